@@ -235,8 +235,7 @@ bool LineReader::next(std::string& line) {
     if (!any) return false;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (lineNo_ == 0 && line.starts_with(fw::text::kByteOrderMark))
-    line.erase(0, fw::text::kByteOrderMark.size());
+  if (lineNo_ == 0) line.erase(0, line.size() - fw::text::withoutByteOrderMark(line).size());
   if (convert_) {
     fw::text::Converted text = fw::text::importText(line);
     if (!text.ok) {

@@ -194,22 +194,27 @@ ToolRun executable(const fs::path& startIn, const fs::path& outFile) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, fwtest::readFile(outFile), ""};
 }
 
+// A run in `work` refused with `message` (its lines as the tool prints them), in another
+// process (its output to `log`) and in this one.
+void expectRefused(const fs::path& work, const fs::path& log, std::string message) {
+  std::replace(message.begin(), message.end(), '\r', '\n');
+  message += '\n';
+  const ToolRun separate = executable(work, log);
+  EXPECT_EQ(separate.code, 1);
+  EXPECT_EQ(separate.out, message);
+  const ToolRun inProcess = tool({"--start-in", work.string(), "TESTENG"});
+  EXPECT_EQ(inProcess.code, 1);
+  EXPECT_EQ(inProcess.err, message);
+}
+
 TEST(FenwixRun, ARunInAFolderThatAnotherRunHoldsIsRefused) {
   fwtest::TempDir work, other, logs;
   fwtest::writeFile(work / fw::files::kResult, "the other run's result");
   fwtest::writeFile(work / fw::files::kOptions, "the other run's options");
   fw::platform::FileLock held(work / fw::files::kRunLock);  // the program's run in `work`
   ASSERT_TRUE(held);
-  std::string says = fw::model::msg::RunInProgress(work.path().string());
-  std::replace(says.begin(), says.end(), '\r', '\n');
-  says += '\n';
-
-  const ToolRun separate = executable(work.path(), logs / "refused.txt");
-  EXPECT_EQ(separate.code, 1);
-  EXPECT_EQ(separate.out, says);
-  const ToolRun inProcess = tool({"--start-in", work.path().string(), "TESTENG"});
-  EXPECT_EQ(inProcess.code, 1);
-  EXPECT_EQ(inProcess.err, says);
+  expectRefused(work.path(), logs / "refused.txt",
+                fw::model::msg::RunInProgress(work.path().string()));
   EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the other run's result");
   EXPECT_EQ(fwtest::readFile(work / fw::files::kOptions), "the other run's options");
   EXPECT_FALSE(fs::exists(work / fw::files::kError));
@@ -226,18 +231,11 @@ TEST(FenwixRun, AFolderThatAProgramHoldsIsRefused) {
   fwtest::TempDir work, logs;
   fwtest::writeFile(work / fw::files::kResult, "the program's result");
   fwtest::writeFile(work / fw::files::kWork, "the program's working copy");
-  std::string says = fw::model::msg::FolderHeldByProgram(work.path().string());
-  std::replace(says.begin(), says.end(), '\r', '\n');
-  says += '\n';
   {
     fw::platform::FileLock program(work / fw::files::kProgramLock);
     ASSERT_TRUE(program);
-    const ToolRun separate = executable(work.path(), logs / "refused.txt");
-    EXPECT_EQ(separate.code, 1);
-    EXPECT_EQ(separate.out, says);
-    const ToolRun inProcess = tool({"--start-in", work.path().string(), "TESTENG"});
-    EXPECT_EQ(inProcess.code, 1);
-    EXPECT_EQ(inProcess.err, says);
+    expectRefused(work.path(), logs / "refused.txt",
+                  fw::model::msg::FolderHeldByProgram(work.path().string()));
     EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the program's result");
     EXPECT_EQ(fwtest::readFile(work / fw::files::kWork), "the program's working copy");
     EXPECT_FALSE(fs::exists(work / fw::files::kOptions));

@@ -29,9 +29,10 @@ struct FakeMessages final : fw::gui::MessageService {
 };
 
 // Records every file dialog (and whether it was a save dialog); answers from the script. As
-// the program's dialog does, a chosen file goes through the spec's check first, and a save
-// dialog then asks whether an existing file is replaced (recorded in `replaceAsked`, answered
-// from `replace`, else Yes); a file refused or not replaced takes the next answer.
+// the program's dialog does, a chosen file goes through the dialog's own check first
+// (FileDialogSpec::check), and a save dialog then asks whether an existing file is replaced
+// (recorded in `replaceAsked`, answered from `replace`, else Yes); a file refused or not replaced
+// takes the next answer.
 struct FakeFiles final : fw::gui::FileChooser {
   std::deque<std::optional<QString>> answers;  // nullopt: cancelled
   std::vector<QString> replaceAsked;

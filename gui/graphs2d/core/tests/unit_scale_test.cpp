@@ -87,6 +87,21 @@ Place placeOf(const ScatterLayout& L, float x, float y) {
           (L.YMinPixel - p.y) / (double(L.RY) * L.ScaleY)};
 }
 
+// The graph laid out in an 800 x 600 window with tick marks and labels.
+ScatterLayout layoutOf(OrdinationGraph& g, const GraphFilesState& s) {
+  model::TGraphOptions options;
+  options.TickMarks = options.TickLabels = true;
+  GraphFonts fonts = model::DefaultGraphFonts;
+  FixedPitchMeasurer measurer;
+  ScatterInputs in;
+  in.Options = &options;
+  in.Fonts = &fonts;
+  in.Measurer = &measurer;
+  in.ClientWidth = 800;
+  in.ClientHeight = 600;
+  return LayoutScatterPlot(g, s, in);
+}
+
 Drawn drawGraph(const fwtest::TempDir& dir, AxisScalingMode mode, std::array<int, 2> axes,
                 bool reflect, int degrees) {
   OrdinationGraph g;
@@ -101,18 +116,8 @@ Drawn drawGraph(const fwtest::TempDir& dir, AxisScalingMode mode, std::array<int
   g.TotalRotation[g.AxisPair] = degrees;
   RecalcCoordinates(g);
 
-  model::TGraphOptions options;
-  options.TickMarks = options.TickLabels = true;
-  GraphFonts fonts = model::DefaultGraphFonts;
-  FixedPitchMeasurer measurer;
-  ScatterInputs in;
-  in.Options = &options;
-  in.Fonts = &fonts;
-  in.Measurer = &measurer;
-  in.ClientWidth = 800;
-  in.ClientHeight = 600;
   Drawn d;
-  d.layout = LayoutScatterPlot(g, s, in);
+  d.layout = layoutOf(g, s);
   const ScatterLayout& L = d.layout;
   const int h = axes[0], v = axes[1];
   const auto add = [&](std::vector<Place>& places, const GraphPoint& p) {
@@ -254,17 +259,7 @@ TEST(GraphBeyondSinglePrecision, PointsLandOnTheirShareOfASpreadOf6e38) {
     ASSERT_TRUE(ReadGraphFiles(g, s, (dir / "GRAPHROW.GPH").string(), std::nullopt, {}));
     g.AxisScaling = mode;
     RecalcCoordinates(g);
-    model::TGraphOptions options;
-    options.TickMarks = options.TickLabels = true;
-    GraphFonts fonts = model::DefaultGraphFonts;
-    FixedPitchMeasurer measurer;
-    ScatterInputs in;
-    in.Options = &options;
-    in.Fonts = &fonts;
-    in.Measurer = &measurer;
-    in.ClientWidth = 800;
-    in.ClientHeight = 600;
-    const ScatterLayout L = LayoutScatterPlot(g, s, in);
+    const ScatterLayout L = layoutOf(g, s);
     ASSERT_FALSE(L.NothingToPlot);
     if (mode == AxisScalingMode::Raw) {  // the others plot percentages of the spread
       EXPECT_NEAR(L.RX, 6e38, 1e32);
