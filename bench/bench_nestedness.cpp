@@ -3,15 +3,16 @@
 // 3,000 units by 300 species) with its 9,999 null matrices of the observed species
 // frequencies, on one thread and on all, through fenwix-run, against
 // oecosimu(x > 0, nesteddisc, method = "c0") timed inside R where /usr/bin/Rscript and
-// vegan are installed. nesteddisc takes tenths of a second a matrix, so 9,999 null
-// matrices would keep R busy for hours: R's time for 9,999 is estimated from two runs of
-// oecosimu, with a few and with more null matrices (19 and 99 at 200 units, 9 and 49 at
-// 1,000). Their difference over the difference of the counts is the time of one null
-// matrix; the first run's time less its matrices is R's fixed cost (the observed
-// statistic, the set-up), counted once: fixed + 9,999 x per matrix, printed with both
-// parts. There is no R run at 3,000 units. Both print the observed discrepancy
-// (nesteddisc orders tied columns its own way, so the two may differ a little).
-// FW_BENCH_NESTED_SIZES limits the sizes, e.g. "200,1000".
+// vegan are installed. 9,999 null matrices would keep R busy for many minutes a round, so
+// R's time for 9,999 is estimated from two runs of oecosimu in one script, with few and
+// with many null matrices (9 and 249 at 200 units, 9 and 499 at 1,000). The slope of
+// time over count is the time of one null matrix, but it is never taken above the larger
+// run's time over its count (noise in the small run could make it so), and the fixed
+// cost (the observed statistic, the set-up) is what the larger run took beyond its null
+// matrices. So fixed + 9,999 x per matrix (printed with both parts) gives the larger
+// run's own time at its count, never more. There is no R run at 3,000 units. Both print
+// the observed discrepancy (nesteddisc orders tied columns its own way, so the two may
+// differ a little). FW_BENCH_NESTED_SIZES limits the sizes, e.g. "200,1000".
 #include <unistd.h>
 
 #include <cstdio>
@@ -53,7 +54,7 @@ int main() {
   const fs::path driver = engineDriver();
   if (driver.empty()) return 0;
   const std::vector<Size> sizes = sizesChosen<Size>(
-      {{200, 100, 19, 99}, {1000, 100, 9, 49}, {3000, 300, 0, 0}}, "FW_BENCH_NESTED_SIZES");
+      {{200, 100, 9, 249}, {1000, 100, 9, 499}, {3000, 300, 0, 0}}, "FW_BENCH_NESTED_SIZES");
   const bool withR = haveR("vegan");
   const int threads = fw::eng::workerCount();
   const fs::path dir =
@@ -75,11 +76,11 @@ int main() {
         "more <- system.time(oecosimu(x, nesteddisc, method = 'c0', nsimul = " +
         std::to_string(s.rMore) +
         "))[['elapsed']]\n"
-        "per <- (more - few) / " +
-        std::to_string(s.rMore - s.rFew) +
-        "\n"
-        "fixed <- few - " +
-        std::to_string(s.rFew) +
+        "per <- min((more - few) / " +
+        std::to_string(s.rMore - s.rFew) + ", more / " + std::to_string(s.rMore) +
+        ")\n"
+        "fixed <- more - " +
+        std::to_string(s.rMore) +
         " * per\n"
         "cat(sprintf('%.3f %g %.5f %.3f\\n', fixed + 9999 * per, o$statistic$statistic, per, "
         "fixed))\n";
