@@ -51,7 +51,8 @@ graph::PenStyle PenStyleOf(int style) {
 }  // namespace
 
 double StressTickStep(double scaleMax) {
-  if (!(scaleMax > kPercentTop)) return scaleMax >= 40 ? 10 : scaleMax >= 15 ? 5 : 2;
+  if (!(scaleMax > kPercentTop) || !std::isfinite(scaleMax))
+    return scaleMax >= 40 ? 10 : scaleMax >= 15 ? 5 : 2;
   // In double: a top near 3.4e38 and its steps overflow no integer and no float.
   double decade = std::pow(10.0, std::floor(std::log10(scaleMax / kMostIntervals)));
   for (;; decade *= 10)

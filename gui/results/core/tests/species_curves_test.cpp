@@ -48,6 +48,14 @@ struct Fixture {
   SpeciesCurvesView view;
   Fixture() { view.SetCurves(FiveSizes()); }
   void Layout(int w = 640, int h = 480) { view.Layout(w, h, {&options, &fonts, &measurer, 96}); }
+  // The distance curve with its bands, ticks and their labels, laid out.
+  const SpeciesCurvesLayout& LayOutDistances(spa::SpeciesCurves curves) {
+    view.SetCurves(std::move(curves));
+    options.TickMarks = options.TickLabels = true;
+    options.DistancePlot = options.DistanceConfidencePlot = true;
+    Layout();
+    return view.GetLayout();
+  }
   // Each polyline drawn: the vertices moved to, from the first move on.
   std::vector<std::vector<graph::RecordedOp>> Polylines() {
     graph::RecordingCanvas canvas(measurer);
@@ -119,11 +127,7 @@ TEST(SpeciesCurves, DistancesAtAnyUnit) {
     ASSERT_EQ(spa::readSpaFile(dir / "SPPAREA.SPA", curves).status, spa::SpaReadStatus::Ok);
     ASSERT_EQ(curves.points.size(), 5u);
     Fixture f;
-    f.view.SetCurves(curves);
-    f.options.TickMarks = f.options.TickLabels = true;
-    f.options.DistancePlot = f.options.DistanceConfidencePlot = true;
-    f.Layout();
-    const SpeciesCurvesLayout& L = f.view.GetLayout();
+    const SpeciesCurvesLayout& L = f.LayOutDistances(curves);
     ASSERT_TRUE(L.Valid);
     const CurveAxis& d = L.Distance;
     const int bottom = f.view.CurvePoint(0, d.Min, true).y,
@@ -158,11 +162,7 @@ TEST(SpeciesCurves, BandsNearBothEndsOfSinglePrecision) {
   c.points[0].LowerDistance = -3e38f;
   c.MaxDistanceBand = 3e38f;
   c.MinDistanceBand = -3e38f;
-  f.view.SetCurves(c);
-  f.options.TickMarks = f.options.TickLabels = true;
-  f.options.DistancePlot = f.options.DistanceConfidencePlot = true;
-  f.Layout();
-  const SpeciesCurvesLayout& L = f.view.GetLayout();
+  const SpeciesCurvesLayout& L = f.LayOutDistances(c);
   ASSERT_TRUE(L.Valid);
   const CurveAxis& d = L.Distance;
   EXPECT_DOUBLE_EQ(d.Range, double(d.Max) - double(d.Min));

@@ -100,7 +100,7 @@ class StressPlotView {
 
 // The step of the stress ticks for an axis top: 10 from 40, 5 from 15, else 2; above a
 // top of 100 (no stress of an NMS run) 1, 2 or 5 times a power of ten, the smallest that
-// reaches the top in at most 10 steps.
+// reaches the top in at most 10 steps (an infinite top steps by 10).
 double StressTickStep(double scaleMax);
 // A stress tick's text: the whole number below 1e7, else "#.#E+00" (5E+37).
 std::string StressTickText(double value);
