@@ -499,19 +499,31 @@ struct TwinspanRun : fwtest::EngineRun {
 
 // The two-way table of RESULT.TXT against the package's: species rows (name, cells,
 // code) in the same order, and the quadrats' codes written downwards.
-void expectReferenceTable(const DataSet& d, const std::string& result) {
+// The species rows of RESULT.TXT's two-way table, each split into its number, name,
+// cells and code, and the lines of the quadrats' codes below them.
+struct TwoWayRows {
+  std::vector<std::vector<std::string>> species;
+  std::vector<std::string> codes;
+};
+TwoWayRows twoWayRows(const std::string& result) {
+  TwoWayRows t;
   const auto ls = fwtest::lines(result);
   std::size_t at = 0;
   while (at < ls.size() && ls[at] != "TWO-WAY TABLE") ++at;
-  ASSERT_LT(at, ls.size());
-  std::vector<std::string> ours, theirs, ourCodes, theirCodes;
   std::size_t k = at + 2;
   while (k < ls.size() && !ls[k].empty()) ++k;  // the quadrat names
-  for (++k; k < ls.size() && !ls[k].empty(); ++k) {
-    const auto w = words(ls[k]);  // number, name, cells, code
+  for (++k; k < ls.size() && !ls[k].empty(); ++k) t.species.push_back(words(ls[k]));
+  for (++k; k < ls.size() && !ls[k].empty() && ls[k][0] != '-'; ++k)
+    t.codes.push_back(trimmed(ls[k].substr(std::min<std::size_t>(15, ls[k].size()))));
+  return t;
+}
+
+void expectReferenceTable(const DataSet& d, const std::string& result) {
+  const TwoWayRows rows = twoWayRows(result);
+  ASSERT_FALSE(rows.species.empty());
+  std::vector<std::string> ours, theirs, ourCodes = rows.codes, theirCodes;
+  for (const auto& w : rows.species)  // number, name, cells, code
     ours.push_back(w.at(1) + " " + w.at(2) + " " + (w.size() > 3 ? w[3] : ""));
-  }
-  for (++k; k < ls.size() && ls[k][0] != '-'; ++k) ourCodes.push_back(trimmed(ls[k].substr(15)));
   const auto table = fwtest::lines(fwtest::readFile(d.file("table.txt")));
   const auto n = static_cast<std::size_t>(d.m.nrows);
   std::size_t cells = 0;  // where the cells start
@@ -617,6 +629,68 @@ TEST(Divisive, UserCutLevelsAndPresenceOnly) {
   EXPECT_NE(high.error().find("Delete empty rows from matrix, then rerun"), std::string::npos)
       << high.error();
   EXPECT_EQ(high.result().find("TWO-WAY TABLE"), std::string::npos);
+}
+
+// The two-way table's orders under user cut levels, worked out from the method
+// (shared twinspan-method.md, sections 1, 3-5, 9 and 10) rather than taken from a run.
+//
+// 1. Dune's values are whole numbers 1..9. The cut levels 0 1.5 4.5 give each value the
+//    same level count as the classic 0 2 5 10 20 (1 -> 1, 2..4 -> 2, 5..9 -> 3; dune
+//    reaches no 10), so the pseudospecies, their numbers and weights (three levels in
+//    use) and with them every division and both orders are those of the package's
+//    default run: the reference table.
+// 2. Two blocks with no species in common, cut levels 0 3, one division level, groups
+//    of 2 divided. Quadrats 1-6 hold Big1 and Big2 at 5 (levels 1 and 2), quadrats 7-9
+//    hold Wide1..Wide7 at 1 (level 1). Every pseudospecies is in at least a fifth of the
+//    quadrats, so none is downweighted (3); the first axis separates the blocks, centred
+//    (4.2) so that the heavier block lies nearer 0, and the longer tail is made positive
+//    (5): the quadrat block weighs 6 x 4 = 24 (1-6) against 3 x 7 = 21 (7-9), so 1-6 go
+//    to group 2, 7-9 to group 3, and the table's columns read 1..9.
+//    Species (9): group 2 holds 24 pseudospecies occurrences, group 3 21; Big1 and Big2
+//    are faithful to group 2 alone, the Wide species to group 3 alone (ratio 1e9 > 6), so
+//    each is present in the three columns of its group, weighing (24, 48, 48) and
+//    (21, 42, 42); rows weigh their quadrat counts. The Big block weighs 2 x 6 x 120 =
+//    1440, the Wide block 7 x 3 x 105 = 2205: the Wide species lie nearer 0, the Big
+//    ones form the longer tail and go positive. Ordered by group: Wide1..Wide7, Big1,
+//    Big2 - against the diagonal, since the Wide species stand in the last columns.
+//    Section 10's test with k = levels, p = 1-based places: sum k = 24 + 21 = 45,
+//    sum k p(i) = 2 x 2 x 21 + 7 x 24 = 252, sum k p(s) = 2 x 6 x 17 + 3 x 28 = 288,
+//    sum k p(i) p(s) = 2 x 21 x 17 + 24 x 28 = 1386; 1386 - 252 x 288 / 45 = -226.8 <= 0,
+//    so the species order is turned round: Big2 Big1 Wide7 .. Wide1.
+TEST(Divisive, UserCutLevelsOrderTheTableAsTheMethodDoes) {
+  TwinspanRun dune({"TwinSpanCutLevel=3"});
+  const char* const cuts[] = {"0", "1.5", "4.5"};
+  for (std::size_t k = 0; k < 3; ++k) dune.options.TwinSpanOptions.CutLevels[k] = cuts[k];
+  ASSERT_TRUE(dune.go()) << dune.error();
+  EXPECT_NE(dune.result().find("Pseudospecies cut levels:     0.000     1.500     4.500\r\n"),
+            std::string::npos);
+  expectReferenceTable(::dune(), dune.result());
+
+  std::vector<double> v;
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 9; ++j) v.push_back(i < 6 ? (j < 2 ? 5.0 : 0.0) : (j < 2 ? 0.0 : 1.0));
+  std::vector<std::string> species{"Big1", "Big2"};
+  for (int j = 1; j <= 7; ++j) species.push_back("Wide" + std::to_string(j));
+  const fw::eng::Matrix blocks = fwtest::matrixByRows(9, 9, v, {}, species);
+  const char* const expected = "Big2 Big1 Wide7 Wide6 Wide5 Wide4 Wide3 Wide2 Wide1";
+
+  TwinSettings s;
+  s.cutLevels = {0, 3};
+  s.maxLevel = 1;
+  s.minGroup = 2;
+  const DataSet d{"blocks", blocks, {"1", "2", "3", "4", "5", "6", "7", "8", "9"}};
+  const TwinResult r = d.run(s);
+  EXPECT_EQ(d.quadrats(r.samples.order), "1 2 3 4 5 6 7 8 9");
+  EXPECT_EQ(d.species(r.species.order), expected);
+  EXPECT_TRUE(r.speciesReversed);
+
+  TwinspanRun run(blocks, {"TwinSpanCutLevel=3", "Divisions=1", "GroupSize=2"});
+  run.options.TwinSpanOptions.CutLevels[0] = "0";
+  run.options.TwinSpanOptions.CutLevels[1] = "3";
+  ASSERT_TRUE(run.go()) << run.error();
+  std::vector<std::string> rows;
+  for (const auto& w : twoWayRows(run.result()).species) rows.push_back(w.at(1));
+  EXPECT_EQ(joined(rows), expected);
 }
 
 TEST(Divisive, OptionsOutOfBoundsAreRefused) {

@@ -173,19 +173,22 @@ TEST_F(ViewFixture, AConstantAxisPutsEveryPointAtItsMinimum) {
 }
 
 // Curves whose values are far from 1: values of x 1e-30 .. 3e37 against densities of
-// their inverse size (and against counts). Every point lies where the axes' end values
-// put it, the polylines are whole and every tick text shows a value.
+// their inverse size (and against counts), and values spread from -3e38 to 3e38 (a range
+// single precision cannot hold). Every point lies where the axes' end values put it,
+// the polylines are whole and every tick text shows a value.
 TEST_F(ViewFixture, PointsAndTicksAtAnyUnit) {
-  const std::pair<float, float> units[] = {{1e-30f, 1e30f}, {1e-6f, 1e6f}, {1e6f, 1e-6f},
-                                           {1e30f, 1e-30f}, {3e37f, 1.0f}, {1e-30f, 1.0f},
-                                           {3e37f, 3e-37f}};
+  const struct {
+    float sx, sy;
+    float shift;  // subtracted from x before scaling
+  } units[] = {{1e-30f, 1e30f, 0}, {1e-6f, 1e6f, 0},  {1e6f, 1e-6f, 0},   {1e30f, 1e-30f, 0},
+               {3e37f, 1.0f, 0},   {1e-30f, 1.0f, 0}, {3e37f, 3e-37f, 0}, {2e38f, 1.0f, 2.5f}};
   const float rows[4][3] = {{1, 4, 3}, {2, 6, 5}, {3, 2, 2.5f}, {4, 1, 1.5f}};
-  for (const auto& [sx, sy] : units) {
+  for (const auto& [sx, sy, shift] : units) {
     SCOPED_TRACE(::testing::Message() << sx << " against " << sy);
     std::string text = gr::headStart() + gr::headRest("Widths", 4, 3, gr::kMissing, "Freq.   ") +
                        gr::nameBlock(std::vector<std::string>{"Width", "Observed", "Normal"});
     for (int r = 0; r < 4; ++r) {
-      const float v[3] = {rows[r][0] * sx, rows[r][1] * sy, rows[r][2] * sy};
+      const float v[3] = {(rows[r][0] - shift) * sx, rows[r][1] * sy, rows[r][2] * sy};
       text += gr::record(r + 1, v);
     }
     fwtest::writeFile(dir / "Distrib.gr", text);

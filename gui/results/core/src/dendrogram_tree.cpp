@@ -7,15 +7,21 @@
 
 namespace fw::resultcore {
 
-std::string DendrogramLevelText(float level) {
+std::string DendrogramLevelText(double level) {
   if (level == 0) return "0";
   return graph::FormatFloat("#.#E+00", level);
 }
 
-float TreeLevelRange(const dendro::Tree& tree) {
-  if (tree.fusions.empty()) return 1.0f;
-  const float r = std::fabs(tree.maxLevel - tree.minLevel);
-  return r == 0 ? 1.0f : r;
+double TreeLevelRange(const dendro::Tree& tree) {
+  if (tree.fusions.empty()) return 1.0;
+  const double r = std::fabs(double(tree.maxLevel) - double(tree.minLevel));
+  return r == 0 ? 1.0 : r;
+}
+
+double TreeScaleLevel(const dendro::Tree& tree, int i, int ticks) {
+  if (i >= ticks) return tree.maxLevel;
+  const double step = std::fabs(double(tree.maxLevel) - double(tree.minLevel)) / ticks;
+  return tree.minLevel + i * step;
 }
 
 namespace {

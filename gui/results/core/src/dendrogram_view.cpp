@@ -100,7 +100,8 @@ void DendrogramView::Layout(int width, const DendrogramStyle& style) {
   L.Width = width;
   L.Height = o.LineSpacing * std::max(0, n - 1) + L.TopMargin + L.LabelHeight + kGap;
   L.ScaleWidth = L.Width - L.LeftMargin - L.RightMargin;
-  L.TickStep = t.fusions.empty() ? 0.0f : std::fabs(t.maxLevel - t.minLevel) / kScaleTicks;
+  L.TickStep =
+      t.fusions.empty() ? 0.0 : std::fabs(double(t.maxLevel) - double(t.minLevel)) / kScaleTicks;
 
   L.TitleShown = o.ClusterTitle;
   const int tl = (L.Width - title.cx) / 2;
@@ -202,12 +203,11 @@ void DendrogramView::PaintAndDraw(Canvas& c, bool bw, bool printing,
       c.fillRect({L.LeftMargin - h, yb + off, L.LeftMargin + L.ScaleWidth + T - h, yb + off + S},
                  fg);
     c.setFont(graph::ToCanvasFont(fonts[kDendFontTicks], fg));
-    float v = t.minLevel;
     for (int i = 0; i <= kScaleTicks; ++i) {
       const int x = L.LeftMargin + i * L.ScaleWidth / kScaleTicks - h;
       if (i % 2 == 0) {
         if (o.DistanceScale) {
-          const std::string text = DendrogramLevelText(i == kScaleTicks ? t.maxLevel : v);
+          const std::string text = DendrogramLevelText(TreeScaleLevel(t, i, kScaleTicks));
           c.textOut({x - c.textExtent(text).cx / 2, y + L.AxisTitleHeight}, text);
         }
         if (o.InformationScale) {
@@ -216,7 +216,6 @@ void DendrogramView::PaintAndDraw(Canvas& c, bool bw, bool printing,
         }
       }
       for (int off : scales) c.fillRect({x, yb + off - 4, x + T, yb + off + 1}, fg);
-      v += L.TickStep;
     }
   }
 

@@ -87,17 +87,17 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
     if (curves_.MinSpeciesBand < 0) sp.Min = curves_.MinSpeciesBand;
   }
   sp.Max = speciesScaleMax_;
-  sp.Range = sp.Max - sp.Min;
+  sp.Range = graph::KeepSingle(double(sp.Max) - sp.Min);
   if (o.DistanceConfidencePlot) {
     distanceScaleMax_ = std::max(distanceScaleMax_, curves_.MaxDistanceBand);
     if (curves_.MinDistanceBand < 0) di.Min = curves_.MinDistanceBand;
   }
   di.Max = distanceScaleMax_;
-  di.Range = di.Max - di.Min;
+  di.Range = graph::KeepSingle(double(di.Max) - di.Min);
   const int records = static_cast<int>(curves_.points.size());
   sub.Min = 1;
   sub.Max = static_cast<float>(records);
-  sub.Range = sub.Max - sub.Min;
+  sub.Range = double(sub.Max) - sub.Min;
 
   if (o.TickMarks) {
     for (CurveAxis* a : {&sp, &di, &sub})
@@ -112,8 +112,10 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
     int widest[3] = {0, 0, 0}, tallest = 0;
     int index = 0;
     for (CurveAxis* a : {&sp, &di, &sub}) {
-      a->TicksOk =
-          graph::CalcAxisTicks(a->Min, a->Max, a->Range, a->Decimals, a->TickCount, a->Step);
+      double lo = a->Min, hi = a->Max;
+      a->TicksOk = graph::CalcAxisTicks(lo, hi, a->Range, a->Decimals, a->TickCount, a->Step);
+      a->Min = static_cast<float>(lo);
+      a->Max = static_cast<float>(hi);
       a->MinText = graph::FormatTickLabel(a->TicksOk, a->Decimals, a->Min);
       a->MaxText = graph::FormatTickLabel(a->TicksOk, a->Decimals, a->Max);
       std::vector<std::string> texts{a->MinText, a->MaxText};
@@ -223,7 +225,7 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
   }
 
   // Scales.
-  auto units = [](float range) { return range <= 0 ? 1.0 : double(range); };
+  auto units = [](double range) { return range <= 0 ? 1.0 : range; };
   sp.PixelsPerUnit = (L.Height - sp.InnerTick - 12) / units(sp.Range);
   sp.Offset = Round(sp.PixelsPerUnit * sp.Min) - sub.InnerTick - kGap;
   di.PixelsPerUnit = (L.Height - sp.InnerTick - 12) / units(di.Range);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "fenwix/graph/number_format.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/graph/ticks.h"
@@ -23,7 +25,20 @@ enum : std::size_t { kRealData = 0, kRandomizedData, kMaximum, kMean, kMinimum }
 constexpr std::array<const char*, 5> kLegendTexts{"Real Data", "Randomized Data", "Maximum", "Mean",
                                                   "Minimum"};
 
-int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Halves to even; a value beyond any picture (a stress far above a top the user lowered)
+// is held at a distance the canvas still draws.
+int Round(double v) {
+  constexpr double kFar = 1e7;
+  return static_cast<int>(std::nearbyint(std::clamp(v, -kFar, kFar)));
+}
+
+// The tops up to which the ticks step by 2, 5 or 10: every stress an NMS run writes
+// (a percentage) lies below it.
+constexpr double kPercentTop = 100;
+// Above it the step is 1, 2 or 5 times a power of ten, at most this many to the top.
+constexpr int kMostIntervals = 10;
+// Tick texts are whole numbers up to here, beyond in the scales' exponent form.
+constexpr double kWholeTextLimit = 1e7;
 
 graph::GraphBackground BackgroundOf(const model::TStressOptions& o) {
   return static_cast<graph::GraphBackground>(o.GraphColor <= 3 ? o.GraphColor : 0);
@@ -35,7 +50,20 @@ graph::PenStyle PenStyleOf(int style) {
 
 }  // namespace
 
-int StressTickStep(float scaleMax) { return scaleMax >= 40 ? 10 : scaleMax >= 15 ? 5 : 2; }
+double StressTickStep(double scaleMax) {
+  if (!(scaleMax > kPercentTop) || !std::isfinite(scaleMax))
+    return scaleMax >= 40 ? 10 : scaleMax >= 15 ? 5 : 2;
+  // In double: a top near 3.4e38 and its steps overflow no integer and no float.
+  double decade = std::pow(10.0, std::floor(std::log10(scaleMax / kMostIntervals)));
+  for (;; decade *= 10)
+    for (const double m : {1.0, 2.0, 5.0})
+      if (scaleMax / (m * decade) <= kMostIntervals) return m * decade;
+}
+
+std::string StressTickText(double value) {
+  if (std::fabs(value) < kWholeTextLimit) return std::to_string(std::llround(value));
+  return graph::FormatFloat("#.#E+00", value);
+}
 
 void StressPlotView::SetCurves(stress::StressCurves curves) {
   curves_ = std::move(curves);
@@ -76,7 +104,8 @@ void StressPlotView::Layout(int W, int H, const StressStyle& style) {
   L.SymbolMargin = a > 0 ? a + 1 : 0;
 
   // A top of 0 (all stresses 0 in a tiny data set) still makes a scale of 1.
-  if (!(scaleMax_ > 0)) scaleMax_ = 1;
+  if (!(scaleMax_ > 0) || !std::isfinite(scaleMax_)) scaleMax_ = 1;
+  double axisTop = scaleMax_;
   if (o.TickMarks) {
     L.InnerTick = o.TickType == 0 || o.TickType == 2 ? kTickLength : 0;
     L.OuterTick = o.TickType == 1 || o.TickType == 2 ? kTickLength : 0;
@@ -84,13 +113,16 @@ void StressPlotView::Layout(int W, int H, const StressStyle& style) {
     L.Height -= L.OuterTick;
     L.Left += L.OuterTick;
     L.Bottom -= L.OuterTick;
-    L.StressStep = StressTickStep(scaleMax_);
-    scaleMax_ = static_cast<float>(graph::SafeCeil(scaleMax_ / L.StressStep) * L.StressStep);
-    L.StressTicks = std::max(1, Round(scaleMax_ / L.StressStep));
+    L.StressStep = StressTickStep(axisTop);
+    L.StressTicks = std::max(1, Round(std::ceil(axisTop / L.StressStep)));
+    axisTop = L.StressTicks * L.StressStep;
+    // The top kept for the preferences stays a single-precision value: one rounded up
+    // past the largest (3.4e38 to 3.5e38) keeps the largest, and lays out as before.
+    scaleMax_ = static_cast<float>(std::min(axisTop, double(std::numeric_limits<float>::max())));
     if (o.TickLabels) {
       int widest = 0, tallest = 0;
       for (int k = 0; k <= L.StressTicks; ++k)
-        widest = std::max(widest, extent(2, std::to_string(k * L.StressStep)).cx);
+        widest = std::max(widest, extent(2, StressTickText(k * L.StressStep)).cx);
       for (int i = 1; i <= L.Records; ++i)
         tallest = std::max(tallest, extent(2, std::to_string(i)).cy);
       L.Left += widest + kGap;
@@ -197,11 +229,11 @@ void StressPlotView::Layout(int W, int H, const StressStyle& style) {
 
   // Scales.
   const int ap = L.SymbolMargin;
-  const double top = scaleMax_ > 0 ? double(scaleMax_) : 1.0;
-  L.StressPixels = (L.Height - 2 * ap - L.InnerTick - 12) / top;
+  L.StressTop = axisTop;
+  L.StressPixels = (L.Height - 2 * ap - L.InnerTick - 12) / axisTop;
   L.DimensionPixels =
       (L.Width - 2 * ap - L.InnerTick - 12) / double(L.Records >= 2 ? L.Records - 1 : 1);
-  L.StressTickDistance = top * L.StressPixels / L.StressTicks;
+  L.StressTickDistance = axisTop * L.StressPixels / L.StressTicks;
   L.Valid = true;
 }
 
@@ -284,7 +316,7 @@ void StressPlotView::PaintAndDraw(Canvas& c, bool bw, bool printing) const {
       const int yi = Round(y);
       c.fillRect({L.Left - f - L.OuterTick, yi - t, L.Left + L.InnerTick, yi}, fg);
       if (labels && !(everyOtherStress && k % 2 != 0)) {
-        const std::string text = std::to_string(k * L.StressStep);
+        const std::string text = StressTickText(k * L.StressStep);
         const graph::Size s = c.textExtent(text);
         c.textOut({L.Left - f - L.OuterTick - kGap - s.cx, yi - t / 2 - s.cy / 2}, text);
       }

@@ -46,7 +46,7 @@ TwoWayView::ReadFailure TwoWayView::Set(dendro::TwoWayDendrogram file, MainMatri
   return ReadFailure::None;
 }
 
-float TwoWayView::LevelRange(int t) const { return TreeLevelRange(TreeOf(t)); }
+double TwoWayView::LevelRange(int t) const { return TreeLevelRange(TreeOf(t)); }
 
 std::vector<std::string> TwoWayView::DisplayNames(int t) const {
   const dendro::Tree& tree = TreeOf(t);
@@ -152,8 +152,9 @@ void TwoWayView::Layout(const TableStyle& style) {
   const int E = K >= H ? K / 2 + H / 2 : H;
   Lo.Height = K * (G.Rows - 1) + E + Lo.FirstRowTop + 6;
   Lo.Width = K * (G.Columns - 1) + E + Lo.FirstColumnLeft + 6;
-  Lo.RowTickStep = std::fabs(file_.rows.maxLevel - file_.rows.minLevel) / 8;
-  Lo.ColumnTickStep = std::fabs(file_.columns.maxLevel - file_.columns.minLevel) / 8;
+  Lo.RowTickStep = std::fabs(double(file_.rows.maxLevel) - double(file_.rows.minLevel)) / 8;
+  Lo.ColumnTickStep =
+      std::fabs(double(file_.columns.maxLevel) - double(file_.columns.minLevel)) / 8;
   // 14-16. Title, group legend over the row tree and matrix-coding legend.
   Lo.Title.Visible = o.ClusterTitle;
   // Each where the user moved it.
@@ -276,7 +277,7 @@ void TwoWayView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing) {
   }
   // 4. Row ticks: the root level at the left end, the lowest level at the leaves.
   {
-    float v = file_.rows.maxLevel;
+    double v = file_.rows.maxLevel;
     int c = 0;
     y += 1;
     const int labelTop = Lo.RowScaleTop + Lo.HeaderHeight;
@@ -304,7 +305,7 @@ void TwoWayView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing) {
   }
   // 5. Column ticks, their labels reading upward: the lowest level at the leaves.
   {
-    float v = file_.columns.minLevel;
+    double v = file_.columns.minLevel;
     int c = 100;
     x += 1;
     const graph::Font tick = style_.FontOf(kDendFontTicks, fg, 900);
@@ -415,7 +416,7 @@ graph::Point TwoWayView::NodePoint(TreeNode n) const {
 std::string TwoWayView::NodeHint(TreeNode n) const {
   const dendro::Tree& tree = TreeOf(n.Tree);
   const float level = tree.fusions[static_cast<std::size_t>(n.Fusion)].level;
-  const int p = Nearest((1.0 - (level - tree.minLevel) / LevelRange(n.Tree)) * 100.0);
+  const int p = Nearest((1.0 - (double(level) - tree.minLevel) / LevelRange(n.Tree)) * 100.0);
   return DendrogramLevelText(level) + " Distance\r" + std::to_string(p) + "% Information Remaining";
 }
 

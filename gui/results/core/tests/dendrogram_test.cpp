@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/recording_canvas.h"
@@ -169,6 +170,91 @@ TEST(DendrogramView, LevelsAtAnyUnit) {
       EXPECT_NEAR(v / scale, value, 0.1 * value) << text;
     }
   }
+}
+
+// A dendrogram file of four items A B C D as the cluster engine writes it: A B fuse at
+// `ab`, C D at `cd`, both at `root`; the leaves in the order A B C D.
+std::string FourItemFile(float ab, float cd, float root) {
+  std::string text = "Dendprep\r\n" + dendro::textRecord("Far levels", 80) + "\r\n" +
+                     dendro::countRecord(4) + "\r\n";
+  for (const char* n : {"A", "B", "C", "D"}) text += dendro::nameRecord(n) + "\r\n";
+  text += dendro::fusionRecord(1, 2, ab) + "\r\n" + dendro::fusionRecord(3, 4, cd) + "\r\n" +
+          dendro::fusionRecord(1, 3, root) + "\r\n";
+  for (int e : {2, 3, 4, -4}) text += dendro::chainRecord(e) + "\r\n";
+  return text;
+}
+
+// The distance scale's five labels (drawn after its title), read back as numbers.
+std::vector<double> ScaleLevels(Picture& p) {
+  const std::vector<graph::RecordedOp> texts = Texts(p.Draw());
+  std::size_t at = 0;
+  while (at < texts.size() && texts[at].text != kDistanceScaleTitle) ++at;
+  std::vector<double> levels;
+  for (std::size_t k = at + 1; k < texts.size() && k <= at + 5; ++k) {
+    const std::string& t = texts[k].text;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    EXPECT_TRUE(ec == std::errc() && ptr == t.data() + t.size()) << t;
+    levels.push_back(v);
+  }
+  return levels;
+}
+
+// Files whose levels lie near both ends of single precision (-3e38 .. 3e38, a spread of
+// 6e38 that single precision cannot hold) and near 1e-30: each fusion stands where its
+// share of the spread puts it, and the scale reads finite levels rising from the lowest
+// to the highest. A level beyond single precision is refused with the file's line.
+TEST(DendrogramView, LevelsNearTheEndsOfSinglePrecision) {
+  const struct {
+    float ab, cd, root;
+  } files[] = {{-3e38f, 1e38f, 3e38f},
+               {-3.4e38f, -3.3e38f, 3.4e38f},
+               {1e-30f, 3e-30f, 4e-30f},
+               {-2e-30f, 1e-30f, 1e-30f}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(testing::Message() << f.ab << " " << f.cd << " " << f.root);
+    dendro::Dendrogram d;
+    ASSERT_TRUE(dendro::parseDendrogram(FourItemFile(f.ab, f.cd, f.root), d));
+    Picture p;
+    p.options.InformationScale = false;
+    p.view.SetDendrogram(d);
+    p.view.Layout(400, p.Style());
+    const DendrogramLayout& L = p.view.GetLayout();
+    ASSERT_TRUE(L.Valid);
+    // By hand: x = left margin + round((level - lowest) / spread x scale width).
+    const double lo = d.tree.minLevel, spread = double(d.tree.maxLevel) - lo;
+    const std::vector<FusionStrokes> s = p.view.Strokes();
+    ASSERT_EQ(s.size(), 3u);
+    const float levels[] = {f.ab, f.cd, f.root};
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_EQ(s[k].node.x,
+                L.LeftMargin + std::lround((double(levels[k]) - lo) / spread * L.ScaleWidth))
+          << k;
+    EXPECT_EQ(s[2].node.x, L.LeftMargin + L.ScaleWidth);
+
+    const std::vector<double> scale = ScaleLevels(p);
+    ASSERT_EQ(scale.size(), 5u);
+    for (std::size_t k = 0; k < scale.size(); ++k) {
+      EXPECT_TRUE(std::isfinite(scale[k])) << k;
+      // Two digits: each label within half a unit of its second digit of the level.
+      const double want = lo + spread * double(k) / 4;
+      EXPECT_NEAR(scale[k], want, 0.05 * std::fabs(want) + 1e-9 * spread) << k;
+      if (k > 0) {
+        EXPECT_LT(scale[k - 1], scale[k]) << k;
+      }
+    }
+    for (const auto& op : Texts(p.Draw()))
+      for (const char* bad : {"INF", "NAN", "inf", "nan"})
+        EXPECT_EQ(op.text.find(bad), std::string::npos) << op.text;
+  }
+  dendro::Dendrogram beyond;
+  const std::string text = FourItemFile(-3e38f, 1e38f, 3e38f);
+  std::string far = text;
+  far.replace(far.find("0.30000E+39"), 11, "0.35000E+39");
+  const dendro::ReadOutcome r = dendro::parseDendrogram(far, beyond);
+  EXPECT_EQ(r.status, dendro::ReadStatus::Invalid);
+  EXPECT_EQ(dendro::dendrogramMessage("FAR.DEN", r),
+            "FAR.DEN invalid dendrogram file. Error in line 10");
 }
 
 TEST(DendrogramView, EqualLevelsDrawEveryFusionAtTheLeaves) {

@@ -101,26 +101,30 @@ TEST(Scatterplot, EqualHorizontalValuesJitterByTheVerticalRange) {
   EXPECT_NEAR(f.view.GetLayout().X.Range, 0.1f, 1e-6);  // 5 % of the vertical range 2
 }
 
-// Variables whose unit is far from 1 (x 1e-30 .. 3e37, jittered or not): every point
-// sits where the axes' end values put it, the means hold, and every tick text shows a
-// value.
+// Variables whose unit is far from 1 (x 1e-30 .. 3e37, jittered or not, and spread
+// from -3e38 to 3e38, a range single precision cannot hold): every point sits where the
+// axes' end values put it, the means hold, and every tick text shows a value.
 TEST(Scatterplot, PointsMeansAndTicksAtAnyUnit) {
-  const std::pair<float, const char*> units[] = {
-      {1e-30f, "1e-30"}, {1e-6f, "1e-6"}, {1e6f, "1e6"}, {1e30f, "1e30"}, {3e37f, "3e37"}};
+  const struct {
+    float scale;
+    const char* unit;
+    float shift;  // subtracted before scaling
+  } units[] = {{1e-30f, "1e-30", 0}, {1e-6f, "1e-6", 0}, {1e6f, "1e6", 0},
+               {1e30f, "1e30", 0},   {3e37f, "3e37", 0}, {6e37f, "6e37 about 5", 5}};
   const std::vector<float> x = {0, 10, 5, 2}, y = {0, 5, 2, 4};
-  for (const auto& [scale, unit] : units) {
+  for (const auto& [scale, unit, shift] : units) {
     for (const bool jitter : {false, true}) {
       SCOPED_TRACE(std::string("x ") + unit + (jitter ? " jittered" : ""));
       Fixture f;
       f.options.XJitteringPercent = 10;
       std::vector<float> xs = x, ys = y;
-      for (float& v : xs) v *= scale;
-      for (float& v : ys) v *= scale;
+      for (float& v : xs) v = (v - shift) * scale;
+      for (float& v : ys) v = (v - shift) * scale;
       f.view.SetPoints({"A", "B", "C", "D"}, xs, ys, "Xv", "Yv");
       f.view.SetJitter(jitter, false);
       ASSERT_EQ(f.layout(), "");
-      EXPECT_NEAR(f.view.Means()[0] / scale, 4.25, 1e-5);
-      EXPECT_NEAR(f.view.Means()[1] / scale, 2.75, 1e-5);
+      EXPECT_NEAR(f.view.Means()[0] / scale, 4.25 - shift, 1e-5);
+      EXPECT_NEAR(f.view.Means()[1] / scale, 2.75 - shift, 1e-5);
       const graph::XYLayout& L = f.view.GetLayout();
       const graph::Point lo = L.Pixel(L.X.Min, L.Y.Min), hi = L.Pixel(L.X.Max, L.Y.Max);
       ASSERT_GT(hi.x - lo.x, 100);

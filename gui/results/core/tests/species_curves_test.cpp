@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -47,6 +48,14 @@ struct Fixture {
   SpeciesCurvesView view;
   Fixture() { view.SetCurves(FiveSizes()); }
   void Layout(int w = 640, int h = 480) { view.Layout(w, h, {&options, &fonts, &measurer, 96}); }
+  // The distance curve with its bands, ticks and their labels, laid out.
+  const SpeciesCurvesLayout& LayOutDistances(spa::SpeciesCurves curves) {
+    view.SetCurves(std::move(curves));
+    options.TickMarks = options.TickLabels = true;
+    options.DistancePlot = options.DistanceConfidencePlot = true;
+    Layout();
+    return view.GetLayout();
+  }
   // Each polyline drawn: the vertices moved to, from the first move on.
   std::vector<std::vector<graph::RecordedOp>> Polylines() {
     graph::RecordingCanvas canvas(measurer);
@@ -118,11 +127,7 @@ TEST(SpeciesCurves, DistancesAtAnyUnit) {
     ASSERT_EQ(spa::readSpaFile(dir / "SPPAREA.SPA", curves).status, spa::SpaReadStatus::Ok);
     ASSERT_EQ(curves.points.size(), 5u);
     Fixture f;
-    f.view.SetCurves(curves);
-    f.options.TickMarks = f.options.TickLabels = true;
-    f.options.DistancePlot = f.options.DistanceConfidencePlot = true;
-    f.Layout();
-    const SpeciesCurvesLayout& L = f.view.GetLayout();
+    const SpeciesCurvesLayout& L = f.LayOutDistances(curves);
     ASSERT_TRUE(L.Valid);
     const CurveAxis& d = L.Distance;
     const int bottom = f.view.CurvePoint(0, d.Min, true).y,
@@ -144,6 +149,36 @@ TEST(SpeciesCurves, DistancesAtAnyUnit) {
       for (const char* bad : {"nan", "inf", "*"}) EXPECT_EQ(t.find(bad), std::string::npos) << t;
     }
     EXPECT_NE(d.MaxText, "0");
+  }
+}
+
+// A distance band reaching both ends of single precision (-3e38 .. 3e38, a range it
+// cannot hold): every vertex sits at its share of the axis, the ticks stand apart by a
+// finite distance, and the axis's end texts read finite values.
+TEST(SpeciesCurves, BandsNearBothEndsOfSinglePrecision) {
+  Fixture f;
+  spa::SpeciesCurves c = FiveSizes();
+  c.points[0].UpperDistance = 3e38f;
+  c.points[0].LowerDistance = -3e38f;
+  c.MaxDistanceBand = 3e38f;
+  c.MinDistanceBand = -3e38f;
+  const SpeciesCurvesLayout& L = f.LayOutDistances(c);
+  ASSERT_TRUE(L.Valid);
+  const CurveAxis& d = L.Distance;
+  EXPECT_DOUBLE_EQ(d.Range, double(d.Max) - double(d.Min));
+  EXPECT_TRUE(std::isfinite(d.TickDistance));
+  EXPECT_GT(d.TickDistance, 0);
+  const int bottom = f.view.CurvePoint(0, d.Min, true).y, top = f.view.CurvePoint(0, d.Max, true).y;
+  ASSERT_GT(bottom - top, 100);
+  for (const float v : {-3e38f, 0.9f, 3e38f}) {
+    const int y = f.view.CurvePoint(0, v, true).y;
+    EXPECT_NEAR(double(bottom - y) / (bottom - top), (double(v) - d.Min) / d.Range, 0.01) << v;
+  }
+  for (const std::string& t : {d.MinText, d.MaxText}) {
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    EXPECT_TRUE(ec == std::errc() && ptr == t.data() + t.size()) << t;
+    EXPECT_NEAR(std::fabs(v), 3e38, 0.05e38) << t;
   }
 }
 

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <limits>
+
 #include "fenwix/graph/recording_canvas.h"
+#include "fw_test.h"
 
 namespace fw::resultcore {
 namespace {
@@ -55,9 +60,11 @@ struct Plot {
 TEST(StressPlot, TheAxisTopRisesToTheNextMultipleOfItsStep) {
   const struct {
     float max;
-    int step;
+    double step;
     float top;
-  } cases[] = {{37.0f, 5, 40.0f}, {40.0f, 10, 40.0f}, {14.2f, 2, 16.0f}, {0.0f, 2, 2.0f}};
+    // Above 100 (no NMS stress): at most 10 steps of 1, 2 or 5 times a power of ten.
+  } cases[] = {{37.0f, 5, 40.0f},    {40.0f, 10, 40.0f},   {14.2f, 2, 16.0f},     {0.0f, 2, 2.0f},
+               {100.0f, 10, 100.0f}, {101.0f, 20, 120.0f}, {950.0f, 100, 1000.0f}};
   for (const auto& c : cases) {
     Plot p;
     stress::StressCurves curves = Curves(3, false, 10);
@@ -164,6 +171,64 @@ TEST(StressPlot, EveryOtherDimensionIsLabelledFromFiveAndLabelsFollowTheRecordsR
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "2"), 1);
   EXPECT_EQ(q.view.StressPoint(1, 0).x - q.view.StressPoint(0, 0).x,
             q.view.GetLayout().Width - q.view.GetLayout().InnerTick - 12 - 2 * 2);
+}
+
+// A stress file whose stresses lie near the top of single precision (2e38 .. 3.4e38),
+// written by the engines' writer and read by the window's reader: the axis reaches the
+// highest stress with a few finite, rising tick labels, and every record sits inside the
+// plot where its share of the axis puts it.
+TEST(StressPlot, StressesNearTheTopOfSinglePrecision) {
+  const struct {
+    float real, randMin, randMax;
+  } files[] = {{2e38f, 2.5e38f, 3e38f}, {3e38f, 3.2e38f, 3.4e38f}, {1e30f, 2e30f, 3e30f}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.randMax);
+    fwtest::TempDir dir;
+    std::string text = stress::head(true, "Far stresses", 3);
+    for (int i = 0; i < 3; ++i)
+      text += stress::bothLine(f.real / float(i + 1), f.real / float(i + 1), f.real / float(i + 1),
+                               f.randMin, float((double(f.randMin) + f.randMax) / 2), f.randMax);
+    fwtest::writeFile(dir / "FAR.STR", text);
+    stress::StressCurves curves;
+    ASSERT_EQ(stress::readStressFile(dir / "FAR.STR", curves).status, stress::ReadStatus::Ok);
+    ASSERT_EQ(curves.points.size(), 3u);
+    Plot p;
+    p.options.LabelEveryOtherTick = false;
+    p.view.SetCurves(curves);
+    p.Lay();
+    const StressLayout& L = p.view.GetLayout();
+    ASSERT_TRUE(L.Valid);
+    EXPECT_TRUE(std::isfinite(p.view.ScaleMax()));
+    EXPECT_GE(L.StressTop, double(curves.points[0].RandomizedMax));
+    EXPECT_LE(L.StressTicks, 10);
+    EXPECT_NEAR(L.StressTop, L.StressTicks * L.StressStep, 1e-9 * L.StressTop);
+    // By hand: y = bottom - a' - inner - 6 - round(v x (height - 2a' - inner - 12) / top).
+    const double pixels = (L.Height - 2 * L.SymbolMargin - L.InnerTick - 12) / L.StressTop;
+    const int y0 = L.Bottom - L.SymbolMargin - L.InnerTick - 6;
+    for (int i = 0; i < 3; ++i)
+      for (const float v : {curves.points[std::size_t(i)].RealStress,
+                            curves.points[std::size_t(i)].RandomizedMax}) {
+        const int y = p.view.StressPoint(i, v).y;
+        EXPECT_EQ(y, y0 - std::lround(double(v) * pixels)) << i;
+        EXPECT_GE(y, L.Top()) << i;
+        EXPECT_LE(y, L.Bottom) << i;
+      }
+    // The stress labels: left of the plot, from 0 rising by the step to the top.
+    std::vector<double> labels;
+    for (const auto& op : p.Draw()) {
+      if (op.op != CanvasOp::TextOut) continue;
+      for (const char* bad : {"INF", "NAN", "inf", "nan", "-"})
+        EXPECT_EQ(op.text.find(bad), std::string::npos) << op.text;
+      if (op.points[0].x >= L.Left) continue;
+      double v = 0;
+      const auto [ptr, ec] = std::from_chars(op.text.data(), op.text.data() + op.text.size(), v);
+      if (ec == std::errc() && ptr == op.text.data() + op.text.size()) labels.push_back(v);
+    }
+    ASSERT_EQ(labels.size(), std::size_t(L.StressTicks) + 1);
+    for (std::size_t k = 0; k < labels.size(); ++k)
+      EXPECT_NEAR(labels[k], double(k) * L.StressStep, 1e-9 * L.StressTop) << k;
+    EXPECT_GE(labels.back(), double(f.randMax));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include "fenwix/graph/recording_canvas.h"
 #include "fw_test.h"
 #include "twoway_trees.h"
@@ -129,6 +131,46 @@ TEST(TwoWayTest, CellsCarryTheShadesOfTheCoding) {
   f.view.SwapSubtrees({kRowTree, 2});
   ops = f.Draw();
   EXPECT_EQ(cellShade(ops, 0), 155);
+}
+
+// Row levels near both ends of single precision (-3e38 .. 3e38, a spread it cannot
+// hold): the fusions stand at their shares of the spread, the hints read them, and the
+// distance scales read finite levels, the rows' falling from the root, the columns'
+// rising from the leaves.
+TEST(TwoWayTest, LevelsNearTheEndsOfSinglePrecision) {
+  Fixture f(FourRows(-3e38f, 1e38f, 3e38f));
+  f.options.DistanceScaleTwoWay = true;
+  f.options.InformationScaleTwoWay = false;
+  f.Layout();
+  const TwoWayLayout& L = f.view.GetLayout();
+  const int length = L.RowLeavesX - L.RowTreeLeft;
+  ASSERT_GT(length, 30);
+  EXPECT_EQ(f.view.NodePoint({kRowTree, 2}).x, L.RowTreeLeft);
+  EXPECT_EQ(f.view.NodePoint({kRowTree, 0}).x, L.RowLeavesX);
+  // C D at (1e38 + 3e38) / 6e38 = 2/3 of the way from the leaves.
+  EXPECT_NEAR(L.RowLeavesX - f.view.NodePoint({kRowTree, 1}).x, 2.0 * length / 3, 1.0);
+  EXPECT_EQ(f.view.NodeHint({kRowTree, 1}), "1E+38 Distance\r33% Information Remaining");
+
+  std::vector<double> rows, columns;
+  for (const auto& op : f.Draw()) {
+    if (op.op != CanvasOp::TextOut) continue;
+    for (const char* bad : {"INF", "NAN", "inf", "nan"})
+      EXPECT_EQ(op.text.find(bad), std::string::npos) << op.text;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(op.text.data(), op.text.data() + op.text.size(), v);
+    if (ec != std::errc() || ptr != op.text.data() + op.text.size()) continue;
+    (op.font.escapement == 0 ? rows : columns).push_back(v);
+  }
+  ASSERT_EQ(rows.size(), 5u);
+  ASSERT_EQ(columns.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_NEAR(rows[k], 3e38 - 1.5e38 * double(k), 0.05e38) << k;
+    EXPECT_NEAR(columns[k], 0.5 + 0.25 * double(k), 0.051) << k;
+    if (k > 0) {
+      EXPECT_GT(rows[k - 1], rows[k]) << k;
+      EXPECT_LT(columns[k - 1], columns[k]) << k;
+    }
+  }
 }
 
 TEST(TwoWayTest, OnlyTheInformationScaleByDefaultAtTheFirstPlace) {

@@ -18,10 +18,16 @@ namespace fw::resultcore {
 // A level as the scales and hints write it: "0" for 0, else "#.#E+00" (one digit, a
 // point and one more digit when that digit is not 0, the exponent with its sign and
 // two digits): 12 reads "1.2E+01", 10 reads "1E+01".
-std::string DendrogramLevelText(float level);
+std::string DendrogramLevelText(double level);
 
-// |maxLevel - minLevel| of the tree, 1 when it is 0 or the tree has no fusion.
-float TreeLevelRange(const dendro::Tree& tree);
+// |maxLevel - minLevel| of the tree, 1 when it is 0 or the tree has no fusion. In double:
+// two levels of opposite signs near the top of single precision lie further apart than
+// single precision reaches.
+double TreeLevelRange(const dendro::Tree& tree);
+
+// The distance scale's value at tick `i` of `ticks` (from minLevel at 0 to exactly
+// maxLevel at `ticks`), in double for the same reason.
+double TreeScaleLevel(const dendro::Tree& tree, int i, int ticks);
 
 // Where the root lies from the leaves.
 enum class TreeGrowth { Right, Left, Up };

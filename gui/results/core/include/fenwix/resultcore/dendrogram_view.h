@@ -58,7 +58,7 @@ struct DendrogramLayout {
   int LabelWidth = 0, LabelHeight = 0, HalfLabelHeight = 0;
   int AxisTitleHeight = 0, TickLabelHeight = 0, ScaleBand = 0;
   int LeftMargin = 0, RightMargin = 0, TopMargin = 0, ScaleWidth = 0;
-  float TickStep = 0;
+  double TickStep = 0;  // the distance between two ticks in levels
   int LegendSymbolSize = 3;
   bool TitleShown = false;
   graph::Rect TitleBox{};
@@ -74,7 +74,7 @@ class DendrogramView {
   void Clear();
   bool Loaded() const { return loaded_; }
   const dendro::Dendrogram& Data() const { return data_; }
-  float LevelRange() const { return TreeLevelRange(data_.tree); }
+  double LevelRange() const { return TreeLevelRange(data_.tree); }
 
   // The coding of the items by a grouping variable, none for no coding.
   void SetGroupCoding(std::optional<GroupCoding> coding) { coding_ = std::move(coding); }

@@ -31,7 +31,8 @@ enum SpeciesCurvesFont : int {
 // its ticks and its scale.
 struct CurveAxis {
   bool Present = false;
-  float Min = 0, Max = 0, Range = 0;
+  float Min = 0, Max = 0;
+  double Range = 0;  // Max - Min, in double: it can lie beyond single precision
   int Decimals = 0;
   int TickCount = 8;
   float Step = 0;

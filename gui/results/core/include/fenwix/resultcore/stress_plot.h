@@ -37,8 +37,10 @@ struct StressLayout {
   bool Valid = false;
   int Left = 0, Bottom = 0, Width = 0, Height = 0;  // the plot rectangle
   int InnerTick = 0, OuterTick = 0;
-  int SymbolMargin = 0;  // a' : the largest symbol drawn plus 1, 0 without symbols
-  int StressStep = 2, StressTicks = 1;
+  int SymbolMargin = 0;   // a' : the largest symbol drawn plus 1, 0 without symbols
+  double StressStep = 2;  // between two stress ticks
+  int StressTicks = 1;
+  double StressTop = 1;  // the stress at the axis's top, in double (it may pass 3.4e38)
   double StressPixels = 0, DimensionPixels = 0, StressTickDistance = 0;
   int Records = 0;  // the records read: the dimension ticks and labels
   PlacedText Title, DimensionsTitle, StressTitle;  // the last upright
@@ -96,7 +98,11 @@ class StressPlotView {
   StressLayout layout_;
 };
 
-// The step of the stress ticks for an axis top: 10 from 40, 5 from 15, else 2.
-int StressTickStep(float scaleMax);
+// The step of the stress ticks for an axis top: 10 from 40, 5 from 15, else 2; above a
+// top of 100 (no stress of an NMS run) 1, 2 or 5 times a power of ten, the smallest that
+// reaches the top in at most 10 steps (an infinite top steps by 10).
+double StressTickStep(double scaleMax);
+// A stress tick's text: the whole number below 1e7, else "#.#E+00" (5E+37).
+std::string StressTickText(double value);
 
 }  // namespace fw::resultcore

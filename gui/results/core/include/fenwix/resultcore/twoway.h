@@ -37,8 +37,8 @@ struct TwoWayLayout {
   int HeaderHeight = 0;
   int RowTreeLeft = 0, RowLeavesX = 0, FirstRowTop = 0, RowScaleTop = 0;
   int FirstColumnLeft = 0, ColumnScaleLeft = 0, ColumnLeavesY = 0;
-  TableGrid Grid;  // MatrixLeft, MatrixTop, K and the counts
-  float RowTickStep = 0, ColumnTickStep = 0;
+  TableGrid Grid;                              // MatrixLeft, MatrixTop, K and the counts
+  double RowTickStep = 0, ColumnTickStep = 0;  // levels between two ticks
   int Width = 0, Height = 0;
   TableText Title;
   CodingLegend Legend;
@@ -70,7 +70,7 @@ class TwoWayView {
   // coding; the layout that follows takes it into account.
   void SetGrouping(std::optional<GroupCoding> coding) { grouping_ = std::move(coding); }
   const GroupCoding* Grouping() const { return grouping_ ? &*grouping_ : nullptr; }
-  float LevelRange(int t) const;
+  double LevelRange(int t) const;
   std::vector<OutlineBox>& Outlines() { return file_.boxes; }
   const std::vector<OutlineBox>& Outlines() const { return file_.boxes; }
 
