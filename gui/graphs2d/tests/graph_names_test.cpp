@@ -97,12 +97,7 @@ TEST(GraphNames, TypedAxisNamesReachTheWorksheetInItsSetOrAreRefusedByName) {
       w.host.section.AxisScaling = 0;
       w.show();
       w.form->ScatterPlotSpeedButtonClick();
-      w.host.second = true;
-      w.host.secondRows = 4;
-      w.host.secondFile = (w.dir / "env.wk1").string();
-      w.host.folder = w.dir.path().string() + "/";
-      fwtest::writeFile(w.host.secondFile, PointsSecondSheet({"S1", "S2", "S3", "S4"}));
-      const std::string before = fwtest::readFile(w.host.secondFile);
+      const std::string before = w.host.SecondOnDisk(w.dir.path());
       const std::string target = add ? w.host.secondFile : (w.dir / "scores.wk1").string();
       w.host.answers = {target};
       w.host.dialogScript = typeAxisNames(c.x, c.y);
@@ -135,12 +130,7 @@ TEST(GraphNames, AddToSecondRefusesANameTheSecondMatrixHolds) {
   Window w(kTwoAxes, std::nullopt);
   w.show();
   w.form->ScatterPlotSpeedButtonClick();
-  w.host.second = true;
-  w.host.secondRows = 4;
-  w.host.secondFile = (w.dir / "env.wk1").string();
-  w.host.folder = w.dir.path().string() + "/";
-  fwtest::writeFile(w.host.secondFile, PointsSecondSheet({"S1", "S2", "S3", "S4"}));
-  const std::string before = fwtest::readFile(w.host.secondFile);
+  const std::string before = w.host.SecondOnDisk(w.dir.path());
   w.host.dialogScript = typeAxisNames(QStringLiteral("Axis 1"), QStringLiteral("soil"));
   w.form->AddToSecondClick();
   EXPECT_EQ(w.host.errors,
@@ -171,12 +161,8 @@ TEST(GraphNames, TheWindowShowsAccentedWorksheetNamesAsTyped) {
                            pointLine("S4", {-0.5, -1.0, 2.0});
   Window w(rows, kCols);
   w.host.section.AxisScaling = 0;
-  w.host.rowEntity =
-      "Fl\xE4"
-      "chen";
-  w.host.colEntity =
-      "Esp\xE8"
-      "ces";
+  w.host.rowEntity = kAccentedRows;
+  w.host.colEntity = kAccentedCols;
   w.host.second = true;
   w.host.secondRows = 4;
   w.matrices.set(MatrixWhich::Second, {"B\xF6hmia", "Z\xFCrich"}, "QQ",

@@ -767,16 +767,9 @@ TEST(Gl, AddToSecondKeepsEveryOldCellAndMarksOnlyAWrittenFile) {
 // the window's menus and the save dialog show the accented entity names as typed.
 TEST(Gl, TypedAxisNamesReachTheWorksheetInItsSetAndMenusShowAccentedNames) {
   Shown3D w;
-  w.host.rowEntity =
-      "Fl\xE4"
-      "chen";
-  w.host.colEntity =
-      "Esp\xE8"
-      "ces";
-  w.host.second = true;
-  w.host.secondRows = 4;
-  w.host.secondFile = (w.dir / "env.wk1").string();
-  fwtest::writeFile(w.host.secondFile, graph::PointsSecondSheet({"S1", "S2", "S3", "S4"}));
+  w.host.rowEntity = graph::kAccentedRows;
+  w.host.colEntity = graph::kAccentedCols;
+  const std::string before = w.host.SecondOnDisk(w.dir.path());
   emit w.form->findChild<QMenu*>("File1")->aboutToShow();
   EXPECT_EQ(MenuItem(*w.form, "Rows1")->text(), QStringLiteral("&Rows: Flächen"));
   EXPECT_EQ(MenuItem(*w.form, "Cols1")->text(), QStringLiteral("&Cols: Espèces"));
@@ -793,7 +786,6 @@ TEST(Gl, TypedAxisNamesReachTheWorksheetInItsSetAndMenusShowAccentedNames) {
       return f.result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
   };
-  const std::string before = fwtest::readFile(w.host.secondFile);
   w.host.dialogScript =
       typeNames(QStringLiteral("Böhm"), QStringLiteral("VeryLongAxisName2"), QStringLiteral("Z"));
   w.form->AddToSecondClick();
