@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/formats/text.h"
 
 namespace fw::text {
@@ -108,5 +109,45 @@ std::string levelColumnName(std::string_view name, int k) {
 }
 
 bool sameShortName(std::string_view a, std::string_view b) { return cut(a) == cut(b); }
+
+TypedName typedWorksheetName(std::string_view utf8) {
+  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  std::size_t b = 0, e = utf8.size();
+  while (b < e && blank(utf8[b])) ++b;
+  while (e > b && blank(utf8[e - 1])) --e;
+  const std::string_view name = utf8.substr(b, e - b);
+  TypedName out;
+  if (name.empty()) {
+    out.refusal = "Entry is blank";
+    return out;
+  }
+  Converted c = fromUtf8(name);
+  if (!c.ok) {
+    out.refusal = "The name cannot be used: " + unencodableName(name, c.badChar) + ".";
+    return out;
+  }
+  // One byte a character in the worksheets' set: the bytes count the characters.
+  if (c.text.size() > kShortNameWidth) {
+    out.refusal = "The name \"" + std::string(name) + "\" has " + std::to_string(c.text.size()) +
+                  " characters: a worksheet name has at most " + std::to_string(kShortNameWidth) +
+                  ".";
+    return out;
+  }
+  out.bytes = std::move(c.text);
+  return out;
+}
+
+std::string nameClash(const std::vector<std::string>& names, const std::vector<std::string>& taken,
+                      std::string_view where) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string shown = toUtf8(trimRight(names[i]));
+    for (std::size_t j = 0; j < i; ++j)
+      if (sameShortName(names[i], names[j])) return "The name \"" + shown + "\" is given twice.";
+    for (const std::string& t : taken)
+      if (sameShortName(names[i], t))
+        return "The name \"" + shown + "\" is a column of " + std::string(where) + " already.";
+  }
+  return {};
+}
 
 }  // namespace fw::text

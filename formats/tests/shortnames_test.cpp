@@ -77,4 +77,51 @@ TEST(ShortNames, LevelColumnNames) {
   EXPECT_FALSE(sameShortName("grp3", "Grp3"));
 }
 
+// A name typed for a worksheet: its bytes in the worksheets' set, or a refusal that names
+// it (an accented name of 8 letters is 8 bytes there, where UTF-8 takes 9).
+TEST(ShortNames, TypedNamesAreWorksheetBytesOfAtMostEight) {
+  struct Case {
+    const char* typed;
+    const char* bytes;    // when accepted
+    const char* refusal;  // when refused
+  };
+  const Case cases[] = {
+      {"  Axis 1 ", "Axis 1", nullptr},
+      {"B\xC3\xB6hm", "B\xF6hm", nullptr},
+      {"B\xC3\xB6hmerwa", "B\xF6hmerwa", nullptr},
+      {"Z\xC3\xBCrich", "Z\xFCrich", nullptr},
+      {"VeryLongAxisName2", nullptr,
+       "The name \"VeryLongAxisName2\" has 17 characters: a worksheet name has at most 8."},
+      {"B\xC3\xB6hmerwald", nullptr,
+       "The name \"B\xC3\xB6hmerwald\" has 10 characters: a worksheet name has at most 8."},
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       nullptr,
+       "The name cannot be used: the name \"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA\" holds \"\xC5\x81\", "
+       "which a worksheet cannot hold."},
+      {"   ", nullptr, "Entry is blank"},
+  };
+  for (const Case& c : cases) {
+    const TypedName t = typedWorksheetName(c.typed);
+    if (c.bytes) {
+      EXPECT_TRUE(t.ok()) << c.typed << ": " << t.refusal;
+      EXPECT_EQ(t.bytes, c.bytes) << c.typed;
+    } else {
+      EXPECT_EQ(t.refusal, c.refusal) << c.typed;
+    }
+  }
+}
+
+TEST(ShortNames, AClashIsRefusedByName) {
+  const std::vector<std::string> taken{"soil    ", "B\xF6hm"};
+  EXPECT_EQ(nameClash({"Axis 1", "Axis 2"}, taken, "env.wk1"), "");
+  EXPECT_EQ(nameClash({"Axis 1", "B\xF6hm"}, taken, "env.wk1"),
+            "The name \"B\xC3\xB6hm\" is a column of env.wk1 already.");
+  EXPECT_EQ(nameClash({"soil", "Axis 2"}, taken, "env.wk1"),
+            "The name \"soil\" is a column of env.wk1 already.");
+  EXPECT_EQ(nameClash({"Axis", "Axis"}, {}, "x.wk1"), "The name \"Axis\" is given twice.");
+  EXPECT_EQ(nameClash({"axis", "Axis"}, {}, "x.wk1"), "");  // letter case counts
+}
+
 }  // namespace

@@ -415,6 +415,33 @@ TEST_F(AnalysisCommands, ClusterGroupNamesOfEveryLevelMustBeNew) {
   EXPECT_EQ(Ok(group), gui::mrOk);
 }
 
+// The group variable's name goes into the second matrix as the worksheets' bytes: an
+// accented name of 8 letters (9 bytes of UTF-8) is kept whole, one letter a byte; a letter
+// the set lacks is refused by name; an accented column of the second matrix is found by its
+// letters whatever their case.
+TEST_F(AnalysisCommands, ClusterGroupNameGoesInAsAWorksheetName) {
+  TClustrGroupForm group(host.Dialogs(), 12, std::vector<std::string>{"B\xF6hm"});
+  auto* name = group.findChild<QLineEdit*>("GroupNameEdit");
+  group.findChild<QLineEdit*>("GroupLevelEdit")->setText("3");
+  group.findChild<QCheckBox*>("HigherLevelCheckBox")->setChecked(false);
+  name->setText(QStringLiteral("BÖHM"));
+  EXPECT_EQ(Ok(group), gui::mrNone);
+  EXPECT_EQ(host.messages.shown.back(),
+            QStringLiteral("BÖHM column name already exists in Secondary Matrix.  Column name "
+                           "must be unique."));
+  name->setText(QStringLiteral("Łódź"));
+  EXPECT_EQ(Ok(group), gui::mrNone);
+  EXPECT_EQ(host.messages.shown.back(),
+            QStringLiteral("The name cannot be used: the name \"Łódź\" holds \"Ł\", which a "
+                           "worksheet cannot hold."));
+  name->setText(QStringLiteral("Böhmerwa"));
+  EXPECT_EQ(Ok(group), gui::mrOk);
+  EXPECT_EQ(host.options.ClustrGroupOptions.GroupName.str(), "B\xF6hmerwa");
+  // Shown again as typed when the dialog comes back.
+  TClustrGroupForm again(host.Dialogs(), 12, std::nullopt);
+  EXPECT_EQ(again.findChild<QLineEdit*>("GroupNameEdit")->text(), QStringLiteral("Böhmerwa"));
+}
+
 // ---- Group tests -------------------------------------------------------------------------------
 
 TEST_F(AnalysisCommands, MrppFromTheMainMatrixAloneAsksNoGroupingMatrix) {

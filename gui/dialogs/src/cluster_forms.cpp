@@ -19,8 +19,9 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), t.end()}; }
 
+// Two worksheet names alike but for the case of their letters.
 bool SameLetters(const std::string& a, const std::string& b) {
-  return QString::compare(Q(a), Q(b), Qt::CaseInsensitive) == 0;
+  return QString::compare(gui::FromWorksheet(a), gui::FromWorksheet(b), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -118,8 +119,11 @@ TClustrGroupForm::TClustrGroupForm(const DialogContext& context, int mainRows,
 
 bool TClustrGroupForm::ExtraChecks() {
   auto* edit = findChild<QLineEdit*>(QStringLiteral("GroupNameEdit"));
-  std::string name = edit->text().trimmed().toStdString();
-  edit->setText(Q(name));
+  // The field's own check took the name only in the worksheets' set.
+  const fw::text::Converted typed = gui::ToWorksheet(edit->text().trimmed());
+  if (!typed.ok) return true;
+  const std::string& name = typed.text;
+  edit->setText(gui::FromWorksheet(name));
   if (!secondColumns_) return true;
   const auto taken = [&](const std::string& wanted) {
     return std::any_of(secondColumns_->begin(), secondColumns_->end(),
@@ -127,7 +131,7 @@ bool TClustrGroupForm::ExtraChecks() {
   };
   const auto refuse = [&](const std::string& used, const QString& more) {
     return RefuseOrCancel(
-        Q(used) +
+        gui::FromWorksheet(used) +
             QStringLiteral(" column name already exists in Secondary Matrix.  Column name "
                            "must be unique.") +
             more,

@@ -15,9 +15,10 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "fenwix/formats/shortnames.h"
 #include "fenwix/kit/list_selection.h"
 #include "fenwix/kit/qt_canvas.h"
-#include "fenwix/model/inputchecks.h"
+#include "fenwix/kit/worksheet_text.h"
 
 namespace fw::graph {
 
@@ -112,7 +113,7 @@ TPtLabelForm::TPtLabelForm(const Items& rows, const Items& cols, const std::stri
   const auto column = [&](int c, const Items& items, const std::string& entity,
                           const char* listName, const char* labelName, const char* clearName,
                           QListWidget*& box, QLabel*& label, QPushButton*& clear) {
-    label = new QLabel(QString::fromStdString(entity), this);
+    label = new QLabel(gui::FromWorksheet(entity), this);
     label->setObjectName(QString::fromLatin1(labelName));
     box = list(this, listName, true);
     for (const auto& [name, marked] : items) {
@@ -312,7 +313,7 @@ TSpreadParamsForm::TSpreadParamsForm(const std::vector<std::string>& axisNames, 
   auto* grid = new QGridLayout(names);
   const auto edit = [&](int row, const char* name, const char* caption, const std::string& text) {
     auto* label = new QLabel(QString::fromLatin1(caption), names);
-    auto* e = new QLineEdit(QString::fromStdString(text), names);
+    auto* e = new QLineEdit(gui::FromWorksheet(text), names);
     e->setObjectName(QString::fromLatin1(name));
     grid->addWidget(label, row, 0);
     grid->addWidget(e, row, 1);
@@ -340,17 +341,44 @@ TSpreadParamsForm::TSpreadParamsForm(const std::vector<std::string>& axisNames, 
   layout->addWidget(OkCancelHelpButtons(this, 4507));
 }
 
+void TSpreadParamsForm::SetTakenNames(std::vector<std::string> names, std::string sheet) {
+  taken_ = std::move(names);
+  sheet_ = std::move(sheet);
+}
+
+namespace {
+
+// The worksheet bytes of an edit's name (empty when disabled or refused by its check).
+std::string EditName(const QLineEdit* e) {
+  if (!e || !e->isEnabled()) return {};
+  return fw::text::typedWorksheetName(e->text().toStdString()).bytes;
+}
+
+}  // namespace
+
+std::array<std::string, 3> TSpreadParamsForm::AxisNames() const {
+  return {EditName(XAxisEdit), EditName(YAxisEdit), EditName(ZAxisEdit)};
+}
+
+std::string TSpreadParamsForm::SpeciesName() const {
+  return SpeciesNameEdit->isHidden() ? std::string("Axes") : EditName(SpeciesNameEdit);
+}
+
 void TSpreadParamsForm::accept() {
+  const auto refuse = [this](QLineEdit* e, const std::string& message) {
+    if (ask_) ask_(AskKind::ErrorOk, message);
+    e->setFocus();
+  };
+  std::vector<std::string> given;
   for (QLineEdit* e : {XAxisEdit, YAxisEdit, ZAxisEdit, SpeciesNameEdit}) {
     if (!e->isEnabled() || (e == SpeciesNameEdit && e->isHidden())) continue;
-    std::string text = e->text().toStdString();
-    const model::CheckResult r = model::CheckNameEdit(text);
-    e->setText(QString::fromStdString(text));
-    if (!r) {
-      if (ask_) ask_(AskKind::ErrorOk, r.message);
-      e->setFocus();
-      return;
-    }
+    const fw::text::TypedName typed = fw::text::typedWorksheetName(e->text().toStdString());
+    if (!typed.ok()) return refuse(e, typed.refusal);
+    e->setText(gui::FromWorksheet(typed.bytes));
+    if (e == SpeciesNameEdit) continue;
+    given.push_back(typed.bytes);
+    if (const std::string clash = fw::text::nameClash(given, taken_, sheet_); !clash.empty())
+      return refuse(e, clash);
   }
   QDialog::accept();
 }

@@ -134,7 +134,7 @@ void TGraphMainForm::EditDblClick(LabelId label) {
   const QFont font = toQFont(ToCanvasFont(host_.GraphOptions().GraphFonts[fontOf(label.Kind)], {}),
                              plot_ ? plot_->logicalDpiY() : 96);
   editor_->setFont(font);
-  const QString caption = QString::fromStdString(LabelCaption(label));
+  const QString caption = fromDataText(LabelCaption(label));
   editor_->setText(caption);
   const Rect target = LabelRectInWindow(label);
   const bool vertical = label.Kind == LabelKind::YAxisTitle;
@@ -162,7 +162,7 @@ void TGraphMainForm::EditLabelExit() {
     editor_->hide();
     return;
   }
-  const std::string text = editor_->text().toStdString();
+  const std::string text = toDataText(editor_->text());
   const LabelId id = editTarget_;
   const bool horizontal =
       id.Kind == LabelKind::XAxisTitle || (id.Kind == LabelKind::Overlay && id.Index == 2);

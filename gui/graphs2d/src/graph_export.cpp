@@ -1,8 +1,7 @@
 // Export of the 2-D ordination graph's working coordinates: the rows or columns as a
 // graph score file (text) or as a data-matrix worksheet. Each file is written whole
 // as a replacement, so a failure leaves an existing file as it was.
-#include <QLineEdit>
-
+#include "fenwix/formats/charset.h"
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/save_names.h"
@@ -22,7 +21,7 @@ constexpr int kScoresHelp = 4507;
 bool TGraphMainForm::SaveScoresFileName(int tag, const char* filter, const char* ext,
                                         std::string& file) {
   OptionFileRequest r;
-  r.Title = "Save " + (tag == 0 ? RowEntity() : ColEntity()) + " Scores As";
+  r.Title = "Save " + text::toUtf8(tag == 0 ? RowEntity() : ColEntity()) + " Scores As";
   r.Filter = filter;
   r.DefaultExt = ext;
   r.HelpContext = kScoresHelp;
@@ -67,13 +66,8 @@ void TGraphMainForm::SaveAsSpreadsheetClick(int tag) {
       this);
   form.setWindowTitle(QString::fromStdString(model::FileNamePart(file) + " Parameters"));
   if (RunSmallDialog(form) != QDialog::Accepted) return;
-  const std::array<std::string, 3> names{
-      form.XAxisEdit->text().toStdString(), form.YAxisEdit->text().toStdString(),
-      form.ZAxisEdit ? form.ZAxisEdit->text().toStdString() : std::string()};
-  const std::string species =
-      form.SpeciesNameEdit ? form.SpeciesNameEdit->text().toStdString() : std::string("Axes");
   const std::optional<std::string> sheet =
-      ScoresWorksheet(*list, Graph.AxisCount, RowEntity(), species, names);
+      ScoresWorksheet(*list, Graph.AxisCount, RowEntity(), form.SpeciesName(), form.AxisNames());
   if (!sheet) {
     host_.ShowError("Too many points for a worksheet: at most " +
                     std::to_string(kMaxWorksheetPoints) + " rows can be saved.");
@@ -95,9 +89,9 @@ void TGraphMainForm::AddToSecondClick() {
   if (!host_.SecondMatrixSettled()) return;  // its unsaved edits first
   const std::string second = host_.Matrix(1).FileName;
   const std::string shortName = model::FileNamePart(second);
-  if (AddedToSecond &&
-      !host_.Ask(Question::InformationYesNo, RowEntity() + " already added to second matrix " +
-                                                 shortName + " .\rDo you want to append again?"))
+  if (AddedToSecond && !host_.Ask(Question::InformationYesNo,
+                                  text::toUtf8(RowEntity()) + " already added to second matrix " +
+                                      shortName + " .\rDo you want to append again?"))
     return;
   TSpreadParamsForm form(
       {"Axis 1", "Axis 2", "Axis 3"}, Files.HasAxis3, false,
@@ -107,13 +101,12 @@ void TGraphMainForm::AddToSecondClick() {
       },
       this);
   form.setWindowTitle(QString::fromStdString(shortName + " Parameters"));
+  form.SetTakenNames(SheetColumnNames(second), shortName);
   if (RunSmallDialog(form) != QDialog::Accepted) return;
-  const std::array<std::string, 3> names{
-      form.XAxisEdit->text().toStdString(), form.YAxisEdit->text().toStdString(),
-      form.ZAxisEdit ? form.ZAxisEdit->text().toStdString() : std::string()};
   host_.WorkingMsg(true);
   std::string bytes, error;
-  if (!AppendScoresToSheet(second, Graph.RowPoints, Graph.AxisCount, names, bytes, error)) {
+  if (!AppendScoresToSheet(second, Graph.RowPoints, Graph.AxisCount, form.AxisNames(), bytes,
+                           error)) {
     host_.WorkingMsg(false);
     host_.ShowError(error);
     return;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_state.h"
@@ -31,7 +32,8 @@ void TGraphMainForm::CheckLabelsAssigned() {
       continue;
     }
     // Yes turns the list's labelling off, so that single points can be labelled.
-    if (host_.Ask(Question::ErrorYesNo, LabelLimitQuestion(f == 0 ? RowEntity() : ColEntity(), n)))
+    if (host_.Ask(Question::ErrorYesNo,
+                  LabelLimitQuestion(text::toUtf8(f == 0 ? RowEntity() : ColEntity()), n)))
       option = false;
   }
 }
@@ -83,7 +85,7 @@ void TGraphMainForm::PointLabelDialog() {
     const std::vector<bool> marks = form.Marks(f);
     const int count = static_cast<int>(std::count(marks.begin(), marks.end(), true));
     if (count > kMaxLabels) {
-      host_.ShowError(LabelLimitText(f == 0 ? RowEntity() : ColEntity(), count));
+      host_.ShowError(LabelLimitText(text::toUtf8(f == 0 ? RowEntity() : ColEntity()), count));
       continue;
     }
     Files.LabelShown[static_cast<std::size_t>(f)] = marks;

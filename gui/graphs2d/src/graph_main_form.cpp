@@ -17,10 +17,12 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/save_names.h"
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/paths.h"
 
 namespace fw::graph {
@@ -36,7 +38,8 @@ constexpr int kDefaultWidth = 800, kDefaultHeight = 640;
 // How long a point's hint stays, in milliseconds.
 constexpr int kPointHintMs = 2500;
 
-// The question before columns are shown while the column points are not plotted.
+// The question before columns are shown while the column points are not plotted (the
+// entity name in UTF-8).
 std::string NothingToPlotColumnsMsg(const std::string& colEntity) {
   return "Nothing to plot. Plotting " + colEntity +
          " requires column points options to be enabled.\rDo you wish that setting made for "
@@ -860,7 +863,7 @@ void TGraphMainForm::PaintBoxLabelToggle(Qt::MouseButton button, bool act, Point
         plot_->update();
       } else if (button == Qt::LeftButton) {
         const GraphPoint& p = list[i];
-        QString hint = QString::fromStdString(
+        QString hint = gui::FromWorksheet(
             PointHintText(p.Name, p.Coord[Graph.ShownAxes[0]], p.Coord[Graph.ShownAxes[1]]));
         hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         plot_->setToolTip(hint);
@@ -880,7 +883,7 @@ void TGraphMainForm::SetHint() {
 
 // The column display: the items carry the column entity's name.
 void TGraphMainForm::Graph1Click() {
-  const QString entity = QString::fromStdString(ColEntity());
+  const QString entity = gui::FromWorksheet(ColEntity());
   speciesItems_[0]->setText(entity + QStringLiteral(" As Poin&ts"));
   speciesItems_[1]->setText(entity + QStringLiteral(" As &Lines"));
   speciesItems_[2]->setText(entity + QStringLiteral(" As &Both"));
@@ -898,7 +901,8 @@ void TGraphMainForm::SpeciesAsClick(int tag) {
   }
   model::TGraphOptions& o = host_.GraphOptions().GraphOptions;
   if (!o.PlotPointsCol) {
-    if (!host_.Ask(Question::InformationYesNo, NothingToPlotColumnsMsg(ColEntity()))) {
+    if (!host_.Ask(Question::InformationYesNo,
+                   NothingToPlotColumnsMsg(text::toUtf8(ColEntity())))) {
       checkShown();
       return;
     }

@@ -18,6 +18,7 @@
 #include "fenwix/graph/picture_output.h"
 #include "fenwix/graph/save_names.h"
 #include "fenwix/kit/text_device.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/paths.h"
 
 namespace fw::graph {
@@ -188,9 +189,9 @@ void TGraphMainForm::FileClick() {
   resolutionItem_->setText(QStringLiteral("&Resolution:") + ResolutionSuffix(R));
   // The score lists carry the entity names of the main matrix.
   if (QMenu* rows = findChild<QMenu*>(QStringLiteral("Rows1")))
-    rows->setTitle(QStringLiteral("&Rows: ") + QString::fromStdString(RowEntity()));
+    rows->setTitle(QStringLiteral("&Rows: ") + gui::FromWorksheet(RowEntity()));
   if (QMenu* cols = findChild<QMenu*>(QStringLiteral("Cols1")))
-    cols->setTitle(QStringLiteral("&Cols: ") + QString::fromStdString(ColEntity()));
+    cols->setTitle(QStringLiteral("&Cols: ") + gui::FromWorksheet(ColEntity()));
   if (QAction* add = findChild<QAction*>(QStringLiteral("AddToSecond1"))) {
     add->setText(QStringLiteral("&Add To Second: ") +
                  QString::fromStdString(model::FileNamePart(host_.Matrix(1).FileName)));

@@ -15,6 +15,7 @@
 #include "fenwix/graph/grouping.h"
 #include "fenwix/graph/legend.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/paths.h"
 
 namespace fw::graph {
@@ -234,7 +235,7 @@ void TGraphMainForm::OverlaySpeedButtonClick(int kind) {
   const std::optional<MatrixHeader> header = kit.OpenMatrix(static_cast<MatrixWhich>(matrix));
   Overlay.Columns = header ? header->ColNames : std::vector<std::string>{};
   overlayCombo_->clear();
-  for (const std::string& c : Overlay.Columns) overlayCombo_->addItem(QString::fromStdString(c));
+  for (const std::string& c : Overlay.Columns) overlayCombo_->addItem(gui::FromWorksheet(c));
   kit.RunBusy = false;
   OverlayVarComboBoxChange(0);
   UpdateButtons();

@@ -20,6 +20,7 @@
 
 #include "fenwix/graph/primitives.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::graph {
@@ -345,9 +346,9 @@ void TGraphOptionsForm::GetOptions(const model::TGraphOptions& o) {
   SetStyles(o);
   // Captions from the matrices' entity names.
   const QString row =
-      QString::fromStdString(context_.RowLabel.empty() ? "Graphrow" : context_.RowLabel);
+      gui::FromWorksheet(context_.RowLabel.empty() ? "Graphrow" : context_.RowLabel);
   const QString col =
-      QString::fromStdString(context_.ColLabel.empty() ? "Graphcol" : context_.ColLabel);
+      gui::FromWorksheet(context_.ColLabel.empty() ? "Graphcol" : context_.ColLabel);
   for (const char* n : {"LabelPointsRowCheckBox", "PlotPointsRowCheckBox"}) check(n)->setText(row);
   for (const char* n : {"LabelPointsColCheckBox", "PlotPointsColCheckBox"}) check(n)->setText(col);
   if (!context_.RowLabel.empty()) {

@@ -16,6 +16,7 @@
 #include "fenwix/graph/graph_reports.h"
 #include "fenwix/graph/number_format.h"
 #include "fenwix/kit/list_selection.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::graph {
@@ -150,14 +151,14 @@ TRotateByVarForm::TRotateByVarForm(const std::string& matrixName, const std::str
   auto* v = new QVBoxLayout(this);
   v->addWidget(new QLabel(QStringLiteral("Select ONE"), this));
   v->addWidget(new QLabel(QStringLiteral("rotation variable"), this));
-  RowLabel = new QLabel(QString::fromStdString(rowEntity), this);
+  RowLabel = new QLabel(gui::FromWorksheet(rowEntity), this);
   RowLabel->setObjectName(QStringLiteral("RowLabel"));
   v->addWidget(RowLabel);
   VarListBox = new QListWidget(this);
   VarListBox->setObjectName(QStringLiteral("VarListBox"));
   VarListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   gui::SelectCurrentItem(VarListBox);
-  for (const std::string& n : names) VarListBox->addItem(QString::fromStdString(n));
+  for (const std::string& n : names) VarListBox->addItem(gui::FromWorksheet(n));
   v->addWidget(VarListBox);
   addButtons(this, v, kRotateHelp);
 }

@@ -71,6 +71,14 @@ inline std::string PointsSecondSheet(const std::vector<std::string>& names) {
   return sheet;
 }
 
+// Entity names with accents, as a worksheet holds them (Windows-1252): "Flächen", "Espèces".
+inline const std::string kAccentedRows =
+    "Fl\xE4"
+    "chen";
+inline const std::string kAccentedCols =
+    "Esp\xE8"
+    "ces";
+
 // The colour of a pixel of a rendered window.
 inline Color pixel(const QImage& img, int x, int y) {
   const QRgb v = img.pixel(x, y);
@@ -221,6 +229,17 @@ class FakeHost final : public GraphWindowHost {
   // The statistics reports: RESULT.TXT in `folder`, the Result window opened; how often
   // the second matrix's window was told that its file changed.
   std::string folder;
+  // An open second matrix of the points S1..S4 (PointsSecondSheet) written as `dir`/env.wk1,
+  // the working folder `dir`; the file's bytes.
+  std::string SecondOnDisk(const std::filesystem::path& dir) {
+    second = true;
+    secondRows = 4;
+    secondFile = (dir / "env.wk1").string();
+    folder = dir.string() + "/";
+    const std::string bytes = PointsSecondSheet({"S1", "S2", "S3", "S4"});
+    fwtest::writeFile(secondFile, bytes);
+    return bytes;
+  }
   int resultsOpened = 0;
   int settleAsked = 0;
   bool settled = true;  // the answer to the settling of the second matrix's edits

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/picture_output.h"
@@ -505,10 +506,10 @@ void TResultWindow::SetUpGrouping(const std::vector<std::string>& rowNames) {
         const std::string& mine = rowNames[std::size_t(k)];
         const std::string& theirs = (*second.RowNames)[std::size_t(k)];
         if (mine == theirs) continue;
-        services_.ShowError("Row " + std::to_string(k + kWorksheetRowOffset) + ": " +
-                            services_.Matrix(0).Name + " matrix \"" + mine + "\" does not match " +
-                            second.Name + " matrix \"" + theirs +
-                            "\".\r\rCan not color code or symbol code dendrogram.");
+        services_.ShowError(
+            "Row " + std::to_string(k + kWorksheetRowOffset) + ": " + services_.Matrix(0).Name +
+            " matrix \"" + text::toUtf8(mine) + "\" does not match " + second.Name + " matrix \"" +
+            text::toUtf8(theirs) + "\".\r\rCan not color code or symbol code dendrogram.");
         groupingAllowed_ = false;
         break;
       }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <span>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/grouping.h"
 #include "fenwix/graph/scatter_draw.h"
@@ -344,7 +345,7 @@ void TScatterplotForm::CheckLabelsAssigned() {
   const int n = int(view_.Points().size());
   if (n > graph::kMaxLabels) {
     if (services_.Ask(graph::Question::InformationYesNo,
-                      graph::LabelLimitQuestion(PointEntity(), n)))
+                      graph::LabelLimitQuestion(text::toUtf8(PointEntity()), n)))
       MutableOptions().LabelPointsRow = false;
     return;
   }
@@ -632,7 +633,7 @@ void TScatterplotForm::LabelPointsDialog() {
   const std::vector<bool> marks = form.Marks(0);
   const int marked = int(std::count(marks.begin(), marks.end(), true));
   if (marked > graph::kMaxLabels) {
-    services_.ShowError(graph::LabelLimitText(PointEntity(), marked));
+    services_.ShowError(graph::LabelLimitText(text::toUtf8(PointEntity()), marked));
     return;
   }
   std::vector<resultcore::ScatterPoint>& points = view_.MutablePoints();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "fenwix/graph/symbol_order_form.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/resultcore/scatterplot.h"
 
 namespace fw::results_gui {
@@ -183,13 +184,13 @@ TScatterplotOptionsForm::TScatterplotOptionsForm(const model::TScatterplotOption
     LabelsFromBox->hide();
   } else if (!context_.MainRowLabel.empty()) {
     rowCaption = context_.MainRowLabel;
-    LabelsFromBox->setTitle(QString::fromStdString(context_.MainRowLabel + " Labels From"));
+    LabelsFromBox->setTitle(gui::FromWorksheet(context_.MainRowLabel + " Labels From"));
   }
-  SymbolsRowButton->setText(QString::fromStdString(rowCaption));
-  ColorSymbolsRowButton->setText(QString::fromStdString(
+  SymbolsRowButton->setText(gui::FromWorksheet(rowCaption));
+  ColorSymbolsRowButton->setText(gui::FromWorksheet(
       context_.DominanceMode || !context_.MainRowLabel.empty() ? rowCaption : "Graphrow Color"));
-  checks_[kLabelPoints]->setText(QString::fromStdString(rowCaption));
-  checks_[kPlotPoints]->setText(QString::fromStdString(rowCaption));
+  checks_[kLabelPoints]->setText(gui::FromWorksheet(rowCaption));
+  checks_[kPlotPoints]->setText(gui::FromWorksheet(rowCaption));
 
   LoadFormat(options_);
   LoadStyles(options_);

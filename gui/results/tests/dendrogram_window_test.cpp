@@ -155,6 +155,19 @@ TEST(DendrogramWindow, GroupCodingFromTheSecondMatrixAndItsRefusals) {
   w.form->close();
 }
 
+// The names in the message are the worksheets' (Windows-1252) shown as typed: the host
+// reads a message as UTF-8.
+TEST(DendrogramWindow, TheMismatchMessageShowsAnAccentedNameAsTyped) {
+  Window w;
+  w.Second({2, 1, 2, 3}, {"U1", "U2", "B\xF6hm", "U4"});
+  w.Show();
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_EQ(QString::fromUtf8(w.host.services.errors[0]),
+            QStringLiteral("Row 7: Main matrix \"U3\" does not match Second matrix \"Böhm\".\r\r"
+                           "Can not color code or symbol code dendrogram."));
+  w.form->close();
+}
+
 TEST(DendrogramWindow, TheGroupsMenuChoosesAnotherGroupingVariable) {
   Window w;
   w.Second({2, 1, 2, 3});

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/output_dialogs.h"
@@ -17,6 +18,7 @@
 #include "fenwix/graph/save_names.h"
 #include "fenwix/graph/score_export.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/ini_file.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/platform/files.h"
@@ -72,8 +74,8 @@ void TOrdination3DForm::FileClick() {
   saveGraphItem_->setEnabled(shown && !graph3DFileName_.empty());
   resolutionItem_->setText(
       QStringLiteral("&Resolution: %1%").arg(host_.OutputSettings().ResolutionScale));
-  rowsItem_->setText(QString::fromStdString("&Rows: " + RowEntity()));
-  colsItem_->setText(QString::fromStdString("&Cols: " + ColEntity()));
+  rowsItem_->setText(QStringLiteral("&Rows: ") + gui::FromWorksheet(RowEntity()));
+  colsItem_->setText(QStringLiteral("&Cols: ") + gui::FromWorksheet(ColEntity()));
   colsItem_->setEnabled(activated_ && graph_.ColPoints.has_value());
   addToSecondItem_->setText(
       QString::fromStdString("&Add To Second: " + model::FileNamePart(host_.Matrix(1).FileName)));
@@ -234,7 +236,7 @@ void TOrdination3DForm::SaveScoresAsTextFileClick(int tag) {
   const std::vector<graph::GraphPoint>* list = PointsOf(tag);
   if (busy_ || !list) return;
   graph::OptionFileRequest r;
-  r.Title = "Save " + (tag == 0 ? RowEntity() : ColEntity()) + " Scores As";
+  r.Title = "Save " + text::toUtf8(tag == 0 ? RowEntity() : ColEntity()) + " Scores As";
   r.Filter = "Graph file (*.gph)|*.gph|All files (*.*)|*.*";
   r.DefaultExt = "gph";
   r.HelpContext = kScoresHelp;
@@ -256,7 +258,7 @@ void TOrdination3DForm::SaveAsSpreadsheetClick(int tag) {
   const std::vector<graph::GraphPoint>* list = PointsOf(tag);
   if (busy_ || !list) return;
   graph::OptionFileRequest r;
-  r.Title = "Save " + (tag == 0 ? RowEntity() : ColEntity()) + " Scores As";
+  r.Title = "Save " + text::toUtf8(tag == 0 ? RowEntity() : ColEntity()) + " Scores As";
   r.Filter = "Lotus 1-2-3 (*.wk1)|*.wk1";
   r.DefaultExt = "wk1";
   r.HelpContext = kScoresHelp;
@@ -272,11 +274,8 @@ void TOrdination3DForm::SaveAsSpreadsheetClick(int tag) {
       this);
   form.setWindowTitle(QString::fromStdString(model::FileNamePart(*file) + " Parameters"));
   if (host_.RunDialog(form) != QDialog::Accepted) return;
-  const std::array<std::string, 3> names{form.XAxisEdit->text().toStdString(),
-                                         form.YAxisEdit->text().toStdString(),
-                                         form.ZAxisEdit->text().toStdString()};
-  const std::optional<std::string> sheet = graph::ScoresWorksheet(
-      *list, 3, RowEntity(), form.SpeciesNameEdit->text().toStdString(), names);
+  const std::optional<std::string> sheet =
+      graph::ScoresWorksheet(*list, 3, RowEntity(), form.SpeciesName(), form.AxisNames());
   if (!sheet) {
     host_.ShowError("Too many points for a worksheet: at most " +
                     std::to_string(graph::kMaxWorksheetPoints) + " rows can be saved.");
@@ -303,13 +302,11 @@ void TOrdination3DForm::AddToSecondClick() {
       },
       this);
   form.setWindowTitle(QString::fromStdString(model::FileNamePart(second) + " Parameters"));
+  form.SetTakenNames(graph::SheetColumnNames(second), model::FileNamePart(second));
   if (host_.RunDialog(form) != QDialog::Accepted) return;
-  const std::array<std::string, 3> names{form.XAxisEdit->text().toStdString(),
-                                         form.YAxisEdit->text().toStdString(),
-                                         form.ZAxisEdit->text().toStdString()};
   host_.WorkingMsg(true);
   std::string bytes, error;
-  if (!graph::AppendScoresToSheet(second, graph_.RowPoints, 3, names, bytes, error)) {
+  if (!graph::AppendScoresToSheet(second, graph_.RowPoints, 3, form.AxisNames(), bytes, error)) {
     host_.WorkingMsg(false);
     host_.ShowError(error);
     return;
@@ -392,7 +389,7 @@ void TOrdination3DForm::SpeciesAsClick(int tag) {
   if (busy_) return;
   if (!settings_->Graph3DOptions.PlotPointsCol) {
     if (!host_.Ask(graph::Question::InformationYesNo,
-                   "Nothing to plot. Plotting " + ColEntity() +
+                   "Nothing to plot. Plotting " + text::toUtf8(ColEntity()) +
                        " requires column points options to be enabled.\rDo you wish that setting "
                        "made for you now and continue?"))
       return;

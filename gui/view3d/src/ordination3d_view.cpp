@@ -18,6 +18,7 @@
 #include "fenwix/graph/view_dialogs.h"
 #include "fenwix/kit/click_hint.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/view3d/knob.h"
 #include "fenwix/view3d/ordination3d_form.h"
 
@@ -187,7 +188,7 @@ void TOrdination3DForm::MakeMenus() {
     speciesItems_[i]->setCheckable(true);
   }
   connect(graphMenu, &QMenu::aboutToShow, this, [this] {
-    const QString c = QString::fromStdString(ColEntity());
+    const QString c = gui::FromWorksheet(ColEntity());
     speciesItems_[0]->setText(c + QStringLiteral(" As Poin&ts"));
     speciesItems_[1]->setText(c + QStringLiteral(" As &Lines"));
     speciesItems_[2]->setText(c + QStringLiteral(" As &Both"));
@@ -510,7 +511,7 @@ void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton button, int x, int y) 
       hint_ = PointHint(p.Name, {p.Coord[1], p.Coord[2], p.Coord[3]}, kTitles);
     }
     mouseHit_ = true;
-    QString text = graph::fromDataText(hint_);
+    QString text = gui::FromWorksheet(hint_);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     clickHint_->Show(text, box_->mapToGlobal(QPoint(x, y)), kClickHintPause);
   }

@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "fenwix/graph/symbol_order_form.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/view3d/ordination3d_form.h"
 #include "named_radios.h"
 
@@ -179,8 +180,8 @@ TOrdination3DGraphOptionsForm::TOrdination3DGraphOptionsForm(TOrdination3DForm& 
     form.SetBackgroundIndex(std::max(0, background_->checkedId()));
     services_.RunDialog(form);
   });
-  if (!main.RowEntity.empty()) checks_[kRows]->setText(QString::fromStdString(main.RowEntity));
-  if (!main.ColEntity.empty()) checks_[kCols]->setText(QString::fromStdString(main.ColEntity));
+  if (!main.RowEntity.empty()) checks_[kRows]->setText(gui::FromWorksheet(main.RowEntity));
+  if (!main.ColEntity.empty()) checks_[kCols]->setText(gui::FromWorksheet(main.ColEntity));
   auto* rl = new QVBoxLayout(rotation);
   RotationDelayTrackBar = new QSlider(Qt::Horizontal, rotation);
   RotationDelayTrackBar->setObjectName(QStringLiteral("RotationDelayTrackBar"));
@@ -214,7 +215,7 @@ TOrdination3DGraphOptionsForm::TOrdination3DGraphOptionsForm(TOrdination3DForm& 
     weights_[i]->setObjectName(QString::fromLatin1(kWeightNames[i]));
     wl->addWidget(weights_[i], int(i), 0);
     const QString caption = i == 4 && !main.ColEntity.empty()
-                                ? QString::fromStdString(main.ColEntity)
+                                ? gui::FromWorksheet(main.ColEntity)
                                 : QString::fromLatin1(kWeightCaptions[i]);
     wl->addWidget(new QLabel(caption, weightsBox), int(i), 1);
   }
@@ -236,11 +237,9 @@ TOrdination3DGraphOptionsForm::TOrdination3DGraphOptionsForm(TOrdination3DForm& 
     const int row = cl->count() / 2;  // a button and its caption a row
     cl->addWidget(colors_[i], row, 0);
     QString caption = QString::fromLatin1(kColorCaptions[i]);
-    if (i == 0 && !main.RowEntity.empty())
-      caption = QString::fromStdString(main.RowEntity) + " Color";
-    if (i == 1 && !main.ColEntity.empty())
-      caption = QString::fromStdString(main.ColEntity) + " Color";
-    if (i == 3 && !main.ColEntity.empty()) caption = QString::fromStdString(main.ColEntity);
+    if (i == 0 && !main.RowEntity.empty()) caption = gui::FromWorksheet(main.RowEntity) + " Color";
+    if (i == 1 && !main.ColEntity.empty()) caption = gui::FromWorksheet(main.ColEntity) + " Color";
+    if (i == 3 && !main.ColEntity.empty()) caption = gui::FromWorksheet(main.ColEntity);
     cl->addWidget(new QLabel(caption, box), row, 1);
   }
   auto* colorColumn = new QVBoxLayout;

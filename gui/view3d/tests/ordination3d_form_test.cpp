@@ -762,6 +762,78 @@ TEST(Gl, AddToSecondKeepsEveryOldCellAndMarksOnlyAWrittenFile) {
   EXPECT_EQ(fwtest::readFile(w.host.secondFile), added);
 }
 
+// The names typed for the scores reach the worksheets in their own bytes, one a letter, or
+// are refused by name (a long one, one the second matrix holds), as in the 2-D window; and
+// the window's menus and the save dialog show the accented entity names as typed.
+TEST(Gl, TypedAxisNamesReachTheWorksheetInItsSetAndMenusShowAccentedNames) {
+  Shown3D w;
+  w.host.rowEntity = graph::kAccentedRows;
+  w.host.colEntity = graph::kAccentedCols;
+  const std::string before = w.host.SecondOnDisk(w.dir.path());
+  emit w.form->findChild<QMenu*>("File1")->aboutToShow();
+  EXPECT_EQ(MenuItem(*w.form, "Rows1")->text(), QStringLiteral("&Rows: Flächen"));
+  EXPECT_EQ(MenuItem(*w.form, "Cols1")->text(), QStringLiteral("&Cols: Espèces"));
+  emit w.form->findChild<QMenu*>("Graph1")->aboutToShow();
+  EXPECT_EQ(MenuItem(*w.form, "SpeciesAsPoints1")->text(), QStringLiteral("Espèces As Poin&ts"));
+
+  const auto typeNames = [](QString x, QString y, QString z) {
+    return [x, y, z](QDialog& d) {
+      auto& f = dynamic_cast<graph::TSpreadParamsForm&>(d);
+      f.XAxisEdit->setText(x);
+      f.YAxisEdit->setText(y);
+      f.ZAxisEdit->setText(z);
+      f.accept();
+      return f.result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    };
+  };
+  w.host.dialogScript =
+      typeNames(QStringLiteral("Böhm"), QStringLiteral("VeryLongAxisName2"), QStringLiteral("Z"));
+  w.form->AddToSecondClick();
+  EXPECT_EQ(w.host.errors, std::vector<std::string>{"The name \"VeryLongAxisName2\" has 17 "
+                                                    "characters: a worksheet name has at most 8."});
+  w.host.errors.clear();
+  w.host.dialogScript =
+      typeNames(QStringLiteral("Böhm"), QStringLiteral("pH"), QStringLiteral("Axis 3"));
+  w.form->AddToSecondClick();
+  EXPECT_EQ(w.host.errors,
+            std::vector<std::string>{"The name \"pH\" is a column of env.wk1 already."});
+  EXPECT_EQ(fwtest::readFile(w.host.secondFile), before);
+  EXPECT_FALSE(w.form->AddedToSecond());
+  w.host.errors.clear();
+  w.host.dialogScript =
+      typeNames(QStringLiteral("Böhm"), QStringLiteral("Zürich"), QStringLiteral("Axis 3"));
+  w.form->AddToSecondClick();
+  ASSERT_TRUE(w.host.errors.empty()) << w.host.errors.front();
+  model::WkSheet back(w.host.secondFile);
+  back.SetupIndex(true);
+  ASSERT_FALSE(back.Unreadable);
+  std::string b;
+  const std::array<std::string, 3> want{"B\xF6hm", "Z\xFCrich", "Axis 3"};
+  for (int a = 0; a < 3; ++a) {
+    back.GetCell(3 + a, 3, b, true);
+    EXPECT_EQ(b, want[std::size_t(a)]) << a;
+  }
+
+  // Save Scores As > Spreadsheet: the title names the entity as typed, the file the bytes.
+  const std::string scores = (w.dir / "scores.wk1").string();
+  w.host.answers = {scores};
+  w.form->SaveAsSpreadsheetClick(0);
+  ASSERT_FALSE(w.host.requests.empty());
+  EXPECT_EQ(QString::fromUtf8(w.host.requests.back().Title),
+            QStringLiteral("Save Flächen Scores As"));
+  model::WkSheet sheet(scores);
+  sheet.SetupIndex(true);
+  ASSERT_FALSE(sheet.Unreadable);
+  for (int a = 0; a < 3; ++a) {
+    sheet.GetCell(1 + a, 3, b, true);
+    EXPECT_EQ(b, want[std::size_t(a)]) << a;
+  }
+  sheet.GetCell(1, 0, b, true);
+  EXPECT_EQ(b,
+            "Fl\xE4"
+            "chen");
+}
+
 // The joint plot shows the added columns at once: the graph's copy of the second matrix is
 // read again from its rewritten file (here pH, quantitative, and soil, categorical, then the
 // three axes, each correlating 1 with its own axis).

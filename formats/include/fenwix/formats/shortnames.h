@@ -49,4 +49,21 @@ std::string levelColumnName(std::string_view name, int k);
 // trailing blanks aside (letter case counts).
 bool sameShortName(std::string_view a, std::string_view b);
 
+// A name typed for a worksheet (UTF-8, as a dialog gives it) as the worksheet holds it:
+// trimmed, in the worksheets' character set, at most 8 characters. A name that is
+// blank, holds a character the set lacks or is longer is refused, by name: a name typed
+// in a dialog is the user's to shorten, so none is cut behind their back.
+struct TypedName {
+  std::string bytes;    // the worksheet bytes (when accepted)
+  std::string refusal;  // the message (UTF-8) when refused
+  bool ok() const { return refusal.empty(); }
+};
+TypedName typedWorksheetName(std::string_view utf8);
+
+// The refusal (UTF-8) of the first of `names` (worksheet bytes) that is one name with an
+// earlier one of them or with one of `taken`, the names the worksheet `where` holds
+// already; empty when every name is its own.
+std::string nameClash(const std::vector<std::string>& names, const std::vector<std::string>& taken,
+                      std::string_view where);
+
 }  // namespace fw::text

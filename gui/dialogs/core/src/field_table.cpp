@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "fenwix/dialogs/dialog_messages.h"
+#include "fenwix/formats/charset.h"
+#include "fenwix/formats/shortnames.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
@@ -53,19 +55,18 @@ CheckResult checkField(const FieldSpec& f, std::string_view text, model::NumberL
       return r;
     }
     case FieldKind::Name: {
-      std::string copy(text);
-      return model::CheckNameEdit(copy);
+      // A name for a worksheet column: in the worksheets' set and 8 characters at most.
+      text::TypedName typed = text::typedWorksheetName(text);
+      return typed.ok() ? CheckResult{} : CheckResult{false, std::move(typed.refusal)};
     }
     default:
       return {};
   }
 }
 
-std::string trimmed(std::string_view text) {
-  std::string copy(text);
-  (void)model::CheckNameEdit(copy);
-  return copy;
-}
+// A name as typed (UTF-8) in the worksheets' set, trimmed; a name that cannot be one was
+// refused by its check.
+std::string worksheetName(std::string_view typed) { return text::typedWorksheetName(typed).bytes; }
 
 }  // namespace
 
@@ -109,7 +110,8 @@ std::string LoadField(const FieldSpec& field, model::AnalysisOptions& options) {
     char buf[8];
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, v->choice()).ptr);
   }
-  return v->text();
+  // A name is kept in the worksheets' set and shown as typed.
+  return field.kind == FieldKind::Name ? text::toUtf8(v->text()) : v->text();
 }
 
 void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked,
@@ -127,7 +129,7 @@ void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked,
   }
   if (isNumeric(field.kind) && !wasChecked && !ReadsAsNumber(field, value, locale)) return;
   if (field.kind == FieldKind::Name) {
-    v->setText(trimmed(value));
+    v->setText(worksheetName(value));
     return;
   }
   v->setText(value);

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <map>
 
+#include "fenwix/formats/charset.h"
+#include "fenwix/formats/shortnames.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/graph/number_format.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/platform/files.h"
@@ -82,36 +85,80 @@ std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, i
   return out;
 }
 
-bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> points,
-                         int axisCount, const std::array<std::string, 3>& axisNames,
-                         std::string& bytes, std::string& error) {
+namespace {
+
+// A matrix worksheet as the score export rewrites it: the counts and entity labels of its
+// first two rows, the cell records of every later row in file order, and the column names.
+struct SheetRows {
+  double counts[2] = {-1, -1};
+  std::string entities[2];
+  std::map<int, std::string> rows;
+  std::vector<std::string> names;  // row 3 from column 1 on, trailing blanks aside
+};
+
+// False with the reason in `error` when the file cannot be opened or read to its end.
+bool ReadSheetRows(const std::string& sheet, SheetRows& out, std::string& error) {
   std::FILE* f = std::fopen(sheet.c_str(), "rb");
   if (!f) {
     error = "Could not open " + sheet;
     return false;
   }
-  // The cell records by row, in file order; the first two rows are rewritten.
-  std::map<int, std::string> rows;
-  double counts[2] = {-1, -1};
-  std::string entities[2];
   wk1::RecordStream in(f, 0);
   wk1::Record rec;
   wk1::RecordStream::Status st;
+  const auto labelText = [](const wk1::Cell& cell) {
+    return std::string(cell.text.substr(0, cell.text.find('\0')));
+  };
   while ((st = in.next(rec)) == wk1::RecordStream::Status::Ok) {
     if (rec.opcode == static_cast<std::uint16_t>(wk1::Opcode::Eof)) break;
     wk1::Cell cell;
     if (!rec.isCell() || !wk1::decodeCell(rec, cell)) continue;
     if (cell.row < 2) {
-      if (cell.col == 0 && cell.kind != wk1::CellKind::Label) counts[cell.row] = cell.value;
+      if (cell.col == 0 && cell.kind != wk1::CellKind::Label) out.counts[cell.row] = cell.value;
       if (cell.col == 1 && cell.kind == wk1::CellKind::Label)
-        entities[cell.row] = std::string(cell.text.substr(0, cell.text.find('\0')));
+        out.entities[cell.row] = labelText(cell);
       continue;
     }
-    rows[cell.row].append(reinterpret_cast<const char*>(rec.bytes), rec.size());
+    if (cell.row == 3 && cell.col >= 1 && cell.kind == wk1::CellKind::Label)
+      out.names.emplace_back(text::trimRight(labelText(cell)));
+    out.rows[cell.row].append(reinterpret_cast<const char*>(rec.bytes), rec.size());
   }
   std::fclose(f);
   if (st == wk1::RecordStream::Status::Truncated || st == wk1::RecordStream::Status::IoError) {
     error = "Could not read " + sheet;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> SheetColumnNames(const std::string& sheet) {
+  SheetRows s;
+  std::string error;
+  return ReadSheetRows(sheet, s, error) ? s.names : std::vector<std::string>{};
+}
+
+bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> points,
+                         int axisCount, const std::array<std::string, 3>& axisNames,
+                         std::string& bytes, std::string& error) {
+  SheetRows s;
+  if (!ReadSheetRows(sheet, s, error)) return false;
+  auto& [counts, entities, rows, taken] = s;
+  // The new names as the sheet's own: 8 characters at most and none of its columns' (the
+  // dialog refused any other; a name the engines cut or a second column of one name would
+  // leave the analyses a matrix other than the user's).
+  const std::vector<std::string> names(axisNames.begin(),
+                                       axisNames.begin() + std::clamp(axisCount, 0, 3));
+  for (const std::string& name : names)
+    if (name.empty() || name.size() > text::kShortNameWidth) {
+      error = "The name \"" + text::toUtf8(name) + "\" cannot be a column name of " +
+              model::FileNamePart(sheet) + ": a worksheet name has 1 to 8 characters.";
+      return false;
+    }
+  if (std::string clash = text::nameClash(names, taken, model::FileNamePart(sheet));
+      !clash.empty()) {
+    error = std::move(clash);
     return false;
   }
   const auto n = static_cast<double>(points.size());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -142,12 +143,22 @@ class TRepeatRotateForm : public QDialog {
 };
 
 // "Parameters": the column names of exported axes (the Z axis only with a third axis)
-// and, when the caller shows it, the species name.
+// and, when the caller shows it, the species name. Every name goes into a worksheet, so
+// OK takes it only as a worksheet name (fw::text::typedWorksheetName: trimmed, not blank,
+// in the worksheets' set, at most 8 characters) and an axis name only when it is no
+// other axis name and no column of the sheet the columns are added to.
 class TSpreadParamsForm : public QDialog {
  public:
   TSpreadParamsForm(const std::vector<std::string>& axisNames, bool hasAxis3, bool showSpeciesName,
                     DialogAsk ask, QWidget* parent = nullptr);
-  void accept() override;  // each text trimmed; a blank one refused with "Entry is blank"
+  void accept() override;  // the first name refused is said and its edit focused
+  // The names (worksheet bytes) of the columns of `sheet`, which the new columns join.
+  void SetTakenNames(std::vector<std::string> names, std::string sheet);
+
+  // After OK: the X, Y and Z axis names (Z empty without a third axis) and the species
+  // name ("Axes" when hidden), as the worksheet holds them.
+  std::array<std::string, 3> AxisNames() const;
+  std::string SpeciesName() const;
 
   QLineEdit* XAxisEdit = nullptr;
   QLineEdit* YAxisEdit = nullptr;
@@ -156,6 +167,8 @@ class TSpreadParamsForm : public QDialog {
 
  private:
   DialogAsk ask_;
+  std::vector<std::string> taken_;
+  std::string sheet_;
 };
 
 // "Save Envelope Curves": the matrices and axes whose curves are saved and the file

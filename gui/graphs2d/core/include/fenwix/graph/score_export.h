@@ -34,11 +34,16 @@ std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, i
                                            const std::string& columnEntity,
                                            const std::array<std::string, 3>& axisNames);
 
+// The column names of the worksheet `sheet` (worksheet bytes, trailing blanks aside); none
+// when it cannot be read.
+std::vector<std::string> SheetColumnNames(const std::string& sheet);
+
 // The worksheet `sheet` (a data matrix whose rows are the points) with Coord[1..axisCount]
 // of the points appended as quantitative columns named `axisNames`: the counts rewritten
 // with the new column count, the other cells of the type, name and point rows copied as
 // they are, "Q", the names and the values after them. False with the reason in `error`
-// when the sheet cannot be read or does not hold a row per point.
+// when the sheet cannot be read or does not hold a row per point, or a name is no
+// worksheet name (1 to 8 characters) or one of the sheet's columns already.
 bool AppendScoresToSheet(const std::string& sheet, std::span<const GraphPoint> points,
                          int axisCount, const std::array<std::string, 3>& axisNames,
                          std::string& bytes, std::string& error);
