@@ -171,14 +171,39 @@ void putF(std::string& out, double v, int w, int d) {
   justify(out, s, w);
 }
 
-void putFOrE(std::string& out, double v, int w, int d, bool tinyInE) {
+namespace {
+
+// Fw.d, or the exponent form where Fw.d fills the field with asterisks or (`tinyInE`)
+// shows a value other than zero as zero. With `apart`, a field that has no blank before
+// it (`out` not ending with one) keeps one: the fixed form that would fill the field takes
+// fewer decimals, and the exponent form is a blank and the form one column narrower,
+// E(w-1).(w-6), whose optional zero goes (a negative value gives up a digit for its sign).
+// Without it, the exponent form has the field's width, Ew.(w-6).
+void fixedOrExponent(std::string& out, double v, int w, int d, bool tinyInE, bool apart) {
+  apart = apart && !out.empty() && out.back() != ' ';
   const std::size_t start = out.size();
   putF(out, v, w, d);
   const bool zeros = tinyInE && v != 0 && std::isfinite(v) &&
                      out.find_first_of("123456789", start) == std::string::npos;
-  if ((out[start] != '*' && !zeros) || w < 7) return;
+  if (w < 7) return;
+  if (out[start] != '*' && !zeros) {
+    if (!apart || out[start] == ' ') return;
+    for (int dd = d - 1; dd >= 1; --dd) {
+      out.resize(start);
+      putF(out, v, w, dd);
+      if (out[start] == ' ') return;
+    }
+  }
   out.resize(start);
-  putE(out, v, w, w - 6);
+  if (!apart) return putE(out, v, w, w - 6);
+  out += ' ';
+  putE(out, v, w - 1, w - 6 - (v < 0 ? 1 : 0));
+}
+
+}  // namespace
+
+void putFOrE(std::string& out, double v, int w, int d, bool tinyInE) {
+  fixedOrExponent(out, v, w, d, tinyInE, true);
 }
 
 bool fixedHolds(double v, int d) {
@@ -195,7 +220,7 @@ bool fixedHolds(double v, int d) {
 }
 
 void putFHeldOrE(std::string& out, double v, int w, int d) {
-  if (fixedHolds(v, d) || !std::isfinite(v)) return putFOrE(out, v, w, d);
+  if (fixedHolds(v, d) || !std::isfinite(v)) return fixedOrExponent(out, v, w, d, false, false);
   putE(out, v, w, w - 6);
 }
 

@@ -265,31 +265,49 @@ TEST(Format, SpecialValuesAndMinimalWidths) {
   EXPECT_EQ(formatted("(I0,'|',F0.2,'|')", {-42, 3.14159}), "-42|3.14|\r\n");
 }
 
-// Fw.d, or the exponent form of the same width when Fw.d would print asterisks or, on
-// request, zeros for a value that is not zero.
-TEST(Format, FixedOrExponentFieldsOfTheSameWidth) {
+// Fw.d, or the exponent form when Fw.d would print asterisks or, on request, zeros for a
+// value that is not zero: of the same width where a blank stands before the field (or
+// nothing does), else a blank and the form one column narrower, so that the field never
+// runs into the one before it; a fixed form that would fill such a field takes fewer
+// decimals.
+TEST(Format, FixedOrExponentFieldsKeepABlankBefore) {
   struct Case {
+    const char* before;
     double v;
     int w, d;
     bool tinyInE;
-    const char* want;
+    const char* want;  // the field
   } cases[] = {
-      {1234.5678, 11, 4, false, "  1234.5678"},
-      {1921052.625, 11, 4, false, "0.19211E+07"},
-      {-1234.5, 9, 4, false, "-.123E+04"},
-      {0.00004, 11, 4, false, "     0.0000"},
-      {0.00004, 11, 4, true, "0.40000E-04"},
-      {-1.25e-31, 11, 4, true, "-.12500E-30"},
-      {1.5e-200, 11, 4, true, ".15000E-199"},
-      {-2.5e150, 11, 4, false, "-.2500E+151"},
-      {0.0, 11, 4, true, "     0.0000"},
-      {0.00005, 11, 4, true, "     0.0001"},
-      {1e6, 6, 1, false, "******"},
+      {"", 1234.5678, 11, 4, false, "  1234.5678"},
+      {"", 1921052.625, 11, 4, false, "0.19211E+07"},
+      {"", -1234.5, 9, 4, false, "-.123E+04"},
+      {"", 0.00004, 11, 4, false, "     0.0000"},
+      {"", 0.00004, 11, 4, true, "0.40000E-04"},
+      {"", -1.25e-31, 11, 4, true, "-.12500E-30"},
+      {"", 1.5e-200, 11, 4, true, ".15000E-199"},
+      {"", -2.5e150, 11, 4, false, "-.2500E+151"},
+      {"", 0.0, 11, 4, true, "     0.0000"},
+      {"", 0.00005, 11, 4, true, "     0.0001"},
+      {"", 1e6, 6, 1, false, "******"},
+      {"x ", 0.00004, 11, 4, true, "0.40000E-04"},
+      // After a digit: a blank, then E(w-1).(w-6) without its optional zero.
+      {"7.24", 1.0 / 100001, 8, 4, true, " .10E-04"},
+      {"0.357", 1.0 / 30000, 10, 4, true, " .3333E-04"},
+      {"p =", 1.8286485e-10, 14, 8, true, " .18286485E-09"},
+      {"p =", 6.2302e-76, 12, 8, true, " .623020E-75"},
+      {"p =", 4.2e-123, 14, 8, true, " .4200000E-122"},
+      {"1", -1.25e-31, 11, 4, true, " -.1250E-30"},
+      {"1", 1921052.625, 11, 4, false, " .19211E+07"},
+      // A fixed form that would fill the field gives up decimals for the blank.
+      {"1", 12345.6789, 10, 4, false, " 12345.679"},
+      {"1", -1234.5678, 10, 4, false, " -1234.568"},
+      {"1", 0.5, 10, 4, true, "    0.5000"},
   };
   for (const Case& c : cases) {
-    std::string s;
+    SCOPED_TRACE(testing::Message() << "\"" << c.before << "\" " << c.v);
+    std::string s = c.before;
     fw::eng::putFOrE(s, c.v, c.w, c.d, c.tinyInE);
-    EXPECT_EQ(s, c.want) << c.v;
+    EXPECT_EQ(s, std::string(c.before) + c.want);
   }
 }
 

@@ -75,6 +75,19 @@ EngineError assignGroups(std::span<const float> values, int capacity, GroupAlloc
   return err;
 }
 
+EngineError nameTwice(std::string_view name, int first, int second, bool rowName, TextOut& result) {
+  const std::string wanted = asName(name);
+  result.list(
+      {rowName ? "Row name used more than once: " : "Variable name used more than once: ", wanted});
+  result.list({"at positions", first, second});
+  EngineError e;
+  e.set(kErrNameTwice, 0, 0, wanted);
+  std::string trimmed = wanted.substr(0, wanted.find_last_not_of(' ') + 1);
+  e.detail = std::string(rowName ? "Rows " : "Columns ") + std::to_string(first) + " and " +
+             std::to_string(second) + " are both named \"" + trimmed + "\".";
+  return e;
+}
+
 EngineError findName(std::string_view name, std::span<const std::string> names, bool rowName,
                      int notFoundCode, TextOut& result, int& index) {
   if (names.empty()) return reported(kErrUnexpected);
@@ -87,10 +100,10 @@ EngineError findName(std::string_view name, std::span<const std::string> names, 
       continue;
     }
     // Two entries carry the name: taking the first would choose for the user.
-    result.list({rowName ? "Row name used more than once: " : "Variable name used more than once: ",
-                 wanted});
-    result.list({"at positions", static_cast<int>(found) + 1, static_cast<int>(k) + 1});
-    EngineError e = reported(kErrNameTwice, 0, 0, wanted);
+    EngineError e =
+        nameTwice(wanted, static_cast<int>(found) + 1, static_cast<int>(k) + 1, rowName, result);
+    ERRMSG(e);
+    e.reported = true;
     return e;
   }
   if (found < names.size()) {

@@ -97,7 +97,7 @@ TEST_F(GroupFiles, FindNameRefusesANameTwoEntriesCarry) {
   EXPECT_EQ(index, -1);
   EXPECT_EQ(errorFile(),
             "Variable name used more than once.\r\nEdit spreadsheet to make names unique then "
-            "rerun.\r\n");
+            "rerun.\r\nColumns 2 and 5 are both named \"Grp3\".\r\n");
   EXPECT_EQ(findName("Grp2", names, false, 64, result, index).code, 0);
   EXPECT_EQ(index, 2);
   EXPECT_EQ(findName("Grp4    ", names, true, 64, result, index).code, 110);

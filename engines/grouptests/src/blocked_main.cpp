@@ -229,12 +229,17 @@ void blocked(RunContext& ctx) {
                   Orientation::Straight, {SIZE_DATA}, second))
     return;
   if (r.s.groupingMatrix == 2) {
-    const int col = findColumn(r.s.varName, second.colname);
-    if (col < 0) return ctx.fail(columnFault(col, kErrGroupNotFound));
+    EngineError e;
+    const int col = columnOrFailure(r.s.varName, second.colname, kErrGroupNotFound, ctx.result, e);
+    if (col < 0) return ctx.fail(e);
     grouping = columnOf(second, col);
   }
   const int blockCol = findColumn(r.s.blockName, second.colname);
-  if (blockCol == kColumnTwice) return ctx.fail(kErrNameTwice);
+  if (blockCol == kColumnTwice) {
+    EngineError e;
+    columnOrFailure(r.s.blockName, second.colname, kErrBlockNotFound, ctx.result, e);
+    return ctx.fail(e);
+  }
   if (blockCol < 0) {
     // Before the report's header: the error file says it, naming the variable.
     ctx.fail(kErrBlockNotFound);
@@ -253,8 +258,9 @@ void blocked(RunContext& ctx) {
   if (r.x.nrows != secondRows) return ctx.fail(kErrNotCompatible);
   int groupCol = -1;
   if (r.s.groupingMatrix == 1) {
-    groupCol = findColumn(r.s.varName, r.x.colname);
-    if (groupCol < 0) return ctx.fail(columnFault(groupCol, kErrGroupNotFound));
+    EngineError e;
+    groupCol = columnOrFailure(r.s.varName, r.x.colname, kErrGroupNotFound, ctx.result, e);
+    if (groupCol < 0) return ctx.fail(e);
     grouping = columnOf(r.x, groupCol);
   }
 

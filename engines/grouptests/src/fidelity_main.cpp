@@ -67,8 +67,9 @@ bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>&
     if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
                     Orientation::Straight, {SIZE_DATA}, second))
       return false;
-    const int col = findColumn(s.varName, second.colname);
-    if (col < 0) return ctx.fail(columnFault(col, kErrGroupNotFound)), false;
+    EngineError e;
+    const int col = columnOrFailure(s.varName, second.colname, kErrGroupNotFound, ctx.result, e);
+    if (col < 0) return ctx.fail(e), false;
     grouping = columnOf(second, col);
     secondRows = second.nrows;
   }
@@ -79,8 +80,9 @@ bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>&
   if (s.groupingMatrix == 2) {
     if (x.nrows != secondRows) return ctx.fail(52), false;  // "Second matrix is not compatible ..."
   } else {
-    groupCol = findColumn(s.varName, x.colname);
-    if (groupCol < 0) return ctx.fail(columnFault(groupCol, kErrGroupNotFound)), false;
+    EngineError e;
+    groupCol = columnOrFailure(s.varName, x.colname, kErrGroupNotFound, ctx.result, e);
+    if (groupCol < 0) return ctx.fail(e), false;
     grouping = columnOf(x, groupCol);
   }
   return true;

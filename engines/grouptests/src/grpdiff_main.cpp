@@ -210,8 +210,9 @@ void grpdiff(RunContext& ctx) {
     if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
                     Orientation::Straight, {SIZE_DATA}, second))
       return;
-    const int col = findColumn(r.s.varName, second.colname);
-    if (col < 0) return ctx.fail(columnFault(col, kErrGroupNotFound));
+    EngineError e;
+    const int col = columnOrFailure(r.s.varName, second.colname, kErrGroupNotFound, ctx.result, e);
+    if (col < 0) return ctx.fail(e);
     grouping = columnOf(second, col);
     secondRows = second.nrows;
   }
@@ -222,8 +223,9 @@ void grpdiff(RunContext& ctx) {
   if (r.s.groupingMatrix == 2) {
     if (r.x.nrows != secondRows) return ctx.fail(kErrNotCompatible);
   } else {
-    groupCol = findColumn(r.s.varName, r.x.colname);
-    if (groupCol < 0) return ctx.fail(columnFault(groupCol, kErrGroupNotFound));
+    EngineError e;
+    groupCol = columnOrFailure(r.s.varName, r.x.colname, kErrGroupNotFound, ctx.result, e);
+    if (groupCol < 0) return ctx.fail(e);
     grouping = columnOf(r.x, groupCol);
   }
 

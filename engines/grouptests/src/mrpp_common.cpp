@@ -61,8 +61,19 @@ int findColumn(std::string_view name, std::span<const std::string> names) {
   return found;
 }
 
-int columnFault(int col, int notFound) {
-  return col == kColumnTwice ? fw::eng::kErrNameTwice : notFound;
+int columnOrFailure(std::string_view name, std::span<const std::string> names, int notFound,
+                    fw::eng::TextOut& result, fw::eng::EngineError& failure) {
+  const int col = findColumn(name, names);
+  if (col >= 0) return col;
+  if (col == kNoColumn) {
+    failure.set(notFound);
+    return -1;
+  }
+  std::vector<int> at;
+  for (std::size_t k = 0; k < names.size() && at.size() < 2; ++k)
+    if (asName(names[k]) == asName(name)) at.push_back(static_cast<int>(k) + 1);
+  failure = fw::eng::nameTwice(name, at[0], at[1], false, result);
+  return -1;
 }
 
 std::vector<float> columnOf(const fw::eng::Matrix& m, int col) {
@@ -284,7 +295,14 @@ std::string pairwiseLine(int code1, int code2, double t, double a, double p, boo
   line += " ";
   putGOrUndefined(line, hasT, t, 15, 8);
   putGOrUndefined(line, true, a, 15, 8);
+  const std::size_t pAt = line.size();
   putGOrUndefined(line, hasP, p, 15, 8);
+  // A p of a three-digit exponent fills G15.8: a blank and E14.7 keep it apart from A.
+  if (line[pAt] != ' ') {
+    line.resize(pAt);
+    line += ' ';
+    fw::eng::putE(line, p, 14, 7);
+  }
   return line;
 }
 

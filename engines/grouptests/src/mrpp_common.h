@@ -25,9 +25,11 @@ inline constexpr int kMaxGroups = 100;  // groups and excluded codes
 inline constexpr int kNoColumn = -1;
 inline constexpr int kColumnTwice = -2;
 int findColumn(std::string_view name, std::span<const std::string> names);
-// The error of a column not found: 110 ("Variable name used more than once") for
-// kColumnTwice, else `notFound`.
-int columnFault(int col, int notFound);
+// findColumn with its failure: `notFound` when no column has the name, 110 ("Variable
+// name used more than once") when two have it, whose two positions go to `result` and
+// into the failure's detail line (fw::eng::nameTwice). -1 with `failure` set, or the column.
+int columnOrFailure(std::string_view name, std::span<const std::string> names, int notFound,
+                    fw::eng::TextOut& result, fw::eng::EngineError& failure);
 
 // Column `col` of `m`, and `m` without it (later columns move left).
 std::vector<float> columnOf(const fw::eng::Matrix& m, int col);

@@ -136,7 +136,7 @@ TEST(Fidelity, TwoRunsGivePValuesOfAHalfOrOne) {
 // 99,999 runs on two groups of 15 rows: a species in every row of group 1 and nowhere
 // else reaches its indicator value of 100 only in a run that splits the groups exactly
 // (1 in 155,117,520), so p = 1/(R + 1) = 1E-5, which F8.4 shows as 0.0000: it takes the
-// field's exponent form; a p of 0.5 or more keeps F8.4.
+// exponent form, a blank before it; a p of 0.5 or more keeps F8.4.
 TEST(Fidelity, APBelowTheFieldsLastDecimalIsNotPrintedAsZero) {
   std::vector<double> v;
   for (int i = 0; i < 30; ++i) {
@@ -152,7 +152,8 @@ TEST(Fidelity, APBelowTheFieldsLastDecimalIsNotPrintedAsZero) {
   std::vector<std::string> p;
   for (const std::string& line : fwtest::lines(text.substr(text.find("------------- --------"))))
     if (line.size() == 52 && line[4] == ' ') p.push_back(line.substr(44));
-  EXPECT_EQ(p, (std::vector<std::string>{"0.10E-04", "  1.0000"})) << text;
+  // The S.Dev before it ends with a digit: the exponent form keeps a blank of its own.
+  EXPECT_EQ(p, (std::vector<std::string>{" .10E-04", "  1.0000"})) << text;
 }
 
 TEST(Fidelity, ConstantMaximumHasNoSpreadAndSeededRunsMatchAcrossThreads) {

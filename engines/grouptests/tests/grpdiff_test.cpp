@@ -256,25 +256,37 @@ TEST(Grpdiff, RefusedGroupDefinitions) {
 }
 
 // A grouping variable whose name two columns carry (a cluster analysis run twice used to
-// leave two Grp3) is no choice to make: the run is refused, in either matrix.
-TEST(Grpdiff, AGroupingNameTwoColumnsCarryIsRefused) {
+// leave two Grp3) is no choice to make: the run is refused, in either matrix, and both the
+// report and the error file say which two columns carry it.
+TEST(Grpdiff, AGroupingNameTwoColumnsCarryIsRefusedNamingBoth) {
   fwtest::EngineRun run("GRPDIFF");
   setMrpp(run, 3, 0);
+  run.set("MRPPVarName=Moisture");
   fw::eng::Matrix m = veganMain();
-  m.colname[2] = "Group   ";
+  m.colname[1] = "Moisture";
+  m.colname[3] = "Moisture";
   run.main(m);
   EXPECT_FALSE(run.run());
-  EXPECT_NE(run.error().find("Variable name used more than once."), std::string::npos)
-      << run.error();
+  const std::string err = run.error();
+  EXPECT_NE(err.find("Variable name used more than once.\r\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("Columns 2 and 4 are both named \"Moisture\".\r\n"), std::string::npos) << err;
+  const std::string report = run.result();
+  EXPECT_NE(report.find(" Variable name used more than once: Moisture\r\n at positions 2 4\r\n"),
+            std::string::npos)
+      << report;
 
   fwtest::EngineRun second("GRPDIFF");
   setMrpp(second, 3, 0);
-  second.set("MRPPGroupingMatrix=1");
+  second.set({"MRPPGroupingMatrix=1", "MRPPVarName=Moisture"});
   second.main(veganMain());
-  second.second(fwtest::matrixByRows(12, 2, std::vector<double>(24, 1.0), {}, {"Group", "Group"}));
+  second.second(fwtest::matrixByRows(12, 3, std::vector<double>(36, 1.0), {},
+                                     {"Moisture", "Manure", "Moisture"}));
   EXPECT_FALSE(second.run());
-  EXPECT_NE(second.error().find("Variable name used more than once."), std::string::npos)
+  EXPECT_NE(second.error().find("Variable name used more than once.\r\n"), std::string::npos)
       << second.error();
+  EXPECT_NE(second.error().find("Columns 1 and 3 are both named \"Moisture\"."), std::string::npos)
+      << second.error();
+  EXPECT_NE(second.result().find(" at positions 1 3\r\n"), std::string::npos) << second.result();
 }
 
 TEST(Grpdiff, MissingVariableAndMismatchedSecondMatrixAreRefused) {

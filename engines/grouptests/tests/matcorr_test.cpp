@@ -75,7 +75,7 @@ TEST(Matcorr, AsymptoticPValueFromTheExactMoments) {
 
 // Ten items on a line against the same line with a small bend: t is far in the tail and
 // the asymptotic p (F12.8) is below 5E-9, which the fixed form shows as 0.00000000; it
-// takes the field's exponent form.
+// takes the exponent form, a blank before it.
 TEST(Matcorr, AnAsymptoticPBelowTheFieldsLastDecimalIsNotPrintedAsZero) {
   std::vector<double> x, y;
   for (int i = 0; i < 10; ++i) {
@@ -92,6 +92,8 @@ TEST(Matcorr, AnAsymptoticPBelowTheFieldsLastDecimalIsNotPrintedAsZero) {
   ASSERT_NE(at, std::string::npos) << text;
   const std::string field = text.substr(at + 22, 12);
   EXPECT_NE(field.find("E-"), std::string::npos) << field;
+  EXPECT_EQ(field[0], ' ') << field;  // apart from "p =", in the field's 12 columns
+  EXPECT_EQ(text.substr(at + 34, 2), "\r\n");
   EXPECT_GT(valueAfter(text, "                   p ="), 0.0) << field;
   EXPECT_LT(valueAfter(text, "                   p ="), 5e-9) << field;
 }

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fw_test.h"
@@ -162,24 +165,46 @@ TEST(RankDistances, TieStepReportsItsCaptionAndOneTickPerRunAndStops) {
 
 namespace {
 
-// GRPDIFF's and BLOCKED's p (F14.8) of 3.0E-9 would read 0.00000000: it takes the field's
-// exponent form; a p the decimals show, and zero itself, keep F14.8.
-TEST(MrppReport, APBelowTheFieldsLastDecimalIsNotPrintedAsZero) {
-  const auto p = [](double v) {
-    std::string s;
-    fw::grouptests::putPOrUndefined(s, true, v, 14, 8);
-    return s;
+// The number that a field reads as, whatever the locale (blanks before it skipped).
+double readBack(std::string_view field) {
+  field.remove_prefix(std::min(field.find_first_not_of(' '), field.size()));
+  double v = -1;
+  const auto r = std::from_chars(field.data(), field.data() + field.size(), v);
+  return r.ptr == field.data() + field.size() ? v : -1;
+}
+
+// GRPDIFF's and BLOCKED's p (F14.8) of 3.0E-9 would read 0.00000000: it takes the exponent
+// form, and keeps a blank before it after "p =" and after A's field in the pairwise line
+// (1.8286485E-10 once printed as "p =0.18286485E-09"); a p the decimals show, and zero
+// itself, keep F14.8.
+TEST(MrppReport, APBelowTheFieldsLastDecimalIsNotPrintedAsZeroNorRunsIntoTheFieldBefore) {
+  const std::string text = "      Probability of a smaller or equal delta, p =";
+  struct Case {
+    double p;
+    const char* want;
+  } cases[] = {
+      {3.0e-9, " .30000000E-08"},   {4.9e-9, " .49000000E-08"}, {1.8286485e-10, " .18286485E-09"},
+      {4.2e-123, " .4200000E-122"}, {6.0e-9, "    0.00000001"}, {0.0, "    0.00000000"},
+      {0.25, "    0.25000000"},
   };
-  EXPECT_EQ(p(3.0e-9), "0.30000000E-08");
-  EXPECT_EQ(p(4.9e-9), "0.49000000E-08");
-  EXPECT_EQ(p(6.0e-9), "    0.00000001");
-  EXPECT_EQ(p(0.0), "    0.00000000");
-  EXPECT_EQ(p(0.25), "    0.25000000");
+  for (const Case& c : cases) {
+    std::string s = text;
+    fw::grouptests::putPOrUndefined(s, true, c.p, 14, 8);
+    EXPECT_EQ(s, text + c.want) << c.p;
+    EXPECT_NEAR(readBack(std::string_view(s).substr(text.size())), c.p, std::max(5e-9, 5e-8 * c.p))
+        << c.p;  // half the last digit of F14.8, or of the exponent form
+  }
   std::string undefined;
   fw::grouptests::putPOrUndefined(undefined, false, 0.0, 14, 8);
   EXPECT_EQ(undefined, "     undefined");
+  // The pairwise line: T, A (ending with a digit) and p.
   const std::string line = fw::grouptests::pairwiseLine(1, 2, -9.5, 0.25, 3.0e-9, true, true);
-  EXPECT_EQ(line.substr(line.size() - 14), "0.30000000E-08") << line;
+  EXPECT_EQ(line.substr(line.size() - 28), "    0.25000000 .30000000E-08") << line;
+  // A T beyond F14.8 takes the line of G15.8 fields, where a p of a three-digit exponent
+  // would fill its field.
+  const std::string wide = fw::grouptests::pairwiseLine(1, 2, -1.5e9, 0.25, 4.2e-123, true, true);
+  EXPECT_EQ(wide.substr(wide.size() - 29), "0.25000000     0.4200000E-122") << wide;
+  EXPECT_NEAR(readBack(std::string_view(wide).substr(wide.size() - 15)), 4.2e-123, 1e-129);
 }
 
 }  // namespace

@@ -107,5 +107,6 @@ TEST(StressSummary, APBelowTheFieldsLastDecimalIsNotPrintedAsZero) {
   }
   const std::string text = fwtest::readFile(dir / "R.TXT");
   const std::string zeros = "    0.000    0.000    0.000    0.000    0.000    0.000";
-  EXPECT_EQ(text, "   1" + zeros + "0.5000E-04\r\n   2" + zeros + "    0.0196\r\n");
+  // The exponent form keeps a blank after the maximum's last digit.
+  EXPECT_EQ(text, "   1" + zeros + " .5000E-04\r\n   2" + zeros + "    0.0196\r\n");
 }

@@ -279,13 +279,17 @@ void writeRandomizationResults(TextOut& out, std::span<const RandomizationTally:
   out.line("      Eigenvalue         Eigenvalues from randomizations");
   out.line("        from      ----------------------------------------");
   out.line("Axis  real data      Minimum       Average       Maximum        p *  ");
-  const fw::eng::Format row("(I4,4G14.5,F10.6)");
+  const fw::eng::Format row("(I4,4G14.5)");
   const fw::eng::Format untestedRow("(I4,4G14.5,A10)");
   bool anyUntested = false;
   for (std::size_t k = 0; k < axes.size(); ++k) {
     const auto& a = axes[k];
     if (a.tested) {
-      out.write(row, {k + 1, a.observed, a.minimum, a.average, a.maximum, a.pValue});
+      std::string line = row({k + 1, a.observed, a.minimum, a.average, a.maximum});
+      line.resize(line.find_last_not_of("\r\n") + 1);
+      // p = 1/(N + 1) below 0.0000005 (N of 2,000,000 or more) is not shown as 0.000000.
+      fw::eng::putFOrE(line, a.pValue, 10, 6, true);
+      out.line(line);
     } else {
       out.write(untestedRow, {k + 1, a.observed, a.minimum, a.average, a.maximum, "  untested"});
       anyUntested = true;

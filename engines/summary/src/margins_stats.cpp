@@ -61,6 +61,14 @@ struct Record {
   void G(double v, int w, int d) {
     const std::size_t at = text.size();
     putG(text, v, w, d);
+    // A negative value in the exponent form fills the field ("-0.1234E-05" in G11.4): after
+    // a field that ends with a digit it gives up its optional zero for a blank, so that the
+    // two never run together.
+    if (at > 0 && text[at - 1] != ' ' && text.size() > at && text[at] != ' ') {
+      text.resize(at);
+      text += ' ';
+      putG(text, v, w - 1, d);
+    }
     mark(at);
   }
   void E(double v, int w, int d) {

@@ -46,6 +46,12 @@ bool readSettings(RunContext& ctx, Settings& s) {
   // Any other value than 2 or 3 divides by nothing.
   s.divisor = o.Divide == 2 ? Divisor::Terms : o.Divide == 3 ? Divisor::Totals : Divisor::None;
   s.weightedAveraging = o.MultiplyType == 5 && o.Normalize == 1 && o.Divide == 3;
+  // Normalized columns total 0: A'E would divide every cell by 0, and the row totals
+  // of AE sum centred values of either sign, which are no weights.
+  if (s.normalize && s.divisor == Divisor::Totals) {
+    ctx.fail(kErrNormalizeWithTotals);
+    return false;
+  }
   s.description = o.Description;
   return true;
 }
@@ -132,22 +138,14 @@ std::vector<float> byColumns(const std::vector<float>& rowMajor, int rows, int c
   return v;
 }
 
-// The rows of P as points of GRAPHROW.GPH, but for those of `noWeight` (sorted), which
-// have no weighted average; E's rows as the points of GRAPHCOL.GPH.
+// The rows of P as the points of GRAPHROW.GPH, one for each row of A (a row without
+// weight holds the 0 that multiply() leaves in it); E's rows as the points of
+// GRAPHCOL.GPH.
 bool graphFiles(RunContext& ctx, const Settings& s, const Matrix& a, const Matrix& e,
-                const std::vector<float>& p, const std::vector<int>& noWeight) {
+                const std::vector<float>& p) {
   const int axes = e.ncols;
-  std::vector<float> kept;
-  std::vector<std::string> names;
-  for (int i = 0; i < a.nrows; ++i) {
-    if (std::binary_search(noWeight.begin(), noWeight.end(), i)) continue;
-    kept.insert(kept.end(), p.begin() + static_cast<std::ptrdiff_t>(i) * axes,
-                p.begin() + static_cast<std::ptrdiff_t>(i + 1) * axes);
-    names.push_back(a.rowname[static_cast<std::size_t>(i)]);
-  }
-  const int points = static_cast<int>(names.size());
-  EngineError err = writeGraphFile(fw::files::kGraphRow, s.description, axes, points,
-                                   byColumns(kept, points, axes), names, GraphKind::Points);
+  EngineError err = writeGraphFile(fw::files::kGraphRow, s.description, axes, a.nrows,
+                                   byColumns(p, a.nrows, axes), a.rowname, GraphKind::Points);
   if (!err)
     err = writeGraphFile(fw::files::kGraphCol, s.description, axes, e.nrows,
                          byColumns(e.xmat, e.nrows, axes), e.rowname, GraphKind::Points);
@@ -238,15 +236,16 @@ void product(RunContext& ctx) {
     return columns ? a.colname[static_cast<std::size_t>(i)]
                    : a.rowname[static_cast<std::size_t>(i)];
   };
-  // A row without any weight (a total of zero, or of values that cancel; after
-  // normalizing, every column of A sums to zero) has nothing to divide by: the run goes
-  // on without it, and the result file names it.
+  // A row without any weight (a total of zero, or of values that cancel) has nothing to
+  // divide by: its products are 0, the centroid of no weight, in the worksheet as in the
+  // graph file (where every reader takes a 0 and the points stay one for each row of A),
+  // and the result file names it.
   std::vector<int> noWeight;
   if (s.divisor == Divisor::Totals) noWeight = zeroTotals(a, s.type);
   if (!noWeight.empty()) {
     out.line();
     out.line(s.type == Product::RowsAsGraph
-                 ? "Without weight (total zero), left out of the graph file:"
+                 ? "Without weight (total zero), their scores set to 0:"
                  : "Without weight (total zero), their products set to 0:");
     for (const int i : noWeight) {
       std::string l;
@@ -270,10 +269,10 @@ void product(RunContext& ctx) {
       if (!std::isfinite(p[c]))
         return ctx.fail(kErrNotFinite, 0, static_cast<int>(c) / e.ncols + 1,
                         e.colname[c % static_cast<std::size_t>(e.ncols)]);
-    if (!graphFiles(ctx, s, a, e, p, noWeight)) return;
+    if (!graphFiles(ctx, s, a, e, p)) return;
     out.line();
     out.line(std::string(5, ' ') + "Resulting scores: ");
-    out.line(countLine(0, a.nrows - static_cast<int>(noWeight.size()), 15, a.arows, " (rows)"));
+    out.line(countLine(0, a.nrows, 15, a.arows, " (rows)"));
     out.line(countLine(0, e.ncols, 15, e.acols, " (columns)"));
     out.line(std::string(5, ' ') + "written into graph file.");
     std::string l = std::string(5, ' ') + "Weights for ";

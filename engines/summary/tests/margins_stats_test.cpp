@@ -118,9 +118,11 @@ std::size_t find(const std::vector<std::string>& ls, const std::string& prefix) 
 
 TEST(MarginsReport, ItemLinesInEachLayout) {
   // Fixed form for a mean in [0.01, 9999]; a maximum too wide for F11.3 falls back
-  // to the general form; a mean of 12000 starts with it.
-  const auto ls = summary(3, 4, {0, 2, 2, 0, 1e8f, -1e8f, 10, 0, 12000, 12000, 12000, 12000},
-                          {"R1", "WIDE", "BIG"});
+  // to the general form; a mean of 12000 starts with it, and so does a mean of -1E-06,
+  // whose negative exponent forms fill G11.4.
+  const auto ls = summary(
+      4, 4, {0, 2, 2, 0, 1e8f, -1e8f, 10, 0, 12000, 12000, 12000, 12000, -1.5e-6f, -2.5e-6f, 0, 0},
+      {"R1", "WIDE", "BIG", "TINY"});
   const std::size_t at = find(ls, "    1 R1");
   ASSERT_LT(at + 2, ls.size());
   EXPECT_EQ(ls[at], std::string("    1 R1      ") + "      1.000" + "      1.155" +
@@ -132,6 +134,12 @@ TEST(MarginsReport, ItemLinesInEachLayout) {
                                           " 0.1000E+09");
   EXPECT_EQ(ls[at + 2].substr(0, 36),
             std::string("    3 BIG     ") + " 0.1200E+05" + "  0.000    ");
+  // The minimum follows the total's last digit: it gives up its optional zero for a blank.
+  // Mean -1E-06, SD sqrt(4.5E-12 / 3) = 1.2247E-06, total -4E-06, minimum -2.5E-06.
+  ASSERT_LT(at + 3, ls.size());
+  EXPECT_EQ(ls[at + 3].substr(0, 72), std::string("    4 TINY    ") + "-0.1000E-05" +
+                                          " 0.1225E-05" + "   -0.4000E-05" + " -.2500E-05" +
+                                          "  0.000    ");
 }
 
 TEST(MarginsReport, CoefficientOfVariationCases) {

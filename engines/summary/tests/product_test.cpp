@@ -347,31 +347,36 @@ TEST(ProductScales, ProductsOfAnyUnitOrRefusedByName) {
 }
 
 // A sample unit without any weight has no weighted average: the run goes on, the graph
-// file holds the other units (with R's weighted averages) and the result file names it.
-// A worksheet keeps the row, its products 0. Normalized columns sum to zero: every
-// total is rounding residue, and every row is named.
-TEST(ProductWeightedAveraging, AUnitWithoutWeightIsLeftOutAndNamed) {
+// file holds a point for every unit (the others with R's weighted averages, the unit
+// without weight at 0, which the windows read as the engines do), and the result file
+// names it. A worksheet keeps the row, its products 0.
+TEST(ProductWeightedAveraging, AUnitWithoutWeightIsWrittenAtZeroAndNamed) {
   auto a = mainA();
   for (int j = 0; j < a.ncols; ++j) a.x(2, j) = 0.0f;
   {
     ProductRun r(a, secondW(), {"MultiplyType=4", "Normalize=0", "Divide=2"});
     ASSERT_TRUE(r.ok) << r.error();
-    fw::eng::GraphFileContent row;
-    ASSERT_EQ(fw::eng::readGraphFile(r / fw::files::kGraphRow, 3, 100, row).status,
-              fw::eng::GraphReadStatus::Ok);
-    const int kept[] = {0, 1, 3, 4};
-    ASSERT_EQ(row.names.size(), 4u);
-    for (int p = 0; p < 4; ++p) {
-      EXPECT_EQ(row.names[static_cast<std::size_t>(p)], name8("P" + std::to_string(kept[p] + 1)));
-      for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(row.score(p, k), kWascores[kept[p] * 3 + k], 5.1e-6) << p << "," << k;
+    for (const auto rule : {fw::gph::FieldRule::Fixed, fw::gph::FieldRule::Number}) {
+      fw::eng::GraphFileContent row;
+      ASSERT_TRUE(fw::gph::readGraphFile(r / fw::files::kGraphRow, {rule, 3, 100, {}}, row));
+      ASSERT_EQ(row.count, 5);
+      ASSERT_EQ(row.names.size(), 5u);
+      for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(row.names[static_cast<std::size_t>(p)], name8("P" + std::to_string(p + 1)));
+        for (int k = 0; k < 3; ++k)
+          EXPECT_NEAR(row.score(p, k), p == 2 ? 0.0 : kWascores[p * 3 + k], 5.1e-6)
+              << p << "," << k;
+      }
     }
+    EXPECT_NE(
+        r.read(fw::files::kGraphRow).find("\r\nP3           0.00000     0.00000     0.00000\r\n"),
+        std::string::npos);
     const std::string told = r.result();
-    EXPECT_NE(told.find("Without weight (total zero), left out of the graph file:\r\n"
+    EXPECT_NE(told.find("Without weight (total zero), their scores set to 0:\r\n"
                         "         3 P3      \r\n"),
               std::string::npos)
         << told;
-    EXPECT_NE(told.find("              4 Plots    (rows)"), std::string::npos) << told;
+    EXPECT_NE(told.find("              5 Plots    (rows)"), std::string::npos) << told;
     EXPECT_NE(told.find("Operation completed"), std::string::npos);
   }
   {
@@ -386,15 +391,30 @@ TEST(ProductWeightedAveraging, AUnitWithoutWeightIsLeftOutAndNamed) {
                               "         3 P3      \r\n"),
               std::string::npos);
   }
-  {
-    ProductRun r(mainA(), secondE(), {"MultiplyType=0", "Normalize=1", "Divide=2"});
-    ASSERT_TRUE(r.ok) << r.error();
-    const auto p = readMatrix(r / fw::files::kTemp2);
-    for (const float v : p.xmat) EXPECT_EQ(v, 0.0f);
-    EXPECT_NE(r.result().find("         1 Sp1     \r\n         2 Sp2     \r\n"
-                              "         3 Sp3     \r\n         4 Sp4     \r\n"),
-              std::string::npos);
+}
+
+// Normalized columns total 0, so that dividing by totals after normalizing has no weights
+// to divide by (A'E would be all zeros): the combination is refused by name for every
+// product, and no matrix or graph file is written.
+TEST(ProductMatrices, NormalizingWithDivisionByTotalsIsRefused) {
+  for (const char* type :
+       {"MultiplyType=0", "MultiplyType=1", "MultiplyType=2", "MultiplyType=3", "MultiplyType=4"}) {
+    const bool rows = type[13] >= '3';
+    ProductRun r(mainA(), rows ? secondW() : secondE(), {type, "Normalize=1", "Divide=2"});
+    ASSERT_FALSE(r.ok) << type;
+    const std::string err = r.error();
+    EXPECT_NE(err.find("Normalizing the matrices and dividing by totals cannot be combined"),
+              std::string::npos)
+        << type << ": " << err;
+    for (const char* f :
+         {fw::files::kTemp, fw::files::kTemp2, fw::files::kGraphRow, fw::files::kGraphCol})
+      EXPECT_FALSE(r.has(f)) << type << " " << f;
   }
+  // Each alone still runs.
+  ProductRun normalized(mainA(), secondE(), {"MultiplyType=0", "Normalize=1", "Divide=1"});
+  EXPECT_TRUE(normalized.ok) << normalized.error();
+  ProductRun totals(mainA(), secondE(), {"MultiplyType=0", "Normalize=0", "Divide=2"});
+  EXPECT_TRUE(totals.ok) << totals.error();
 }
 
 // The graph file has no mark for a value beyond single precision: an AE of 1e20 by 1e20

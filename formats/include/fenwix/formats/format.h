@@ -54,11 +54,15 @@ class ArgCursor;
 // ---- single fields: each appends exactly its width to `out` ----------------
 void putI(std::string& out, long long v, int w, int m = -1);  // Iw, Iw.m
 void putF(std::string& out, double v, int w, int d);          // Fw.d
-// Fw.d when the value fits; else the exponent form of the same width, Ew.(w-6)
-// ("0.12E+05" in 8 columns), so that a report field of realistic values never turns
-// into asterisks. Asterisks only when even that cannot hold it (w < 7). With
-// `tinyInE`, a value other than zero that Fw.d would print as zero takes the exponent
-// form as well, so that a field of tiny values never reads as zeros.
+// Fw.d when the value fits; else the exponent form, so that a report field of realistic
+// values never turns into asterisks. Asterisks only when even that cannot hold it (w < 7).
+// With `tinyInE`, a value other than zero that Fw.d would print as zero takes the
+// exponent form as well, so that a field of tiny values never reads as zeros. Every form
+// keeps a blank before the field: where `out` already ends with one (or is empty), the
+// exponent form has the field's width, Ew.(w-6) ("0.12E+05" in 8 columns); else it is a
+// blank and E(w-1).(w-6), its optional zero dropped (" .12E+05"; a negative value gives
+// up a digit for its sign), and a fixed form that would fill the field takes fewer
+// decimals (12345.6789 in F10.4 is " 12345.679").
 void putFOrE(std::string& out, double v, int w, int d, bool tinyInE = false);
 // A report field of a value whose size is the data's: one rule for every engine, so that
 // a report reads the same at any unit. Fw.d when it shows the value to at least

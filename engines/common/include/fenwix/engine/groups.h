@@ -45,6 +45,11 @@ class TextOut;
 EngineError findName(std::string_view name, std::span<const std::string> names, bool rowName,
                      int notFoundCode, TextOut& result, int& index);
 
+// A name that two entries carry (1-based positions `first` < `second`): writes the two
+// lines of findName to `result` and returns 110 with the name and, as its detail line,
+// both positions ("Columns 3 and 5 are both named "Moisture"."), not yet reported.
+EngineError nameTwice(std::string_view name, int first, int second, bool rowName, TextOut& result);
+
 // Which group exclusion file: 1 "GROUPS.TMP" (main matrix), 2 "GROUPS2.TMP" (second).
 // Reads the excluded group codes, one integer within columns 1-10 a line after two
 // header lines (a blank line is the code 0), up to `capacity` codes or the end of
