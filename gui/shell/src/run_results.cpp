@@ -374,8 +374,13 @@ void TMainForm::EndRun() {
   AnalysisOptions.DCARA = 0;
   if (ExpectGraphFiles) {
     // A window that showed the previous run's (deleted) graph file goes away.
-    if (!Present(StartInFolder + files::kGraphRow)) CloseAClick(ChildKind::Row);
-    if (!Present(StartInFolder + files::kGraphCol)) CloseAClick(ChildKind::Col);
+    // Its file is gone: nothing is left to save.
+    for (const auto& [kind, name] : {std::pair{ChildKind::Row, files::kGraphRow},
+                                     std::pair{ChildKind::Col, files::kGraphCol}}) {
+      if (Present(StartInFolder + name)) continue;
+      ChildParams[kind].Temporary = false;
+      CloseAClick(kind);
+    }
   }
   ExpectGraphFiles = false;
   UpdateMenus();
