@@ -336,6 +336,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   const bool restored = committed || kept.restore(&aside);
   const bool keptBefore = !committed && restored && reportBefore.present;
   const std::string notBack = restored ? std::string() : msg::KeptNotYetBack(startIn_.string());
+  out.aside = aside;
   if (!ran) return out;
 
   if (host_.endBeep()) host_.beep(false);
@@ -541,8 +542,12 @@ void EngineRunner::reportFailure(RunOutcome& out, bool reportKept, const std::st
   if (!aside.empty()) out.message += msg::UnfinishedReportAside(aside) + "\r";
   if (!notBack.empty()) out.message += notBack + "\r";
   // A cancelled run, or one the disk stopped, leaves the previous report in place (the
-  // error file says so): it is not shown as this run's.
-  if (!reportKept) host_.engineFailed();
+  // error file says so): it is not shown as this run's. A report of this run set aside
+  // beside it is.
+  if (!reportKept)
+    host_.engineFailed(file(files::kResult));
+  else if (!aside.empty())
+    host_.engineFailed(file(aside.c_str()));
   host_.showError(out.message);
 }
 

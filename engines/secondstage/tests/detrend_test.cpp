@@ -625,7 +625,7 @@ class SecondStageCancelled final : public fw::model::RunnerHost {
   void gaugeLoaded(const fw::meter::GaugeLibrary& gauge) override {
     EXPECT_TRUE(gauge.cancelAfter(++loads == 2 ? 0 : -1));
   }
-  void engineFailed() override { resultShown = true; }
+  void engineFailed(const fs::path&) override { resultShown = true; }
 
   std::vector<std::string> shown;
   int loads = 0;

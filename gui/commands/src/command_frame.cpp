@@ -9,6 +9,8 @@
 #include "fenwix/dialogs/describe_form.h"
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/runner_core.h"
+#include "fenwix/workfiles.h"
 
 namespace fw::commands {
 
@@ -53,10 +55,24 @@ void RefuseInDialog(CommandHost& host, gui::FileDialogSpec& spec,
   };
 }
 
+namespace {
+
+// The run replaces the graph score files the Row and Col windows may show: it writes them,
+// or they go with its report (a multiplication into a matrix drops the last ones).
+bool ReplacesGraphFiles(const model::RunRequest& request) {
+  if (request.expectGraphFiles) return true;
+  for (const auto& names : {model::runOutputs(request), model::replacedCompanions(request)})
+    for (const std::string& n : names)
+      if (n == files::kGraphRow || n == files::kGraphCol) return true;
+  return false;
+}
+
+}  // namespace
+
 bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result) {
   if (!host.RunChecks(request)) return false;
   if (result && !host.ModifiedOK(gui::ChildKind::Result)) return false;
-  return !request.expectGraphFiles ||
+  return !ReplacesGraphFiles(request) ||
          (host.ModifiedOK(gui::ChildKind::Row) && host.ModifiedOK(gui::ChildKind::Col));
 }
 

@@ -46,8 +46,10 @@ class RunnerEngineService::Host final : public model::RunnerHost {
   // The progress window goes to the gauge library each time the runner loads it.
   void gaugeLoaded(const meter::GaugeLibrary& gauge) override { progress.Bind(gauge); }
   void addInCaption(const std::string& caption) override { progress.Update(caption.c_str()); }
-  // The partial result text stands behind the error box.
-  void engineFailed() override { main_.OpenRunResultFile(); }
+  // The failed run's report stands behind the error box.
+  void engineFailed(const std::filesystem::path& report) override {
+    main_.ShowFailedReport(report.string());
+  }
   bool endBeep() const override { return main_.Settings.MainOptions.AnalysisEndBeep; }
   bool errorBeep() const override { return main_.Settings.MainOptions.AnalysisErrorBeep; }
 

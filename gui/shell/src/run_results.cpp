@@ -93,12 +93,13 @@ bool TMainForm::NamesTellApart(const model::RunRequest& request) {
   return true;
 }
 
-// A file the run writes or removes in the working folder that a window shows: the user is
-// told and the run refused.
+// A file of the user's that a window shows and the run writes or removes in the working
+// folder: the user is told and the run refused. The program's own working files are the save
+// questions' to guard.
 bool TMainForm::RunOutputShown(const model::RunRequest& request) {
   model::RunRequest r = request;
   r.exportOnly = r.name == "PORTER" && AnalysisOptions.ImportExportOption != kImportOption;
-  const std::vector<std::string> shown = ShownFiles();
+  const std::vector<std::string> shown = UsersShownFiles();
   for (const std::string& name : model::runOutputs(r)) {
     const std::string f = StartInFolder + name;
     if (!Present(f)) continue;
@@ -144,22 +145,19 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
   r.secondMatrix =
       Window(ChildKind::Second) ? fs::path(ChildParams[ChildKind::Second].FileName) : fs::path();
   r.exportOnly = r.name == "PORTER" && AnalysisOptions.ImportExportOption != kImportOption;
-  for (const std::string& f : ShownFiles())
-    if (!f.empty()) r.shownFiles.emplace_back(f);
+  for (const std::string& f : UsersShownFiles()) r.shownFiles.emplace_back(f);
   resultStampBeforeRun_ = FileStamp(StartInFolder + files::kResult);
   const model::RunOutcome out = services.engines->Run(r);
 
   if (out.stage == model::RunStage::EngineFailed) {
     EngineRan = true;
-    // The error box has been shown over the partial result text.
+    // The error box has been shown over the failed run's report, which stays unsaved like
+    // any run's. What the other windows show keeps its mark: the last run's graph files are
+    // back as they were, and a new matrix accepted earlier is still not saved.
     if (QMdiSubWindow* result = Window(ChildKind::Result)) {
       result->raise();
       MdiArea->setActiveSubWindow(result);
     }
-    // Only the run's own outputs stop being temporary; a new matrix accepted earlier and
-    // not yet saved stays temporary, so that it is still offered for saving.
-    for (ChildKind k : {ChildKind::Row, ChildKind::Col, ChildKind::Result})
-      ChildParams[k].Temporary = false;
     EndRun();
     return;
   }
@@ -245,18 +243,29 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
 
 // The Result window shows the run's RESULT.TXT while its record keeps the user's results
 // file, which Save, Append and the guards refer to.
-void TMainForm::OpenResultFile() {
-  const std::string path = StartInFolder + files::kResult;
+void TMainForm::OpenResultFile() { ShowRunReport(StartInFolder + files::kResult); }
+
+void TMainForm::ShowRunReport(const std::string& path) {
   if (!Present(path)) return;
   TChildParams& r = ChildParams[ChildKind::Result];
   const std::string kept = r.FileName;
+  const std::string keptName = r.ShortName;
   r.FileName = path;
   OpenAText(ChildKind::Result);
   if (!r.FileName.empty()) {
     r.FileName = kept;
+    r.ShortName = keptName;
     r.Temporary = true;
+    runReport_ = path;
   }
   UpdatePanels();
+}
+
+void TMainForm::ShowFailedReport(const std::string& report) {
+  if (model::sameFile(report, StartInFolder + files::kResult))
+    OpenRunResultFile();
+  else
+    ShowRunReport(report);
 }
 
 void TMainForm::OpenRunResultFile() {
@@ -365,8 +374,13 @@ void TMainForm::EndRun() {
   AnalysisOptions.DCARA = 0;
   if (ExpectGraphFiles) {
     // A window that showed the previous run's (deleted) graph file goes away.
-    if (!Present(StartInFolder + files::kGraphRow)) CloseAClick(ChildKind::Row);
-    if (!Present(StartInFolder + files::kGraphCol)) CloseAClick(ChildKind::Col);
+    // Its file is gone: nothing is left to save.
+    for (const auto& [kind, name] : {std::pair{ChildKind::Row, files::kGraphRow},
+                                     std::pair{ChildKind::Col, files::kGraphCol}}) {
+      if (Present(StartInFolder + name)) continue;
+      ChildParams[kind].Temporary = false;
+      CloseAClick(kind);
+    }
   }
   ExpectGraphFiles = false;
   UpdateMenus();

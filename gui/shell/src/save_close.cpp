@@ -76,6 +76,40 @@ std::vector<std::string> TMainForm::ShownFiles() const {
   return shown;
 }
 
+bool TMainForm::ProgramsOwnFile(ChildKind kind, const std::string& shown) const {
+  if (shown.empty()) return false;
+  if (ChildParams[kind].Temporary) return true;
+  const auto own = [&](const std::string& file) {
+    return !file.empty() && model::sameFile(shown, file);
+  };
+  switch (kind) {
+    case ChildKind::Row:
+      return own(StartInFolder + files::kGraphRow);
+    case ChildKind::Col:
+      return own(StartInFolder + files::kGraphCol);
+    case ChildKind::Result:
+      return own(StartInFolder + files::kResult) || own(runReport_);
+    default:
+      return false;
+  }
+}
+
+std::vector<std::string> TMainForm::UsersShownFiles() const {
+  std::vector<std::string> users;
+  for (const TChildParams& p : ChildParams) {
+    if (!windows_[p.Kind]) continue;
+    std::string shown;
+    if (const TMatrixForm* m = MatrixFormOf(p.Kind)) shown = m->Sheet.WkFileName.string();
+    if (const TTextForm* t = TextFormOf(p.Kind))
+      shown = t->PaneFiles[p.Kind == ChildKind::Col ? 1 : 0];
+    // A temporary Result record keeps the user's results file beside the run's report.
+    const bool own = ProgramsOwnFile(p.Kind, shown);
+    for (const std::string& f : {p.FileName, shown})
+      if (!f.empty() && !(own && model::sameFile(f, shown))) users.push_back(f);
+  }
+  return users;
+}
+
 model::SaveNameGuard TMainForm::SaveGuard() const {
   model::HeldFiles held;
   held.windows = ShownFiles();
@@ -132,7 +166,9 @@ int TMainForm::CkModifiedOK(ChildKind kind) {
   std::string label = p.ShortName;
   if (kind == ChildKind::Result && p.Temporary) {
     form.AppendButton->show();
-    label = files::kResult;
+    // The run's report: RESULT.TXT, or the report of a failed run set aside.
+    const TTextForm* t = TextFormOf(kind);
+    label = t && !t->PaneFiles[0].empty() ? model::FileNamePart(t->PaneFiles[0]) : files::kResult;
   }
   // A result shown without a results file of its own (a failed run's) is RESULT.TXT.
   if (label.empty() && kind == ChildKind::Result) label = files::kResult;
@@ -396,7 +432,10 @@ bool TMainForm::AppendResult() {
   // is reported rather than made again.
   std::error_code ec;
   if (named && !fs::exists(r.FileName, ec)) QFile(Q(r.FileName)).open(QIODevice::WriteOnly);
-  const std::string result = StartInFolder + files::kResult;
+  // The run's report the window shows: RESULT.TXT, or the report of a failed run set aside.
+  const std::string result = text && !text->PaneFiles[0].empty() && r.Temporary
+                                 ? text->PaneFiles[0]
+                                 : StartInFolder + files::kResult;
   if (text && text->RichEdit1->document()->isModified() && !WritePane(text->RichEdit1, result)) {
     services.messages->Show(Q(model::FileAccessErrorMsg(result)), MsgIcon::Error, MsgButtons::Ok);
     return false;

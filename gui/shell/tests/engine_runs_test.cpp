@@ -123,10 +123,9 @@ TEST(EngineRuns, ErrorRunShowsTheErrorLinesAndChangesNothingElse) {
   t.form->DoFunction(Request("RUNERR", true));
 
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Error reading main matrix.\rMatrix too small.\r")));
-  // The partial result shows behind the error box, not offered for appending.
+  // The partial result shows behind the error box, unsaved like any run's report.
   EXPECT_EQ(t.PaneText(ChildKind::Result), QStringLiteral("partial\n"));
-  EXPECT_FALSE(t.form->Child(ChildKind::Result).Temporary);
-  EXPECT_FALSE(t.Enabled("AppendResults"));
+  EXPECT_TRUE(t.form->Child(ChildKind::Result).Temporary);
   // No graph file opened, no new matrix offered; the unsaved main matrix keeps its mark.
   EXPECT_EQ(t.form->Window(ChildKind::Row), nullptr);
   EXPECT_TRUE(t.f.dialogs.shown.empty());
@@ -149,7 +148,7 @@ TEST(EngineRuns, AGraphWindowWhoseFileIsGoneClosesAfterTheRun) {
   EXPECT_EQ(fwtest::readFile(t.work / fw::files::kGraphRow), "rows\r\n");
   EXPECT_EQ(t.form->Window(ChildKind::Col), nullptr);
   EXPECT_NE(t.form->Window(ChildKind::Row), nullptr);
-  EXPECT_FALSE(t.form->Child(ChildKind::Row).Temporary);
+  EXPECT_TRUE(t.form->Child(ChildKind::Row).Temporary);  // the last run's, back and unsaved
   EXPECT_FALSE(t.form->MenuItem(QStringLiteral("CloseGraphColFile"))->isEnabled());
 }
 

@@ -408,7 +408,7 @@ TEST(UnsavedWork, TheGuardForAnEditedResultNamesTheFile) {
   t.form->DoFunction(t.Run("RUNERR"));
   TTextForm* text = t.form->TextFormOf(ChildKind::Result);
   ASSERT_NE(text, nullptr);
-  ASSERT_FALSE(t.form->Child(ChildKind::Result).Temporary);
+  ASSERT_TRUE(t.form->Child(ChildKind::Result).Temporary);  // the failed run's report, unsaved
   text->RichEdit1->appendPlainText(QStringLiteral("my note"));
   text->RichEdit1->document()->setModified(true);
   QString label;

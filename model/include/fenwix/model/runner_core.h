@@ -38,8 +38,10 @@ struct RunRequest {
   std::optional<std::vector<std::string>> selection;  // marked items for the selection list
   fs::path mainMatrix;                                // empty when no main matrix is open
   fs::path secondMatrix;                              // empty when no second matrix is open
-  // The files the program's windows show: a run that would write one of them in the
-  // working folder is refused before it touches anything (compared by identity).
+  // The files of the user's that the program's windows show: a run that would write one of
+  // them in the working folder is refused before it touches anything (compared by
+  // identity). The program's own working files that its save questions guard are not among
+  // them: the run replaces those.
   std::vector<fs::path> shownFiles;
   bool exportOnly = false;  // PORTER exporting a matrix: it makes no new matrix
 };
@@ -90,6 +92,9 @@ struct RunOutcome {
   // What the run found of a run before it that was killed, and did with it (shown before
   // the run went on); empty when there was none.
   std::string recovery;
+  // Where this run's own unfinished report was set aside (a name in the working folder) when
+  // the report before went back to RESULT.TXT; empty when there is none.
+  std::string aside;
   // The working folder's run lock, taken before the run's first file. It is held
   // as long as the outcome (or a copy) lives: the program's after-run handling
   // reads the run's files and copies the new matrices, and drops it at its end.
@@ -121,8 +126,9 @@ class RunnerHost {
   // Called before an add-in library is called, with "Running <ENTRY>".
   virtual void addInCaption(const std::string& /*caption*/) {}
   // Called when the engine left the error file, just before its lines are shown, so
-  // that the program can show the partial result text behind the error box.
-  virtual void engineFailed() {}
+  // that the program can show the partial result text behind the error box: `report` is the
+  // file that holds it (RESULT.TXT, or where it was set aside).
+  virtual void engineFailed(const fs::path& /*report*/) {}
 };
 
 // Same file in the file system's sense: equivalent() when both exist,

@@ -37,9 +37,9 @@ void RefuseInDialog(CommandHost& host, gui::FileDialogSpec& spec,
 
 // The guards of the run of `request`, in the order that loses nothing: first the checks
 // that can refuse it (CommandHost::RunChecks), then the save questions of the Result window
-// (unless `result` is false: the run writes no report) and, when the run writes graph score
-// files, of the graph Row and Col windows. False when the run is refused or the user
-// cancelled.
+// (unless `result` is false: the run writes no report) and, when the run writes or replaces
+// the graph score files, of the graph Row and Col windows. False when the run is refused or
+// the user cancelled.
 bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result = true);
 
 // True when the second matrix is open; otherwise "Second matrix required for this

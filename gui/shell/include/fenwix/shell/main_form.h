@@ -105,6 +105,12 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   model::SaveNameGuard SaveGuard() const;
   // The files the open child windows show (a matrix's sheet, a text window's panes).
   std::vector<std::string> ShownFiles() const;
+  // Those of them that are the user's: a run that would write one is refused. The program's
+  // own working files are not among them (the file a temporary record's window shows, the
+  // run's graph score files in the Row and Col windows and its report in the Result window,
+  // also once the save question let them go): the save questions guard them, and the run
+  // then replaces them.
+  std::vector<std::string> UsersShownFiles() const;
   // Where an edited matrix of `kind` is written before it is copied to `target`: the working
   // folder's TEMP.WK1 or TEMP2.WK1, or `target` itself while a matrix window shows that file.
   std::string EditScratch(ChildKind kind, const std::string& target) const;
@@ -316,6 +322,14 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
 
   // ---- What an engine run leaves.
   void OpenResultFile();
+  // The report of a run, `path` (RESULT.TXT, or a failed run's report set aside), in the
+  // Result window, unsaved, while the record keeps the user's results file.
+  void ShowRunReport(const std::string& path);
+  // The report of a run that failed, `report`, behind the error box (RESULT.TXT only when
+  // this run wrote it).
+  void ShowFailedReport(const std::string& report);
+  // The file of the kind's window is one of the program's own working files.
+  bool ProgramsOwnFile(ChildKind kind, const std::string& shown) const;
   // RESULT.TXT when the run in hand has written it: a run that writes no report (a
   // comma-delimited import) leaves the Result window as it was.
   void OpenRunResultFile();
@@ -347,6 +361,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // ---- Run state.
   bool RunBusy = false;
   std::string resultStampBeforeRun_;  // RESULT.TXT's size and time when the run started
+  std::string runReport_;  // the run's report the Result window showed last, empty for none
   bool EngineRan = false;
   bool GraphColPresent = false;
   bool ExpectGraphFiles = false;
