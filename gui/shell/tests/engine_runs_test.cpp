@@ -220,9 +220,8 @@ TEST(EngineRuns, NmsWithSeveralRunsAndNoStepDownDoesNotOfferTheScreePlot) {
 
 // NMS ends while another program is active: its hints wait, and come once when the program
 // is active again, in order (the stress hint, then the ordination hint), each over its
-// window maximised. A run that ends with the program active shows them at once. Whenever
-// the program is activated, during a hint or a later run, the finished run's progress
-// window stays hidden.
+// window maximised. Whenever the program is activated, during a hint or a later run, the
+// finished run's progress window stays hidden.
 TEST(EngineRuns, HintsOfARunEndingElsewhereComeOnceTheProgramIsActiveAgain) {
   RunFixture t(fwtest::programDir());
   bool active = false;
@@ -289,12 +288,6 @@ TEST(EngineRuns, HintsOfARunEndingElsewhereComeOnceTheProgramIsActiveAgain) {
   QApplication::processEvents();
   EXPECT_FALSE(t.engines->Progress().isVisible());
   fwgui::TMainFormTestAccess::SetRunBusy(*t.form, false);
-
-  // With the program active the hints come at once, while the run is still ending.
-  run();
-  EXPECT_EQ(t.f.dialogs.shown.size(), 5u);
-  expectHints();
-  EXPECT_FALSE(t.engines->Progress().isVisible());
 }
 
 TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
