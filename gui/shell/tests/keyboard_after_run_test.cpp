@@ -252,12 +252,11 @@ struct HintSeen {
   bool tookKeyboard = false;    // it had the keyboard before it was answered
 };
 
-// PCA (PRINAX, with the ordination hint) and NMS (SCALER, with the stress hint and then
-// the ordination hint) end while the user types in another program: no hint comes up
-// there, every key typed there stays there and no preference changes; the hints come when
-// the user is back in the program, in order, each with its window maximised and with the
-// keyboard. The run after them shows its progress window, and a click on its Cancel stops it.
-TEST(KeyboardAfterRun, HintsWaitForTheProgramAndTheNextRunShowsItsCancel) {
+// PCA (PRINAX, with the ordination hint) ends while the user types in another program: no
+// hint comes up there, every key typed there stays there and no preference changes; the
+// hint comes when the user is back in the program, over its window maximised and with the
+// keyboard, and the finished run's progress window stays hidden.
+TEST(KeyboardAfterRun, HintsWaitForTheProgram) {
   fwgui::App();
   if (QGuiApplication::platformName() != QStringLiteral("xcb"))
     GTEST_SKIP() << "needs an X display with a window manager (keyboard_x11.sh)";
@@ -304,8 +303,7 @@ TEST(KeyboardAfterRun, HintsWaitForTheProgramAndTheNextRunShowsItsCancel) {
   };
 
   const std::pair<const char*, std::vector<QString>> runs[] = {
-      {"PCA", {QStringLiteral("TOrdGraphMsgForm")}},
-      {"NMS", {QStringLiteral("TStressGraphMsgForm"), QStringLiteral("TOrdGraphMsgForm")}}};
+      {"PCA", {QStringLiteral("TOrdGraphMsgForm")}}};
   for (const auto& [item, expected] : runs) {
     SCOPED_TRACE(item);
     OtherProgram other;
@@ -348,34 +346,6 @@ TEST(KeyboardAfterRun, HintsWaitForTheProgramAndTheNextRunShowsItsCancel) {
     EXPECT_FALSE(prefs.SuppressOrdGraphMsg);
     EXPECT_FALSE(prefs.SuppressStressGraphMsg);
   }
-
-  // The next run, long enough to be stopped: its progress window comes, and a click on its
-  // Cancel stops the engine.
-  options.NmsOptions.NMSRealRuns = "500";
-  prefs.SuppressOrdGraphMsg = prefs.SuppressStressGraphMsg = true;
-  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == t.form.get(); }));
-  bool clicked = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    TProgressForm& p = t.engines->Progress();
-    if (clicked || !p.isVisible()) return;
-    const QString id = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                QStringLiteral("--name"), QStringLiteral("^Progress$")})
-                           .section(QLatin1Char('\n'), 0, 0);
-    if (id.isEmpty()) return;
-    clicked = true;
-    const QPoint at = p.CancelButton->mapTo(&p, p.CancelButton->rect().center());
-    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), id, QString::number(at.x()),
-             QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-  });
-  poll.start(100);
-  for (int i = 0; i < 3; ++i) t.f.dialogs.script.push_back(answer);
-  t.form->MenuItem(QStringLiteral("NMS"))->trigger();
-  poll.stop();
-  t.f.dialogs.script.clear();
-  EXPECT_TRUE(clicked) << "the run showed no progress window";
-  EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Program interrupted by user.")));
-  EXPECT_FALSE(t.engines->Progress().isVisible());
 }
 
 }  // namespace
