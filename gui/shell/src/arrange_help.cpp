@@ -2,6 +2,7 @@
 // menu.
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -128,6 +129,70 @@ int TMainForm::ShowHint(int kind, bool& suppressed, const std::string& text, boo
                           graphColPresent);
   if (!text.empty()) form.MessageLabel->setText(QString::fromStdString(text));
   return services.dialogs->Run(form);
+}
+
+bool TMainForm::ProgramActive() const {
+  return ProgramActiveProbe ? ProgramActiveProbe()
+                            : QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+// A hint is a modal dialog, which the window system gives the keyboard as it shows: shown
+// while the user works in another program, it would take the keys typed there (a space
+// ticks its "Don't show this message any more"). It waits for the program instead.
+void TMainForm::ShowRunHint(RunHint hint) {
+  const bool kept = std::any_of(pendingHints_.begin(), pendingHints_.end(),
+                                [hint](const PendingHint& p) { return p.hint == hint; });
+  if (!kept) pendingHints_.push_back({hint, GraphColPresent});
+  ShowPendingHints();
+}
+
+void TMainForm::ShowPendingHints() {
+  if (showingHints_) return;  // the program activated again while a hint is up
+  showingHints_ = true;
+  while (!pendingHints_.empty() && ProgramActive() && !QApplication::activeModalWidget()) {
+    const PendingHint next = pendingHints_.front();
+    pendingHints_.erase(pendingHints_.begin());
+    ShowHintNow(next);
+  }
+  showingHints_ = false;
+}
+
+namespace {
+// Shows a hint with `window` maximised meanwhile; the window's state comes back after.
+template <class Hint>
+void WithMaximised(QMdiSubWindow* window, Hint&& hint) {
+  const Qt::WindowStates was = window->windowState();
+  window->showMaximized();
+  hint();
+  window->setWindowState(was);
+}
+}  // namespace
+
+// Each hint explains its window while that window fills the main window; a hint whose
+// window has been closed, or that the user has turned off, meanwhile is not shown.
+void TMainForm::ShowHintNow(const PendingHint& pending) {
+  const model::TMainOptions& o = Settings.MainOptions;
+  QMdiSubWindow* result = Window(ChildKind::Result);
+  switch (pending.hint) {
+    case RunHint::Dendrogram:
+      if (!o.SuppressDendGraphMsg && result) WithMaximised(result, [this] { DendGraphMsg(); });
+      break;
+    case RunHint::SpeciesArea:
+      if (!o.SuppressSpecGraphMsg && result) WithMaximised(result, [this] { SpecGraphMsg(); });
+      break;
+    case RunHint::Stress:
+      if (!o.SuppressStressGraphMsg && result) WithMaximised(result, [this] { StressGraphMsg(); });
+      break;
+    case RunHint::Ordination:
+      if (QMdiSubWindow* row = Window(ChildKind::Row); row && !o.SuppressOrdGraphMsg) {
+        // The hint speaks of both graph files side by side.
+        const int display = Settings.GraphFileDisplay;
+        GraphCheckClick(2);
+        WithMaximised(row, [this, &pending] { OrdGraphMsg(pending.graphColPresent); });
+        GraphCheckClick(display);
+      }
+      break;
+  }
 }
 
 void TMainForm::GettingStartedDialog() {

@@ -14,13 +14,15 @@ class RunnerEngineService::Host final : public model::RunnerHost {
  public:
   explicit Host(TMainForm& main) : main_(main) {}
   void showError(const std::string& text) override {
-    // The box is not hidden behind the progress window (it shows again with the next
-    // caption when the run goes on).
-    progress.hide();
+    // The box is not hidden behind the progress window, nor does the window come back over
+    // it when the program is activated (it shows again with the next caption when the run
+    // goes on).
+    progress.PutAway();
     // An engine's error lines hold names in the worksheets' set, paths in UTF-8.
     main_.services.messages->Show(FromTextFile(text), MsgIcon::Error, MsgButtons::Ok);
   }
   bool askYesNo(const std::string& text) override {
+    progress.PutAway();
     return main_.services.messages->Show(QString::fromStdString(text), MsgIcon::Warning,
                                          MsgButtons::YesNo) == mrYes;
   }

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <vector>
 
 #include "fenwix/dialogs/startin_form.h"
 #include "fenwix/kit/keyboard_return.h"
@@ -31,6 +32,7 @@
 #include "fenwix/results/strfile.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/progress_form.h"
 #include "fenwix/shell/replace_dialog.h"
 #include "fenwix/shell/text_form.h"
 #include "fenwix/shell/window_places.h"
@@ -473,24 +475,29 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 namespace {
-// The gauge's progress window: a top-level window named "ProgressDialog", caption "Progress".
-QWidget* ProgressWindow() {
+// The gauge's progress windows: top-level windows named "ProgressDialog", caption "Progress"
+// (an engine run's, and those of the program's own long operations).
+std::vector<TProgressForm*> ProgressWindows() {
+  std::vector<TProgressForm*> found;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == QLatin1String("ProgressDialog") &&
         w->windowTitle() == QLatin1String("Progress"))
-      return w;
-  return nullptr;
+      if (auto* p = qobject_cast<TProgressForm*>(w)) found.push_back(p);
+  return found;
 }
 }  // namespace
 
 void TMainForm::AppActivate() {
-  // Only during a run: between runs the window stays hidden.
-  if (!RunBusy) return;
-  if (QWidget* w = ProgressWindow()) w->show();
+  // Only the window of a run that goes on comes back: a finished run's window, or one put
+  // out of the way of the run's message, stays hidden.
+  for (TProgressForm* p : ProgressWindows()) p->ProgramActivated();
+  // The hints of a run that ended while another application was active come now, after
+  // the activation itself has been dealt with.
+  if (!pendingHints_.empty()) QTimer::singleShot(0, this, [this] { ShowPendingHints(); });
 }
 
 void TMainForm::AppDeactivate() {
-  if (QWidget* w = ProgressWindow()) w->hide();
+  for (TProgressForm* p : ProgressWindows()) p->hide();
 }
 
 void TMainForm::WorkingMsg(bool on) {

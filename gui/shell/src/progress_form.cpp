@@ -75,6 +75,10 @@ void TProgressForm::Bind(const meter::GaugeLibrary& gauge) {
 }
 
 void TProgressForm::Start() {
+  // Whatever still stands of an earlier run goes: the run's first caption shows the window
+  // afresh, with this run's Cancel.
+  if (isVisible()) hide();
+  wanted_ = false;
   cancelled_ = false;
   if (!running_) qApp->installEventFilter(this);
   running_ = true;
@@ -86,6 +90,7 @@ void TProgressForm::Start() {
 void TProgressForm::Finish() {
   if (running_) qApp->removeEventFilter(this);
   running_ = false;
+  wanted_ = false;
   hide();
   // The window system's word that this window got the keyboard can come after a short run
   // has already hidden it; on that word the program would give the keyboard back to this
@@ -120,9 +125,21 @@ bool TProgressForm::ProgramActive() const {
 // hides it when another application becomes active and shows it again on the way back,
 // and nothing here brings it up over the other application meanwhile.
 void TProgressForm::ShowWhileActive() {
+  wanted_ = true;
   if (isVisible() || !ProgramActive()) return;
   show();
   raise();
+}
+
+void TProgressForm::ProgramActivated() {
+  if (!running_ || !wanted_ || isVisible()) return;
+  show();
+  raise();
+}
+
+void TProgressForm::PutAway() {
+  wanted_ = false;
+  hide();
 }
 
 // The engine computes on the program's thread: its gauge calls are the only moments the

@@ -60,19 +60,6 @@ std::string FileStamp(const std::string& path) {
   return std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
 }
 
-// Shows a hint with `window` maximised meanwhile; the window's state comes back after.
-template <class Hint>
-void WithMaximised(QMdiSubWindow* window, Hint&& hint) {
-  if (!window) {
-    hint();
-    return;
-  }
-  const Qt::WindowStates was = window->windowState();
-  window->showMaximized();
-  hint();
-  window->setWindowState(was);
-}
-
 }  // namespace
 
 // Every open matrix that the run reads has names that its results can tell apart; the user
@@ -138,6 +125,7 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     return;
   }
   RunBusy = true;
+  pendingHints_.clear();  // an earlier run's hints no longer speak of what the windows show
   ExpectGraphFiles = request.expectGraphFiles;
   model::RunRequest r = request;
   r.mainMatrix =
@@ -167,24 +155,19 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
   }
   EngineRan = true;
   OpenRunResultFile();
-  const model::TMainOptions& o = Settings.MainOptions;
-  auto resultHint = [this](bool suppressed, void (TMainForm::*hint)()) {
-    if (suppressed || !Window(ChildKind::Result)) return;
-    WithMaximised(Window(ChildKind::Result), [this, hint] { (this->*hint)(); });
-  };
   if (out.dendrogramFile) {
     DendrogramFile = out.dendrogramFile->string();
-    resultHint(o.SuppressDendGraphMsg, &TMainForm::DendGraphMsg);
+    ShowRunHint(RunHint::Dendrogram);
   }
   if (out.twoWayFile) {
     TwoWayFile = out.twoWayFile->string();
-    resultHint(o.SuppressDendGraphMsg, &TMainForm::DendGraphMsg);
+    ShowRunHint(RunHint::Dendrogram);
   }
   if (out.speciesAreaFile) {
     SpeciesAreaFile = out.speciesAreaFile->string();
     // The window reads the new file when it is next shown.
     if (QWidget* w = GraphWindow("TSpeciesCurvesGraphForm")) w->setProperty("FileRead", false);
-    resultHint(o.SuppressSpecGraphMsg, &TMainForm::SpecGraphMsg);
+    ShowRunHint(RunHint::SpeciesArea);
   }
   if (engineOutput(r.name) == EngineOutput::Stress && !out.stressFile &&
       Present(StartInFolder + files::kTempStress)) {
@@ -197,7 +180,7 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     const bool drawable = stress::isDrawableStressFile(*out.stressFile);
     StressFile = drawable ? out.stressFile->string() : std::string();
     if (QWidget* w = GraphWindow("TStressGraphForm")) w->setProperty("FileRead", false);
-    if (drawable) resultHint(o.SuppressStressGraphMsg, &TMainForm::StressGraphMsg);
+    if (drawable) ShowRunHint(RunHint::Stress);
   }
   if (out.dominancePresent) {
     // The scatterplot window plots the dominance worksheet.
@@ -230,10 +213,7 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
         EndRun();
         return;
       }
-      const int display = Settings.GraphFileDisplay;
-      GraphCheckClick(2);
-      WithMaximised(Window(ChildKind::Row), [this] { OrdGraphMsg(GraphColPresent); });
-      GraphCheckClick(display);
+      ShowRunHint(RunHint::Ordination);
     }
   }
   CkTemp(ChildKind::Main);
@@ -387,6 +367,7 @@ void TMainForm::EndRun() {
   UpdatePanels();
   RunBusy = false;
   GiveBackFocus();
+  ShowPendingHints();  // those that waited for a question of the run to be answered
 }
 
 // The progress window had the keyboard while the engine ran; when it hides, nothing of the

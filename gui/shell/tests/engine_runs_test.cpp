@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/shell/engine_service.h"
@@ -214,6 +215,78 @@ TEST(EngineRuns, NmsWithSeveralRunsAndNoStepDownDoesNotOfferTheScreePlot) {
   EXPECT_EQ(t.f.dialogs.shown.size(), 3u);  // the setup, seeds and description: no hint
   EXPECT_EQ(t.form->StressFileName(), "");
   EXPECT_FALSE(t.Enabled("NMSStress"));
+}
+
+// NMS ends while another program is active: its hints wait, and come once when the program
+// is active again, in order (the stress hint, then the ordination hint), each over its
+// window maximised. Whenever the program is activated, during a hint or a later run, the
+// finished run's progress window stays hidden.
+TEST(EngineRuns, HintsOfARunEndingElsewhereComeOnceTheProgramIsActiveAgain) {
+  RunFixture t(fwtest::programDir());
+  bool active = false;
+  fwgui::TMainFormTestAccess::SetProgramActive(*t.form, [&active] { return active; });
+  t.engines->Progress().ProgramActiveProbe = [&active] { return active; };
+  fw::model::TMainOptions& prefs = fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions;
+  fw::model::TNmsOptions& nms = fwgui::TMainFormTestAccess::Options(*t.form).NmsOptions;
+  nms.NMSRealRuns = "3";
+  nms.NMSStepDown = 1;
+  nms.NMSGraphCol = 1;
+  struct Seen {
+    QString name;
+    bool maximised;
+    bool progressShown;  // after the program was activated while the hint was up
+  };
+  std::vector<Seen> hints;
+  const auto hint = [&](QDialog& d) {
+    const ChildKind explains =
+        d.objectName() == QStringLiteral("TOrdGraphMsgForm") ? ChildKind::Row : ChildKind::Result;
+    t.form->AppActivate();
+    QApplication::processEvents();
+    hints.push_back({d.objectName(), t.form->Window(explains)->isMaximized(),
+                     t.engines->Progress().isVisible()});
+    return static_cast<int>(mrOk);
+  };
+  const auto run = [&] {
+    prefs.SuppressOrdGraphMsg = prefs.SuppressStressGraphMsg = false;
+    t.f.dialogs.shown.clear();
+    hints.clear();
+    for (int i = 0; i < 3; ++i) t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });
+    for (int i = 0; i < 2; ++i) t.f.dialogs.script.push_back(hint);
+    t.form->MenuItem(QStringLiteral("NMS"))->trigger();
+  };
+  const std::vector<QString> order{QStringLiteral("TStressGraphMsgForm"),
+                                   QStringLiteral("TOrdGraphMsgForm")};
+  const auto expectHints = [&] {
+    ASSERT_EQ(hints.size(), order.size());
+    for (std::size_t i = 0; i < hints.size(); ++i) {
+      EXPECT_EQ(hints[i].name, order[i]);
+      EXPECT_TRUE(hints[i].maximised) << i;
+      EXPECT_FALSE(hints[i].progressShown) << i;
+    }
+    EXPECT_FALSE(t.form->Window(ChildKind::Row)->isMaximized());
+    EXPECT_FALSE(t.form->Window(ChildKind::Result)->isMaximized());
+  };
+
+  run();
+  ASSERT_NE(t.form->Window(ChildKind::Row), nullptr);
+  EXPECT_EQ(t.f.dialogs.shown.size(), 3u);  // the setup, seeds and description only
+  EXPECT_FALSE(t.form->IsRunBusy());
+  t.form->AppActivate();  // the window system's word comes before the program is active
+  QApplication::processEvents();
+  EXPECT_TRUE(hints.empty());
+  active = true;
+  t.form->AppActivate();
+  QApplication::processEvents();
+  expectHints();
+  t.form->AppActivate();
+  QApplication::processEvents();
+  EXPECT_EQ(hints.size(), order.size());  // each came once
+  // A later run's activation: the finished run's window stays hidden.
+  fwgui::TMainFormTestAccess::SetRunBusy(*t.form, true);
+  t.form->AppActivate();
+  QApplication::processEvents();
+  EXPECT_FALSE(t.engines->Progress().isVisible());
+  fwgui::TMainFormTestAccess::SetRunBusy(*t.form, false);
 }
 
 TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {

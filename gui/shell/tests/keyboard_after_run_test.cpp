@@ -1,6 +1,8 @@
 // The keyboard around a run, on a real display with its window manager: after a run the
 // main window's keys work again without a click, and while a run goes on with another
-// program in front, the keys typed there stay there and never stop the run. Only the X11
+// program in front, the keys typed there stay there and never stop the run; the hints of a
+// run that ended meanwhile wait for the program, and the next run shows its progress
+// window with a Cancel that stops it. Only the X11
 // run of these tests means anything (keyboard_x11.sh starts them under a virtual display
 // with a window manager); elsewhere they skip.
 #include <QApplication>
@@ -10,11 +12,13 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include "fenwix/dialogs/message_forms.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/progress_form.h"
@@ -238,6 +242,110 @@ TEST(KeyboardAfterRun, ARunEndingWhileAnotherProgramIsInFrontLeavesItTheKeyboard
   EXPECT_TRUE(OtherProgram::InFront());
   Xdotool({QStringLiteral("type"), QStringLiteral("xy")});
   EXPECT_EQ(other.Typed().toStdString(), "xyEND");
+}
+
+// What a hint dialog met as it came up.
+struct HintSeen {
+  QString name;
+  bool whileElsewhere = false;  // another program was in front
+  bool maximised = false;       // the window it explains filled the main window
+  bool tookKeyboard = false;    // it had the keyboard before it was answered
+};
+
+// PCA (PRINAX, with the ordination hint) ends while the user types in another program: no
+// hint comes up there, every key typed there stays there and no preference changes; the
+// hint comes when the user is back in the program, over its window maximised and with the
+// keyboard, and the finished run's progress window stays hidden.
+TEST(KeyboardAfterRun, HintsWaitForTheProgram) {
+  fwgui::App();
+  if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+    GTEST_SKIP() << "needs an X display with a window manager (keyboard_x11.sh)";
+  ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+      << "xdotool is missing (scripts/install-deps.sh installs it)";
+  fwgui::MainWindow t({.programDir = fwtest::programDir(), .engines = true, .size = {900, 600}});
+  ASSERT_TRUE(t.Start());
+  fw::model::TMainOptions& prefs = fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions;
+  prefs.SuppressOpeningMsg = true;
+  prefs.SuppressOrdGraphMsg = prefs.SuppressStressGraphMsg = false;
+  fw::model::AnalysisOptions& options = fwgui::TMainFormTestAccess::Options(*t.form);
+  options.Description = "Keyboard after a run";
+  options.NmsOptions.NMSRealRuns = "3";
+  options.NmsOptions.NMSStepDown = 1;
+  options.NmsOptions.NMSGraphCol = 1;
+  t.Open(ChildKind::Main, "gradients.wk1");
+  t.form->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == t.form.get(); }));
+
+  // The setup dialogs take OK at once; a hint is shown for real until it has had its
+  // chance of the keyboard, then answered with a click on OK. Shown while another program
+  // is in front, the user types on there meanwhile.
+  const QString typing = QStringLiteral(" ab");
+  QString typedElsewhere;
+  std::vector<HintSeen> hints;
+  const auto answer = [&](QDialog& d) -> int {
+    if (!d.objectName().endsWith(QStringLiteral("GraphMsgForm"))) return fwgui::PressOk(d);
+    HintSeen seen{d.objectName(), OtherProgram::InFront()};
+    const ChildKind explains =
+        seen.name == QStringLiteral("TOrdGraphMsgForm") ? ChildKind::Row : ChildKind::Result;
+    seen.maximised = t.form->Window(explains) && t.form->Window(explains)->isMaximized();
+    QTimer::singleShot(0, &d, [&] {
+      seen.tookKeyboard = WaitFor([&] { return QApplication::activeWindow() == &d; });
+      if (seen.whileElsewhere) {
+        Xdotool({QStringLiteral("type"), typing});
+        typedElsewhere += typing;
+      }
+      QTest::qWait(kQuietMs);
+      if (d.isVisible()) static_cast<fw::dialogs::THintForm&>(d).Button1->click();
+    });
+    const int result = d.exec();
+    hints.push_back(seen);
+    return result;
+  };
+
+  const std::pair<const char*, std::vector<QString>> runs[] = {
+      {"PCA", {QStringLiteral("TOrdGraphMsgForm")}}};
+  for (const auto& [item, expected] : runs) {
+    SCOPED_TRACE(item);
+    OtherProgram other;
+    std::string why;
+    ASSERT_TRUE(other.StartAndClickInto(why)) << why;
+    hints.clear();
+    typedElsewhere.clear();
+    for (int i = 0; i < 8; ++i) t.f.dialogs.script.push_back(answer);
+    t.form->UpdateMenus();
+    t.form->MenuItem(QString::fromLatin1(item))->trigger();
+    ASSERT_NE(t.form->Window(ChildKind::Row), nullptr) << "the run did not go through";
+
+    // The user goes on typing in the other program after the run has ended.
+    QTest::qWait(kQuietMs);
+    Xdotool({QStringLiteral("type"), typing});
+    typedElsewhere += typing;
+    QTest::qWait(kQuietMs);
+    EXPECT_TRUE(OtherProgram::InFront());
+    EXPECT_TRUE(hints.empty()) << "a hint came up over the other program";
+    EXPECT_FALSE(t.engines->Progress().isVisible());
+    EXPECT_EQ(other.Typed(), typedElsewhere + QStringLiteral("END"));
+    EXPECT_FALSE(prefs.SuppressOrdGraphMsg);
+    EXPECT_FALSE(prefs.SuppressStressGraphMsg);
+
+    // Back in the program: the hints come, in order, each over its window maximised.
+    Xdotool({QStringLiteral("windowactivate"), QString::number(t.form->winId())});
+    EXPECT_TRUE(WaitFor([&] { return hints.size() >= expected.size(); }));
+    QTest::qWait(kQuietMs);
+    t.f.dialogs.script.clear();
+    ASSERT_EQ(hints.size(), expected.size());
+    for (std::size_t i = 0; i < hints.size(); ++i) {
+      SCOPED_TRACE(hints[i].name.toStdString());
+      EXPECT_EQ(hints[i].name, expected[i]);
+      EXPECT_FALSE(hints[i].whileElsewhere);
+      EXPECT_TRUE(hints[i].maximised);
+      EXPECT_TRUE(hints[i].tookKeyboard);
+    }
+    EXPECT_FALSE(t.form->Window(ChildKind::Row)->isMaximized());
+    EXPECT_FALSE(t.engines->Progress().isVisible()) << "the finished run's window came back";
+    EXPECT_FALSE(prefs.SuppressOrdGraphMsg);
+    EXPECT_FALSE(prefs.SuppressStressGraphMsg);
+  }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/progress_form.h"
 #include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -378,17 +379,19 @@ TEST_F(MainWindowTest, WorksheetErrorsAndMissingFiles) {
 TEST_F(MainWindowTest, ProgressWindowFollowsTheApplicationState) {
   fwgui::Fakes f;
   auto form = Start(f, work.path());
-  QWidget progress;
-  progress.setObjectName(QStringLiteral("ProgressDialog"));
-  progress.setWindowTitle(QStringLiteral("Progress"));
-  progress.show();
+  fw::gui::TProgressForm progress;
+  progress.ProgramActiveProbe = [] { return true; };
+  progress.Start();
+  progress.Update("Counting");
+  ASSERT_TRUE(progress.isVisible());
   TMainForm::AppDeactivate();
   EXPECT_FALSE(progress.isVisible());
-  form->AppActivate();  // no engine runs: it stays hidden
-  EXPECT_FALSE(progress.isVisible());
-  fwgui::TMainFormTestAccess::SetRunBusy(*form, true);
-  form->AppActivate();
+  form->AppActivate();  // the run goes on: its window comes back
   EXPECT_TRUE(progress.isVisible());
+  progress.Finish();
+  fwgui::TMainFormTestAccess::SetRunBusy(*form, true);
+  form->AppActivate();  // a finished run's window never does
+  EXPECT_FALSE(progress.isVisible());
   fwgui::TMainFormTestAccess::SetRunBusy(*form, false);
   Close(form);
 }

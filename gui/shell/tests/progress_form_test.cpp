@@ -1,8 +1,10 @@
 // The progress window on its own: it shows only while the program is the active
-// application, and no key but Escape stops a run, even once the window has the keyboard.
+// application, a finished run's window never comes back, and no key but Escape stops a
+// run, even once the window has the keyboard.
 #include "fenwix/shell/progress_form.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -71,6 +73,44 @@ TEST(ProgressForm, CancelIsNeitherDefaultNorFocusedAndOnlyEscapeOrAClickStops) {
   EXPECT_FALSE(form.Cancelled());
   QTest::mouseClick(form.CancelButton, Qt::LeftButton);
   EXPECT_TRUE(form.Gauge(200));
+  form.Finish();
+}
+
+// The program's activation brings back the window of a run that goes on, never that of a
+// run put out of the way of its message or of a finished run; the next run's first
+// caption shows its own window, whose Cancel stops it.
+TEST(ProgressForm, ActivationBringsBackOnlyTheWindowOfARunThatGoesOn) {
+  fwgui::App();
+  TProgressForm form;
+  bool active = true;
+  form.ProgramActiveProbe = [&active] { return active; };
+  form.ProgramActivated();  // no run yet
+  EXPECT_FALSE(form.isVisible());
+  form.Start();
+  form.ProgramActivated();  // nothing shown by the run yet
+  EXPECT_FALSE(form.isVisible());
+  form.Update("Reading main matrix...");
+  ASSERT_TRUE(form.isVisible());
+  form.hide();  // another program became active
+  form.ProgramActivated();
+  EXPECT_TRUE(form.isVisible());
+  form.PutAway();  // an error box of the run
+  form.ProgramActivated();
+  EXPECT_FALSE(form.isVisible());
+  form.Gauge(900);  // the run goes on
+  EXPECT_TRUE(form.isVisible());
+  form.Update("Writing results.");
+  form.Finish();
+  form.ProgramActivated();
+  EXPECT_FALSE(form.isVisible());
+
+  form.show();  // as a stale window that something brought back
+  form.Start();
+  form.Update("Reading main matrix...");
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.MessageLabel->text(), QStringLiteral("Reading main matrix..."));
+  QTest::mouseClick(form.CancelButton, Qt::LeftButton);
+  EXPECT_TRUE(form.Gauge(100));
   form.Finish();
 }
 

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,10 @@ class TMainFormTestAccess {
     return form.AnalysisOptions;
   }
   static void SetRunBusy(fw::gui::TMainForm& form, bool busy) { form.RunBusy = busy; }
+  // Whether the program counts as the active application (empty: the window system's word).
+  static void SetProgramActive(fw::gui::TMainForm& form, std::function<bool()> active) {
+    form.ProgramActiveProbe = std::move(active);
+  }
   // As if the system had a printer installed (or none).
   static void SetHasPrinter(fw::gui::TMainForm& form, bool has) { form.HasPrinter = has; }
   // Offers TEMP.WK1 (Main) or TEMP2.WK1 (Second) as a finished run does.

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fenwix/kit/child_params.h"
 #include "fenwix/kit/seams.h"
@@ -76,8 +77,10 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // ---- Start-up, the engine seam installed by the program, and the application's focus.
   bool FormShow();
   void SetEngineService(EngineService* engines) { services.engines = engines; }
-  void AppActivate();           // shows the progress window during a run
-  static void AppDeactivate();  // hides it while another application is active
+  // The program became the active application: the progress window of a run that goes on
+  // shows again, and the hints of a run that ended meanwhile come up.
+  void AppActivate();
+  static void AppDeactivate();  // hides the progress windows: another application is active
   // The graph windows the menus show; null while there are none.
   void SetGraphWindows(GraphWindows* windows) { graphWindows_ = windows; }
   // The graph window of that class name (its object name); null when there is none.
@@ -319,6 +322,22 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void OpeningMatchingNamesMsg();  // the matching-names message with its example text
   int ShowHint(int kind, bool& suppressed, const std::string& text = {},
                bool graphColPresent = false);
+  // The hints that explain a run's result windows, in the order a run shows them.
+  enum class RunHint { Dendrogram, SpeciesArea, Stress, Ordination };
+  struct PendingHint {
+    RunHint hint;
+    bool graphColPresent = false;  // the ordination hint's text names both graph files
+  };
+  // A hint of the run that ends: shown at once while the program is the active application,
+  // else kept (once) until it is again; either way after the hints kept before it.
+  void ShowRunHint(RunHint hint);
+  // The kept hints, in order, each with its window maximised meanwhile, as long as the
+  // program stays active and no other dialog is up.
+  void ShowPendingHints();
+  void ShowHintNow(const PendingHint& pending);
+  // Whether the program is the active application: the window system's word unless a test
+  // puts its own in ProgramActiveProbe.
+  bool ProgramActive() const;
 
   // ---- What an engine run leaves.
   void OpenResultFile();
@@ -362,6 +381,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   bool RunBusy = false;
   std::string resultStampBeforeRun_;  // RESULT.TXT's size and time when the run started
   std::string runReport_;  // the run's report the Result window showed last, empty for none
+  std::vector<PendingHint> pendingHints_;  // a run's hints waiting for the program's activation
+  bool showingHints_ = false;
+  std::function<bool()> ProgramActiveProbe;
   bool EngineRan = false;
   bool GraphColPresent = false;
   bool ExpectGraphFiles = false;

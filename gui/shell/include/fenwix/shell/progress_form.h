@@ -38,9 +38,16 @@ class TProgressForm final : public QDialog {
   void Bind(const meter::GaugeLibrary& gauge);
   // A new run: the bar at 0, no cancel asked.
   void Start();
-  // The run is over: the window goes away.
+  // The run is over: the window goes away, and nothing brings it back but the next Start.
   void Finish();
   bool Cancelled() const { return cancelled_; }
+  // The program became the active application again: the window comes back while its run
+  // goes on and has shown it; a finished run's window, or one put out of the way of a
+  // message, stays hidden.
+  void ProgramActivated();
+  // Out of the way of a message that the run shows (an error box, a question): hidden until
+  // the run's next caption or bar position.
+  void PutAway();
   // Whether the program is the active application; the window system's word unless a
   // test puts its own here.
   std::function<bool()> ProgramActiveProbe;
@@ -60,6 +67,7 @@ class TProgressForm final : public QDialog {
   void ShowWhileActive();
   bool cancelled_ = false;
   bool running_ = false;
+  bool wanted_ = false;  // a caption or bar position has come since Start or PutAway
   QElapsedTimer sincePump_;
 };
 
