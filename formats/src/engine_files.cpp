@@ -111,30 +111,29 @@ const std::vector<std::string>& runFiles() {
   return names;
 }
 
+namespace {
+
+// The names of one list of every engine's line, in the table's order, each once, after
+// `first`.
+Names everyEngines(Names EngineFiles::*list, Names first = {}) {
+  for (const EngineFiles& e : allEngineFiles()) addOnce(first, e.*list);
+  return first;
+}
+
+}  // namespace
+
 const std::vector<std::string>& allReportCompanions() {
-  static const Names names = [] {
-    Names n;
-    for (const EngineFiles& e : allEngineFiles()) addOnce(n, e.companions);
-    return n;
-  }();
+  static const Names names = everyEngines(&EngineFiles::companions);
   return names;
 }
 
 const std::vector<std::string>& allScratchFiles() {
-  static const Names names = [] {
-    Names n;
-    for (const EngineFiles& e : allEngineFiles()) addOnce(n, e.scratch);
-    return n;
-  }();
+  static const Names names = everyEngines(&EngineFiles::scratch);
   return names;
 }
 
 const std::vector<std::string>& allRunWrites() {
-  static const Names names = [] {
-    Names n = runFiles();
-    for (const EngineFiles& e : allEngineFiles()) addOnce(n, e.writes);
-    return n;
-  }();
+  static const Names names = everyEngines(&EngineFiles::writes, runFiles());
   return names;
 }
 
