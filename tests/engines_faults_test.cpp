@@ -1,11 +1,13 @@
 // Runs that fail at every file step: the platform's fault hook fails the Nth file operation
 // of the process (no space, no more files, a read-only disk, permission refused) or ends
 // the process there as a kill does, for every N of a run of an ordination with graph files,
-// of NMS with its companions, of a DCA with its second stage and of a transformation that
-// writes a new matrix, and of the recovery after a kill. After each, the working folder
-// holds the last good run's report and every file that goes with it byte for byte, or the
-// new run's whole set, never a mix; nothing else of the user's is gone; and the message
-// says which.
+// of NMS with its companions, of a DCA and a TWINSPAN with their second stages and of a
+// transformation that writes a new matrix, and of the recovery after a kill. The steps
+// include the removals of a run before's files, the error report's reserve and its write,
+// and the engines' scratch files. After each, the working folder holds the last good run's
+// report and every file that goes with it byte for byte (and no scratch file of the run
+// that did not finish), or the new run's whole set, never a mix; nothing else of the user's
+// is gone; a run is a success only with its whole set; and the message says which.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -23,6 +25,7 @@
 #include "engine_run.h"
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/model/kept_outputs.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
@@ -97,7 +100,21 @@ void putFiles(const fs::path& dir, const Files& files) {
   }
 }
 
-// The folder as the last good run left it: its set, the user's files, nothing of a run since.
+// The stale files of a run before that the next run removes before its engine runs (an
+// error report among them, which would pass for the new run's if it stayed).
+const Files kStaleFiles = {{fw::files::kError, "an error of a run before"},
+                           {fw::files::kWork2, "a second matrix of a run before"}};
+
+// What a killed run may leave beside its set: the scratch files of every engine.
+std::vector<std::string> scratchLeft(const fs::path& dir) {
+  std::vector<std::string> left;
+  for (const std::string& n : fw::allScratchFiles())
+    if (fs::exists(fs::symlink_status(dir / n))) left.push_back(n);
+  return left;
+}
+
+// The folder as the last good run left it: its set, the user's files and the stale files of
+// a run before, nothing of a run since.
 void resetTo(const fs::path& dir, const Files& good) {
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string n = e.path().filename().string();
@@ -107,9 +124,10 @@ void resetTo(const fs::path& dir, const Files& good) {
   }
   for (const auto& [name, bytes] : reportSet(dir))
     if (!good.count(name)) fs::remove(dir / name);
-  fs::remove(dir / fw::files::kError);
+  for (const std::string& n : fw::allScratchFiles()) fs::remove(dir / n);
   putFiles(dir, good);
   putFiles(dir, kUserFiles);
+  putFiles(dir, kStaleFiles);
 }
 
 struct Case {
@@ -139,7 +157,8 @@ bool faultedRun(fwtest::EngineRun& run, FaultHook& hook, std::uint64_t at, int e
   return WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode;
 }
 
-// The recovery after a kill, itself killed at each of its steps in turn, then done whole.
+// The recovery after a kill, as the program does it when it starts in the folder (and every
+// run before it begins), itself killed at each of its steps in turn, then done whole.
 void recoverKilledAtEachStep(const fs::path& dir, FaultHook& hook) {
   constexpr std::uint64_t kMostSteps = 500;  // a recovery that never ends is a failure
   for (std::uint64_t at = 1;; ++at) {
@@ -147,14 +166,14 @@ void recoverKilledAtEachStep(const fs::path& dir, FaultHook& hook) {
     const pid_t child = ::fork();
     if (child == 0) {
       hook.arm(at, 0);
-      fw::model::KeptOutputs::settleAbandoned(dir);
+      fw::model::settleInterruptedRun(dir);
       ::_exit(0);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!(WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode)) break;
   }
-  fw::model::KeptOutputs::settleAbandoned(dir);
+  fw::model::settleInterruptedRun(dir);
 }
 
 void checkFolder(const fs::path& dir, const Files& good, const Files& fresh,
@@ -183,6 +202,7 @@ TEST(EngineFaults, EveryFileStepOfARunAndItsRecoveryLeavesOneWholeSet) {
        {"NMSRandomOption=1", "NMSRandomSeeds=1200", "NMSRealRuns=2", "MaxIterations=40"},
        false},
       {"PORTER", {"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=1"}, false},
+      {"PORTER", {"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=3"}, false},
       {"MODIFY", {"ModifyOption=0", "TransOption=1", "PowerPValue=2"}, false},
   };
   FaultHook hook;
@@ -191,6 +211,11 @@ TEST(EngineFaults, EveryFileStepOfARunAndItsRecoveryLeavesOneWholeSet) {
     SCOPED_TRACE(c.engine);
     fwtest::EngineRun run(c.engine);
     run.set(c.settings);
+    // TWINSPAN: the export, then DIVISIVE; it writes no graph score files, as the command asks.
+    run.request.runDivisive = run.options.DCARA == 3;
+    run.request.dcara = run.options.DCARA;
+    run.request.multiplyType = run.options.MultiplyOptions.MultiplyType;
+    run.request.expectGraphFiles = fw::model::writesGraphFiles(run.request);
     if (std::string(c.engine) == "MODIFY")
       run.request.selection = std::vector<std::string>{"Sp1", "Sp2", "Sp3", "Sp4", "Sp5"};
     run.main(fwtest::smallGroupedMatrix());
@@ -222,6 +247,11 @@ TEST(EngineFaults, EveryFileStepOfARunAndItsRecoveryLeavesOneWholeSet) {
         recoverKilledAtEachStep(run.path(), hook);
       }
       checkFolder(run.path(), good, fresh, "killed" + step);
+      // The last set back, and nothing of the killed run beside it.
+      if (withoutMatrices(reportSet(run.path())) == good) {
+        EXPECT_EQ(scratchLeft(run.path()), std::vector<std::string>{})
+            << "scratch files of the killed run left" << step;
+      }
 
       // A failure of that step: the run says which set stands. The next run's start finishes
       // what the full disk did not let this one put back.
@@ -230,13 +260,15 @@ TEST(EngineFaults, EveryFileStepOfARunAndItsRecoveryLeavesOneWholeSet) {
       faultedRun(run, hook, at, error);
       const std::string told = run.told();
       const Files after = reportSet(run.path());
-      fw::model::KeptOutputs::settleAbandoned(run.path());
+      const fw::model::RunStage stage = run.outcome().stage;
+      run.dropOutcome();  // the run's lock goes with its outcome
+      fw::model::settleInterruptedRun(run.path());
       checkFolder(run.path(), good, fresh, std::strerror(error) + step);
       const bool keptSaid =
           told.find("still holds the report of the run before") != std::string::npos ||
           told.find("The analysis was not run") != std::string::npos ||
           told.find("the next analysis there puts them back") != std::string::npos;
-      if (run.outcome().stage == fw::model::RunStage::Succeeded) {
+      if (stage == fw::model::RunStage::Succeeded) {
         EXPECT_EQ(after, fresh) << "a success without its whole set" << step;
       } else if (withoutMatrices(reportSet(run.path())) == good) {
         EXPECT_TRUE(keptSaid) << std::strerror(error) << step << ": " << told;

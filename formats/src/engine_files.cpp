@@ -36,41 +36,52 @@ std::vector<EngineFiles> makeTable() {
   const Names nmsReport =
       joined({kGraphRow, kGraphCol, kTempStress, kNmsLog, kShepard}, configFiles());
   const Names nestReport = {kSortedMatrix, kNestRows, kNestCols, kDiscrepancies};
+  // The data saved for the randomized runs, the ranked distances the real runs share and
+  // the starting configuration of the run being solved.
+  const Names nmsScratch = {kMonteNms, kDissim, kStartConfig};
   std::vector<EngineFiles> t = {
       {"SCALER",
        kReadsMain,
        {},
-       joined(nmsReport, {kStress, kMonteNms, kDissim, kStartConfig}),
-       nmsReport},
-      {"PLACER", kReadsMain, {kCalibWk1, kCalibGph}, {kScoreTemp}, {}},
-      {"PRINAX", kReadsMain, {}, joined(graphs, {kRandEigs}), joined(graphs, {kRandEigs})},
-      {"DIRGRAD", kBoth, {}, joined(graphs, {kCcaLog}), graphs},
-      {"POLAR", kReadsMain, {kChoices}, graphs, graphs},
-      {"PORTER", kBoth, {}, {kTemp, kTemp2, kTempDat, kDecoFil}, {}},
-      {"MODIFY", kBoth, {kChoices}, matrices, {}},
-      {"DETREND", kReadsNoMatrix, {kDecoFil}, graphs, graphs},
-      {"DIVISIVE", kReadsNoMatrix, {kDecoFil}, {}, {}},
-      {"LINKAGE", kBoth, {}, {kDendrogram, kTwoWay, kPictTmp, kTemp2}, {kDendrogram, kTwoWay}},
-      {"ACCUM", kReadsMain, {}, {kSpeciesArea}, {kSpeciesArea}},
-      {"DENSITY", kBoth, {}, {kDistrib}, {kDistrib}},
-      {"NESTEDNESS", kReadsMain, {}, nestReport, nestReport},
-      {"RANKABUN", kReadsMain, {}, {kDominance}, {kDominance}},
-      {"GRPDIFF", kBoth, {}, {kTempFil}, {}},
-      {"BLOCKED", kBoth, {}, {kTempFil}, {}},
-      {"PERMANOVA", kBoth, {}, {}, {}},
-      {"MATCORR", kBoth, {}, {}, {}},
-      {"FIDELITY", kBoth, {}, {}, {}},
-      {"MARGINS", kReadsMain, {}, {}, {}},
-      {"DIGEST", kReadsMain, {}, matrices, {}},
-      {"JUMBLE", kBoth, {}, matrices, {}},
-      {"PAIRWISE", kReadsMain, {}, {}, {}},
-      {"PRODUCT", kBoth, {}, joined(matrices, graphs), graphs},
-      {"ROSTER", kReadsMain, {}, {}, {}},
-      // An add-in module: its matrices go out and come back as comma-delimited files.
+       joined(nmsReport, joined({kStress}, nmsScratch)),
+       nmsReport,
+       nmsScratch},
+      {"PLACER", kReadsMain, {kCalibWk1, kCalibGph}, {kScoreTemp}, {}, {kScoreTemp}},
+      {"PRINAX", kReadsMain, {}, joined(graphs, {kRandEigs}), joined(graphs, {kRandEigs}), {}},
+      {"DIRGRAD", kBoth, {}, joined(graphs, {kCcaLog}), graphs, {kCcaLog}},
+      {"POLAR", kReadsMain, {kChoices}, graphs, graphs, {}},
+      {"PORTER", kBoth, {}, {kTemp, kTemp2, kTempDat, kDecoFil}, {}, {kTempDat}},
+      {"MODIFY", kBoth, {kChoices}, matrices, {}, {}},
+      {"DETREND", kReadsNoMatrix, {kDecoFil}, graphs, graphs, {}},
+      {"DIVISIVE", kReadsNoMatrix, {kDecoFil}, {}, {}, {}},
+      {"LINKAGE",
+       kBoth,
+       {},
+       {kDendrogram, kTwoWay, kPictTmp, kTemp2},
+       {kDendrogram, kTwoWay},
+       {kPictTmp}},
+      {"ACCUM", kReadsMain, {}, {kSpeciesArea}, {kSpeciesArea}, {}},
+      {"DENSITY", kBoth, {}, {kDistrib}, {kDistrib}, {}},
+      {"NESTEDNESS", kReadsMain, {}, nestReport, nestReport, {}},
+      {"RANKABUN", kReadsMain, {}, {kDominance}, {kDominance}, {}},
+      {"GRPDIFF", kBoth, {}, {kTempFil}, {}, {kTempFil}},
+      {"BLOCKED", kBoth, {}, {kTempFil}, {}, {kTempFil}},
+      {"PERMANOVA", kBoth, {}, {}, {}, {}},
+      {"MATCORR", kBoth, {}, {}, {}, {}},
+      {"FIDELITY", kBoth, {}, {}, {}, {}},
+      {"MARGINS", kReadsMain, {}, {}, {}, {}},
+      {"DIGEST", kReadsMain, {}, matrices, {}, {}},
+      {"JUMBLE", kBoth, {}, matrices, {}, {}},
+      {"PAIRWISE", kReadsMain, {}, {}, {}, {}},
+      {"PRODUCT", kBoth, {}, joined(matrices, graphs), graphs, {}},
+      {"ROSTER", kReadsMain, {}, {}, {}, {}},
+      // An add-in module: its matrices go out and come back as comma-delimited files; it may
+      // write graph score files, which the program shows as after an ordination.
       {"",
        kBoth,
        {kWorkCsv, kWork2Csv},
-       {kTemp, kTemp2, kTempCsv, kTemp2Csv, kWorkCsv, kWork2Csv},
+       joined({kTemp, kTemp2, kTempCsv, kTemp2Csv, kWorkCsv, kWork2Csv}, graphs),
+       graphs,
        {}},
   };
   return t;
@@ -100,21 +111,29 @@ const std::vector<std::string>& runFiles() {
   return names;
 }
 
+namespace {
+
+// The names of one list of every engine's line, in the table's order, each once, after
+// `first`.
+Names everyEngines(Names EngineFiles::*list, Names first = {}) {
+  for (const EngineFiles& e : allEngineFiles()) addOnce(first, e.*list);
+  return first;
+}
+
+}  // namespace
+
 const std::vector<std::string>& allReportCompanions() {
-  static const Names names = [] {
-    Names n;
-    for (const EngineFiles& e : allEngineFiles()) addOnce(n, e.companions);
-    return n;
-  }();
+  static const Names names = everyEngines(&EngineFiles::companions);
+  return names;
+}
+
+const std::vector<std::string>& allScratchFiles() {
+  static const Names names = everyEngines(&EngineFiles::scratch);
   return names;
 }
 
 const std::vector<std::string>& allRunWrites() {
-  static const Names names = [] {
-    Names n = runFiles();
-    for (const EngineFiles& e : allEngineFiles()) addOnce(n, e.writes);
-    return n;
-  }();
+  static const Names names = everyEngines(&EngineFiles::writes, runFiles());
   return names;
 }
 

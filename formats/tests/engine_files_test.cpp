@@ -27,8 +27,16 @@ TEST(EngineFiles, EveryEngineHasItsLineAndWritesItsCompanions) {
   ASSERT_NE(fw::engineFiles(""), nullptr) << "the add-in's line";
   EXPECT_EQ(fw::allEngineFiles().size(), listed.size() + 1);
   EXPECT_EQ(fw::engineFiles("NOSUCH"), nullptr);
-  for (const fw::EngineFiles& e : fw::allEngineFiles())
+  for (const fw::EngineFiles& e : fw::allEngineFiles()) {
     for (const std::string& c : e.companions) EXPECT_TRUE(has(e.writes, c)) << e.name << " " << c;
+    // A scratch file is one the engine writes, and never goes with a report.
+    for (const std::string& f : e.scratch) {
+      EXPECT_TRUE(has(e.writes, f)) << e.name << " " << f;
+      EXPECT_FALSE(has(fw::allReportCompanions(), f)) << e.name << " " << f;
+    }
+  }
+  for (const char* n : {fw::files::kMonteNms, fw::files::kDissim, fw::files::kStartConfig})
+    EXPECT_TRUE(has(fw::allScratchFiles(), n)) << n;
 }
 
 TEST(EngineFiles, TheFilesOfNmsAndNestednessAreAllCounted) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/kept_outputs.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/settings.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/library.h"
@@ -45,11 +47,25 @@ bool fileExists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
-// What a run that was killed left in its working folder: the room its error report held
-// and the new files it was writing beside its outputs, which nothing writes any more.
-KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
+// True when a run killed in `folder` left its kept set there.
+bool keptSetLeft(const fs::path& folder) {
   std::error_code ec;
-  fs::remove(folder / files::kErrorReserve, ec);
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (KeptOutputs::isKeptFolderName(it->path().filename().string())) return true;
+  return false;
+}
+
+// What a run that was killed left in its working folder: its scratch files (while its kept
+// set still shows that a run was killed, so that a kill of this clean-up leaves them for the
+// next), the room its error report held and the new files it was writing beside its
+// outputs, which nothing writes any more; then its set, settled as its journal says.
+KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
+  const auto removeIfPresent = [&folder](const std::string& name) {
+    if (platform::StampOf(folder / name).present) platform::RemoveFile(folder / name);
+  };
+  if (keptSetLeft(folder))
+    for (const std::string& name : allScratchFiles()) removeIfPresent(name);
+  removeIfPresent(files::kErrorReserve);
   platform::RemoveAbandonedReplacements(folder);
   return KeptOutputs::settleAbandoned(folder);
 }
@@ -59,11 +75,7 @@ KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
 std::string settleInterruptedRun(const fs::path& folder) {
   // The run lock is taken only where a killed run left a kept set: a folder without one is
   // left as it is.
-  std::error_code ec;
-  bool left = false;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    left = left || KeptOutputs::isKeptFolderName(it->path().filename().string());
-  if (!left) return {};
+  if (!keptSetLeft(folder)) return {};
   const platform::FileLock lock(folder / files::kRunLock);
   if (!lock) return {};  // a run works there: it finishes what was left itself
   const KeptOutputs::Settled settled = removeLeftovers(folder);
@@ -94,6 +106,18 @@ void addOnce(std::vector<std::string>& to, const std::vector<std::string>& more)
 
 const char* secondStage(const RunRequest& req) {
   return req.runDivisive ? "DIVISIVE" : (req.dcara > 0 ? "DETREND" : nullptr);
+}
+
+bool writesGraphFiles(const RunRequest& req) {
+  const std::vector<const EngineFiles*> lines = engineLines(req);
+  if (lines.empty()) return true;  // a name the table does not know may write them
+  for (const EngineFiles* e : lines) {
+    if (std::find(e->writes.begin(), e->writes.end(), files::kGraphRow) == e->writes.end())
+      continue;
+    if (e->name == "PRODUCT" && req.multiplyType != kProductGraphFiles) continue;
+    return true;
+  }
+  return false;
 }
 
 unsigned matricesRead(const RunRequest& req) {
@@ -194,9 +218,15 @@ EngineRunner::EngineRunner(fs::path programDir, fs::path startIn, RunnerHost& ho
   platform::SetWorkingFolder(startIn_);
 }
 
-void EngineRunner::deleteIfPresent(const char* name) const {
-  std::error_code ec;
-  fs::remove(file(name), ec);
+bool EngineRunner::deleteIfPresent(const char* name) {
+  const fs::path f = file(name);
+  if (!platform::StampOf(f).present) return true;
+  const int error = platform::RemoveFile(f);
+  // A folder at the name is left for the engine to report when it writes there.
+  if (error == 0 || error == EISDIR) return true;
+  host_.showError("Could not remove " + f.string() + ": " + std::strerror(error) +
+                  ". The analysis was not run.");
+  return false;
 }
 
 bool EngineRunner::fileBlocked(const fs::path& path) {
@@ -324,6 +354,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   newMatricesBefore_[0] = platform::StampOf(file(files::kTemp));
   newMatricesBefore_[1] = platform::StampOf(file(files::kTemp2));
   const std::uint64_t refusalsBefore = platform::SpaceRefusals();
+  secondRan_ = false;
   const bool ran = runEngines(req, out);
   const bool errorFile = fileExists(file(files::kError));
   // A success only on the run's own evidence: a report of this run in place (an add-in's may
@@ -467,7 +498,8 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
           return !shown.empty() && fileExists(f) && sameFile(f, shown);
         }))
       continue;
-    deleteIfPresent(name.c_str());
+    // A stale file that stays would pass for this run's (an error report among them).
+    if (!deleteIfPresent(name.c_str())) return false;
   }
   return true;
 }
@@ -508,6 +540,9 @@ bool EngineRunner::runEngines(const RunRequest& req, RunOutcome& out) {
 
   if (!errorPresent()) {
     const char* second = secondStage(req);
+    // The second stage's report is judged against what stood when it began.
+    reportBeforeSecond_ = platform::StampOf(file(files::kResult));
+    secondRan_ = second != nullptr;
     if (second && !runDll(second, false, out)) {
       out.stage = RunStage::SecondStage;
       if (host_.errorBeep()) host_.beep(true);
@@ -520,7 +555,12 @@ bool EngineRunner::runEngines(const RunRequest& req, RunOutcome& out) {
 bool EngineRunner::newResult(const RunRequest& req, const platform::FileStamp& before) const {
   const platform::FileStamp now = platform::StampOf(file(files::kResult));
   std::error_code ec;
-  if (now.present && now != before && fs::is_regular_file(file(files::kResult), ec)) return true;
+  const bool isFile = fs::is_regular_file(file(files::kResult), ec);
+  // A run of two stages (DCA, RA, TWINSPAN: an export, then the analysis) stands on the
+  // second stage's own report alone: the export writes none, and a second stage that
+  // could not write its report (a full disk, a kill) leaves the one before in place.
+  if (secondStage(req)) return secondRan_ && now.present && now != reportBeforeSecond_ && isFile;
+  if (now.present && now != before && isFile) return true;
   // A quiet import, or an add-in, brings back a new matrix of its own instead.
   const platform::FileStamp temp = platform::StampOf(file(files::kTemp));
   const platform::FileStamp temp2 = platform::StampOf(file(files::kTemp2));

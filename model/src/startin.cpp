@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "fenwix/platform/file_lock.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::model {
@@ -40,7 +41,7 @@ StartInStatus TestStartInFolder(std::string_view folder) {
     // takes a name of its own beside it.
     struct stat st0 {};
     if (::lstat(probe.c_str(), &st0) == 0 && S_ISREG(st0.st_mode) && st0.st_size == 0 &&
-        ::unlink(probe.c_str()) == 0) {
+        platform::RemoveFile(probe) == 0) {
       fd = create();
     } else {
       std::string pattern = probe + "XXXXXX";
@@ -50,7 +51,7 @@ StartInStatus TestStartInFolder(std::string_view folder) {
   }
   if (fd < 0) return st;
   ::close(fd);
-  st.StartInWritable = ::unlink(made.c_str()) == 0;
+  st.StartInWritable = platform::RemoveFile(made) == 0;
   if (!st.StartInWritable) return st;
   // Taken and let go at once: the program takes it for its life once the folder is chosen.
   // A folder without the lock file is held by nobody, and the probe leaves nothing behind.

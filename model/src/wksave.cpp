@@ -16,6 +16,7 @@
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wklayout.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/platform/scratch.h"
 
 namespace fw::model {
@@ -155,7 +156,6 @@ SaveResult SaveEdit(const fs::path& target, const WkSheet* source, const GridTex
   {
     // A private file under a name no one can foresee: the shared temporary folder is open to
     // every user, and a name planted there must never carry the worksheet elsewhere.
-    std::error_code ec;
     fs::path scratch;
     File file(platform::OpenPrivateTemporary("fenwix-save-check-", ".wk1", scratch), &std::fclose);
     if (file) {
@@ -166,7 +166,7 @@ SaveResult SaveEdit(const fs::path& target, const WkSheet* source, const GridTex
       file.reset();
       std::optional<std::pair<BadCell, std::string>> bad;
       if (complete) bad = shapeFault(scratch.string(), written);
-      fs::remove(scratch, ec);
+      platform::RemoveFile(scratch);
       if (pass == Pass::NotANumber) {
         res.status = SaveStatus::NotANumber;
         return res;

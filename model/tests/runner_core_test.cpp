@@ -13,6 +13,7 @@
 #include <set>
 #include <system_error>
 
+#include "fenwix/model/settings.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/platform/files.h"
@@ -401,6 +402,76 @@ TEST_F(RunnerTest, ARunThatWroteNoReportIsNoSuccess) {
   for (const auto& [name, bytes] : before) EXPECT_EQ(read(name.c_str()), bytes) << name;
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_EQ(host.errors[0], msg::NoReport(false) + "\r" + msg::kReportKept);
+}
+
+// A run of two stages stands on its second stage's own report: after a first stage that
+// writes no report (an export) or one of its own, a second stage that writes nothing fails
+// the run, and the report before comes back with its graph score files; a second stage that
+// writes its report makes the run a success.
+TEST_F(RunnerTest, ARunOfTwoStagesStandsOnItsSecondStagesOwnReport) {
+  for (const char* lib : {"RUNNONE.so", "DETREND.so", "DIVISIVE.so"})
+    fs::create_symlink(testBin() / "RUNOK.so", prog / lib);
+  const std::map<std::string, std::string> before = {{fw::files::kResult, "the report before\r\n"},
+                                                     {fw::files::kGraphRow, "its rows\r\n"},
+                                                     {fw::files::kGraphCol, "its columns\r\n"}};
+  for (const auto& [name, bytes] : before) fwtest::writeFile(work / name, bytes);
+  for (const char* first : {"RUNNONE", "RUNOK"}) {
+    SCOPED_TRACE(first);
+    host.errors.clear();
+    RunRequest req;
+    req.name = first;
+    req.exportOnly = true;
+    req.runDivisive = true;
+    req.dcara = 3;
+    req.expectGraphFiles = true;
+    const RunOutcome out = runner().run(req);
+    EXPECT_EQ(out.stage, RunStage::EngineFailed);
+    for (const auto& [name, bytes] : before) EXPECT_EQ(read(name.c_str()), bytes) << name;
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find(msg::kReportKept), std::string::npos) << host.errors[0];
+  }
+  RunRequest dca;
+  dca.name = "RUNNONE";
+  dca.exportOnly = true;
+  dca.dcara = 1;
+  dca.expectGraphFiles = true;
+  EXPECT_EQ(runner().run(dca).stage, RunStage::Succeeded);
+  EXPECT_EQ(read(fw::files::kResult), "result\r\n");
+  EXPECT_EQ(read(fw::files::kGraphRow), "rows\r\n");
+}
+
+// Only a run that writes the graph score files removes those of the run before (the table
+// of engines' files says which): the ordinations, DCA and RA by their second stage, an
+// add-in module and a multiplication into graph files; never TWINSPAN, the cluster and
+// summary analyses, NMS Scores or a multiplication into new matrices.
+TEST(RunFiles, OnlyARunThatWritesGraphScoreFilesExpectsThem) {
+  struct Case {
+    const char* name;
+    int dcara;
+    bool divisive;
+    bool addIn;
+    int multiplyType;
+    bool graphs;
+  };
+  for (const Case& c :
+       {Case{"PRINAX", 0, false, false, 0, true}, Case{"SCALER", 0, false, false, 0, true},
+        Case{"DIRGRAD", 0, false, false, 0, true}, Case{"POLAR", 0, false, false, 0, true},
+        Case{"PORTER", 1, false, false, 0, true}, Case{"PORTER", 2, false, false, 0, true},
+        Case{"PORTER", 3, true, false, 0, false}, Case{"PORTER", 0, false, false, 0, false},
+        Case{"PRODUCT", 0, false, false, kProductGraphFiles, true},
+        Case{"PRODUCT", 0, false, false, 0, false},
+        Case{"/opt/modules/mine.so", 0, false, true, 0, true},
+        Case{"RANKABUN", 0, false, false, 0, false}, Case{"MARGINS", 0, false, false, 0, false},
+        Case{"LINKAGE", 0, false, false, 0, false}, Case{"PLACER", 0, false, false, 0, false},
+        Case{"MODIFY", 0, false, false, 0, false}}) {
+    RunRequest req;
+    req.name = c.name;
+    req.dcara = c.dcara;
+    req.runDivisive = c.divisive;
+    req.addInRun = c.addIn;
+    req.multiplyType = c.multiplyType;
+    EXPECT_EQ(writesGraphFiles(req), c.graphs) << c.name << " " << c.dcara;
+  }
 }
 
 // An engine that writes its report in place and then fails (it says nothing of the report

@@ -232,7 +232,7 @@ void NoteWriteError(int error) {
 
 SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t bytes) {
   // Always a new file: whatever is at the name (a link among them) is ours and goes first.
-  ::unlink(file.c_str());
+  if (RemoveFile(file) != 0 || FileStep() != 0) return;
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   // A nearly full disk still gives what it has: a report is a few hundred bytes.
@@ -244,13 +244,13 @@ SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t byte
     file_ = file;
     bytes_ = size;
   } else {
-    ::unlink(file.c_str());
+    RemoveFile(file);
   }
 }
 
 void SpaceReserve::release() {
   if (file_.empty()) return;
-  ::unlink(file_.c_str());
+  RemoveFile(file_);
   file_.clear();
   bytes_ = 0;
 }
@@ -260,6 +260,7 @@ WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
   const auto failed = [&](Step step, int error) {
     return WriteFailure{step, {error, std::generic_category()}, target};
   };
+  if (const int e = FileStep()) return failed(Step::Create, e);
   const int fd = ::open(reserve.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return failed(Step::Create, errno);
   struct stat st {};
@@ -273,7 +274,7 @@ WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) return failed(Step::Write, error);
-  if (::rename(reserve.c_str(), target.c_str()) != 0) return failed(Step::Rename, errno);
+  if (const int e = RenameFile(reserve, target)) return failed(Step::Rename, e);
   return {};
 }
 
@@ -317,8 +318,11 @@ std::FILE* openWorking(const std::filesystem::path& file, int flags, const char*
     errno = ELOOP;
   }
   // O_NOFOLLOW refuses a link at the name with ELOOP: the link goes, a new file takes its place.
-  if (fd < 0 && errno == ELOOP && ::unlink(file.c_str()) == 0)
-    fd = ::open(file.c_str(), flags | O_EXCL, 0666);
+  if (fd < 0 && errno == ELOOP) {
+    const int removed = RemoveFile(file);
+    errno = removed != 0 ? removed : ELOOP;
+    if (removed == 0) fd = ::open(file.c_str(), flags | O_EXCL, 0666);
+  }
   if (fd < 0) return nullptr;
   if (truncate && ::ftruncate(fd, 0) != 0 && errno != EINVAL) {
     const int error = errno;

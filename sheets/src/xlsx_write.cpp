@@ -75,7 +75,7 @@ bool WriteXlsx(const std::filesystem::path& file, const std::string& sheetName, 
   const std::string temp = scratch.string();
   struct Remove {
     const std::string& path;
-    ~Remove() { std::remove(path.c_str()); }
+    ~Remove() { platform::RemoveFile(path); }
   } removeTemp{temp};
 
   {

@@ -31,3 +31,8 @@ extern "C" __attribute__((visibility("default"))) void SCALER() { RUNOK(); }
 // An engine that returns having written nothing at all: no report and no error report, as
 // one that found no room for a single file.
 extern "C" __attribute__((visibility("default"))) void RUNNONE() {}
+
+// Second stages under their own names: DETREND writes its report as RUNOK does, DIVISIVE
+// returns having written nothing, as one that found no room for its report.
+extern "C" __attribute__((visibility("default"))) void DETREND() { RUNOK(); }
+extern "C" __attribute__((visibility("default"))) void DIVISIVE() {}

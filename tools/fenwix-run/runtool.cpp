@@ -209,11 +209,14 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   for (const fs::path& p : {mainFile, secondFile})
     if (!p.empty()) req.shownFiles.push_back(p);
   req.exportOnly = name == "PORTER" && options.ImportExportOption != kImportOption;
-  req.expectGraphFiles = true;
   req.dcara = options.DCARA;
   // The TWINSPAN command's second stage, as the command asks for it (DCARA 3).
   req.runDivisive = options.DCARA == kTwinspanStage;
   req.clusterTwoWay = options.ClusterTwoWay;
+  req.multiplyType = options.MultiplyOptions.MultiplyType;
+  // The graph score files of the run before go only when this run writes its own, as the
+  // program's commands ask.
+  req.expectGraphFiles = model::writesGraphFiles(req);
 
   const Stamp before = snapshot(startIn);
   const model::RunOutcome outcome = runner.run(req);

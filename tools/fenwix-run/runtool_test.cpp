@@ -474,3 +474,54 @@ TEST(FenwixRun, TheExecutableExitsWithTheRunsCode) {
 }
 
 }  // namespace
+
+// A day's sequence with the program's engines: a PCA, then analyses that write no graph score
+// files (dominance curves, the row and column summary, TWINSPAN with its second stage), each
+// of which keeps the PCA's graph files byte for byte, as the program keeps them for its Row
+// and Col windows; a DCA then writes its own.
+TEST(FenwixRun, AnalysesThatWriteNoGraphFilesKeepTheOrdinationsGraphFiles) {
+  fwtest::TempDir work;
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  const auto run = [&](std::vector<std::string> settings, const char* engine) {
+    std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(),
+                                     "--start-in",    work.path().string(),
+                                     "--main",        dune.string()};
+    for (const std::string& s : settings) args.insert(args.end(), {"--set", s});
+    args.emplace_back(engine);
+    fwtest::ChangeDir keep(fs::current_path());
+    std::ostringstream out, err;
+    const int code = fw::tools::runTool(args, out, err);
+    return ToolRun{code, out.str(), err.str()};
+  };
+  const std::vector<std::string> exportDeco = {"ImportExportOption=2", "FileType=2",
+                                               "ExportName=DECO.FIL"};
+  const auto withStage = [&](const char* dcara) {
+    std::vector<std::string> s = exportDeco;
+    s.push_back(std::string("DCARA=") + dcara);
+    return s;
+  };
+  const ToolRun pca = run({}, "PRINAX");
+  ASSERT_EQ(pca.code, 0) << pca.err;
+  const std::string rows = fwtest::readFile(work / fw::files::kGraphRow);
+  const std::string cols = fwtest::readFile(work / fw::files::kGraphCol);
+  ASSERT_FALSE(rows.empty());
+  struct Step {
+    const char* engine;
+    std::vector<std::string> settings;
+  };
+  for (const Step& s :
+       {Step{"RANKABUN", {}}, Step{"MARGINS", {"RowColOutliersOption=1", "RowColOption=2"}},
+        Step{"PORTER", withStage("3")}}) {
+    SCOPED_TRACE(s.engine);
+    const std::string reportBefore = fwtest::readFile(work / fw::files::kResult);
+    const ToolRun r = run(s.settings, s.engine);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(fwtest::readFile(work / fw::files::kResult), reportBefore);
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kGraphRow), rows);
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kGraphCol), cols);
+    EXPECT_EQ(r.out.find(fw::files::kGraphRow), std::string::npos) << r.out;
+  }
+  const ToolRun dca = run(withStage("1"), "PORTER");
+  ASSERT_EQ(dca.code, 0) << dca.err;
+  EXPECT_NE(fwtest::readFile(work / fw::files::kGraphRow), rows);
+}

@@ -179,8 +179,7 @@ bool writeErrorFile(const std::filesystem::path& file, const EngineError& e, Err
   // new block is needed; a report longer than that room gets it freed and one more try.
   const std::filesystem::path reserve = file.parent_path() / files::kErrorReserve;
   if (!platform::WriteIntoReserve(reserve, file, text)) return true;
-  std::error_code ec;
-  if (!std::filesystem::remove(reserve, ec)) return false;
+  if (!platform::StampOf(reserve).present || platform::RemoveFile(reserve) != 0) return false;
   return writeText(file, text);
 }
 

@@ -10,6 +10,7 @@
 #include "fenwix/engine/outfile.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/meter_binding.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng {
@@ -211,10 +212,7 @@ void RunContext::finish() {
     gaugeLib_.reset();
     if (!freed) ERRMSG(kErrGaugeFree, CTX_NONE, 0, "", table_);
   }
-  for (const auto& f : scratch_) {
-    std::error_code ec;
-    std::filesystem::remove(f, ec);
-  }
+  for (const auto& f : scratch_) platform::RemoveFile(f);
   scratch_.clear();
 }
 

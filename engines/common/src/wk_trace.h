@@ -35,7 +35,7 @@ class TraceLog {
     if (!file_) return;
     std::fclose(file_);
     file_ = nullptr;
-    if (succeeded) std::remove(files::kReadLog);
+    if (succeeded) platform::RemoveFile(files::kReadLog);
   }
 
  private:

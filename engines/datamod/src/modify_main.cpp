@@ -13,6 +13,7 @@
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/text.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 #include "modify_kernels.h"
 #include "modify_run.h"
@@ -230,10 +231,7 @@ void runModify(RunContext& ctx) {
                          writeMatrix(ctx, o.file, o.m, o.orientation, true, lastPos, o.context);
     if (!written) {
       // The pair is written whole or not at all.
-      for (std::size_t b = 0; b < k; ++b) {
-        std::error_code ec;
-        std::filesystem::remove(outputs[b].file, ec);
-      }
+      for (std::size_t b = 0; b < k; ++b) platform::RemoveFile(outputs[b].file);
       return;
     }
   }

@@ -22,6 +22,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/formats/text.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
 namespace {
@@ -297,8 +298,7 @@ bool Run::importList(LineReader& in, WkOutput& out) {
   // The scratch file stays only with the matrix it was read for: a refused import
   // (whatever refused it) leaves none.
   const auto dropScratch = [] {
-    std::error_code ignored;
-    fs::remove(fw::files::kTempDat, ignored);
+    fw::platform::RemoveFile(fw::files::kTempDat);
     return false;
   };
   if (code != 0 || !scratchOk) {

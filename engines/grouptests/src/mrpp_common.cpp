@@ -200,10 +200,10 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
   }
   if (std::fclose(file.release()) != 0) {
     platform::NoteWriteError(errno);
-    std::remove(files::kTempFil);
+    platform::RemoveFile(files::kTempFil);
     return failure(kErrClose);
   }
-  if (std::remove(files::kTempFil) != 0) return failure(kErrClose);
+  if (platform::RemoveFile(files::kTempFil) != 0) return failure(kErrClose);
   return {};
 }
 

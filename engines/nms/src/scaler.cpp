@@ -41,6 +41,7 @@
 #include "fenwix/nms/rank.h"
 #include "fenwix/nms/solve.h"
 #include "fenwix/nms/varimax.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/results/numfield.h"
 #include "fenwix/workfiles.h"
 #include "scaler_report.h"
@@ -105,8 +106,7 @@ void Scaler::run() {
   }
   if (saving_.valid()) saving_.wait();
   if (dissim_.valid()) dissim_.wait();
-  std::error_code ec;
-  fs::remove(files::kMonteNms, ec);
+  platform::RemoveFile(files::kMonteNms);
 }
 
 // ---- failures ------------------------------------------------------------------
@@ -152,9 +152,7 @@ void Scaler::start() {
 
   // The run log is made with its first record: a run that logs nothing leaves no log, and
   // no earlier run's log that would pass for this one's.
-  std::error_code gone;
-  std::filesystem::remove(files::kNmsLog, gone);
-  if (gone) fail(kErrWriteTemp);
+  if (platform::RemoveFile(files::kNmsLog) != 0) fail(kErrWriteTemp);
 
   caption("Reading main matrix...");
   eng::EngineError werr;
@@ -411,8 +409,7 @@ void Scaler::distances(bool randomized) {
       break;
     }
     if (!randomized || de.code == eng::kErrCancelled) failWith(de);
-    std::error_code ec;
-    fs::remove(files::kError, ec);
+    platform::RemoveFile(files::kError);
     if (reshuffleCount_ >= kMaxReshuffles) fail(kErrReshuffles);
     ++reshuffleCount_;
     reshuffling = true;

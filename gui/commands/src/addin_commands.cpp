@@ -8,6 +8,7 @@
 #include "fenwix/dialogs/module_forms.h"
 #include "fenwix/model/addin_modules.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::commands {
@@ -28,7 +29,7 @@ void AddInClick(CommandHost& host, const std::string& module) {
   model::RunRequest run;
   run.name = module;
   run.addInRun = true;
-  run.expectGraphFiles = true;
+  run.expectGraphFiles = model::writesGraphFiles(run);
   // The checks that can refuse the run come before the questions that discard for it.
   if (!GuardRun(host, run)) return;
 
@@ -36,8 +37,9 @@ void AddInClick(CommandHost& host, const std::string& module) {
   // run's: they go before the export, and a failed export stops the run.
   const fs::path folder = host.StartInFolder();
   for (const char* name : {files::kWorkCsv, files::kWork2Csv, files::kError}) {
-    std::error_code ec;
-    fs::remove(folder / name, ec);
+    if (platform::RemoveFile(folder / name) == 0) continue;
+    Inform(host, model::FileAccessErrorMsg((folder / name).string()), gui::MsgIcon::Error);
+    return;
   }
   model::AnalysisOptions& o = host.Options();
   o.ImportExportOption = kExport;

@@ -14,6 +14,7 @@
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/settings_file.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::commands {
@@ -38,10 +39,7 @@ bool Present(const std::string& path) {
 // Hands the open matrices to the module: WORK.WK1, and WORK2.WK1 or no such file.
 bool HandOverMatrices(AdvisorCommandHost& host) {
   if (!host.CopyWorkMatrices()) return false;
-  if (!host.IsOpen(ChildKind::Second)) {
-    std::error_code ec;
-    fs::remove(host.StartInFolder() + files::kWork2, ec);
-  }
+  if (!host.IsOpen(ChildKind::Second)) platform::RemoveFile(host.StartInFolder() + files::kWork2);
   return true;
 }
 
@@ -102,7 +100,7 @@ void WizardClick(AdvisorCommandHost& host) {
   const std::string folder = host.StartInFolder();
   std::error_code ec;
   fs::current_path(folder, ec);
-  fs::remove(folder + files::kWizardLog, ec);
+  platform::RemoveFile(folder + files::kWizardLog);
   if (model::WriteOptionsFile(host.Options(), folder + files::kOptions)) {
     Inform(host, model::FileAccessErrorMsg(folder + files::kOptions), gui::MsgIcon::Error);
     return;

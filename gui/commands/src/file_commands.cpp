@@ -10,6 +10,7 @@
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_lock.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/sheets/matrix_sheet.h"
 #include "fenwix/workfiles.h"
 
@@ -111,8 +112,7 @@ void ExcelImport(FileCommandHost& host) {
                gui::MsgIcon::Error);
         return;
       }
-    std::error_code ec;
-    std::filesystem::remove(folder / name, ec);
+    platform::RemoveFile(folder / name);
     // Off the program's thread, with the progress window and its Cancel: a workbook that
     // takes long to read never freezes the window.
     std::string error;

@@ -55,12 +55,12 @@ bool Run(ModifyCommandHost& host, Form& form) {
 // The run of `engine` after its guards (the run rewrites RESULT.TXT like every other: an
 // unsaved result is not lost unasked).
 void RunEngine(ModifyCommandHost& host, const char* engine,
-               std::optional<std::vector<std::string>> selection = std::nullopt,
-               bool graphFiles = false) {
+               std::optional<std::vector<std::string>> selection = std::nullopt) {
   model::RunRequest request;
   request.name = engine;
   request.selection = std::move(selection);
-  request.expectGraphFiles = graphFiles;
+  request.multiplyType = host.Options().MultiplyOptions.MultiplyType;
+  request.expectGraphFiles = model::writesGraphFiles(request);
   if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }
@@ -239,7 +239,7 @@ void MultiplyMatrixClick(ModifyCommandHost& host) {
   const bool graphFile =
       host.Options().MultiplyOptions.MultiplyType == dialogs::kMultiplyToGraphFile;
   if (graphFile && !host.GetDescription(QStringLiteral("Matrix Multiplication"))) return;
-  RunEngine(host, "PRODUCT", std::nullopt, graphFile);
+  RunEngine(host, "PRODUCT");
 }
 
 void AppendMatrixClick(ModifyCommandHost& host) {

@@ -33,7 +33,7 @@ constexpr std::uint16_t kRa = 2;
 void RunOrdination(CommandHost& host, const char* caption, model::RunRequest request,
                    int varianceDistance) {
   if (!host.GetDescription(QString::fromLatin1(caption))) return;
-  request.expectGraphFiles = true;
+  request.expectGraphFiles = model::writesGraphFiles(request);
   if (!GuardRun(host, request)) return;
   host.SetVarianceDistance(varianceDistance);
   host.DoFunction(request);
@@ -54,8 +54,8 @@ void RunCondensedExport(CommandHost& host, const char* caption, std::uint16_t dc
   o.DCARA = dcara;
   o.ExportName = files::kDecoFil;
   model::RunRequest request = Engine("PORTER");
-  request.expectGraphFiles = true;
   request.dcara = dcara;
+  request.expectGraphFiles = model::writesGraphFiles(request);
   if (!GuardRun(host, request)) return;
   host.SetVarianceDistance(kChiSquared);
   host.DoFunction(request);
@@ -297,10 +297,11 @@ void WeightedAveragingClick(CommandHost& host) {
   }
   if (!host.GetDescription(QStringLiteral("Weighted Averaging"))) return;
   model::RunRequest request = Engine("PRODUCT");
-  request.expectGraphFiles = true;
+  request.multiplyType = model::kProductGraphFiles;
+  request.expectGraphFiles = model::writesGraphFiles(request);
   if (!GuardRun(host, request)) return;
   model::TMultiplyOptions& m = host.Options().MultiplyOptions;
-  m.MultiplyType = 4;
+  m.MultiplyType = model::kProductGraphFiles;
   m.Normalize = 0;
   m.Divide = 2;
   host.DoFunction(request);

@@ -239,7 +239,7 @@ std::int32_t TWizardForm::CallModule(std::int32_t node, std::int32_t answer, std
   std::error_code ec;
   fs::current_path(ctx_.startInFolder, ec);
   // The error file then tells of this call only.
-  if (state == 0) fs::remove(fs::path(ctx_.startInFolder) / files::kError, ec);
+  if (state == 0) platform::RemoveFile(fs::path(ctx_.startInFolder) / files::kError);
   return module_.Call(node, answer, state);
 }
 

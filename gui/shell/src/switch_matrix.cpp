@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fenwix/model/runner_core.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
@@ -145,8 +146,7 @@ void TMainForm::Delete1Click() {
     if (services.messages->Show(Q("Delete file\r\r" + file), MsgIcon::Confirmation,
                                 MsgButtons::OkCancel) != mrOk)
       return;
-    std::error_code ec;
-    if (!fs::remove(file, ec))
+    if (platform::RemoveFile(file) != 0)
       services.messages->Show(Q(model::FileAccessErrorMsg(file)), MsgIcon::Error, MsgButtons::Ok);
     return;
   }

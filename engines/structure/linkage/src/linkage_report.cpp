@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fenwix/formats/fields.h"
+#include "fenwix/platform/files.h"
 
 namespace fw::linkage {
 
@@ -313,8 +314,7 @@ bool writeTextDendrogram(TextOut& out, const std::filesystem::path& scratch,
   }
   while (in.next(record)) out.line(blanks(8) + record);
   in = fw::eng::LineReader();
-  std::error_code ec;
-  std::filesystem::remove(scratch, ec);
+  fw::platform::RemoveFile(scratch);
   return true;
 }
 

@@ -26,6 +26,9 @@ struct EngineFiles {
   // The files that belong to its report: shown or read with it, kept with the report
   // before when a run fails, dropped with it when a run puts its own in place.
   std::vector<std::string> companions;
+  // Its scratch files among its writes: made for the run's own work and read by nothing
+  // after it, so that what a killed run left of them is removed when its set is settled.
+  std::vector<std::string> scratch;
 };
 
 // The files of the engine `name`, or of an add-in module for "" ; nullptr for a name that
@@ -45,6 +48,9 @@ const std::vector<std::string>& allReportCompanions();
 // Every file a run of any engine (or add-in) writes or removes in the working folder, the
 // files of every run among them, each once.
 const std::vector<std::string>& allRunWrites();
+
+// Every engine's scratch files, each once.
+const std::vector<std::string>& allScratchFiles();
 
 // CONFIG<k>.GPH, the NMS configuration of k axes.
 std::string configFileName(int axes);

@@ -35,6 +35,7 @@ struct RunRequest {
   bool runDivisive = false;       // second stage DIVISIVE after the engine
   int dcara = 0;                  // 1 DCA, 2 RA: second stage DETREND; 3 TWINSPAN
   int clusterTwoWay = 0;          // LINKAGE: 0 dendrogram file, 1 two-way file
+  int multiplyType = 0;           // PRODUCT: the settings' MultiplyType (kProductGraphFiles)
   std::optional<std::vector<std::string>> selection;  // marked items for the selection list
   fs::path mainMatrix;                                // empty when no main matrix is open
   fs::path secondMatrix;                              // empty when no second matrix is open
@@ -55,6 +56,13 @@ std::vector<std::string> runOutputs(const RunRequest& request);
 // report companions, and the graph score files when it expects them): moved aside while it
 // runs, so that none of them passes for this run's.
 std::vector<std::string> replacedCompanions(const RunRequest& request);
+
+// Whether the run of `request` writes the graph score files, and so removes those of the run
+// before it first (what `expectGraphFiles` asks): its engine, its second stage or an add-in
+// module lists them among its writes in the table of engines' files, PRODUCT only when it
+// multiplies into them; an engine the table does not know may write them. Every command
+// sets the request from it, fenwix-run as well.
+bool writesGraphFiles(const RunRequest& request);
 
 // The open matrices the run of `request` may read, as fw::MatrixRead bits (an engine the
 // table of engines' files does not know reads both).
@@ -154,8 +162,9 @@ bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& item
 // file), and that the disk is full when it is.
 std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines = nullptr);
 
-// What a run killed in `folder` left, finished under the run lock as its journal says, as a
-// program does when it starts there, before it shows any of the folder's files. The message
+// What a run killed in `folder` left, finished under the run lock as its journal says (the
+// engines' scratch files it left removed), as a program does when it starts there, before
+// it shows any of the folder's files. The message
 // for the user: empty when nothing was left, or when another run holds the folder now.
 std::string settleInterruptedRun(const fs::path& folder);
 
@@ -181,7 +190,8 @@ class EngineRunner {
 
  private:
   fs::path file(const char* name) const { return startIn_ / name; }
-  void deleteIfPresent(const char* name) const;
+  // False, the user told, when a file of the run before is there and cannot be removed.
+  bool deleteIfPresent(const char* name);
 
   // The steps of a run, in order; each false stops the run (the user has been told).
   // Enters the start-in folder and holds its lock; removes what a killed run left.
@@ -198,7 +208,8 @@ class EngineRunner {
   // them.
   bool runEngines(const RunRequest& request, RunOutcome& out);
   // True when this run put a report of its own in place, or a new matrix (an import, an
-  // add-in), or is an export (whose file lies elsewhere).
+  // add-in), or is an export (whose file lies elsewhere); a run with a second stage only
+  // when that stage put its own report in place.
   bool newResult(const RunRequest& request, const platform::FileStamp& reportBefore) const;
   // The error file read into the outcome and shown; `reportKept` when the run left the
   // previous report in place.
@@ -214,6 +225,8 @@ class EngineRunner {
   RunnerHost& host_;
   bool busy_ = false;
   platform::FileStamp newMatricesBefore_[2];  // TEMP.WK1 and TEMP2.WK1 as the engine found them
+  platform::FileStamp reportBeforeSecond_;    // RESULT.TXT as the second stage found it
+  bool secondRan_ = false;                    // the second stage was called
 };
 
 }  // namespace fw::model

@@ -64,6 +64,10 @@ struct TCcaOptions {
   ShortText CcaRandomizationRuns{5, "999"};
 };
 
+// The MultiplyType of a PRODUCT run that writes its products as the graph score files
+// (weighted averaging among them); every other kind makes new matrices.
+inline constexpr int kProductGraphFiles = 4;
+
 struct TMultiplyOptions {
   std::uint16_t MultiplyType = 0;
   std::uint16_t Normalize = 1;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/field_table.h"
+#include "fenwix/model/settings.h"
 
 namespace fw::dialogs {
 
@@ -97,7 +98,7 @@ struct MatrixShape {
 };
 
 inline constexpr int kMultiplyKinds = 5;
-inline constexpr int kMultiplyToGraphFile = 4;
+inline constexpr int kMultiplyToGraphFile = model::kProductGraphFiles;
 
 // A multiplication is possible when E has as many rows as A has rows or columns.
 inline bool MultiplyPossible(const MatrixShape& a, const MatrixShape& e) {
