@@ -48,8 +48,8 @@ bool fileExists(const fs::path& p) {
 // What a run that was killed left in its working folder: the room its error report held
 // and the new files it was writing beside its outputs, which nothing writes any more.
 KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
-  std::error_code ec;
-  fs::remove(folder / files::kErrorReserve, ec);
+  // Only the program's own reserve: a file of the user's at that name stays.
+  platform::RemoveOwnFile(folder / files::kErrorReserve);
   platform::RemoveAbandonedReplacements(folder);
   return KeptOutputs::settleAbandoned(folder);
 }
@@ -336,6 +336,12 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   const bool restored = committed || kept.restore(&aside);
   const bool keptBefore = !committed && restored && reportBefore.present;
   const std::string notBack = restored ? std::string() : msg::KeptNotYetBack(startIn_.string());
+  // The report this failed run wrote, for the Result window: set aside where the report
+  // before came back, in place where there was none.
+  if (!aside.empty())
+    out.aside = file(aside.c_str());
+  else if (!committed && !reportBefore.present && fileExists(file(files::kResult)))
+    out.aside = file(files::kResult);
   if (!ran) return out;
 
   if (host_.endBeep()) host_.beep(false);

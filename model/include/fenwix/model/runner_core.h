@@ -90,6 +90,10 @@ struct RunOutcome {
   // What the run found of a run before it that was killed, and did with it (shown before
   // the run went on); empty when there was none.
   std::string recovery;
+  // The report of this run when it failed and wrote one: the program's one unfinished
+  // report (RESULT-unfinished.TXT) where the report before was put back, or RESULT.TXT
+  // where there was none before; empty when it wrote none (or succeeded).
+  fs::path aside;
   // The working folder's run lock, taken before the run's first file. It is held
   // as long as the outcome (or a copy) lives: the program's after-run handling
   // reads the run's files and copies the new matrices, and drops it at its end.
