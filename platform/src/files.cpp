@@ -973,17 +973,6 @@ int SyncFolder(const std::filesystem::path& dir) {
   return error;
 }
 
-std::filesystem::path MakePrivateFolder(const std::filesystem::path& parent,
-                                        const std::string& stem) {
-  if (const int e = FileStep()) {
-    errno = e;
-    return {};
-  }
-  std::string name = ((parent.empty() ? fs::path(".") : parent) / (stem + "XXXXXX")).string();
-  if (!::mkdtemp(name.data())) return {};
-  return name;
-}
-
 }  // namespace fw::platform
 
 namespace fw::platform {

@@ -211,12 +211,10 @@ int RenameFile(const std::filesystem::path& from, const std::filesystem::path& t
 int RemoveFile(const std::filesystem::path& file);        // a file or a link, never a folder
 int RemoveEmptyFolder(const std::filesystem::path& dir);  // only when it is empty
 int SyncFolder(const std::filesystem::path& dir);         // its entries made durable
-// A new folder of its own in `parent`, named `stem` and six random letters or digits; empty
-// (errno set) when none could be made.
-std::filesystem::path MakePrivateFolder(const std::filesystem::path& parent,
-                                        const std::string& stem);
-// The same, proved the program's own by a note of its path (NoteOwn) made before the folder
-// is: a process killed at any moment leaves no folder, or one that IsNotedOwn proves.
+// A new folder of its own in `parent`, named `stem` and six random letters or digits, proved
+// the program's own by a note of its path (NoteOwn) made before the folder is: a process
+// killed at any moment leaves no folder, or one that IsNotedOwn proves. Empty (errno set)
+// when none could be made.
 std::filesystem::path MakeNotedFolder(const std::filesystem::path& parent, const std::string& stem);
 
 // The program's own mark on a file or folder it made for itself (see IsAbandonedReplacement):
