@@ -7,11 +7,15 @@
 // and the engines' scratch files. After each, the working folder holds the last good run's
 // report and every file that goes with it byte for byte (and no scratch file of the run
 // that did not finish), or the new run's whole set, never a mix; nothing else of the user's
-// is gone; a run is a success only with its whole set; and the message says which.
+// is gone; nothing hidden of the program's stays once the next run has started; a run is a
+// success only with its whole set; and the message says which. The same holds on a disk
+// without second names, unnamed files or marks (as FAT), and beside kept folders the
+// program did not make there (received with the folder, or copied in).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,13 +75,23 @@ class FaultHook {
   FaultRecord* record_ = nullptr;
 };
 
-// The report and every file that goes with a report, and the new matrices, as they are.
+// The report and every file that goes with a report, and the new matrices, as they are; the
+// time a run took, which no clock of the tests fixes, left out of the report.
 Files reportSet(const fs::path& dir) {
   Files f;
   std::vector<std::string> names = fw::allReportCompanions();
   names.insert(names.end(), {fw::files::kResult, fw::files::kTemp, fw::files::kTemp2});
   for (const std::string& n : names)
     if (fs::is_regular_file(fs::symlink_status(dir / n))) f[n] = fwtest::readFile(dir / n);
+  if (f.count(fw::files::kResult)) {
+    std::string& report = f[fw::files::kResult];
+    constexpr std::string_view kElapsed = " minutes elapsed time.";
+    const std::size_t at = report.find(kElapsed);
+    if (at != std::string::npos) {
+      const std::size_t start = report.rfind('\n', at) + 1;
+      report.replace(start, at - start, "(time)");
+    }
+  }
   return f;
 }
 
@@ -89,15 +103,50 @@ Files withoutMatrices(Files f) {
   return f;
 }
 
-const Files kUserFiles = {{"notes.txt", "the user's notes"},
-                          {".fenwix5~RESULT.TXT.abc123", "the user's"},
-                          {".fenwix5-kept.abc123/JOURNAL", "the user's"}};
+Files g_userFiles = {{"notes.txt", "the user's notes"},
+                     {".fenwix5~RESULT.TXT.abc123", "the user's"},
+                     {".fenwix5-kept.abc123/JOURNAL", "the user's"}};
+
+// A journal's bytes, as the program writes one: `lines` between its header and its end.
+std::string journal(const std::vector<std::string>& lines) {
+  std::string text = "fenwix5 kept files 1\n";
+  for (const std::string& l : lines) text += l + "\n";
+  return text + "end\n";
+}
+std::string keptLine(const std::string& bytes, const std::string& name) {
+  return "+\t" + std::to_string(bytes.size()) + "\t" +
+         std::to_string(fw::model::KeptOutputs::checksum(bytes)) + "\t" + name;
+}
+
+// Kept folders the program never made in this folder: one received with it, whose journal
+// would remove the user's thesis.txt and put another data.txt (of the size and checksum it
+// lists) over the user's, and one copied in from a backup with its mark, whose journal would
+// put an old report over RESULT.TXT.
+const char* const kReceived = ".fenwix5-kept.Rc4v3d";
+const char* const kCopied = ".fenwix5-kept.C0p13d";
+const Files kForeign = {
+    {"thesis.txt", "my thesis"},
+    {"data.txt", "my data"},
+    {std::string(kReceived) + "/JOURNAL",
+     journal({"-\t0\t0\tthesis.txt", keptLine("someone else's data", "data.txt")})},
+    {std::string(kReceived) + "/data.txt", "someone else's data"},
+    {std::string(kCopied) + "/JOURNAL", journal({keptLine("an old report\r\n", "RESULT.TXT")})},
+    {std::string(kCopied) + "/RESULT.TXT", "an old report\r\n"}};
+
+// The folders among `files` (the first part of a name with a folder in it).
+bool userFolder(const std::string& name) {
+  for (const auto& [file, bytes] : g_userFiles)
+    if (file.starts_with(name + "/")) return true;
+  return false;
+}
 
 void putFiles(const fs::path& dir, const Files& files) {
   for (const auto& [name, bytes] : files) {
     fs::create_directories((dir / name).parent_path());
     fwtest::writeFile(dir / name, bytes);
   }
+  // The copy keeps the mark the program had put on the folder it was copied from.
+  if (fs::exists(dir / kCopied)) ::lsetxattr((dir / kCopied).c_str(), "user.fenwix5", "1", 1, 0);
 }
 
 // The stale files of a run before that the next run removes before its engine runs (an
@@ -118,16 +167,22 @@ std::vector<std::string> scratchLeft(const fs::path& dir) {
 void resetTo(const fs::path& dir, const Files& good) {
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string n = e.path().filename().string();
-    if (fw::model::KeptOutputs::isKeptFolderName(n) && n != ".fenwix5-kept.abc123")
-      fs::remove_all(e.path());
+    if (fw::model::KeptOutputs::isKeptFolderName(n) && !userFolder(n)) fs::remove_all(e.path());
     if (n.starts_with("RESULT-unfinished")) fs::remove(e.path());  // set aside by a run before
   }
   for (const auto& [name, bytes] : reportSet(dir))
     if (!good.count(name)) fs::remove(dir / name);
   for (const std::string& n : fw::allScratchFiles()) fs::remove(dir / n);
   putFiles(dir, good);
-  putFiles(dir, kUserFiles);
+  putFiles(dir, g_userFiles);
   putFiles(dir, kStaleFiles);
+}
+
+// What the next run removes first of a run that was killed: the room its engine held and
+// the replacements its writers left.
+void nextRunStarts(const fs::path& dir) {
+  fw::platform::RemoveOwnFile(dir / fw::files::kErrorReserve);
+  fw::platform::RemoveAbandonedReplacements(dir);
 }
 
 struct Case {
@@ -154,6 +209,7 @@ bool faultedRun(fwtest::EngineRun& run, FaultHook& hook, std::uint64_t at, int e
   }
   int status = 0;
   ::waitpid(child, &status, 0);
+  hook.arm(0, 0);  // a run that ended before the step leaves it armed for this process
   return WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode;
 }
 
@@ -171,6 +227,7 @@ void recoverKilledAtEachStep(const fs::path& dir, FaultHook& hook) {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+    hook.arm(0, 0);
     if (!(WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode)) break;
   }
   fw::model::settleInterruptedRun(dir);
@@ -184,19 +241,20 @@ void checkFolder(const fs::path& dir, const Files& good, const Files& fresh,
   // and the next run removes it first.
   const bool isGood = withoutMatrices(now) == good;
   EXPECT_TRUE(isGood || now == fresh) << "a mix of the last set and the new one";
-  for (const auto& [name, bytes] : kUserFiles)
+  for (const auto& [name, bytes] : g_userFiles)
     EXPECT_TRUE(fs::exists(dir / name) && fwtest::readFile(dir / name) == bytes) << name;
+  nextRunStarts(dir);
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string n = e.path().filename().string();
-    EXPECT_TRUE(!fw::model::KeptOutputs::isKeptFolderName(n) || n == ".fenwix5-kept.abc123")
+    EXPECT_TRUE(!fw::model::KeptOutputs::isKeptFolderName(n) || userFolder(n))
         << n << " left behind";
+    EXPECT_TRUE(!fw::platform::IsReplacementName(n) || g_userFiles.count(n)) << n << " left behind";
+    EXPECT_NE(n, fw::files::kErrorReserve) << "left behind";
   }
 }
 
-TEST(EngineFaults, EveryFileStepOfARunAndItsRecoveryLeavesOneWholeSet) {
-  ::setenv("FW_TEST_CLOCK", "2026-01-02 03:04:05", 1);
-  ::setenv("FW_THREADS", "1", 1);
-  const std::vector<Case> cases = {
+const std::vector<Case>& allCases() {
+  static const std::vector<Case> cases = {
       {"PRINAX", {}, false},
       {"SCALER",
        {"NMSRandomOption=1", "NMSRandomSeeds=1200", "NMSRealRuns=2", "MaxIterations=40"},
@@ -205,6 +263,12 @@ TEST(EngineFaults, EveryFileStepOfARunAndItsRecoveryLeavesOneWholeSet) {
       {"PORTER", {"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=3"}, false},
       {"MODIFY", {"ModifyOption=0", "TransOption=1", "PowerPValue=2"}, false},
   };
+  return cases;
+}
+
+void everyFileStep(const std::vector<Case>& cases) {
+  ::setenv("FW_TEST_CLOCK", "2026-01-02 03:04:05", 1);
+  ::setenv("FW_THREADS", "1", 1);
   FaultHook hook;
   const int errors[] = {ENOSPC, EDQUOT, EROFS, EACCES};
   for (const Case& c : cases) {
@@ -280,6 +344,27 @@ TEST(EngineFaults, EveryFileStepOfARunAndItsRecoveryLeavesOneWholeSet) {
     }
     EXPECT_EQ(kills, steps) << "every step of the run ended it as a kill";
   }
+}
+
+TEST(EngineFaults, EveryFileStepOfARunAndItsRecoveryLeavesOneWholeSet) {
+  everyFileStep(allCases());
+}
+
+// A FAT or exFAT stick: no second names, unnamed files or marks.
+TEST(EngineFaults, EveryFileStepOnADiskWithoutLinksOrMarksLeavesOneWholeSet) {
+  ::setenv(fw::platform::kPlainDiskVariable, "1", 1);
+  everyFileStep(allCases());
+  ::unsetenv(fw::platform::kPlainDiskVariable);
+}
+
+TEST(EngineFaults, KeptFoldersTheProgramDidNotMakeThereAreNeverActedOn) {
+  const Files before = g_userFiles;
+  g_userFiles.insert(kForeign.begin(), kForeign.end());
+  everyFileStep({allCases().front(), allCases().back()});
+  ::setenv(fw::platform::kPlainDiskVariable, "1", 1);
+  everyFileStep({allCases().front()});
+  ::unsetenv(fw::platform::kPlainDiskVariable);
+  g_userFiles = before;
 }
 
 }  // namespace

@@ -127,4 +127,51 @@ TEST(Engines, AFailedRunKeepsTheReportBeforeWithItsGraphAndCurveFiles) {
   }
 }
 
+// An engine that refuses the data after writing how far it came: each refused run's report
+// is the one unfinished report, replacing the last refused run's, and the outcome names it
+// for the Result window; a user's file of that name stays as it was and never stops a run;
+// and the report before stays whole through all of them.
+TEST(Engines, RefusedRunsLeaveOneUnfinishedReportTheOutcomeNames) {
+  std::vector<double> v;
+  const double groups[7] = {1, 1, 2, 2, 2, 9, 1};
+  for (int i = 0; i < 7; ++i) v.insert(v.end(), {groups[i], double(i % 3), double(i + 1)});
+  fwtest::EngineRun run("FIDELITY");
+  run.set({"MRPPGroupingMatrix=0", "MRPPVarName=Group", "MRPPExclude=0",
+           "IndicatorRandomizationTest=0"});
+  run.main(fwtest::matrixByRows(7, 3, v, {}, {"Group", "SpA", "SpB"}));
+  fwtest::writeFile(run / fw::files::kResult, "the report before\r\n");
+  const auto unfinished = [&run] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(run.path()))
+      if (e.path().filename().string().starts_with("RESULT-unfinished"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  for (const std::string title : {"first", "second", "third"}) {
+    SCOPED_TRACE(title);
+    run.set("Description=" + title + " refusal");
+    EXPECT_FALSE(run.run());
+    EXPECT_EQ(run.read(fw::files::kResult), "the report before\r\n");
+    EXPECT_EQ(unfinished(), std::vector<std::string>{"RESULT-unfinished.TXT"});
+    EXPECT_EQ(run.outcome().aside, run / "RESULT-unfinished.TXT");
+    const std::string report = run.read("RESULT-unfinished.TXT");
+    EXPECT_NE(report.find("Group with identifier =    9  contains only one item."),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(title + " refusal"), std::string::npos);
+  }
+  // The user's own file of that name.
+  fs::remove(run / "RESULT-unfinished.TXT");
+  fwtest::writeFile(run / "RESULT-unfinished.TXT", "my own notes");
+  for (const std::string title : {"fourth", "fifth"}) {
+    run.set("Description=" + title + " refusal");
+    EXPECT_FALSE(run.run());
+    EXPECT_EQ(run.read("RESULT-unfinished.TXT"), "my own notes");
+    EXPECT_EQ(run.outcome().aside, run / "RESULT-unfinished2.TXT");
+    EXPECT_NE(run.result().find(title + " refusal"), std::string::npos);
+    EXPECT_EQ(unfinished().size(), 2u);
+  }
+}
+
 }  // namespace

@@ -38,7 +38,9 @@ constexpr const char* kMagic = "fenwix5 kept files 1";
 constexpr const char* kEnd = "end";
 constexpr const char* kAsideStem = "RESULT-unfinished";
 constexpr const char* kAsideExtension = ".TXT";
-constexpr int kMaxAside = 1000;
+// The names the program's one unfinished report may take: the first, or where files of the
+// user's hold the first ones, the next free one.
+constexpr int kAsideNames = 9;
 
 struct Entry {
   std::string name;
@@ -83,6 +85,13 @@ std::string journalText(const std::vector<Entry>& entries) {
   return text + kEnd + "\n";
 }
 
+// The names a journal may list: RESULT.TXT and the report companions of the table.
+bool keptName(const std::string& name) {
+  const std::vector<std::string>& companions = reportCompanions();
+  return name == files::kResult ||
+         std::find(companions.begin(), companions.end(), name) != companions.end();
+}
+
 std::optional<std::vector<Entry>> readJournal(const fs::path& file) {
   const std::optional<std::string> text = platform::ReadWholeFile(file);
   if (!text) return std::nullopt;
@@ -114,9 +123,9 @@ std::optional<std::vector<Entry>> readJournal(const fs::path& file) {
         std::from_chars(sum.data(), sum.data() + sum.size(), e.sum).ec != std::errc())
       return std::nullopt;
     e.name = std::string(rest);
-    // Only the working files a report goes with: a name with a folder in it is no entry.
-    if (e.name.empty() || e.name.find('/') != std::string::npos || e.name == "." || e.name == "..")
-      return std::nullopt;
+    // Only the report and the files that go with a report, as the table of the engines'
+    // files names them: a journal that names any other file is none of the program's.
+    if (!keptName(e.name)) return std::nullopt;
     entries.push_back(std::move(e));
   }
   if (!ended) return std::nullopt;
@@ -159,21 +168,48 @@ int copyBytes(const fs::path& from, const fs::path& to) {
   return writeNewFile(to, *bytes);
 }
 
-// RESULT.TXT under a name of its own that nothing has yet; the name, or empty.
-std::string setAside(const fs::path& folder) {
-  for (int k = 1; k <= kMaxAside; ++k) {
+// What the note of an unfinished report holds: the size and checksum of its bytes, so that a
+// file the user saved at its name since is never taken for it.
+std::string asideTag(const std::string& bytes) {
+  return std::to_string(bytes.size()) + " " + std::to_string(KeptOutputs::checksum(bytes));
+}
+
+// RESULT.TXT (`report` its bytes) moved to the program's one unfinished report, which it
+// replaces: the name that holds the program's own (noted with its bytes), else the first
+// free one; a file of the user's at such a name is never written over nor removed. The
+// name, or empty with `error` set.
+std::string setAside(const fs::path& folder, const std::string& report, int& error) {
+  std::string own, free, ownTag;
+  for (int k = 1; k <= kAsideNames && own.empty(); ++k) {
     const std::string name =
         std::string(kAsideStem) + (k == 1 ? "" : std::to_string(k)) + kAsideExtension;
-    // A name an interrupted restore gave it already is used again, not a second one.
-    const platform::FileStamp report = platform::StampOf(folder / files::kResult);
-    const platform::FileStamp there = platform::StampOf(folder / name);
-    if (there.present && there.device == report.device && there.inode == report.inode) return name;
-    if (there.present) continue;
-    const int e = platform::LinkFile(folder / files::kResult, folder / name);
-    if (e == 0) return name;
-    if (e != EEXIST) return {};
+    bool other = false;
+    const std::optional<std::string> there = contentOf(folder / name, &other);
+    if (other) continue;
+    const std::optional<std::string> noted = platform::NotedTag(folder / name);
+    if (there && noted) {
+      // The note names the bytes the program put there, and while it replaces them, the
+      // bytes it puts there next as well.
+      const std::string tag = asideTag(*there);
+      for (std::string_view rest = *noted; !rest.empty() && own.empty();) {
+        const std::size_t bar = rest.find(';');
+        if (rest.substr(0, bar) == tag) {
+          own = name;
+          ownTag = tag;
+        }
+        rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+      }
+    }
+    if (!there && free.empty()) free = name;
   }
-  return {};
+  const std::string name = own.empty() ? free : own;
+  error = name.empty() ? EEXIST : 0;
+  // Noted before it has the name, so that a kill between the two leaves it the program's.
+  if (error == 0)
+    error =
+        platform::NoteOwn(folder / name, asideTag(report) + (ownTag.empty() ? "" : ";" + ownTag));
+  if (error == 0) error = platform::RenameFile(folder / files::kResult, folder / name);
+  return error == 0 ? name : std::string();
 }
 
 // The working folder as the journal's entries were: each kept file back, each file of
@@ -186,11 +222,15 @@ bool putBack(const fs::path& folder, const fs::path& dir, const std::vector<Entr
     // No report before: the run's own (unfinished) report stays, showing how far it came.
     if (e.name == files::kResult && !e.present) continue;
     bool other = false;
-    if (e.name == files::kResult && contentOf(target, &other)) {
-      // Never lost: the differing report keeps a name of its own before the kept one goes back.
-      const std::string name = setAside(folder);
-      if (name.empty()) return false;
-      if (aside) *aside = name;
+    if (e.name == files::kResult) {
+      if (const std::optional<std::string> report = contentOf(target, &other)) {
+        // Never lost: the differing report becomes the one unfinished report before the kept
+        // one goes back.
+        int error = 0;
+        const std::string name = setAside(folder, *report, error);
+        if (name.empty()) return false;
+        if (aside) *aside = name;
+      }
     }
     const int error =
         e.present ? platform::RenameFile(dir / e.name, target) : platform::RemoveFile(target);
@@ -199,12 +239,20 @@ bool putBack(const fs::path& folder, const fs::path& dir, const std::vector<Entr
   return platform::SyncFolder(folder) == 0;
 }
 
+// The folder `dir` and its note gone. A folder that holds more than the program put there
+// (a file of the user's) stays as it is, no longer the program's: no run acts on it again.
+bool dropFolder(const fs::path& dir) {
+  const int error = platform::RemoveEmptyFolder(dir);
+  if (error != 0 && error != ENOTEMPTY && error != EEXIST) return false;
+  return platform::ForgetOwn(dir) == 0;
+}
+
 // The kept names, the journal (`journal`) and the folder gone: only what the journal lists.
 bool drop(const fs::path& dir, const std::vector<Entry>& entries, const char* journal) {
   for (const Entry& e : entries)
     if (e.present && platform::RemoveFile(dir / e.name) != 0) return false;
   if (platform::RemoveFile(dir / journal) != 0) return false;
-  return platform::RemoveEmptyFolder(dir) == 0;
+  return dropFolder(dir);
 }
 
 }  // namespace
@@ -231,12 +279,15 @@ bool KeptOutputs::isKeptFolderName(const std::string& name) {
 
 bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& why) {
   why.clear();
-  const fs::path dir = platform::MakePrivateFolder(folder_, files::kKeptOutputs);
+  // The folder is proved the program's by a note of its path outside it, made before it is:
+  // a copy of it elsewhere, or one received with the working folder, is never acted on.
+  const fs::path dir = platform::MakeNotedFolder(folder_, files::kKeptOutputs);
   if (dir.empty()) {
-    why = "no folder could be made in " + folder_.string() + ": " + errorText(errno);
+    why = "no hidden folder could be made in " + folder_.string() +
+          ", and noted as the program's own in the user's record (~/.local/state/fenwix5): " +
+          errorText(errno);
     return false;
   }
-  platform::MarkOwn(dir);
 
   std::vector<std::string> names = reportCompanions();
   names.insert(names.begin(), files::kResult);
@@ -256,11 +307,10 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& wh
     why = "could not write to the disk: " + errorText(error);
     platform::RemoveFile(dir / kJournal);
     platform::RemoveFile(dir / kJournalNew);
-    platform::RemoveEmptyFolder(dir);
+    dropFolder(dir);
     return false;
   }
   dir_ = dir;
-  platform::WriteFailure failure;
 
   std::error_code ec;
   for (const Entry& e : entries) {
@@ -271,12 +321,11 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& wh
     error = e.name == files::kResult && !fs::is_symlink(fs::symlink_status(file, ec))
                 ? copyBytes(file, dir / e.name)
                 : platform::LinkFile(file, dir / e.name);
-    if (error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP) {
-      // A disk without second names: a copy, checked against the journal.
-      failure = platform::CopyFileReplacing(file, dir / e.name, platform::Links::Replace);
-      error = failure ? (failure.code.value() ? failure.code.value() : EIO) : 0;
-      if (error == 0 && !matches(e, dir / e.name)) error = EIO;
-    }
+    // A disk without second names (FAT, exFAT): a copy of the bytes, written under its own
+    // name in the kept folder, so that a kill half way leaves nothing but what the journal
+    // lists.
+    if (error == EXDEV || error == EPERM || error == EMLINK || error == EOPNOTSUPP)
+      error = copyBytes(file, dir / e.name);
     if (error == 0 && !matches(e, dir / e.name)) error = EIO;
     if (error == 0 && std::find(replaced.begin(), replaced.end(), e.name) != replaced.end())
       error = platform::RemoveFile(file);
@@ -323,8 +372,11 @@ KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     std::error_code st;
+    // Only a folder this program made here, as its note proves: a copy brought in (an
+    // archive unpacked, a backup), whatever it holds and carries along, is left alone.
     if (isKeptFolderName(entry.path().filename().string()) &&
-        fs::is_directory(fs::symlink_status(entry.path(), st)))
+        fs::is_directory(fs::symlink_status(entry.path(), st)) &&
+        platform::IsNotedOwn(entry.path()))
       dirs.push_back(entry.path());
   }
   for (const fs::path& dir : dirs) {
@@ -335,10 +387,10 @@ KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
       settled.restored = true;
       if (!putBack(folder, dir, *open, &settled.aside) || !drop(dir, *open, kJournal))
         settled.unfinished = true;
-    } else if (platform::IsMarkedOwn(dir)) {
+    } else {
       // Made by a run killed before its journal stood: nothing had moved.
-      platform::RemoveFile(dir / kJournalNew);
-      platform::RemoveEmptyFolder(dir);
+      if (platform::RemoveFile(dir / kJournalNew) != 0 || !dropFolder(dir))
+        settled.unfinished = true;
     }
   }
   return settled;

@@ -47,11 +47,14 @@ bool fileExists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
-// True when a run killed in `folder` left its kept set there.
+// True when a run killed in `folder` left its kept set there (one the program made there:
+// a kept folder that came with a copy of the working folder says nothing of this one's runs).
 bool keptSetLeft(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (KeptOutputs::isKeptFolderName(it->path().filename().string())) return true;
+    if (KeptOutputs::isKeptFolderName(it->path().filename().string()) &&
+        platform::IsNotedOwn(it->path()))
+      return true;
   return false;
 }
 
@@ -65,7 +68,8 @@ KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
   };
   if (keptSetLeft(folder))
     for (const std::string& name : allScratchFiles()) removeIfPresent(name);
-  removeIfPresent(files::kErrorReserve);
+  // Only the program's own reserve: a file of the user's at that name stays.
+  platform::RemoveOwnFile(folder / files::kErrorReserve);
   platform::RemoveAbandonedReplacements(folder);
   return KeptOutputs::settleAbandoned(folder);
 }
@@ -367,7 +371,12 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   const bool restored = committed || kept.restore(&aside);
   const bool keptBefore = !committed && restored && reportBefore.present;
   const std::string notBack = restored ? std::string() : msg::KeptNotYetBack(startIn_.string());
-  out.aside = aside;
+  // The report this failed run wrote, for the Result window: set aside where the report
+  // before came back, in place where there was none.
+  if (!aside.empty())
+    out.aside = file(aside.c_str());
+  else if (!committed && !reportBefore.present && fileExists(file(files::kResult)))
+    out.aside = file(files::kResult);
   if (!ran) return out;
 
   if (host_.endBeep()) host_.beep(false);

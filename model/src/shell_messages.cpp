@@ -71,7 +71,10 @@ std::string EmptyErrorFile(std::string_view errorFile, bool diskFull) {
 std::string CannotKeepLastRun(std::string_view why) {
   return "The analysis was not run: the report of the run before and its files could not be "
          "kept aside while it runs (" +
-         std::string(why) + ").\rRESULT.TXT and its files are as they were.";
+         std::string(why) +
+         ").\rRESULT.TXT and its files are as they were. Free room on the "
+         "disk, or make the folder (and your own folder ~/.local/state) writable, and run the "
+         "analysis again; or work in a folder on another disk.";
 }
 
 std::string NoReport(bool diskFull) {
@@ -93,7 +96,8 @@ std::string InterruptedRunUndone(std::string_view aside) {
 std::string InterruptedRunStays(std::string_view folder) {
   return "The files of an interrupted analysis in " + std::string(folder) +
          " could not all be put back (the hidden folder .fenwix5-kept.* holds them).\r"
-         "The analysis was not run.";
+         "The analysis was not run. Free room on the disk, or make the folder writable, and "
+         "run the analysis again: it puts them back first.";
 }
 
 std::string InterruptedRunNotYetBack(std::string_view folder) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "fenwix/model/runner_core.h"
 #include "fenwix/platform/file_lock.h"
@@ -67,6 +69,149 @@ TEST(KeptOutputs, AReportTheUserChangedSinceIsSetAsideNotLost) {
   for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(dir / name), bytes);
   EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished2.TXT"), "my notes\r\n");
   EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished.TXT"), "an older one of mine");
+}
+
+// Names of the unfinished reports in `dir`.
+std::vector<std::string> unfinishedReports(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("RESULT-unfinished"))
+      names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run that fails after writing its report: the report before goes back, and the run's own
+// is the one unfinished report.
+std::string failedRun(const fs::path& dir, const std::string& report) {
+  KeptOutputs kept(dir);
+  std::string why, aside;
+  EXPECT_TRUE(kept.hold({fw::files::kGraphRow}, why)) << why;
+  fwtest::writeFile(dir / fw::files::kResult, report);
+  EXPECT_TRUE(kept.restore(&aside));
+  return aside;
+}
+
+// However many runs fail, the folder holds one unfinished report of the program's, the last
+// one's; a user's file of such a name is neither written over, removed nor in the way, and
+// once the user saves over the program's own, it is the user's.
+TEST(KeptOutputs, FailedRunsLeaveOneUnfinishedReportAndNeverTheUsersFile) {
+  fwtest::TempDir dir;
+  put(dir.path(), kLastRun);
+  for (int k = 1; k <= 12; ++k) {
+    const std::string report = "failed run " + std::to_string(k) + "\r\n";
+    EXPECT_EQ(failedRun(dir.path(), report), "RESULT-unfinished.TXT") << k;
+    EXPECT_EQ(unfinishedReports(dir.path()), std::vector<std::string>{"RESULT-unfinished.TXT"});
+    EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished.TXT"), report);
+    for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(dir / name), bytes);
+  }
+
+  // The user edits the program's unfinished report and saves it: it is theirs from then on.
+  ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / "RESULT-unfinished.TXT", "my notes"));
+  for (int k = 1; k <= 12; ++k) {
+    const std::string report = "later failed run " + std::to_string(k) + "\r\n";
+    EXPECT_EQ(failedRun(dir.path(), report), "RESULT-unfinished2.TXT") << k;
+    EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished.TXT"), "my notes");
+    EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished2.TXT"), report);
+    EXPECT_EQ(unfinishedReports(dir.path()).size(), 2u);
+  }
+}
+
+// A journal's bytes: the lines given, between the header and the end.
+std::string journal(const std::vector<std::string>& lines) {
+  std::string text = "fenwix5 kept files 1\n";
+  for (const std::string& l : lines) text += l + "\n";
+  return text + "end\n";
+}
+
+std::string plusLine(const std::string& bytes, const std::string& name) {
+  return "+\t" + std::to_string(bytes.size()) + "\t" +
+         std::to_string(KeptOutputs::checksum(bytes)) + "\t" + name;
+}
+
+// Kept folders the program did not make here: one received with the folder (its journal
+// would remove thesis.txt and put another data.txt over the user's, with the right size and
+// checksum), and a copy of a kept folder of the program's from another folder, mark and all.
+// None is acted on, none is in the way of a run, and the program's own is still settled.
+TEST(KeptOutputs, OnlyAKeptFolderTheProgramMadeHereIsActedOn) {
+  fwtest::TempDir dir, other;
+  put(dir.path(), kLastRun);
+  fwtest::writeFile(dir / "thesis.txt", "my thesis");
+  fwtest::writeFile(dir / "data.txt", "my data");
+  const fs::path received = dir / ".fenwix5-kept.Rc4v3d";
+  fs::create_directories(received);
+  fwtest::writeFile(received / "data.txt", "someone else's data");
+  fwtest::writeFile(received / "JOURNAL",
+                    journal({"-\t0\t0\tthesis.txt", plusLine("someone else's data", "data.txt")}));
+  ASSERT_TRUE(fw::platform::MarkOwn(received));
+
+  // A run killed in another folder, whose kept folder is copied here whole.
+  put(other.path(), {{fw::files::kResult, "another folder's report\r\n"}});
+  killedRun(other.path());
+  fs::path copied;
+  for (const auto& e : fs::directory_iterator(other.path()))
+    if (KeptOutputs::isKeptFolderName(e.path().filename().string())) copied = e.path();
+  ASSERT_FALSE(copied.empty());
+  fs::copy(copied, dir / copied.filename(), fs::copy_options::recursive);
+  ASSERT_TRUE(fw::platform::MarkOwn(dir / copied.filename()));
+
+  killedRun(dir.path());
+  const KeptOutputs::Settled s = KeptOutputs::settleAbandoned(dir.path());
+  EXPECT_TRUE(s.restored);
+  EXPECT_FALSE(s.unfinished);
+  for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(dir / name), bytes);
+  EXPECT_EQ(fwtest::readFile(dir / "thesis.txt"), "my thesis");
+  EXPECT_EQ(fwtest::readFile(dir / "data.txt"), "my data");
+  EXPECT_EQ(fwtest::readFile(received / "data.txt"), "someone else's data");
+  EXPECT_TRUE(fs::exists(dir / copied.filename() / "JOURNAL"));
+  // The other folder's own run is still its own to settle.
+  EXPECT_TRUE(KeptOutputs::settleAbandoned(other.path()).restored);
+  EXPECT_EQ(fwtest::readFile(other / fw::files::kResult), "another folder's report\r\n");
+
+  // Runs go on beside them.
+  const std::string aside = failedRun(dir.path(), "a failed run\r\n");
+  EXPECT_EQ(aside, "RESULT-unfinished.TXT");
+  EXPECT_EQ(fwtest::readFile(dir / fw::files::kResult), kLastRun.at(fw::files::kResult));
+}
+
+// Even a kept folder of the program's own acts only on the report and its companions: a
+// journal line for any other file makes the journal none of the program's.
+TEST(KeptOutputs, AJournalNamingAFileNoReportHasIsNeverActedOn) {
+  fwtest::TempDir dir;
+  put(dir.path(), kLastRun);
+  fwtest::writeFile(dir / "thesis.txt", "my thesis");
+  fwtest::writeFile(dir / "data.txt", "my data");
+  const fs::path kept = dir / ".fenwix5-kept.N0t3d1";
+  ASSERT_EQ(fw::platform::NoteOwn(kept), 0);
+  fs::create_directories(kept);
+  fwtest::writeFile(kept / "data.txt", "other data");
+  fwtest::writeFile(kept / "JOURNAL",
+                    journal({"-\t0\t0\tthesis.txt", plusLine("other data", "data.txt"),
+                             plusLine("its rows\r\n", fw::files::kGraphRow)}));
+  KeptOutputs::settleAbandoned(dir.path());
+  EXPECT_EQ(fwtest::readFile(dir / "thesis.txt"), "my thesis");
+  EXPECT_EQ(fwtest::readFile(dir / "data.txt"), "my data");
+  EXPECT_EQ(fwtest::readFile(kept / "data.txt"), "other data");
+  EXPECT_EQ(fw::platform::ForgetOwn(kept), 0);
+}
+
+// On a disk without second names, unnamed files or marks (FAT, exFAT), the last set is kept
+// by copies, a killed run's set comes back, and nothing hidden stays.
+TEST(KeptOutputs, ADiskWithoutLinksOrMarksKeepsTheLastRun) {
+  fwtest::TempDir dir;
+  ::setenv(fw::platform::kPlainDiskVariable, "1", 1);
+  put(dir.path(), kLastRun);
+  EXPECT_EQ(failedRun(dir.path(), "failed\r\n"), "RESULT-unfinished.TXT");
+  for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(dir / name), bytes);
+  killedRun(dir.path());
+  EXPECT_TRUE(KeptOutputs::settleAbandoned(dir.path()).restored);
+  ::unsetenv(fw::platform::kPlainDiskVariable);
+  for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(dir / name), bytes);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{fw::files::kGraphCol, fw::files::kGraphRow,
+                                            "RESULT-unfinished.TXT", fw::files::kResult}));
 }
 
 // A run whose end was recorded stands whole, whenever the kill came after.

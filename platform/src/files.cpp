@@ -39,17 +39,120 @@ constexpr int kMaxLinks = 40;                   // as the kernel's own limit on 
 constexpr std::size_t kMaxTemporaryStem = 200;  // leaves room for the suffix under NAME_MAX
 
 // The mark the program puts on the hidden files it makes for itself (a replacement being
-// written, the list of folders elsewhere): only a file that carries it is ever removed as
-// ours, never a user's file that merely has such a name. A file system without extended
-// attributes takes no mark, and its leftovers then stay.
+// written, the room held for an error report, the list of folders elsewhere): only a file
+// that carries it is ever removed as ours, never a user's file that merely has such a name.
+// It is an extended attribute where the file system keeps them; where it keeps none (FAT,
+// exFAT), or for a folder whose proof must not travel with a copy, the mark is a note of the
+// path in the user's own record, outside the folder (see NoteOwn).
 constexpr const char* kOwnMark = "user.fenwix5";
 constexpr char kOwnMarkValue = '1';
 
-void markOwn(int fd) { static_cast<void>(::fsetxattr(fd, kOwnMark, &kOwnMarkValue, 1, 0)); }
+// The disk the tests make of this one: no second names, unnamed files or marks (as on FAT).
+bool plainDisk() {
+  const char* v = std::getenv(kPlainDiskVariable);
+  return v && *v && std::string_view(v) != "0";
+}
+
+bool markOwn(int fd) {
+  return !plainDisk() && ::fsetxattr(fd, kOwnMark, &kOwnMarkValue, 1, 0) == 0;
+}
 
 bool markedOwn(int fd) {
   char value = 0;
-  return ::fgetxattr(fd, kOwnMark, &value, 1) == 1 && value == kOwnMarkValue;
+  return !plainDisk() && ::fgetxattr(fd, kOwnMark, &value, 1) == 1 && value == kOwnMarkValue;
+}
+
+// The folder of the user's record of the program's own files: $XDG_STATE_HOME/fenwix5/own,
+// or ~/.local/state/fenwix5/own; empty when neither can be named.
+fs::path ownRecordFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && *state && fs::path(state).is_absolute()) return fs::path(state) / "fenwix5" / "own";
+  const char* home = std::getenv("HOME");
+  if (home && *home && fs::path(home).is_absolute())
+    return fs::path(home) / ".local" / "state" / "fenwix5" / "own";
+  return {};
+}
+
+// The path a note names: absolute, its folder with every link resolved, the name itself as
+// it stands (a note is of the entry, whatever it holds).
+std::string ownKey(const fs::path& path) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+  fs::path folder = fs::weakly_canonical(absolute.parent_path(), ec);
+  if (ec) folder = absolute.parent_path();
+  return (folder / absolute.filename()).string() + "\n";
+}
+
+// The note of `key`: one small file named after the key's 64-bit FNV-1a hash, holding the key.
+fs::path ownRecord(const std::string& key) {
+  const fs::path folder = ownRecordFolder();
+  if (folder.empty()) return {};
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : key) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  char name[17] = {};
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
+  return folder / name;
+}
+
+int noteOwn(const fs::path& path, std::string_view tag = {}) {
+  const std::string name = ownKey(path);
+  const fs::path record = ownRecord(name);
+  const std::string key = name + std::string(tag);
+  if (record.empty()) return ENOENT;
+  std::error_code ec;
+  fs::create_directories(record.parent_path(), ec);
+  if (ec) return ec.value();
+  const int fd =
+      ::open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return errno;
+  int error = 0;
+  for (std::string_view rest = key; error == 0 && !rest.empty();) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      error = errno;
+    else
+      rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) {
+    // The record's entry made durable as well, so that a note outlives a power cut.
+    const int dir = ::open(record.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      static_cast<void>(::fsync(dir));
+      ::close(dir);
+    }
+  }
+  return error;
+}
+
+// The tag noted with `path`, nullopt when there is no note of it.
+std::optional<std::string> notedTag(const fs::path& path) {
+  const std::string key = ownKey(path);
+  const fs::path record = ownRecord(key);
+  if (record.empty()) return std::nullopt;
+  const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  constexpr std::size_t kMostTag = 256;
+  std::string text(key.size() + kMostTag + 1, '\0');
+  const ssize_t n = ::read(fd, text.data(), text.size());
+  ::close(fd);
+  if (n < static_cast<ssize_t>(key.size()) || n > static_cast<ssize_t>(key.size() + kMostTag) ||
+      text.compare(0, key.size(), key) != 0)
+    return std::nullopt;  // a note of another path under the same hash is not this one's
+  return text.substr(key.size(), static_cast<std::size_t>(n) - key.size());
+}
+
+bool notedOwn(const fs::path& path) { return notedTag(path) == std::string(); }
+
+int forgetOwn(const fs::path& path) {
+  if (!notedTag(path)) return 0;
+  const fs::path record = ownRecord(ownKey(path));
+  return ::unlink(record.c_str()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
 std::filesystem::path g_workingFolder;
@@ -120,10 +223,11 @@ void noteFolderElsewhere(const fs::path& dir) {
   const fs::path list = here / kReplacementFolders;
   int fd =
       ::open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd >= 0)
-    markOwn(fd);
-  else if (errno == EEXIST)
+  if (fd >= 0) {
+    if (!markOwn(fd)) static_cast<void>(noteOwn(list));
+  } else if (errno == EEXIST) {
     fd = ::open(list.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+  }
   if (fd < 0) return;
   static_cast<void>(::write(fd, line.data(), line.size()));
   ::close(fd);
@@ -230,10 +334,19 @@ void NoteWriteError(int error) {
   if (noSpace(error)) g_spaceRefusals.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted);
+}  // namespace
+
 SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t bytes) {
-  // Always a new file: whatever is at the name (a link among them) is ours and goes first.
-  if (RemoveFile(file) != 0 || FileStep() != 0) return;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Always a new file, marked as the program's own before it has its name: one a killed run
+  // left goes first; anything else at the name is the user's, and stays (the run then holds
+  // no room).
+  if (RemoveOwnFile(file) != 0 || FileStep() != 0) return;
+  std::string name = file.string();
+  bool noted = false;
+  const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  const int fd = createOwn(dir, name, false, noted);
   if (fd < 0) return;
   // A nearly full disk still gives what it has: a report is a few hundred bytes.
   std::uint64_t size = bytes;
@@ -243,14 +356,14 @@ SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t byte
   if (size > 0) {
     file_ = file;
     bytes_ = size;
-  } else {
-    RemoveFile(file);
+  } else if (RemoveFile(file) == 0) {
+    static_cast<void>(ForgetOwn(file));
   }
 }
 
 void SpaceReserve::release() {
   if (file_.empty()) return;
-  RemoveFile(file_);
+  if (const int e = RemoveFile(file_); e == 0 || e == ENOENT) static_cast<void>(ForgetOwn(file_));
   file_.clear();
   bytes_ = 0;
 }
@@ -275,6 +388,7 @@ WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) return failed(Step::Write, error);
   if (const int e = RenameFile(reserve, target)) return failed(Step::Rename, e);
+  static_cast<void>(ForgetOwn(reserve));  // the name is free again
   return {};
 }
 
@@ -434,7 +548,9 @@ int removeAbandoned(const fs::path& folder, std::string_view start, const fs::pa
   for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(start) || entry.path() == keep) continue;
-    if (IsAbandonedReplacement(entry.path()) && ::unlink(entry.path().c_str()) == 0) ++removed;
+    if (!IsAbandonedReplacement(entry.path()) || ::unlink(entry.path().c_str()) != 0) continue;
+    static_cast<void>(forgetOwn(entry.path()));
+    ++removed;
   }
   return removed;
 }
@@ -449,6 +565,7 @@ ReplaceFile& ReplaceFile::operator=(ReplaceFile&& other) noexcept {
   target_ = std::move(other.target_);
   temp_ = std::move(other.temp_);
   fd_ = std::exchange(other.fd_, -1);
+  noted_ = std::exchange(other.noted_, false);
   exists_ = other.exists_;
   mode_ = other.mode_;
   uid_ = other.uid_;
@@ -470,50 +587,71 @@ bool ReplaceFile::fail(Step step, int error) {
 
 namespace {
 
-// Locks the new file `fd` for as long as it is written and marks it as the program's own.
-// Without a lock (a file system that keeps none) the file is never taken for abandoned: the
-// test for one asks the same file system.
-void lockAndMark(int fd) {
+// Locks the new file `fd` for as long as it is written. Without a lock (a file system that
+// keeps none) the file is never taken for abandoned: the test for one asks the same file
+// system.
+void lockOwn(int fd) {
   struct flock lk {};
   lk.l_type = F_WRLCK;
   lk.l_whence = SEEK_SET;
   static_cast<void>(::fcntl(fd, F_OFD_SETLK, &lk));
-  markOwn(fd);
 }
 
-// A new file at `pattern` (its last six X's made random letters and digits), open for
-// writing, locked and marked before it has a name: a process killed at any moment leaves
-// either no file or one that the next run can prove its own. Where the file system makes
-// no unnamed files, the file is named first and marked just after.
-int createMarked(const fs::path& dir, std::string& pattern) {
-  const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    const int made = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (made >= 0) lockAndMark(made);
-    return made;
-  }
-  lockAndMark(fd);
+// Six random letters and digits at the end of `name`: from the process, the clock and a
+// counter, unique enough, for a name made with O_EXCL or linkat, which refuse one that exists.
+void randomTail(std::string& name) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::atomic<std::uint64_t> counter{0};
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    // Letters from the process, the clock and a counter: unique enough, and O_EXCL-like
-    // linkat refuses a name that exists.
-    std::uint64_t x =
-        (static_cast<std::uint64_t>(::getpid()) << 32) ^
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-    for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
-      x = x * 6364136223846793005ull + 1442695040888963407ull;
-      pattern[i] = kLetters[(x >> 33) % (sizeof kLetters - 1)];
-    }
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pattern.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return fd;
-    if (errno != EEXIST) break;
+  std::uint64_t x =
+      (static_cast<std::uint64_t>(::getpid()) << 32) ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+    x = x * 6364136223846793005ull + 1442695040888963407ull;
+    name[i] = kLetters[(x >> 33) % (sizeof kLetters - 1)];
   }
-  const int error = errno;
-  ::close(fd);
+}
+
+// A new file at `name` in `dir` (with `random`, its last six characters made random letters
+// and digits until a free name is found), open for writing, locked and marked as the
+// program's own before it has its name: a process killed at any moment leaves either no file
+// or one that the next run can prove its own. Made unnamed, marked and then linked to its
+// name where the file system allows; otherwise its name is noted in the user's record before
+// the file is made (`noted` set). -1 with errno set when no file could be made.
+int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) {
+  noted = false;
+  int fd = plainDisk() ? -1 : ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  bool marked = false;
+  if (fd >= 0) {
+    lockOwn(fd);
+    marked = markOwn(fd);
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int error = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (random) randomTail(name);
+    // Without a mark of its own, a file is made only once its name is noted; where even the
+    // note cannot be made (no record of the user's can be written) it is made unmarked, and
+    // one a killed writer leaves then stays, as a user's file would.
+    if (!marked) noted = FileStep() == 0 && noteOwn(name) == 0;
+    if (fd >= 0 && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return fd;
+    if (fd < 0) {
+      const int made =
+          ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (made >= 0) {
+        lockOwn(made);
+        markOwn(made);
+        return made;
+      }
+    }
+    error = errno;
+    if (noted) static_cast<void>(forgetOwn(name));
+    noted = false;
+    if (error != EEXIST || !random) break;
+  }
+  if (fd >= 0) ::close(fd);
   errno = error;
   return -1;
 }
@@ -562,7 +700,7 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
     temp_.clear();
     return fail(Step::Create, e);
   }
-  fd_ = createMarked(dir, temp_);
+  fd_ = createOwn(dir, temp_, true, noted_);
   if (fd_ < 0) {
     const int error = errno;
     temp_.clear();
@@ -631,12 +769,17 @@ WriteFailure ReplaceFile::commit() {
   }
   if (!failure_)
     if (const int e = FileStep()) fail(Step::Rename, e);
-  // The mark is the hidden file's, not the target's.
-  if (!failure_) static_cast<void>(::fremovexattr(fd_, kOwnMark));
   // Renamed while still open, so that its lock marks it as being written up to the rename;
   // the bytes are on the disk already (synced), so a close that fails after it loses none.
   if (!failure_ && ::rename(temp_.c_str(), target_.c_str()) != 0) fail(Step::Rename, errno);
-  if (!failure_) temp_.clear();
+  if (!failure_) {
+    // The mark is the hidden file's, not the target's: taken off once the file has the
+    // target's name, so that no moment leaves the hidden file without it.
+    if (!plainDisk()) static_cast<void>(::fremovexattr(fd_, kOwnMark));
+    if (noted_) static_cast<void>(forgetOwn(temp_));
+    noted_ = false;
+    temp_.clear();
+  }
   if (fd_ >= 0) {
     const int closed = ::close(std::exchange(fd_, -1));
     if (closed != 0 && !temp_.empty()) fail(Step::Close, errno);
@@ -649,7 +792,8 @@ WriteFailure ReplaceFile::commit() {
 
 void ReplaceFile::discard() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty() && ::unlink(temp_.c_str()) == 0 && noted_) static_cast<void>(forgetOwn(temp_));
+  noted_ = false;
   temp_.clear();
   buffer_.clear();
 }
@@ -676,7 +820,7 @@ bool IsAbandonedReplacement(const std::filesystem::path& file) {
   lk.l_whence = SEEK_SET;
   // A lock that cannot be asked about proves nothing: the file stays.
   const bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-                         markedOwn(fd) && ::fcntl(fd, F_OFD_GETLK, &lk) == 0 &&
+                         (markedOwn(fd) || notedOwn(file)) && ::fcntl(fd, F_OFD_GETLK, &lk) == 0 &&
                          lk.l_type == F_UNLCK;
   ::close(fd);
   return abandoned;
@@ -709,18 +853,18 @@ int RemoveAbandonedReplacements(const std::filesystem::path& folder) {
   }
   // The list is rewritten or removed only when it is the program's own.
   const int fd = ::open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  const bool own = fd >= 0 && markedOwn(fd);
+  const bool own = fd >= 0 && (markedOwn(fd) || notedOwn(list));
   if (fd >= 0) ::close(fd);
   if (!own) return removed;
   if (keep.empty()) {
-    ::unlink(list.c_str());
+    if (::unlink(list.c_str()) == 0) static_cast<void>(forgetOwn(list));
   } else {
     ReplaceFile out(list, Links::Replace);
     out.write(keep);
     static_cast<void>(out.commit());
     const int again = ::open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (again >= 0) {
-      markOwn(again);
+      if (!markOwn(again)) static_cast<void>(noteOwn(list));
       ::close(again);
     }
   }
@@ -805,6 +949,7 @@ int FileStep() {
 
 int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (const int e = FileStep()) return e;
+  if (plainDisk()) return EPERM;  // as FAT answers
   return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -832,28 +977,69 @@ int SyncFolder(const std::filesystem::path& dir) {
   return error;
 }
 
-std::filesystem::path MakePrivateFolder(const std::filesystem::path& parent,
-                                        const std::string& stem) {
-  if (const int e = FileStep()) {
-    errno = e;
-    return {};
-  }
-  std::string name = ((parent.empty() ? fs::path(".") : parent) / (stem + "XXXXXX")).string();
-  if (!::mkdtemp(name.data())) return {};
-  return name;
-}
-
 }  // namespace fw::platform
 
 namespace fw::platform {
 
 bool MarkOwn(const std::filesystem::path& path) {
-  return ::lsetxattr(path.c_str(), kOwnMark, &kOwnMarkValue, 1, 0) == 0;
+  if (!plainDisk() && ::lsetxattr(path.c_str(), kOwnMark, &kOwnMarkValue, 1, 0) == 0) return true;
+  return NoteOwn(path) == 0;
 }
 
 bool IsMarkedOwn(const std::filesystem::path& path) {
   char value = 0;
-  return ::lgetxattr(path.c_str(), kOwnMark, &value, 1) == 1 && value == kOwnMarkValue;
+  if (!plainDisk() && ::lgetxattr(path.c_str(), kOwnMark, &value, 1) == 1 && value == kOwnMarkValue)
+    return true;
+  return notedOwn(path);
+}
+
+int NoteOwn(const std::filesystem::path& path, std::string_view tag) {
+  if (tag.find('\n') != std::string_view::npos) return EINVAL;
+  if (const int e = FileStep()) return e;
+  return noteOwn(path, tag);
+}
+
+std::optional<std::string> NotedTag(const std::filesystem::path& path) { return notedTag(path); }
+
+bool IsNotedOwn(const std::filesystem::path& path, std::string_view tag) {
+  return notedTag(path) == std::string(tag);
+}
+
+int ForgetOwn(const std::filesystem::path& path) {
+  if (!notedTag(path)) return 0;
+  if (const int e = FileStep()) return e;
+  return forgetOwn(path);
+}
+
+int RemoveOwnFile(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !IsMarkedOwn(file))
+    return ForgetOwn(file);  // nothing of ours there: a note left of it goes
+  if (const int e = RemoveFile(file)) return e;
+  return ForgetOwn(file);
+}
+
+std::filesystem::path MakeNotedFolder(const std::filesystem::path& parent,
+                                      const std::string& stem) {
+  std::string name = ((parent.empty() ? fs::path(".") : parent) / (stem + "XXXXXX")).string();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    randomTail(name);
+    if (const int e = NoteOwn(name)) {
+      errno = e;
+      return {};
+    }
+    if (const int e = FileStep()) {
+      static_cast<void>(forgetOwn(name));
+      errno = e;
+      return {};
+    }
+    if (::mkdir(name.c_str(), 0700) == 0) return name;
+    const int error = errno;
+    static_cast<void>(forgetOwn(name));
+    errno = error;
+    if (error != EEXIST) return {};
+  }
+  return {};
 }
 
 void SetWorkingFolder(const std::filesystem::path& folder) {

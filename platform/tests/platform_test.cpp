@@ -266,7 +266,7 @@ TEST(Platform, WorkingFileLinksAreReplacedNotFollowed) {
 
 // A writer killed while it writes leaves its hidden new file beside the target; only such
 // a file, whose lock died with its process, is taken for abandoned.
-TEST(Platform, OnlyAKilledWritersNewFileIsAbandoned) {
+void onlyAKilledWritersNewFileIsAbandoned() {
   namespace fs = std::filesystem;
   fwtest::TempDir dir;
   fwtest::writeFile(dir / "x.csv", "previous export");
@@ -316,6 +316,82 @@ TEST(Platform, OnlyAKilledWritersNewFileIsAbandoned) {
   EXPECT_EQ(fwtest::readFile(dir / ".fenwix5~x.csv.abc123"), "the user's");
   EXPECT_EQ(fw::platform::RemoveAbandonedReplacements(dir.path()), 1);
   EXPECT_EQ(fwtest::readFile(dir / ".fenwix5~x.csv.abc123"), "the user's");
+}
+
+// The disk the tests make of this one for as long as it lives: FAT's, without second names,
+// unnamed files or extended attributes.
+struct PlainDisk {
+  PlainDisk() { ::setenv(fw::platform::kPlainDiskVariable, "1", 1); }
+  ~PlainDisk() { ::unsetenv(fw::platform::kPlainDiskVariable); }
+};
+
+TEST(Platform, OnlyAKilledWritersNewFileIsAbandoned) { onlyAKilledWritersNewFileIsAbandoned(); }
+
+TEST(Platform, OnlyAKilledWritersNewFileIsAbandonedOnADiskWithoutMarks) {
+  const PlainDisk plain;
+  fwtest::TempDir dir;
+  EXPECT_EQ(fw::platform::LinkFile(dir / "a", dir / "b"), EPERM);
+  onlyAKilledWritersNewFileIsAbandoned();
+}
+
+// The room an engine holds is the program's own: a run killed while it held it leaves it for
+// the next to remove, on any disk, while a file the user put at that name stays.
+TEST(Platform, OnlyTheProgramsOwnRoomIsEverRemoved) {
+  namespace fs = std::filesystem;
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "a disk without marks" : "a disk with marks");
+    if (plain) ::setenv(fw::platform::kPlainDiskVariable, "1", 1);
+    fwtest::TempDir dir;
+    const fs::path room = dir / ".fenwix5-err.reserve";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const fw::platform::SpaceReserve reserve(room, 4096);
+      ::kill(::getpid(), reserve.held() ? SIGKILL : SIGTERM);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(fs::exists(room));
+    EXPECT_EQ(fw::platform::RemoveOwnFile(room), 0);
+    EXPECT_FALSE(fs::exists(room));
+
+    fwtest::writeFile(room, "the user's");
+    EXPECT_EQ(fw::platform::RemoveOwnFile(room), 0);
+    {
+      const fw::platform::SpaceReserve reserve(room, 4096);
+      EXPECT_FALSE(reserve.held());
+    }
+    EXPECT_EQ(fwtest::readFile(room), "the user's");
+    ::unsetenv(fw::platform::kPlainDiskVariable);
+  }
+}
+
+// A note proves a path the program's own only at that path, with the tag it was made with.
+TEST(Platform, ANoteProvesOnlyThePathItNames) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir dir, other;
+  const fs::path kept = dir / ".fenwix5-kept.Ab12Cd";
+  EXPECT_FALSE(fw::platform::IsNotedOwn(kept));
+  ASSERT_EQ(fw::platform::NoteOwn(kept, "12 34"), 0);
+  EXPECT_TRUE(fw::platform::IsNotedOwn(kept, "12 34"));
+  EXPECT_FALSE(fw::platform::IsNotedOwn(kept));
+  EXPECT_EQ(fw::platform::NotedTag(kept), "12 34");
+  EXPECT_FALSE(fw::platform::IsNotedOwn(other / kept.filename(), "12 34"));
+  // Reached through a link to its folder, it is the same path.
+  fs::create_directory_symlink(dir.path(), other / "link");
+  EXPECT_TRUE(fw::platform::IsNotedOwn(other / "link" / kept.filename(), "12 34"));
+  ASSERT_EQ(fw::platform::ForgetOwn(kept), 0);
+  EXPECT_FALSE(fw::platform::NotedTag(kept));
+
+  const fs::path made = fw::platform::MakeNotedFolder(dir.path(), ".fenwix5-kept.");
+  ASSERT_FALSE(made.empty());
+  EXPECT_TRUE(fs::is_directory(made));
+  EXPECT_TRUE(fw::platform::IsNotedOwn(made));
+  fs::copy(made, other / made.filename());
+  EXPECT_FALSE(fw::platform::IsNotedOwn(other / made.filename()));
+  EXPECT_EQ(fw::platform::ForgetOwn(made), 0);
 }
 
 TEST(Platform, CopiesAndAppends) {

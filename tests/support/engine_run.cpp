@@ -256,9 +256,6 @@ bool EngineRun::run() {
   request.clusterTwoWay = options.ClusterTwoWay;
   // As the program asks it: an export of PORTER makes no new matrix.
   request.exportOnly = engine_ == "PORTER" && options.ImportExportOption != 1;
-  // The unfinished report a failed run before set aside is that run's, not this one's.
-  std::error_code gone;
-  fs::remove(dir_ / kUnfinishedReport, gone);
   fw::model::EngineRunner runner(programDir(), dir_.path(), host);
   outcome_ = {};  // the previous outcome holds the folder's run lock: let it go first
   outcome_ = runner.run(request);
@@ -294,7 +291,9 @@ std::string EngineRun::told() const {
 bool EngineRun::has(const std::string& name) const { return fs::exists(dir_ / name); }
 std::string EngineRun::read(const std::string& name) const { return readFile(dir_ / name); }
 std::string EngineRun::result() const {
-  if (has(kUnfinishedReport)) return read(kUnfinishedReport);
+  // A failed run's own report, where the runner set it aside (an unfinished report a run
+  // before left is that run's, not this one's).
+  if (!outcome_.aside.empty() && fs::exists(outcome_.aside)) return readFile(outcome_.aside);
   return has(fw::files::kResult) ? read(fw::files::kResult) : "";
 }
 std::string EngineRun::error() const {

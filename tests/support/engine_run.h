@@ -120,8 +120,8 @@ class EngineRun {
   std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
   bool has(const std::string& name) const;
   std::string read(const std::string& name) const;
-  // The report of this run: RESULT.TXT, or the unfinished report of a failed run that the
-  // runner set aside while it put the report before back; "" when there is none.
+  // The report of this run: RESULT.TXT, or the report of a failed run that the runner set
+  // aside while it put the report before back (RunOutcome::aside); "" when there is none.
   std::string result() const;
   static constexpr const char* kUnfinishedReport = "RESULT-unfinished.TXT";
   std::string error() const;  // the error file, or "" when there is none

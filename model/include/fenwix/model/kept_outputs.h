@@ -2,9 +2,15 @@
 // and every file that goes with a report (the table of the engines' files) are written
 // down in a journal, with each file's size and checksum, in a hidden folder of the working
 // folder made for this run alone (".fenwix5-kept.XXXXXX"); the journal is made durable
-// before any file moves. Then each file is given a second name in that folder, and the
-// report with those the run writes anew are taken out of the working folder (the engine
-// finds none of them, and no writer can change a kept file in place).
+// before any file moves. The folder's path is noted in the user's own record of the
+// program's files (platform::NoteOwn) before the folder is made: only a kept folder so
+// noted, at that very path, is ever acted on, so that one brought in with a copy of the
+// working folder (an archive, a backup), whatever it carries along, is left alone, and
+// only the names the table of the engines' files gives a report are ever put back or
+// removed. On a disk without second names (FAT, exFAT) the kept files are copies. Then each file is
+// given a second name in that folder, and the report with those the run writes anew are taken out
+// of the working folder (the engine finds none of them, and no writer can change a kept file in
+// place).
 //
 // The run then ends in one of two ways:
 // - its own report stands (commit): the journal is marked done with one rename, and the
@@ -20,10 +26,12 @@
 // Files are recognised by their content (size and checksum), never by their inode: a
 // RESULT.TXT saved by replacing it (an editor, the program's own save) is still seen as the
 // same report when its bytes are. A RESULT.TXT that differs from the kept report when the
-// last set is restored (the unfinished report of the interrupted run, or a report the user
-// saved since) is never lost: it is renamed to RESULT-unfinished.TXT (numbered when that
-// exists) before the kept report goes back, and the message names it. Only files the
-// journal lists, and the folder it sits in, are ever removed: a user's file or folder
+// last set is restored (the unfinished report of the failed or interrupted run) becomes the
+// program's one unfinished report, RESULT-unfinished.TXT, before the kept report goes back,
+// replacing the one a failed run before left there, and the message names it. A file of
+// the user's at that name is never written over nor removed: the report then takes the
+// next free name of a few, and the program's own is told by a note of its bytes. Only files
+// the journal lists, and the folder it sits in, are ever removed: a user's file or folder
 // named like the hidden ones stays.
 #pragma once
 
@@ -51,14 +59,15 @@ class KeptOutputs {
   bool hold(const std::vector<std::string>& replaced, std::string& why);
   bool held() const { return !dir_.empty(); }
   // The run did not put its whole result in place: the last set goes back whole. The name
-  // RESULT.TXT of the run was set aside under, empty when none. False when a step failed
-  // (the journal stays, and the next run finishes it).
+  // the run's RESULT.TXT was set aside under (the one unfinished report), empty when none. False
+  // when a step failed (the journal stays, and the next run finishes it).
   bool restore(std::string* aside = nullptr);
   // The run's own report stands: the journal is marked done and the kept names dropped.
   // False, with `why` set, when it could not be marked: the caller then restores.
   bool commit(std::string& why);
 
-  // What runs that were killed left: finished as their journals say.
+  // What runs that were killed left in `folder`: finished as their journals say; a kept
+  // folder that is not the program's own (see above) is left as it is.
   struct Settled {
     bool restored = false;    // a set of an interrupted run was put back
     bool committed = false;   // a set whose run had ended was dropped

@@ -100,9 +100,10 @@ struct RunOutcome {
   // What the run found of a run before it that was killed, and did with it (shown before
   // the run went on); empty when there was none.
   std::string recovery;
-  // Where this run's own unfinished report was set aside (a name in the working folder) when
-  // the report before went back to RESULT.TXT; empty when there is none.
-  std::string aside;
+  // The report of this run when it failed and wrote one: the program's one unfinished
+  // report (RESULT-unfinished.TXT) where the report before was put back, or RESULT.TXT
+  // where there was none before; empty when it wrote none (or succeeded).
+  fs::path aside;
   // The working folder's run lock, taken before the run's first file. It is held
   // as long as the outcome (or a copy) lives: the program's after-run handling
   // reads the run's files and copies the new matrices, and drops it at its end.

@@ -134,6 +134,7 @@ class ReplaceFile {
   std::filesystem::path target_;  // links resolved: the file that is replaced
   std::string temp_;              // empty while open: a device or pipe, written in place
   int fd_ = -1;
+  bool noted_ = false;  // its name is in the user's record of the program's own files
   bool exists_ = false;
   unsigned mode_ = 0;
   unsigned uid_ = 0, gid_ = 0;
@@ -210,15 +211,34 @@ int RenameFile(const std::filesystem::path& from, const std::filesystem::path& t
 int RemoveFile(const std::filesystem::path& file);        // a file or a link, never a folder
 int RemoveEmptyFolder(const std::filesystem::path& dir);  // only when it is empty
 int SyncFolder(const std::filesystem::path& dir);         // its entries made durable
-// A new folder of its own in `parent`, named `stem` and six random letters or digits; empty
-// (errno set) when none could be made.
-std::filesystem::path MakePrivateFolder(const std::filesystem::path& parent,
-                                        const std::string& stem);
+// A new folder of its own in `parent`, named `stem` and six random letters or digits, proved
+// the program's own by a note of its path (NoteOwn) made before the folder is: a process
+// killed at any moment leaves no folder, or one that IsNotedOwn proves. Empty (errno set)
+// when none could be made.
+std::filesystem::path MakeNotedFolder(const std::filesystem::path& parent, const std::string& stem);
 
-// The program's own mark on a file or folder it made for itself (see IsAbandonedReplacement);
-// false when the file system keeps no such marks.
+// The program's own mark on a file or folder it made for itself (see IsAbandonedReplacement):
+// an extended attribute, or a note of its path (NoteOwn) where the file system keeps no
+// such attributes; false when neither could be made.
 bool MarkOwn(const std::filesystem::path& path);
 bool IsMarkedOwn(const std::filesystem::path& path);
+// The user's own record of the paths of the program's hidden files and folders, outside
+// them ($XDG_STATE_HOME/fenwix5/own, or ~/.local/state/fenwix5/own): one small file a path.
+// A note proves a path the program's on every disk, and only at that path: a copy of the
+// folder (an archive unpacked, a backup copied in), which may carry an extended attribute
+// along, carries no note. `path` need not exist yet: a note made first leaves nothing
+// unproved when the process is killed just after making the file. A note may carry a tag
+// of one line (what the file held, say), and proves the path only with that tag. NoteOwn
+// and ForgetOwn are file steps (0 or the errno); ForgetOwn of a path without a note does
+// nothing.
+int NoteOwn(const std::filesystem::path& path, std::string_view tag = {});
+bool IsNotedOwn(const std::filesystem::path& path, std::string_view tag = {});
+// The tag of the note of `path`; nullopt when there is none.
+std::optional<std::string> NotedTag(const std::filesystem::path& path);
+int ForgetOwn(const std::filesystem::path& path);
+// Removes `file` only when it carries the program's mark (a file the user put at the name
+// stays) and forgets its note; 0 also when there is nothing of ours to remove.
+int RemoveOwnFile(const std::filesystem::path& file);
 
 // ---- the tests' fault hook
 // With FW_TEST_FILE_FAULTS=<file> set, <file> holds a FaultRecord shared by every copy of
@@ -228,6 +248,9 @@ bool IsMarkedOwn(const std::filesystem::path& path);
 // `error` (and with `sticky`, every step after it as well, as a disk that stays full), or
 // with `error` 0 ends the process there as a kill would (_exit(kKilledExitCode)).
 inline constexpr const char* kFaultVariable = "FW_TEST_FILE_FAULTS";
+// With FW_TEST_PLAIN_DISK=1 set, the layer treats every disk as FAT or exFAT is: no second
+// names (LinkFile fails with EPERM), no unnamed files and no extended attributes.
+inline constexpr const char* kPlainDiskVariable = "FW_TEST_PLAIN_DISK";
 inline constexpr int kKilledExitCode = 86;
 struct FaultRecord {
   std::uint64_t steps;   // counted so far
