@@ -110,7 +110,7 @@ std::string levelColumnName(std::string_view name, int k) {
 
 bool sameShortName(std::string_view a, std::string_view b) { return cut(a) == cut(b); }
 
-TypedName typedWorksheetName(std::string_view utf8) {
+TypedName typedWorksheetName(std::string_view utf8, bool cutToWidth) {
   const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
   std::size_t b = 0, e = utf8.size();
   while (b < e && blank(utf8[b])) ++b;
@@ -127,6 +127,7 @@ TypedName typedWorksheetName(std::string_view utf8) {
     return out;
   }
   // One byte a character in the worksheets' set: the bytes count the characters.
+  if (cutToWidth && c.text.size() > kShortNameWidth) c.text.resize(kShortNameWidth);
   if (c.text.size() > kShortNameWidth) {
     out.refusal = "The name \"" + std::string(name) + "\" has " + std::to_string(c.text.size()) +
                   " characters: a worksheet name has at most " + std::to_string(kShortNameWidth) +

@@ -52,13 +52,15 @@ bool sameShortName(std::string_view a, std::string_view b);
 // A name typed for a worksheet (UTF-8, as a dialog gives it) as the worksheet holds it:
 // trimmed, in the worksheets' character set, at most 8 characters. A name that is
 // blank, holds a character the set lacks or is longer is refused, by name: a name typed
-// in a dialog is the user's to shorten, so none is cut behind their back.
+// for new columns (the score dialogs) is the user's to shorten, so none is cut behind their
+// back. With `cutToWidth` a longer name is cut to its first 8 characters instead, as the
+// setup dialogs store the entity and group names they ask for.
 struct TypedName {
   std::string bytes;    // the worksheet bytes (when accepted)
   std::string refusal;  // the message (UTF-8) when refused
   bool ok() const { return refusal.empty(); }
 };
-TypedName typedWorksheetName(std::string_view utf8);
+TypedName typedWorksheetName(std::string_view utf8, bool cutToWidth = false);
 
 // The refusal (UTF-8) of the first of `names` (worksheet bytes) that is one name with an
 // earlier one of them or with one of `taken`, the names the worksheet `where` holds

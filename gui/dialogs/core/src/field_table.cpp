@@ -55,8 +55,9 @@ CheckResult checkField(const FieldSpec& f, std::string_view text, model::NumberL
       return r;
     }
     case FieldKind::Name: {
-      // A name for a worksheet column: in the worksheets' set and 8 characters at most.
-      text::TypedName typed = text::typedWorksheetName(text);
+      // A name for a worksheet column: in the worksheets' set; a longer one is stored cut
+      // to its first 8 characters.
+      text::TypedName typed = text::typedWorksheetName(text, true);
       return typed.ok() ? CheckResult{} : CheckResult{false, std::move(typed.refusal)};
     }
     default:
@@ -66,7 +67,9 @@ CheckResult checkField(const FieldSpec& f, std::string_view text, model::NumberL
 
 // A name as typed (UTF-8) in the worksheets' set, trimmed; a name that cannot be one was
 // refused by its check.
-std::string worksheetName(std::string_view typed) { return text::typedWorksheetName(typed).bytes; }
+std::string worksheetName(std::string_view typed) {
+  return text::typedWorksheetName(typed, true).bytes;
+}
 
 }  // namespace
 
