@@ -114,9 +114,14 @@ Converted fromUtf8(std::string_view utf8) {
   return r;
 }
 
-Converted importText(std::string_view line) {
-  if (isUtf8(line)) return fromUtf8(line);
+Converted importText(std::string_view line, FileSet set) {
+  if (set == FileSet::Utf8) return fromUtf8(line);
   return Converted{true, std::string(line), 0, {}};
+}
+
+std::string readAsWindows1252(std::string_view file, long line) {
+  return std::string(file) + " read as Windows-1252, as line " + std::to_string(line) +
+         " is not UTF-8.";
 }
 
 std::string unencodableName(std::string_view utf8Name, std::string_view badChar) {

@@ -205,12 +205,16 @@ bool LineReader::open(const std::filesystem::path& path, bool stopAtCtrlZ) {
   stopAtCtrlZ_ = stopAtCtrlZ;
   ended_ = file_ == nullptr;
   failed_ = false;
+  set_.reset();
+  ahead_.clear();
+  firstNotUtf8_ = 0;
   refusal_.clear();
   lineNo_ = 0;
   return file_ != nullptr;
 }
 
-bool LineReader::next(std::string& line) {
+// The next line of the file as it stands, without its end.
+bool LineReader::readLine(std::string& line) {
   line.clear();
   if (ended_) return false;
   std::FILE* f = file_.get();
@@ -235,21 +239,65 @@ bool LineReader::next(std::string& line) {
     if (!any) return false;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+// Reads ahead until a line is not UTF-8 (the file is then Windows-1252) or the file ends
+// (it is UTF-8); the lines read are kept for `next`. A multi-byte character never holds a
+// line end's byte, so the file is UTF-8 exactly when each of its lines is.
+void LineReader::decideSet() {
+  set_ = fw::text::FileSet::Utf8;
+  for (std::string line; readLine(line);) {
+    const bool last = stopAtCtrlZ_ && line.starts_with('\x1a');
+    const bool utf8 = fw::text::isUtf8(line);
+    ahead_.push_back(std::move(line));
+    if (last) return;
+    if (!utf8) {
+      set_ = fw::text::FileSet::Windows1252;
+      firstNotUtf8_ = lineNo_ + static_cast<long>(ahead_.size());
+      return;
+    }
+  }
+}
+
+fw::text::FileSet LineReader::characterSet() {
+  if (!set_) decideSet();
+  return *set_;
+}
+
+std::string LineReader::characterSetNote(std::string_view file) {
+  if (characterSet() == fw::text::FileSet::Utf8) return {};
+  return fw::text::readAsWindows1252(file, firstNotUtf8_);
+}
+
+bool LineReader::next(std::string& line) {
+  line.clear();
+  if (convert_ && !set_) decideSet();
+  if (!ahead_.empty()) {
+    line = std::move(ahead_.front());
+    ahead_.pop_front();
+  } else if (!readLine(line)) {
+    return false;
+  }
+  const auto stop = [&] {
+    ended_ = true;
+    ahead_.clear();
+    line.clear();
+  };
   if (lineNo_ == 0) line.erase(0, line.size() - fw::text::withoutByteOrderMark(line).size());
   if (convert_) {
-    fw::text::Converted text = fw::text::importText(line);
+    fw::text::Converted text = fw::text::importText(line, *set_);
     if (!text.ok) {
       refusal_ = "line " + std::to_string(lineNo_ + 1) + ": " +
                  fw::text::unencodableName(fw::text::wordAt(line, text.badAt), text.badChar);
-      ended_ = failed_ = true;
-      line.clear();
+      failed_ = true;
+      stop();
       return false;
     }
     line = std::move(text.text);
   }
   if (stopAtCtrlZ_ && !line.empty() && line.front() == '\x1a') {
-    ended_ = true;
-    line.clear();
+    stop();
     return false;
   }
   ++lineNo_;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fenwix/formats/fields.h"
 #include "fw_test.h"
 
@@ -82,12 +85,14 @@ TEST(Charset, ACharacterWithoutAByteIsRefusedAndNamed) {
             "d\xC5\xBA");
 }
 
-// A line that reads as UTF-8 is converted; one that does not is in the worksheets' set
-// already. The line reader passes over a byte-order mark before the first line of any
+// A line of a UTF-8 file is converted; one of a Windows-1252 file is in the worksheets'
+// set already. The line reader passes over a byte-order mark before the first line of any
 // file, and with the conversion on, a name it cannot hold ends the reading, named.
 TEST(Charset, ImportLinesAndTheByteOrderMark) {
-  EXPECT_EQ(importText("Z\xC3\xBCrich,1").text, "Z\xFCrich,1");
-  EXPECT_EQ(importText("Z\xFCrich,1").text, "Z\xFCrich,1");
+  EXPECT_EQ(importText("Z\xC3\xBCrich,1", FileSet::Utf8).text, "Z\xFCrich,1");
+  EXPECT_EQ(importText("Z\xC3\xBCrich,1", FileSet::Windows1252).text, "Z\xC3\xBCrich,1");
+  EXPECT_EQ(importText("Z\xFCrich,1", FileSet::Windows1252).text, "Z\xFCrich,1");
+  EXPECT_FALSE(importText("Z\xFCrich,1", FileSet::Utf8).ok);
   EXPECT_EQ(withoutByteOrderMark("\xEF\xBB\xBF"
                                  "A1"),
             "A1");
@@ -124,4 +129,71 @@ TEST(Charset, ImportLinesAndTheByteOrderMark) {
             "d\xC5\xBA\" holds \"\xC5\x81\", "
             "which a worksheet cannot hold");
   EXPECT_FALSE(in.next(line));
+}
+
+// The set is the file's, not the line's: a UTF-8 file with one byte of Windows-1252 on one
+// line (a no-break space another program left) reads as Windows-1252 on every line, so the
+// same name is the same bytes on each; the note names the first line that is not UTF-8. A
+// file that is UTF-8 throughout is converted on every line and needs no note. Lines read
+// ahead to decide come back in order, with their numbers, and a Ctrl-Z line still ends the
+// file of a reader that stops there.
+TEST(Charset, TheFileIsReadInOneSet) {
+  fwtest::TempDir dir;
+  const std::string ploet = "Pl\xC3\xB6t1";  // Plöt1 in UTF-8
+  const struct {
+    const char* name;
+    std::string file;
+    std::vector<std::string> lines;
+    std::string note;
+  } cases[] = {
+      {"one stray byte on line 3",
+       "\xEF\xBB\xBF" + ploet + ",Acer,1\n" + ploet + ",Poa,2\n" + ploet + ",Carex\xA0nigra,3\n" +
+           ploet + ",Zea,4",
+       {ploet + ",Acer,1", ploet + ",Poa,2", ploet + ",Carex\xA0nigra,3", ploet + ",Zea,4"},
+       "Import file read as Windows-1252, as line 3 is not UTF-8."},
+      {"UTF-8 throughout",
+       ploet + ",Acer,1\r\n" + ploet + ",Carex\xC2\xA0nigra,3\r\n",
+       {"Pl\xF6t1,Acer,1", "Pl\xF6t1,Carex\xA0nigra,3"},
+       ""},
+      {"the worksheets' set on line 1",
+       "Pl\xF6t1,Acer,1\n" + ploet + ",Poa,2\n",
+       {"Pl\xF6t1,Acer,1", ploet + ",Poa,2"},
+       "Import file read as Windows-1252, as line 1 is not UTF-8."},
+      {"an empty file", "", {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fwtest::writeFile(dir / "a.txt", c.file);
+    fw::eng::LineReader in(dir / "a.txt");
+    in.convertToWorksheetText(true);
+    std::vector<std::string> got;
+    std::vector<long> numbers;
+    for (std::string line; in.next(line);) {
+      got.push_back(line);
+      numbers.push_back(in.lineNumber());
+    }
+    EXPECT_FALSE(in.failed());
+    EXPECT_EQ(got, c.lines);
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+      EXPECT_EQ(numbers[k], static_cast<long>(k) + 1);
+    EXPECT_EQ(in.characterSetNote("Import file"), c.note);
+    EXPECT_EQ(in.characterSet(), c.note.empty() ? FileSet::Utf8 : FileSet::Windows1252);
+  }
+
+  // Asked before the first line, the set is decided then, and the lines still come whole.
+  fwtest::writeFile(dir / "b.txt", "5.0\r\nB\xF6hm\r\n\x1a\r\nZ\xC3\xBCrich\r\n");
+  fw::eng::LineReader z(dir / "b.txt", /*stopAtCtrlZ=*/true);
+  z.convertToWorksheetText(true);
+  EXPECT_EQ(z.characterSet(), FileSet::Windows1252);
+  std::vector<std::string> got;
+  for (std::string line; z.next(line);) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{"5.0", "B\xF6hm"}));
+  // Beyond a Ctrl-Z nothing counts: the file before it is UTF-8.
+  fwtest::writeFile(dir / "c.txt", "5.0\r\nZ\xC3\xBCrich\r\n\x1a\r\nB\xF6hm\r\n");
+  fw::eng::LineReader c(dir / "c.txt", /*stopAtCtrlZ=*/true);
+  c.convertToWorksheetText(true);
+  got.clear();
+  for (std::string line; c.next(line);) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{"5.0", "Z\xFCrich"}));
+  EXPECT_EQ(c.characterSet(), FileSet::Utf8);
 }

@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <optional>
+#include <vector>
 
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/text.h"
@@ -65,34 +65,41 @@ std::string MatrixLayoutError(const Sheet& sheet) {
 
 namespace {
 
-// The names of the declared rows (column A) and columns (row 4) with their short names:
-// a name longer than 8 characters gets one of its own (fw::text::uniqueShortNames), so
-// that two names that agree in their first 8 characters never become one.
-std::map<std::pair<int, int>, std::string> ShortNames(const Sheet& sheet, long long rows,
-                                                      long long cols,
-                                                      fw::text::ShortenedNames* shortened) {
-  std::vector<std::string> rowNames, colNames;
-  std::vector<std::pair<int, int>> rowAt, colAt;
-  for (const SheetCell& c : sheet.cells) {
-    if (!LabelPlace(c.row, c.col, rows, cols) || c.row < 3) continue;
-    const std::string_view text = fw::text::trimControls(c.text);
-    if (text.empty()) continue;
-    auto& names = c.row == 3 ? colNames : rowNames;
-    auto& at = c.row == 3 ? colAt : rowAt;
-    names.emplace_back(text);
-    at.emplace_back(c.row, c.col);
+// A sheet cell as the worksheet gets it: a number, or a label in the worksheet's set.
+struct WkCell {
+  int row = 0, col = 0;
+  model::TypedCell typed;
+  std::string label;  // for a label
+  bool isLabel() const {
+    return typed.type != model::CellType::Integer && typed.type != model::CellType::Number;
   }
-  std::map<std::pair<int, int>, std::string> out;
-  const auto give = [&](const std::vector<std::string>& names,
-                        const std::vector<std::pair<int, int>>& at,
+};
+
+// The names of the declared rows (column A) and columns (row 4), already in the worksheet's
+// set, with their short names: a name longer than 8 characters gets one of its own
+// (fw::text::uniqueShortNames), so that two names that agree in their first 8 characters
+// never become one. The names are cut by their letters, one byte each in the worksheet's
+// set, never inside a character; `shortened` lists them in UTF-8, as the workbook holds them.
+void ShortNames(std::vector<WkCell>& cells, long long rows, long long cols,
+                fw::text::ShortenedNames* shortened) {
+  std::vector<std::string> rowNames, colNames;
+  std::vector<WkCell*> rowAt, colAt;
+  for (WkCell& c : cells) {
+    if (!LabelPlace(c.row, c.col, rows, cols) || c.row < 3) continue;
+    (c.row == 3 ? colNames : rowNames).push_back(c.label);
+    (c.row == 3 ? colAt : rowAt).push_back(&c);
+  }
+  const auto give = [&](const std::vector<std::string>& names, const std::vector<WkCell*>& at,
                         std::vector<fw::text::ShortenedName>* list) {
-    const std::vector<std::string> given = fw::text::uniqueShortNames(names, list);
-    for (std::size_t k = 0; k < given.size(); ++k)
-      if (given[k] != names[k]) out[at[k]] = given[k];
+    std::vector<fw::text::ShortenedName> changed;
+    const std::vector<std::string> given = fw::text::uniqueShortNames(names, &changed);
+    for (std::size_t k = 0; k < given.size(); ++k) at[k]->label = given[k];
+    if (list)
+      for (const fw::text::ShortenedName& n : changed)
+        list->push_back({fw::text::toUtf8(n.full), fw::text::toUtf8(n.shortName)});
   };
   give(rowNames, rowAt, shortened ? &shortened->rows : nullptr);
   give(colNames, colAt, shortened ? &shortened->cols : nullptr);
-  return out;
 }
 
 }  // namespace
@@ -101,7 +108,30 @@ bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, s
                       fw::text::ShortenedNames* shortened) {
   const long long rows = CountAt(sheet, 0).value_or(0);
   const long long cols = CountAt(sheet, 1).value_or(0);
-  const auto shortNames = ShortNames(sheet, rows, cols, shortened);
+  // Every text goes into the worksheet's set before a name is shortened: the rule counts
+  // letters, which the workbook's UTF-8 holds in one to four bytes.
+  std::vector<WkCell> cells;
+  for (const SheetCell& c : sheet.cells) {
+    const std::string_view text = fw::text::trimControls(c.text);
+    if (text.empty()) continue;
+    WkCell& cell = cells.emplace_back();
+    cell.row = c.row;
+    cell.col = c.col;
+    // A name is a name even when it reads as a number (plots named 1..20): where the
+    // layout holds a label, the cell's text is the label.
+    if (!LabelPlace(c.row, c.col, rows, cols)) cell.typed = model::TypeNumberText(text);
+    if (!cell.isLabel()) continue;
+    // The workbook's text is UTF-8, the worksheet's labels are in its own set.
+    fw::text::Converted label = fw::text::fromUtf8(text);
+    if (!label.ok) {
+      error = "The workbook's cell " + CellName(c.row, c.col) + ": " +
+              fw::text::unencodableName(text, label.badChar);
+      return false;
+    }
+    cell.label = std::move(label.text);
+  }
+  ShortNames(cells, rows, cols, shortened);
+
   platform::ReplaceFile file(target);
   const auto failed = [&] {
     error = file.failure() ? file.failure().message() : "Could not write " + target.string();
@@ -110,34 +140,18 @@ bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, s
   if (!file.isOpen()) return failed();
   model::WkOut out(file);
   if (!out.WriteWkBof()) return failed();
-  for (const SheetCell& c : sheet.cells) {
-    std::string_view text = fw::text::trimControls(c.text);
-    if (text.empty()) continue;
-    if (const auto given = shortNames.find({c.row, c.col}); given != shortNames.end())
-      text = given->second;
-    // A name is a name even when it reads as a number (plots named 1..20): where the
-    // layout holds a label, the cell's text is the label.
-    const model::TypedCell typed =
-        LabelPlace(c.row, c.col, rows, cols) ? model::TypedCell{} : model::TypeNumberText(text);
+  for (const WkCell& c : cells) {
     bool ok = true;
-    switch (typed.type) {
+    switch (c.typed.type) {
       case model::CellType::Integer:
-        ok = out.WriteWkInteger(c.row, c.col, typed.integer);
+        ok = out.WriteWkInteger(c.row, c.col, c.typed.integer);
         break;
       case model::CellType::Number:
-        ok = out.WriteWkNumber(c.row, c.col, typed.number);
+        ok = out.WriteWkNumber(c.row, c.col, c.typed.number);
         break;
-      default: {
-        // The workbook's text is UTF-8, the worksheet's labels are in its own set.
-        const fw::text::Converted label = fw::text::fromUtf8(text);
-        if (!label.ok) {
-          error = "The workbook's cell " + CellName(c.row, c.col) + ": " +
-                  fw::text::unencodableName(text, label.badChar);
-          return false;
-        }
-        ok = out.WriteWkLabel(c.row, c.col, label.text);
+      default:
+        ok = out.WriteWkLabel(c.row, c.col, c.label);
         break;
-      }
     }
     if (!ok) return failed();
   }

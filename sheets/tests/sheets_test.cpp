@@ -631,3 +631,44 @@ TEST(Workbooks, NamesBeyondAsciiKeepTheirLetters) {
             "which a worksheet cannot hold");
   EXPECT_FALSE(fs::exists(dir / "polish.wk1"));
 }
+
+// Names are converted into the worksheet's set before they are shortened, so that the rule
+// counts letters: an accented name longer than 8 letters is cut after its 8th letter, never
+// inside a letter's bytes; one of 8 letters keeps itself, and a longer name that shares
+// those 8 letters takes a number. So in a workbook written by openpyxl and by xlwt.
+TEST(ImportWorkbook, NamesAreShortenedByTheirLetters) {
+  fwtest::TempDir dir;
+  for (const char* name : {"long_names.xlsx", "long_names.xls"}) {
+    SCOPED_TRACE(name);
+    std::string error;
+    fw::text::ShortenedNames shortened;
+    ASSERT_TRUE(ImportWorkbook(Data(name), dir / "TEMP.WK1", error, {}, &shortened)) << error;
+    const WkCells got = ReadWk(dir / "TEMP.WK1");
+    const auto label = [&](int r, int c) { return got.at({r, c}).text; };
+    EXPECT_EQ(label(0, 1),
+              "Fl\xE4"
+              "chen");
+    EXPECT_EQ(label(3, 1), "Buchenm\xE4");
+    EXPECT_EQ(label(3, 2), "B\xF6hmerwa");
+    EXPECT_EQ(label(3, 3), "B\xF6hmer~1");
+    EXPECT_EQ(label(4, 0), "Pl\xF6t1");
+    EXPECT_EQ(label(5, 0),
+              "S\xFC"
+              "dhang-");
+    for (int i = 0; i < 2; ++i)
+      for (int j = 1; j <= 3; ++j) EXPECT_EQ(got.at({4 + i, j}).value, 3 * i + j);
+    // The list the program shows is in UTF-8, as the workbook holds the names.
+    ASSERT_EQ(shortened.cols.size(), 2u);
+    EXPECT_EQ(shortened.cols[0].full, "Buchenm\xC3\xA4hder");
+    EXPECT_EQ(shortened.cols[0].shortName, "Buchenm\xC3\xA4");
+    EXPECT_EQ(shortened.cols[1].full, "B\xC3\xB6hmerwald");
+    EXPECT_EQ(shortened.cols[1].shortName, "B\xC3\xB6hmer~1");
+    ASSERT_EQ(shortened.rows.size(), 1u);
+    EXPECT_EQ(shortened.rows[0].full,
+              "S\xC3\xBC"
+              "dhang-Ost");
+    EXPECT_EQ(shortened.rows[0].shortName,
+              "S\xC3\xBC"
+              "dhang-");
+  }
+}

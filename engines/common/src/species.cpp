@@ -70,8 +70,13 @@ SpeciesLine parseSpeciesLine(std::string_view raw) {
 EngineError readSpeciesFile(LineReader& in, int capacity, bool listing, SpeciesReaderForm form,
                             TextOut& result, SpeciesList& out, std::string_view file) {
   out = SpeciesList{};
-  // Codes and names of a file made elsewhere are UTF-8; the columns count characters.
+  // Codes and names of a file made elsewhere are UTF-8; the columns count characters. A
+  // file that is not UTF-8 is read in the worksheets' own set throughout, and says so.
   in.convertToWorksheetText(true);
+  if (const std::string note = in.characterSetNote("Species file"); !note.empty()) {
+    result.line();
+    result.line(" " + note);
+  }
   const bool checks = form == SpeciesReaderForm::Summary;
   const Format badLine("(' Error in species file, line',I4,2X,A/1X,A80)");
   const Format duplicateNumber("(/'Error: found duplicate species code number ',I4)");

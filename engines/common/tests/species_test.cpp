@@ -167,5 +167,24 @@ TEST_F(SpeciesFiles, StoresNoMoreThanTheCapacityButCountsOn) {
   EXPECT_EQ(list.names.size(), 2u);
 }
 
+// A species file is read in one character set: the code Böhm on a UTF-8 line and on a line
+// where another program left a byte of Windows-1252 (a no-break space in the name) is one
+// code, found twice, and the result file says which set the file was read in.
+TEST_F(SpeciesFiles, AFileIsReadInOneCharacterSet) {
+  SpeciesList list;
+  EngineError err;
+  const std::string text = read(
+      "   1 B\xC3\xB6hm     B\xC3\xB6hmisches Kraut\r\n"
+      "  12 B\xC3\xB6hm     Carex\xA0species\r\n",
+      100, false, SpeciesReaderForm::Summary, list, err);
+  EXPECT_EQ(err.code, 25);
+  EXPECT_EQ(list.codes, (std::vector<std::string>{"B\xC3\xB6hm   ", "B\xC3\xB6hm   "}));
+  EXPECT_EQ(
+      text,
+      "\r\n Species file read as Windows-1252, as line 2 is not UTF-8.\r\n"
+      "Error: found duplicate species code name B\xC3\xB6hm    Code Num:    12 Seq.Num:     2\r\n"
+      "\r\n   1 ERRORS DETECTED IN SPECIES FILE.\r\n");
+}
+
 }  // namespace
 }  // namespace fw::eng

@@ -66,7 +66,9 @@ std::string rightI(long long v, int w) {
 // separator, and next to a tab, comma or semicolon they belong to it. A line that
 // ends with a tab, comma or semicolon has an empty last field. A field that begins
 // with a chosen quote runs to the same quote again, blanks, commas and every other
-// delimiter inside it included ("Acer rubrum", "Carex, sect. Ovales").
+// delimiter inside it included ("Acer rubrum", "Carex, sect. Ovales"); inside it that quote
+// doubled stands for one, as CSV writers and R's write.csv write it
+// ("Bromus ""hordeaceus""" is Bromus "hordeaceus").
 class Fields {
  public:
   Fields(std::string_view line, const std::string& delimiters) {
@@ -85,20 +87,27 @@ class Fields {
     if (i == n) return;
     for (;;) {
       if (quote(line[i])) {
-        const std::size_t close = line.find(line[i], i + 1);
-        if (close == std::string_view::npos) {
-          openQuote_ = fields_.size() + 1;
-          fields_.push_back(line.substr(i + 1));
-          return;
+        const char q = line[i];
+        std::string& field = fields_.emplace_back();
+        for (std::size_t from = i + 1;;) {
+          const std::size_t close = line.find(q, from);
+          if (close == std::string_view::npos) {
+            openQuote_ = fields_.size();
+            field.append(line.substr(from));
+            return;
+          }
+          field.append(line.substr(from, close - from));
+          i = close + 1;
+          if (i == n || line[i] != q) break;
+          field += q;  // doubled: one quote of the name
+          from = i + 1;
         }
-        fields_.push_back(line.substr(i + 1, close - i - 1));
         quoted_.resize(fields_.size(), false);
         quoted_.back() = true;
-        i = close + 1;
       } else {
         const std::size_t start = i;
         while (i < n && !ends(line[i]) && !pads(line[i])) ++i;
-        fields_.push_back(line.substr(start, i - start));
+        fields_.emplace_back(line.substr(start, i - start));
       }
       skipPads();
       if (i == n) break;
@@ -118,7 +127,9 @@ class Fields {
   bool quoted(std::size_t k) const { return k < quoted_.size() && quoted_[k]; }
 
   std::size_t size() const { return fields_.size(); }
-  std::string_view operator[](std::size_t k) const { return k < size() ? fields_[k] : ""; }
+  std::string_view operator[](std::size_t k) const {
+    return k < size() ? std::string_view(fields_[k]) : std::string_view();
+  }
   static bool empty(std::string_view f) { return fw::text::trim(f, " \t").empty(); }
   // The fields up to the last that holds something.
   std::size_t used() const {
@@ -141,7 +152,7 @@ class Fields {
   }
 
  private:
-  std::vector<std::string_view> fields_;
+  std::vector<std::string> fields_;
   std::vector<bool> quoted_;
   std::size_t openQuote_ = 0;
 };
@@ -530,15 +541,21 @@ bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
   const char d = opt.delimiter;
   // Without quoted strings a name is padded with blanks; one that holds a blank or the
   // delimiter inside it is quoted all the same, so that the list import reads it back as
-  // one name rather than as two fields.
+  // one name rather than as two fields. A quote inside a quoted name is doubled, as the
+  // import reads it.
   const auto name = [&](std::string& line, const std::string& s) {
     const std::string_view inner =
         fw::text::trimRight(std::string_view(s).substr(0, std::min(s.size(), kNameLength)));
     const char mark =
         inner.find_first_of(std::string{' ', '\t', ',', ';', d}) != std::string_view::npos ? '"'
                                                                                            : q;
+    std::string text;
+    fw::eng::putA(text, s, static_cast<int>(kNameLength));
     line += mark;
-    fw::eng::putA(line, s, static_cast<int>(kNameLength));
+    for (const char c : text) {
+      if (c == '"' && mark == '"') line += '"';
+      line += c;
+    }
     line += mark;
     line += d;
   };

@@ -107,6 +107,13 @@ struct Run {
     if (ctx.err.code != kErrCancelled)
       ctx.err.detail = opt.ImportName + (where.empty() ? "" : "\n" + where);
   }
+  // The report's line that names the character set of an import file that is not UTF-8.
+  void noteCharset(LineReader& in) {
+    if (const std::string note = in.characterSetNote("Import file"); !note.empty()) {
+      ctx.result.line();
+      ctx.result.line("     " + note);
+    }
+  }
   void completion(std::string_view what) {
     ctx.result.line();
     const std::string stars(30, '*');
@@ -165,6 +172,7 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
   if (!ctx.openResult()) return false;
   reportHead(kImportTitle, main() ? kIntoMain : kIntoSecond, kInputFile, opt.ImportName);
   ctx.result.line(formatName(kOld));
+  noteCharset(in);
   if (!ctx.update(kCapImportOld)) return false;
   Matrix first;
   if (fw::datamod::readOldFirst(in, first, ctx.progress(), lastPos, ctx.err) != 0) {
@@ -225,9 +233,10 @@ bool Run::importCsv(LineReader& in, WkOutput& out) {
     return false;
   }
   if (!writeSheet(out, m)) return false;
-  // Names cut short are listed in a report of their own; otherwise this import writes
-  // none (and the add-in exchange never does).
-  if (opt.FileType != kCsv || shortened.empty()) return true;
+  // Names cut short, and a file read as Windows-1252, are told in a report of their own;
+  // otherwise this import writes none (and the add-in exchange never does).
+  const bool windows1252 = in.characterSet() == fw::text::FileSet::Windows1252;
+  if (opt.FileType != kCsv || (shortened.empty() && !windows1252)) return true;
   if (!ctx.openResult()) return false;
   ctx.banner(2, 23, kCsvTitle);
   ctx.header();
@@ -235,6 +244,7 @@ bool Run::importCsv(LineReader& in, WkOutput& out) {
   std::string line = kImportFile;
   putA(line, opt.ImportName, kPathColumns);
   ctx.result.line(line);
+  noteCharset(in);
   reportShortened(shortened);
   completion(kImportDone);
   return true;
@@ -258,6 +268,7 @@ bool Run::importCondensed(LineReader& in, WkOutput& out) {
   if (!writeSheet(out, m)) return false;
   // The run's report: the import's own completion banner in a new result file.
   if (!ctx.openResult()) return false;
+  noteCharset(in);
   completion(kImportDone);
   return true;
 }
@@ -271,6 +282,7 @@ bool Run::importList(LineReader& in, WkOutput& out) {
   std::string line = kImportFile;
   putA(line, opt.ImportName, kPathColumns);
   ctx.result.line(line);
+  noteCharset(in);
   ctx.result.line();
 
   fw::datamod::ListImport list;

@@ -141,8 +141,15 @@ TEST(PorterCharset, ExportsInTheWorksheetSetAndTheirUtf8FormsReadBackEqual) {
     EXPECT_FALSE(fw::text::isUtf8(written));
     for (const std::string& file : {written, kBom + toUtf8(written)}) {
       fwtest::writeFile(p / "in.txt", file);
+      fs::remove(p / fw::files::kResult);
       p.run(with({"ImportExportOption=1", "ImportName=@in.txt", "ModifyOption=0"}, f.settings));
       ASSERT_EQ(p.code, 0) << p.err;
+      // The export's own set is named in the report; the UTF-8 form needs no word (and the
+      // comma-delimited import then writes no report).
+      EXPECT_EQ(
+          p.result().find("     Import file read as Windows-1252, as line ") == std::string::npos,
+          file != written)
+          << p.result();
       const Matrix got = readMatrix(p / fw::files::kTemp);
       EXPECT_EQ(got.rowname, m.rowname);
       EXPECT_EQ(got.colname, m.colname);
@@ -182,5 +189,56 @@ TEST(PorterCharset, ANameTheWorksheetCannotHoldIsRefusedByName) {
               std::string::npos)
         << p.err;
     EXPECT_FALSE(p.has(fw::files::kTemp));
+  }
+}
+
+// A file is read in one character set. A UTF-8 file in which another program left one byte
+// of Windows-1252 (a no-break space, line 3 of the list file) is read as Windows-1252 on
+// every line: a name is the same bytes on each line that carries it, so one sample unit
+// stays one row and every value stays in its cell, and the report says which set was taken
+// and why. The names below are the UTF-8 bytes read one a character.
+TEST(PorterCharset, AFileIsReadInOneCharacterSet) {
+  const std::string ploet1 = "Pl\xC3\xB6t1", ploet2 = "Pl\xC3\xB6t2";
+  const Case cases[] = {
+      {"list, one record a cell",
+       with(kList, {"ImpDbsMethod=0", "ImpDbsFirstLine=0"}),
+       fwtest::readFile(fwtest::sourceDir() / "engines/datamod/tests/data/stray_byte_list.txt"),
+       {1, 2, 3, 0, 4, 0, 0, 5},
+       {padded(ploet1, 8), padded(ploet2, 8)},
+       {"Acer    ", "Betula  ", "Carex\xA0ni", "Z\xC3\xBCrichi"}},
+      {"comma-delimited",
+       kCsv,
+       "2,Fl\xC3\xA4"
+       "che\r\n2,Arten\r\n,Q,Q\r\n,B\xC3\xB6hm,Carex\xA0nigra\r\n" +
+           ploet1 + ",1,2\r\n" + ploet2 + ",3,4\r\n",
+       {1, 2, 3, 4},
+       {padded(ploet1, 8), padded(ploet2, 8)},
+       {"B\xC3\xB6hm   ", "Carex\xA0ni"},
+       "Fl\xC3\xA4"
+       "che ",
+       "Arten   "},
+  };
+  const char* lines[] = {"line 3", "line 4"};
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeFile(p / "in.txt", c.file);
+    p.run(c.settings);
+    ASSERT_EQ(p.code, 0) << p.err;
+    const Matrix got = readMatrix(p / fw::files::kTemp);
+    EXPECT_EQ(got.rowname, c.rowNames);
+    EXPECT_EQ(got.colname, c.colNames);
+    EXPECT_EQ(got.arows, c.rowLabel);
+    EXPECT_EQ(got.acols, c.colLabel);
+    EXPECT_EQ(got.xmat, c.values);
+    EXPECT_NE(p.result().find("     Import file read as Windows-1252, as " + std::string(lines[k]) +
+                              " is not UTF-8.\r\n"),
+              std::string::npos)
+        << p.result();
+    if (k == 0) {
+      EXPECT_NE(p.result().find("              5 data points inserted into main matrix."),
+                std::string::npos);
+    }
   }
 }

@@ -744,6 +744,72 @@ TEST(PorterList, QuotedNamesHoldDelimiters) {
   EXPECT_EQ(got.acols, "Species ");
 }
 
+// A quote inside a quoted name, doubled as CSV writers and R's write.csv write it, is one
+// quote of the name, in the last column and in one before it, in the list import (a line
+// of labels, or one record a cell) and in the comma-delimited matrix; the name comes whole
+// to the report of shortened names and every value stays in its cell. A list export quotes
+// such a name with the quote doubled, and reads back the same.
+TEST(PorterImports, ADoubledQuoteInAQuotedNameIsOneQuote) {
+  const std::string bromus = "Bromus \"\"hordeaceus\"\"";  // as the file writes it, inside quotes
+  const std::vector<std::string> csv = {"ImportExportOption=1", "ImportName=@in.txt",
+                                        "ModifyOption=0", "FileType=4"};
+  const struct {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string file;
+    std::vector<std::string> colNames;
+  } cases[] = {
+      {"write.csv, the last column",
+       with(kListDefaults, {"ImpDbsMethod=1"}),
+       crlf({"\"\",\"Poa\",\"" + bromus + "\"", "\"P1\",1,2", "\"P2\",3,4"}),
+       {"Poa", "Bromus \""}},
+      {"write.csv, a column before the last",
+       with(kListDefaults, {"ImpDbsMethod=1"}),
+       crlf({"\"\",\"" + bromus + "\",\"Poa\"", "\"P1\",1,2", "\"P2\",3,4"}),
+       {"Bromus \"", "Poa"}},
+      {"one record a cell",
+       with(kListDefaults, {"ImpDbsMethod=0", "ImpDbsFirstLine=0"}),
+       crlf({"P1,Poa,1", "\"P1\",\"" + bromus + "\",2", "P2,Poa,3", "P2;\"" + bromus + "\";4"}),
+       {"Poa", "Bromus \""}},
+      {"comma-delimited matrix, the last column",
+       csv,
+       crlf({"2,Plots", "2,Species", ",Q,Q", ",Poa,\"" + bromus + "\"", "P1,1,2", "P2,3,4"}),
+       {"Poa", "Bromus \""}},
+      {"comma-delimited matrix, a column before the last",
+       csv,
+       crlf({"2,Plots", "2,Species", ",Q,Q", ",\"" + bromus + "\",Poa", "P1,1,2", "P2,3,4"}),
+       {"Bromus \"", "Poa"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Porter p;
+    fwtest::writeFile(p / "in.txt", c.file);
+    p.run(c.settings);
+    ASSERT_EQ(p.code, 0) << p.err << p.result();
+    const Matrix got = readMatrix(p / fw::files::kTemp);
+    EXPECT_EQ(got.rowname, (std::vector<std::string>{"P1      ", "P2      "}));
+    EXPECT_EQ(got.colname,
+              (std::vector<std::string>{padded(c.colNames[0], 8), padded(c.colNames[1], 8)}));
+    EXPECT_EQ(got.xmat, (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_NE(p.result().find("     Bromus \"  Bromus \"hordeaceus\"\r\n"), std::string::npos)
+        << p.result();
+  }
+
+  Matrix m = fwtest::matrixByRows(2, 2, {1, 2, 3, 4}, {"P \"1\"   ", "P2      "},
+                                  {"Br\"x    ", "\"Poa\" a "});
+  m.arows = "Stands  ";
+  m.acols = "Species ";
+  Porter p;
+  fwtest::writeMatrix(p / "m.wk1", m);
+  p.run(with(kListExport, {"ExpDbsQuotedStrings=1", "ExpDbsNumbers=1", "ExpDbsDelimiter=1"}));
+  ASSERT_EQ(p.code, 0) << p.error();
+  EXPECT_EQ(lines(p.read("out.txt"))[1], "\"P \"\"1\"\"   \",\"Br\"\"x    \",      1.0000");
+  fs::rename(p / "out.txt", p / "in.txt");
+  p.run(with(kListDefaults, {"ImpDbsMethod=0", "ImpDbsFirstLine=1"}));
+  ASSERT_EQ(p.code, 0) << p.error() << p.result();
+  expectSameMatrix(readMatrix(p / fw::files::kTemp), m);
+}
+
 // A list export read back by the list import with the delimiters a new installation
 // has: names with blanks inside come back whole, quoted or not on export.
 TEST(PorterList, ExportReadBackWithTheDefaultDelimiters) {

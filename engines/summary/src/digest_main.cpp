@@ -116,6 +116,10 @@ bool Run::firstPass() {
   if (!ctx.update("Reading data, part 1...")) return false;
   RecordReader rec(s.type, s.trees, s.oneLine, ctx.result, errors);
   rec.open(s.data);
+  if (const std::string note = rec.characterSetNote(); !note.empty()) {
+    ctx.result.line();
+    ctx.result.line(note);
+  }
   int r = 1, last = 1;
   std::unordered_map<long long, bool> found;
   int columns = 0;

@@ -55,11 +55,15 @@ class RecordReader {
                int& errorCount);
 
   // Opens (or reopens, for a new pass) the data file: break count 0, group blank. Its
-  // lines are read into the worksheets' character set (UTF-8 converted).
+  // lines are read into the worksheets' character set, in the one set decided for the
+  // whole file (UTF-8 converted, or Windows-1252 as it stands).
   bool open(const std::filesystem::path& file);
   // Why the data ended early: a line with a character the worksheets cannot hold, named
   // with its line ("line 4: the name ..."); empty when none stopped it.
   const std::string& refusal() const { return in_.refusal(); }
+  // The report's line for a data file read as Windows-1252 (fw::eng::LineReader); empty
+  // when it is UTF-8.
+  std::string characterSetNote() { return in_.characterSetNote("Compact data file"); }
 
   // READREC: the next record. False at the end of the data (more-data flag 0).
   bool next();

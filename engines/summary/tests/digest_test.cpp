@@ -174,6 +174,26 @@ TEST(DigestImport, Utf8NamesComeInTheWorksheetSet) {
   }
 }
 
+// The data file and the species file are each read in one character set. Both are UTF-8
+// files in which another program left one byte of Windows-1252 (a no-break space) on one
+// line: each is read as Windows-1252 on every line, so the names of the sample units and
+// the species codes are all the same UTF-8 bytes read one a character, and the report says
+// so for each file.
+TEST(DigestImport, EachFileIsReadInOneCharacterSet) {
+  const fs::path data = fwtest::sourceDir() / "engines/summary/tests/data";
+  Digest d(fwtest::readFile(data / "stray_byte_compact.txt"),
+           fwtest::readFile(data / "stray_byte_species.txt"));
+  ASSERT_TRUE(d.go(kImport)) << d.error() << d.result();
+  const Matrix m = readMatrix(d / fw::files::kTemp);
+  EXPECT_EQ(m.rowname, (std::vector<std::string>{"Pl\xC3\xB6t1  ", "Pl\xC3\xB6t2  "}));
+  EXPECT_EQ(m.colname, (std::vector<std::string>{"B\xC3\xB6hm   ", "Z\xC3\xBCrich ", "Carex   "}));
+  EXPECT_EQ(m.xmat, (std::vector<float>{2.5f, 0, 1, 0, 4, 0}));
+  const std::string r = d.result();
+  EXPECT_TRUE(has(r, "\r\n Species file read as Windows-1252, as line 2 is not UTF-8.\r\n")) << r;
+  EXPECT_TRUE(has(r, "\r\nCompact data file read as Windows-1252, as line 3 is not UTF-8.\r\n"))
+      << r;
+}
+
 TEST(DigestImport, WhatPortersCompactExportWroteComesBack) {
   Matrix m = fwtest::matrixByRows(3, 3, {2.75, 0, 0.625, 0, 1, 0, 1, 2, 3},
                                   {"North1  ", "North2  ", "S       "},

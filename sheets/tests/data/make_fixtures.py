@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-# Writes the workbooks that the spreadsheet reader tests import: made_elsewhere.xlsx and
-# names_elsewhere.xlsx by openpyxl (Debian's python3-openpyxl), made_elsewhere.xls and
-# names_elsewhere.xls by xlwt (python3-xlwt). Run once from this folder (with a file name, only that one); the
+# Writes the workbooks that the spreadsheet reader tests import: made_elsewhere.xlsx,
+# names_elsewhere.xlsx and long_names.xlsx by openpyxl (Debian's python3-openpyxl),
+# made_elsewhere.xls, names_elsewhere.xls and long_names.xls by xlwt (python3-xlwt). Run once from this folder (with a file name, only that one); the
 # workbooks are committed beside this script.
 #
 # The first sheet holds a 3 x 2 matrix in the worksheet layout (A1 rows, B1 row label,
@@ -81,6 +81,41 @@ def names_xls(path):
     book.save(path)
 
 
+# Accented names longer than 8 letters, and one of 8 letters (Böhmerwa) that a longer name
+# (Böhmerwald) shares its first 8 letters with: in UTF-8 each holds more bytes than letters.
+LONG_NAMES = [
+    [2, "Flächen"],
+    [3, "Arten"],
+    [None, "Q", "Q", "Q"],
+    [None, "Buchenmähder", "Böhmerwa", "Böhmerwald"],
+    ["Plöt1", 1, 2, 3],
+    ["Südhang-Ost", 4, 5, 6],
+]
+
+
+def long_names_xlsx(path):
+    book = openpyxl.Workbook()
+    ws = book.active
+    ws.title = "Namen"
+    for r, row in enumerate(LONG_NAMES):
+        for c, v in enumerate(row):
+            if v is not None:
+                ws.cell(row=r + 1, column=c + 1, value=v)
+    book.save(path)
+
+
+def long_names_xls(path):
+    import xlwt
+
+    book = xlwt.Workbook(encoding="utf-8")
+    ws = book.add_sheet("Namen")
+    for r, row in enumerate(LONG_NAMES):
+        for c, v in enumerate(row):
+            if v is not None:
+                ws.write(r, c, v)
+    book.save(path)
+
+
 def xls(path):
     import xlwt
 
@@ -102,6 +137,8 @@ if __name__ == "__main__":
         "names_elsewhere.xlsx": names_xlsx,
         "made_elsewhere.xls": xls,
         "names_elsewhere.xls": names_xls,
+        "long_names.xlsx": long_names_xlsx,
+        "long_names.xls": long_names_xls,
     }
     for name in sys.argv[1:] or makers:
         makers[name](name)

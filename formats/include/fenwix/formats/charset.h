@@ -10,8 +10,8 @@
 //   - fromUtf8 for a workbook read, a text typed, a line of an import file: a character
 //     that the worksheet set has no byte for is refused (never replaced), and the caller
 //     names it;
-//   - importText for a line of a text file, which is UTF-8 when it reads as UTF-8 and
-//     otherwise already in the worksheet set (as the system's own older exports are).
+//   - importText for a line of a text file brought from elsewhere, in the set decided once
+//     for the whole file (FileSet; the line reader decides it, fenwix/formats/fields.h).
 // The five bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for
 // the control characters of the same number, so that every byte has a character and a
 // conversion there and back gives the same bytes.
@@ -46,9 +46,22 @@ Converted fromUtf8(std::string_view utf8);
 // Whether `s` is well-formed UTF-8 (plain ASCII is).
 bool isUtf8(std::string_view s);
 
-// A line of an import file into the worksheet set: UTF-8 converted, anything else taken as
-// worksheet bytes already.
-Converted importText(std::string_view line);
+// The character set of a text file brought from elsewhere, decided once for the whole file:
+// UTF-8 when every line of it reads as UTF-8, otherwise Windows-1252 for every line (the
+// worksheets' own set, as the exports and the system's older files are written). A file is
+// never read in two sets: a UTF-8 file in which another program left one byte of
+// Windows-1252 (a no-break space) reads as Windows-1252 throughout, so that a name is the
+// same bytes on every line that carries it.
+enum class FileSet { Utf8, Windows1252 };
+
+// A line of a file in `set` into the worksheet set: UTF-8 converted (not ok for a character
+// the set cannot hold), Windows-1252 taken as it stands.
+Converted importText(std::string_view line, FileSet set);
+
+// The report's line for a file read as Windows-1252: `file` names it ("Import file"),
+// `line` is its first line that is not UTF-8.
+// "Import file read as Windows-1252, as line 12 is not UTF-8."
+std::string readAsWindows1252(std::string_view file, long line);
 
 // The message part that refuses a name with a character the worksheets cannot hold:
 // `the name "Łódź" holds "Ł", which a worksheet cannot hold` (both in UTF-8).

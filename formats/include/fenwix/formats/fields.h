@@ -12,11 +12,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fenwix/formats/charset.h"
 
 namespace fw::eng {
 
@@ -86,10 +90,17 @@ class LineReader {
   // A lone CR also ends a line (text files of systems that end lines with CR alone).
   void endLinesAtLoneCr(bool on) { loneCr_ = on; }
   // Lines of a file brought from elsewhere: each is converted into the worksheets'
-  // character set (fw::text::importText). A line with a character the set cannot hold
-  // ends the reading as a failure, and `refusal` says which name holds it.
+  // character set (fw::text::importText), in the one set decided for the rest of the file
+  // before its first line is returned (fw::text::FileSet: UTF-8 when every line reads as
+  // UTF-8, else Windows-1252 for every line). A line with a character the worksheets cannot
+  // hold ends the reading as a failure, and `refusal` says which name holds it.
   void convertToWorksheetText(bool on) { convert_ = on; }
   const std::string& refusal() const { return refusal_; }
+  // The set the file is read in (decided now when no line has been read yet), and the
+  // report's line that says so when it is Windows-1252 (empty for UTF-8): `file` names
+  // the file, "Import file read as Windows-1252, as line 12 is not UTF-8."
+  fw::text::FileSet characterSet();
+  std::string characterSetNote(std::string_view file);
   // The next line without its end; false at the end of the file or on a read error.
   bool next(std::string& line);
   long lineNumber() const { return lineNo_; }  // of the line last returned, from 1
@@ -99,10 +110,17 @@ class LineReader {
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
+  bool readLine(std::string& line);
+  void decideSet();
   std::unique_ptr<std::FILE, Closer> file_;
   bool stopAtCtrlZ_ = false;
   bool loneCr_ = false;
   bool convert_ = false;
+  // The set, once decided, with the lines read to decide it (returned before the file's
+  // next) and the first of them that is not UTF-8.
+  std::optional<fw::text::FileSet> set_;
+  std::deque<std::string> ahead_;
+  long firstNotUtf8_ = 0;
   std::string refusal_;
   bool ended_ = false;
   bool failed_ = false;

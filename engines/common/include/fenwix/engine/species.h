@@ -53,8 +53,10 @@ struct SpeciesList {
 // counting, so that the caller's size check sees the real number. With `listing`
 // (Summary form only) and no fault, lists the species read. Any fault: error 25
 // with context 4 reported to the error file and returned marked reported. The lines are
-// read into the worksheets' character set (UTF-8 converted): a name with a character the
-// set cannot hold ends the reading, and the error file names the file, the line and it.
+// read into the worksheets' character set, in the one set decided for the whole file
+// (fw::eng::LineReader; `result` says when it is Windows-1252): a name with a character
+// the worksheets cannot hold ends the reading, and the error file names the file, the line
+// and it.
 EngineError readSpeciesFile(LineReader& in, int capacity, bool listing, SpeciesReaderForm form,
                             TextOut& result, SpeciesList& out, std::string_view file);
 

@@ -6,7 +6,8 @@
 // that agree in their first 8 characters stay two; at the end each name longer than 8
 // characters gets its short name (fw::text::uniqueShortNames), and the report lists
 // every shortened name beside its full name. A field that begins with a quote chosen as
-// a delimiter runs to the same quote again, delimiters inside included.
+// a delimiter runs to the same quote again, delimiters inside included; that quote doubled
+// inside it is one quote of the name ("Bromus ""hordeaceus""", as CSV writers write it).
 // Lines and numbers are read whole ("1.5E-3", "-2", "0.123456E+01"); the import is
 // all or nothing: any faulty record is written to the report, with its line and the
 // field at fault, and no matrix results. A record for a cell that an earlier record
@@ -14,7 +15,8 @@
 // points counts cells.
 // Export: a head line, then one line a cell: row name, column name and value; a name
 // holding a blank or a delimiter is written in double quotes even without quoted
-// strings, so that the import reads it back as one name.
+// strings, so that the import reads it back as one name; a quote inside a quoted name is
+// doubled.
 #pragma once
 
 #include <string>
