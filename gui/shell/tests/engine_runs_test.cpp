@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/progress_form.h"
@@ -287,6 +288,56 @@ TEST(EngineRuns, HintsOfARunEndingElsewhereComeOnceTheProgramIsActiveAgain) {
   QApplication::processEvents();
   EXPECT_FALSE(t.engines->Progress().isVisible());
   fwgui::TMainFormTestAccess::SetRunBusy(*t.form, false);
+
+  // Two more NMS runs with the program in front, each after the save questions of the last
+  // one's windows (answered Discard). Each shows its own progress window with a Cancel
+  // that works; the second one's hints come at its end, the program activated during them,
+  // and the third one is stopped with its Cancel.
+  bool cancelAtHand = false, cancelStops = false;
+  int questions = 0;
+  const auto again = [&](bool stopIt) {
+    cancelAtHand = false;
+    questions = 0;
+    prefs.SuppressOrdGraphMsg = prefs.SuppressStressGraphMsg = false;
+    hints.clear();
+    t.f.messages.shown.clear();
+    t.f.dialogs.script.clear();
+    for (int i = 0; i < 12; ++i)
+      t.f.dialogs.script.push_back([&](QDialog& d) -> int {
+        if (d.windowTitle().endsWith(QString::fromLatin1(fw::model::msg::kNotSavedSuffix))) {
+          ++questions;
+          return mrDiscard;
+        }
+        if (d.objectName().endsWith(QStringLiteral("GraphMsgForm"))) return hint(d);
+        return mrOk;
+      });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      TProgressForm& p = t.engines->Progress();
+      if (!p.isVisible()) return;
+      poll.stop();
+      cancelAtHand = p.CancelButton->isVisible() && p.CancelButton->isEnabled();
+      if (stopIt) p.CancelButton->click();
+    });
+    poll.start(0);
+    t.form->MenuItem(QStringLiteral("NMS"))->trigger();
+    QApplication::processEvents();
+    t.f.dialogs.script.clear();
+    cancelStops = t.f.messages.saw(QStringLiteral("Program interrupted by user."));
+  };
+  again(false);
+  EXPECT_EQ(questions, 3);  // the report and both graph score files
+  EXPECT_TRUE(cancelAtHand) << "the second run showed no progress window";
+  EXPECT_FALSE(cancelStops);
+  expectHints();
+  EXPECT_FALSE(t.engines->Progress().isVisible());
+  again(true);
+  EXPECT_EQ(questions, 3);
+  EXPECT_TRUE(cancelAtHand) << "the third run showed no progress window";
+  EXPECT_TRUE(cancelStops);
+  EXPECT_TRUE(hints.empty());
+  EXPECT_FALSE(t.engines->Progress().isVisible());
+  EXPECT_FALSE(t.form->IsRunBusy());
 }
 
 TEST(EngineRuns, MissingEngineEndsTheRunWithItsMessage) {
