@@ -348,6 +348,13 @@ SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t byte
   const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
   const int fd = createOwn(dir, name, false, noted);
   if (fd < 0) return;
+  // Room the program could neither mark nor note as its own would stay for good, as a user's
+  // file does: undone at once, the run holds none.
+  if (!noted && !markedOwn(fd)) {
+    ::close(fd);
+    ::unlink(file.c_str());
+    return;
+  }
   // A nearly full disk still gives what it has: a report is a few hundred bytes.
   std::uint64_t size = bytes;
   while (size > 0 && ::posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0)
