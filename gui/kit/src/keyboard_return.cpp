@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace fw::gui {
 
@@ -23,6 +24,11 @@ KeyboardReturn::KeyboardReturn(QWidget& main) : QObject(&main), main_(main) {
     Look();
   });
   qApp->installEventFilter(this);
+  connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+    // The keyboard left a window that still shows: the user went to another program.
+    if (!now) userLeft_ = lastFocus_ && lastFocus_->isVisible();
+    lastFocus_ = now;
+  });
 }
 
 // The first look waits a little: a box that follows at once (an error after the progress
@@ -45,6 +51,12 @@ void KeyboardReturn::Look() {
     return;
   const QWidget* active = QApplication::activeWindow();
   if (active && active->isVisible()) return;  // the keyboard is where the user put it
+  // Only a keyboard left on a window that has gone comes back: one that the user took to
+  // another program stays there, however soon after a box that was.
+  if (userLeft_) {
+    timer_.stop();
+    return;
+  }
   main_.activateWindow();
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "child_state.h"
 #include "fenwix/dialogs/font_form.h"
 #include "fenwix/dialogs/info_forms.h"
 #include "fenwix/dialogs/message_forms.h"
@@ -70,12 +71,12 @@ void TMainForm::Cascade1Click() {
     if (QMdiSubWindow* w = windows_[k]; w && !w->isMinimized()) stack.push_back(w);
   if (stack.empty()) return;
   for (QMdiSubWindow* w : stack)
-    if (w->isMaximized()) w->showNormal();
+    if (w->isMaximized()) ShowChildNormal(*w);
   // A hidden window left maximized would keep its buttons in the menu bar; it becomes
   // normal without being shown.
   for (QMdiSubWindow* w : MdiArea->subWindowList())
     if (!w->isVisible() && w->isMaximized())
-      w->setWindowState(w->windowState() & ~Qt::WindowMaximized);
+      SetChildState(*w, w->windowState() & ~Qt::WindowMaximized);
   QMdiSubWindow* first = stack.front();
   int step = first->widget() ? first->widget()->y() : 0;  // the title bar and the frame above it
   if (step <= 0) step = first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first);
@@ -102,7 +103,7 @@ void TMainForm::Arrange1Click() {
       const model::Rect& r = places[ToIndex(k)];
       p.Left = r.left, p.Top = r.top, p.Width = r.width, p.Height = r.height;
       if (!windows_[k]) continue;
-      windows_[k]->showNormal();
+      ShowChildNormal(*windows_[k]);
       CurrentChild = &p;
       if (TMatrixForm* m = MatrixFormOf(k)) m->PositionWindow();
       if (TTextForm* t = TextFormOf(k)) t->PositionWindow();
@@ -162,9 +163,9 @@ namespace {
 template <class Hint>
 void WithMaximised(QMdiSubWindow* window, Hint&& hint) {
   const Qt::WindowStates was = window->windowState();
-  window->showMaximized();
+  ShowChildMaximized(*window);
   hint();
-  window->setWindowState(was);
+  SetChildState(*window, was);
 }
 }  // namespace
 
@@ -191,6 +192,12 @@ void TMainForm::ShowHintNow(const PendingHint& pending) {
         WithMaximised(row, [this, &pending] { OrdGraphMsg(pending.graphColPresent); });
         GraphCheckClick(display);
       }
+      break;
+    case RunHint::NewMain:
+      CkTemp(ChildKind::Main);
+      break;
+    case RunHint::NewSecond:
+      CkTemp(ChildKind::Second);
       break;
   }
 }

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "child_state.h"
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/celltext.h"
@@ -311,7 +312,7 @@ void TMainForm::MatrixNewClick(ChildKind kind) {
   m->Model->ClearTyped();
   m->Model->Resize(0, 0);
   m->SetCaption();
-  m->showNormal();
+  ShowChildNormal(*m);
   MdiArea->setActiveSubWindow(m);
   SetParameters(*m, r);
   EditMatrixClick(kind);

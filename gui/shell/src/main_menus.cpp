@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "child_state.h"
 #include "fenwix/commands/advisor_commands.h"
 #include "fenwix/commands/cluster_commands.h"
 #include "fenwix/commands/command_host.h"
@@ -432,7 +433,7 @@ void TMainForm::ListChildWindows(QMenu* window) {
     a->setChecked(w == MdiArea->activeSubWindow());
     connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
       if (!w) return;
-      w->showNormal();
+      ShowChildNormal(*w);
       MdiArea->setActiveSubWindow(w);
     });
   }

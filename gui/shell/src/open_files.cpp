@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "child_state.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/shell_messages.h"
@@ -194,7 +195,7 @@ void TMainForm::OpenAMatrix(ChildKind kind) {
   r.ShortName = model::FileNamePart(r.FileName);
   UpdatePanels();
   if (QMdiSubWindow* w = windows_[kind]) {
-    w->showNormal();
+    ShowChildNormal(*w);
     MdiArea->setActiveSubWindow(w);
     w->raise();
   }
@@ -296,7 +297,7 @@ void TMainForm::OpenAText(ChildKind kind) {
     if (model::FileNamePart(r.FileName) != files::kResult)
       r.ShortName = model::FileNamePart(r.FileName);
     UpdatePanels();
-    windows_[kind]->showNormal();
+    ShowChildNormal(*windows_[kind]);
     MdiArea->setActiveSubWindow(windows_[kind]);
     UpdateProjectModified();
     return;

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <thread>
 
+#include "child_state.h"
 #include "fenwix/commands/command_host.h"
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/formats/engine_files.h"
@@ -216,8 +217,9 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
       ShowRunHint(RunHint::Ordination);
     }
   }
-  CkTemp(ChildKind::Main);
-  CkTemp(ChildKind::Second);
+  // The new-matrix questions are dialogs like the hints: they wait for the program too.
+  if (Present(StartInFolder + files::kTemp)) ShowRunHint(RunHint::NewMain);
+  if (Present(StartInFolder + files::kTemp2)) ShowRunHint(RunHint::NewSecond);
   EndRun();
 }
 
@@ -292,7 +294,7 @@ void TMainForm::CkTemp(ChildKind kind) {
   if (result) {
     resultPlace = result->geometry();
     resultState = result->windowState();
-    result->showNormal();
+    ShowChildNormal(*result);
     result->setGeometry(0, previewHeight, area.width(), area.height() - previewHeight);
     result->raise();
   }
@@ -303,7 +305,7 @@ void TMainForm::CkTemp(ChildKind kind) {
 
   if (result) {
     result->setGeometry(resultPlace);
-    result->setWindowState(resultState);
+    SetChildState(*result, resultState);
   }
   MdiArea->removeSubWindow(preview.get());
   preview.reset();

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "child_state.h"
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/history.h"
@@ -150,7 +151,7 @@ int TMainForm::CkModifiedOK(ChildKind kind) {
   if (kind == ChildKind::Row) GraphCheckClick(0);
   if (kind == ChildKind::Col) GraphCheckClick(1);
   const Qt::WindowStates state = window->windowState();
-  window->showMaximized();
+  ShowChildMaximized(*window);
   QApplication::processEvents();
 
   std::string caption;
@@ -183,7 +184,7 @@ int TMainForm::CkModifiedOK(ChildKind kind) {
 
   GraphCheckClick(display);
   if (window) {
-    window->setWindowState(state);
+    SetChildState(*window, state);
     window->lower();
   }
   return result;

@@ -104,6 +104,32 @@ TEST(EngineRuns, SuccessShowsResultGraphFilesAndTheAcceptedNewMatrix) {
   EXPECT_TRUE(t.Enabled("Graph3DOrdination"));
 }
 
+// A run that ends while the user works in another program asks nothing there: the hint
+// and the new-matrix question come, in that order, once the program is active again.
+TEST(EngineRuns, TheNewMatrixQuestionOfARunEndingElsewhereWaitsForTheProgram) {
+  RunFixture t(fwgui::TestEngineDir());
+  bool active = false;
+  fwgui::TMainFormTestAccess::SetProgramActive(*t.form, [&active] { return active; });
+  t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // the ordination-graph hint
+  t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });  // "Use"
+  t.form->DoFunction(Request("RUNOK", true));
+  EXPECT_TRUE(t.f.dialogs.shown.empty());
+  EXPECT_FALSE(t.form->IsRunBusy());
+  EXPECT_EQ(fs::path(t.form->Child(ChildKind::Main).FileName), t.work / "gradients.wk1");
+
+  active = true;
+  t.form->AppActivate();
+  QApplication::processEvents();
+  ASSERT_EQ(t.f.dialogs.shown.size(), 2u);
+  EXPECT_EQ(t.f.dialogs.shown[0], QStringLiteral("TOrdGraphMsgForm"));
+  EXPECT_EQ(t.f.dialogs.shown[1], QStringLiteral("TAskUseTempForm"));
+  EXPECT_EQ(fs::path(t.form->Child(ChildKind::Main).FileName), t.work / fw::files::kWork);
+  EXPECT_TRUE(t.form->Child(ChildKind::Main).Temporary);
+  t.form->AppActivate();
+  QApplication::processEvents();
+  EXPECT_EQ(t.f.dialogs.shown.size(), 2u);  // asked once
+}
+
 TEST(EngineRuns, DiscardingTheNewMatrixKeepsTheOpenOne) {
   RunFixture t(fwgui::TestEngineDir());
   fwgui::TMainFormTestAccess::Settings(*t.form).MainOptions.SuppressOrdGraphMsg = true;

@@ -17,17 +17,22 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <filesystem>
 
 #include "fenwix/dialogs/message_forms.h"
+#include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/progress_form.h"
+#include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "main_window.h"
 
 namespace {
 
 using namespace fw::gui;
+namespace fs = std::filesystem;
 
 constexpr int kSettleMs = 3000;  // far more than a window manager takes to move the keyboard
 constexpr int kQuietMs = 600;    // past Qt's own grace for a focus that moves (400 ms)
@@ -120,8 +125,13 @@ struct OtherProgram {
   QString typedFile = QString::fromStdString((dir / "typed.txt").string());
   QProcess process;
 
+  QString window;
+
   // Starts it and clicks into it; false, with the reason, when it did not get the keyboard.
-  bool StartAndClickInto(std::string& why) {
+  bool StartAndClickInto(std::string& why) { return Start(why) && ClickInto(why); }
+
+  // Starts it and waits for its window; false, with the reason, when none came.
+  bool Start(std::string& why) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FW_FOCUS_HOLDER"), typedFile);
     process.setProcessEnvironment(env);
@@ -129,7 +139,6 @@ struct OtherProgram {
     process.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=KeyboardAfterRun.FocusHolder")});
     if (!process.waitForStarted()) return why = "it did not start", false;
-    QString window;
     QElapsedTimer clock;
     clock.start();
     while (window.isEmpty() && clock.elapsed() < 4 * kSettleMs) {
@@ -140,6 +149,14 @@ struct OtherProgram {
     }
     if (window.isEmpty())
       return why = "it did not show: " + process.readAllStandardError().toStdString(), false;
+    return true;
+  }
+
+  // Clicks into its window; false, with the reason, when it did not get the keyboard.
+  bool ClickInto(std::string& why) {
+    // The program's window may lie over it: the user brings it up (its taskbar entry, say)
+    // before clicking into it.
+    Xdotool({QStringLiteral("windowraise"), window});
     Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("40"),
              QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")});
     if (!WaitFor([&] {
@@ -244,18 +261,21 @@ TEST(KeyboardAfterRun, ARunEndingWhileAnotherProgramIsInFrontLeavesItTheKeyboard
   EXPECT_EQ(other.Typed().toStdString(), "xyEND");
 }
 
-// What a hint dialog met as it came up.
+// What a hint or a new-matrix question met as it came up.
 struct HintSeen {
   QString name;
   bool whileElsewhere = false;  // another program was in front
-  bool maximised = false;       // the window it explains filled the main window
+  bool maximised = false;       // a hint's window filled the main window
   bool tookKeyboard = false;    // it had the keyboard before it was answered
 };
 
-// PCA (PRINAX, with the ordination hint) ends while the user types in another program: no
-// hint comes up there, every key typed there stays there and no preference changes; the
-// hint comes when the user is back in the program, over its window maximised and with the
-// keyboard, and the finished run's progress window stays hidden.
+// Runs that end while the user types in another program: PCA (PRINAX, with the ordination
+// hint), then NMS after the save questions of the PCA's windows (the user answers them and
+// turns to the other program while NMS runs), then a transposition whose new matrix is
+// offered. No hint or question comes up there, every key typed there stays there and no
+// preference changes; each comes when the user is back in the program, a hint over its
+// window maximised, each with the keyboard, and the finished run's progress window stays
+// hidden.
 TEST(KeyboardAfterRun, HintsWaitForTheProgram) {
   fwgui::App();
   if (QGuiApplication::platformName() != QStringLiteral("xcb"))
@@ -276,18 +296,32 @@ TEST(KeyboardAfterRun, HintsWaitForTheProgram) {
   t.form->activateWindow();
   ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == t.form.get(); }));
 
-  // The setup dialogs take OK at once; a hint is shown for real until it has had its
-  // chance of the keyboard, then answered with a click on OK. Shown while another program
-  // is in front, the user types on there meanwhile.
+  const QString ask = QStringLiteral("TAskUseTempForm");
+  const auto waits = [&ask](const QDialog& d) {
+    return d.objectName().endsWith(QStringLiteral("GraphMsgForm")) || d.objectName() == ask;
+  };
+  // The setup dialogs take OK at once and the save questions Discard, the last of them
+  // once the user has turned to the other program. A hint or new-matrix question is shown
+  // for real until it has had its chance of the keyboard, then answered with a click on
+  // OK. Shown while another program is in front, the user types on there meanwhile.
   const QString typing = QStringLiteral(" ab");
   QString typedElsewhere;
   std::vector<HintSeen> hints;
+  OtherProgram* other = nullptr;
+  int questionsLeft = 0;
+  std::string clickWhy;
   const auto answer = [&](QDialog& d) -> int {
-    if (!d.objectName().endsWith(QStringLiteral("GraphMsgForm"))) return fwgui::PressOk(d);
+    if (d.windowTitle().endsWith(QString::fromLatin1(fw::model::msg::kNotSavedSuffix))) {
+      if (--questionsLeft == 0 && !other->ClickInto(clickWhy)) ADD_FAILURE() << clickWhy;
+      return mrDiscard;
+    }
+    if (!waits(d)) return fwgui::PressOk(d);
     HintSeen seen{d.objectName(), OtherProgram::InFront()};
-    const ChildKind explains =
-        seen.name == QStringLiteral("TOrdGraphMsgForm") ? ChildKind::Row : ChildKind::Result;
-    seen.maximised = t.form->Window(explains) && t.form->Window(explains)->isMaximized();
+    if (seen.name != ask) {
+      const ChildKind explains =
+          seen.name == QStringLiteral("TOrdGraphMsgForm") ? ChildKind::Row : ChildKind::Result;
+      seen.maximised = t.form->Window(explains) && t.form->Window(explains)->isMaximized();
+    }
     QTimer::singleShot(0, &d, [&] {
       seen.tookKeyboard = WaitFor([&] { return QApplication::activeWindow() == &d; });
       if (seen.whileElsewhere) {
@@ -295,26 +329,49 @@ TEST(KeyboardAfterRun, HintsWaitForTheProgram) {
         typedElsewhere += typing;
       }
       QTest::qWait(kQuietMs);
-      if (d.isVisible()) static_cast<fw::dialogs::THintForm&>(d).Button1->click();
+      if (!d.isVisible()) return;
+      if (auto* hint = qobject_cast<fw::dialogs::THintForm*>(&d)) hint->Button1->click();
+      if (auto* use = qobject_cast<fw::dialogs::TAskUseTempForm*>(&d)) use->Button1->click();
     });
     const int result = d.exec();
     hints.push_back(seen);
     return result;
   };
 
-  const std::pair<const char*, std::vector<QString>> runs[] = {
-      {"PCA", {QStringLiteral("TOrdGraphMsgForm")}}};
-  for (const auto& [item, expected] : runs) {
-    SCOPED_TRACE(item);
-    OtherProgram other;
+  struct Run {
+    const char* item;
+    int questions;  // the save questions of the last run's windows
+    std::vector<QString> expected;
+  };
+  const Run runs[] = {
+      {"PCA", 0, {QStringLiteral("TOrdGraphMsgForm")}},
+      {"NMS", 3, {QStringLiteral("TStressGraphMsgForm"), QStringLiteral("TOrdGraphMsgForm")}},
+      {"TransposeMain", 1, {ask}},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.item);
+    OtherProgram elsewhere;
+    other = &elsewhere;
     std::string why;
-    ASSERT_TRUE(other.StartAndClickInto(why)) << why;
+    ASSERT_TRUE(run.questions == 0 ? elsewhere.StartAndClickInto(why) : elsewhere.Start(why))
+        << why;
+    if (run.questions > 0) {  // the user chooses the item in the program
+      Xdotool({QStringLiteral("windowactivate"), QString::number(t.form->winId())});
+      ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == t.form.get(); }));
+    }
+    questionsLeft = run.questions;
     hints.clear();
     typedElsewhere.clear();
-    for (int i = 0; i < 8; ++i) t.f.dialogs.script.push_back(answer);
+    for (int i = 0; i < 12; ++i) t.f.dialogs.script.push_back(answer);
     t.form->UpdateMenus();
-    t.form->MenuItem(QString::fromLatin1(item))->trigger();
-    ASSERT_NE(t.form->Window(ChildKind::Row), nullptr) << "the run did not go through";
+    const fs::path report = t.work / fw::files::kResult;
+    const auto reportNow = [&report] {
+      return fs::exists(report) ? fwtest::readFile(report) : std::string();
+    };
+    const std::string resultBefore = reportNow();
+    t.form->MenuItem(QString::fromLatin1(run.item))->trigger();
+    EXPECT_EQ(questionsLeft, 0) << "a save question was not asked";
+    EXPECT_NE(reportNow(), resultBefore) << "the run did not go through";
 
     // The user goes on typing in the other program after the run has ended.
     QTest::qWait(kQuietMs);
@@ -322,23 +379,23 @@ TEST(KeyboardAfterRun, HintsWaitForTheProgram) {
     typedElsewhere += typing;
     QTest::qWait(kQuietMs);
     EXPECT_TRUE(OtherProgram::InFront());
-    EXPECT_TRUE(hints.empty()) << "a hint came up over the other program";
+    EXPECT_TRUE(hints.empty()) << "a hint or question came up over the other program";
     EXPECT_FALSE(t.engines->Progress().isVisible());
-    EXPECT_EQ(other.Typed(), typedElsewhere + QStringLiteral("END"));
+    EXPECT_EQ(elsewhere.Typed(), typedElsewhere + QStringLiteral("END"));
     EXPECT_FALSE(prefs.SuppressOrdGraphMsg);
     EXPECT_FALSE(prefs.SuppressStressGraphMsg);
 
-    // Back in the program: the hints come, in order, each over its window maximised.
+    // Back in the program: they come, in order, a hint over its window maximised.
     Xdotool({QStringLiteral("windowactivate"), QString::number(t.form->winId())});
-    EXPECT_TRUE(WaitFor([&] { return hints.size() >= expected.size(); }));
+    EXPECT_TRUE(WaitFor([&] { return hints.size() >= run.expected.size(); }));
     QTest::qWait(kQuietMs);
     t.f.dialogs.script.clear();
-    ASSERT_EQ(hints.size(), expected.size());
+    ASSERT_EQ(hints.size(), run.expected.size());
     for (std::size_t i = 0; i < hints.size(); ++i) {
       SCOPED_TRACE(hints[i].name.toStdString());
-      EXPECT_EQ(hints[i].name, expected[i]);
+      EXPECT_EQ(hints[i].name, run.expected[i]);
       EXPECT_FALSE(hints[i].whileElsewhere);
-      EXPECT_TRUE(hints[i].maximised);
+      EXPECT_EQ(hints[i].maximised, hints[i].name != ask);
       EXPECT_TRUE(hints[i].tookKeyboard);
     }
     EXPECT_FALSE(t.form->Window(ChildKind::Row)->isMaximized());
@@ -346,6 +403,10 @@ TEST(KeyboardAfterRun, HintsWaitForTheProgram) {
     EXPECT_FALSE(prefs.SuppressOrdGraphMsg);
     EXPECT_FALSE(prefs.SuppressStressGraphMsg);
   }
+  // The transposed matrix was taken as the new Main matrix.
+  EXPECT_EQ(fs::path(t.form->Child(ChildKind::Main).FileName).filename(), fw::files::kWork);
+  for (ChildKind k : kAllChildKinds)
+    fwgui::TMainFormTestAccess::Record(*t.form, k).Temporary = false;
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 // end can leave the manager's active window on the destroyed box, with no window of the
 // program holding the keyboard: the main window's keys (F7, Alt+F) then do nothing until a
 // click. For a short while after a modal window hides, this looks again and asks for the
-// main window's activation whenever no shown window of the program is the active one.
+// main window's activation whenever no shown window of the program is the active one,
+// unless the keyboard went from a window that still shows to another program.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 class QWidget;
+class QWindow;
 
 namespace fw::gui {
 
@@ -30,6 +33,8 @@ class KeyboardReturn final : public QObject {
   QWidget& main_;
   QTimer timer_;
   int looksLeft_ = 0;
+  QPointer<QWindow> lastFocus_;  // the program's window that had the keyboard last
+  bool userLeft_ = false;        // the keyboard went from a shown window to another program
 };
 
 }  // namespace fw::gui

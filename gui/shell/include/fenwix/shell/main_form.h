@@ -322,14 +322,15 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void OpeningMatchingNamesMsg();  // the matching-names message with its example text
   int ShowHint(int kind, bool& suppressed, const std::string& text = {},
                bool graphColPresent = false);
-  // The hints that explain a run's result windows, in the order a run shows them.
-  enum class RunHint { Dendrogram, SpeciesArea, Stress, Ordination };
+  // The hints that explain a run's result windows, in the order a run shows them, and
+  // the questions that offer the run's new matrices after them.
+  enum class RunHint { Dendrogram, SpeciesArea, Stress, Ordination, NewMain, NewSecond };
   struct PendingHint {
     RunHint hint;
     bool graphColPresent = false;  // the ordination hint's text names both graph files
   };
-  // A hint of the run that ends: shown at once while the program is the active application,
-  // else kept (once) until it is again; either way after the hints kept before it.
+  // A hint or question of the run that ends: shown at once while the program is the active
+  // application, else kept (once) until it is again; either way after those kept before it.
   void ShowRunHint(RunHint hint);
   // The kept hints, in order, each with its window maximised meanwhile, as long as the
   // program stays active and no other dialog is up.
