@@ -39,7 +39,9 @@ constexpr const char* kEnd = "end";
 constexpr const char* kAsideStem = "RESULT-unfinished";
 constexpr const char* kAsideExtension = ".TXT";
 // The names the program's one unfinished report may take: the first, or where files of the
-// user's hold the first ones, the next free one.
+// user's hold the first ones, the next free one. Its own is looked for among the first few and
+// among those that follow them without a gap; a free name is always found, however many
+// files of others (unfinished reports of other users or computers) hold the names before it.
 constexpr int kAsideNames = 9;
 
 struct Entry {
@@ -132,8 +134,10 @@ std::optional<std::vector<Entry>> readJournal(const fs::path& file) {
   return entries;
 }
 
-// A new file `to` holding `bytes`, synced; 0 or the errno.
-int writeNewFile(const fs::path& to, std::string_view bytes) {
+// A new file `to` holding `bytes`, synced; 0 or the errno. With `like`, it takes that file's
+// mode and modification time, and its owner where the process may give it (root may), so that
+// a kept copy put back is the file as it was.
+int writeNewFile(const fs::path& to, std::string_view bytes, const struct stat* like = nullptr) {
   if (const int e = platform::FileStep()) return e;
   const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno;
@@ -145,6 +149,11 @@ int writeNewFile(const fs::path& to, std::string_view bytes) {
       error = errno;
     else
       bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (error == 0 && like) {
+    static_cast<void>(::fchown(fd, like->st_uid, like->st_gid));  // refused unless we may
+    const timespec times[2] = {{0, UTIME_OMIT}, like->st_mtim};
+    if (::futimens(fd, times) != 0 || ::fchmod(fd, like->st_mode & 07777) != 0) error = errno;
   }
   if (error == 0) error = platform::FileStep();
   if (error == 0 && ::fsync(fd) != 0) error = errno;
@@ -161,11 +170,14 @@ int writeJournal(const fs::path& dir, const std::string& text) {
   return error;
 }
 
-// A new file `to` with the bytes of `from`, synced; 0 or the errno.
+// A new file `to` with the bytes, mode, modification time and (where it may) owner of
+// `from`, synced; 0 or the errno.
 int copyBytes(const fs::path& from, const fs::path& to) {
+  struct stat st {};
+  if (::stat(from.c_str(), &st) != 0) return errno;
   const std::optional<std::string> bytes = platform::ReadWholeFile(from);
   if (!bytes) return errno ? errno : EIO;
-  return writeNewFile(to, *bytes);
+  return writeNewFile(to, *bytes, &st);
 }
 
 // What the note of an unfinished report holds: the size and checksum of its bytes, so that a
@@ -180,11 +192,13 @@ std::string asideTag(const std::string& bytes) {
 // name, or empty with `error` set.
 std::string setAside(const fs::path& folder, const std::string& report, int& error) {
   std::string own, free, ownTag;
-  for (int k = 1; k <= kAsideNames && own.empty(); ++k) {
+  bool taken = true;
+  for (int k = 1; own.empty() && (k <= kAsideNames || taken); ++k) {
     const std::string name =
         std::string(kAsideStem) + (k == 1 ? "" : std::to_string(k)) + kAsideExtension;
     bool other = false;
     const std::optional<std::string> there = contentOf(folder / name, &other);
+    taken = other || there.has_value();
     if (other) continue;
     const std::optional<std::string> noted = platform::NotedTag(folder / name);
     if (there && noted) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/engines.h"
@@ -104,6 +105,36 @@ std::vector<const EngineFiles*> engineLines(const RunRequest& req) {
 void addOnce(std::vector<std::string>& to, const std::vector<std::string>& more) {
   for (const std::string& n : more)
     if (std::find(to.begin(), to.end(), n) == to.end()) to.push_back(n);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The first of `names` that the disk of `folder` finds as a file the folder lists under
+// another spelling, as a disk that ignores letter case (FAT, exFAT) finds a user's Result.txt
+// for RESULT.TXT: that file, and the name of ours. The name in small letters is the program's
+// own as some disks show it (FAT mounted with short names in small letters, a CD), never taken
+// for the user's. Empty when there is none.
+std::pair<std::string, std::string> otherSpelling(const fs::path& folder,
+                                                  const std::vector<std::string>& names) {
+  std::vector<std::string> entries;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    entries.push_back(it->path().filename().string());
+  for (const std::string& ours : names) {
+    struct stat held {};
+    if (::lstat((folder / ours).c_str(), &held) != 0) continue;
+    for (const std::string& theirs : entries) {
+      if (theirs == ours || theirs == lower(ours) || upper(theirs) != upper(ours)) continue;
+      struct stat st {};
+      if (::lstat((folder / theirs).c_str(), &st) == 0 && st.st_dev == held.st_dev &&
+          st.st_ino == held.st_ino)
+        return {theirs, ours};
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -411,6 +442,13 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
     return false;
   }
 
+  // A folder that is not the one the program holds (a USB stick pulled, and its empty mount
+  // point left at the path) takes no file: the run would write on another disk.
+  if (platform::FileLock::Displaced(file(files::kProgramLock))) {
+    out.message = msg::FolderDisplaced(startIn_.string());
+    host_.showError(out.message);
+    return false;
+  }
   // Nothing in the folder is touched before this lock is held.
   auto lock = std::make_shared<platform::FileLock>(file(files::kRunLock));
   if (!*lock) {
@@ -454,11 +492,6 @@ bool EngineRunner::outputsShown(const RunRequest& req) {
 }
 
 bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
-  if (req.selection && !writeChoicesFile(file(files::kChoices), *req.selection)) {
-    host_.showError("Could not write " + file(files::kChoices).string() +
-                    ". The analysis was not run.");
-    return false;
-  }
   const std::vector<std::string> companions = replacedCompanions(req);
   std::vector<std::string> names = {files::kError, files::kTemp, files::kTemp2};
   const bool secondOpen = !req.secondMatrix.empty();
@@ -473,6 +506,24 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
   std::vector<std::string> checked = names;
   addOnce(checked, companions);
   addOnce(checked, runOutputs(req));
+  std::vector<std::string> written = checked;
+  addOnce(written, {files::kResult, files::kWork, files::kWork2, files::kOptions});
+  // A file of the user's that a disk ignoring letter case takes for one the run writes.
+  if (const auto [theirs, ours] = otherSpelling(startIn_, written); !theirs.empty()) {
+    host_.showError(msg::OtherSpelling(file(theirs.c_str()).string(), ours));
+    return false;
+  }
+  if (req.selection && !writeChoicesFile(file(files::kChoices), *req.selection)) {
+    host_.showError("Could not write " + file(files::kChoices).string() +
+                    ". The analysis was not run.");
+    return false;
+  }
+  // The report and the work copies of the matrices as well, for the list of read-only files.
+  addOnce(checked, {files::kResult});
+  if (!req.mainMatrix.empty() && !sameFile(req.mainMatrix, file(files::kWork)))
+    addOnce(checked, {files::kWork});
+  if (!req.secondMatrix.empty() && !sameFile(req.secondMatrix, file(files::kWork2)))
+    addOnce(checked, {files::kWork2});
   if (!clearOutputs(checked)) return false;
 
   std::string why;
@@ -516,7 +567,16 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
 bool EngineRunner::clearOutputs(const std::vector<std::string>& names) {
   // A file the user made read-only (or another program holds) is theirs to release: the
   // run is refused, naming it, before anything is removed. Anything else in the way (a
-  // folder at the name) is left for the engine to report when it writes there.
+  // folder at the name) is left for the engine to report when it writes there. A folder
+  // copied from a CD or restored from a backup may have every file marked so: they are all
+  // named at once.
+  std::vector<std::string> readOnly;
+  for (const std::string& name : names)
+    if (fileBlockState(file(name.c_str())) == BlockState::ReadOnly) readOnly.push_back(name);
+  if (readOnly.size() > 1) {
+    host_.showError(msg::ReadOnlyRunFiles(startIn_.string(), readOnly));
+    return false;
+  }
   for (const std::string& name : names) {
     const fs::path f = file(name.c_str());
     const BlockState state = fileBlockState(f);

@@ -2,6 +2,7 @@
 #include "fenwix/model/shell_messages.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "fenwix/workfiles.h"
 
@@ -122,6 +123,31 @@ std::string OutputShown(std::string_view file, std::string_view what, std::strin
          std::string(notDone);
 }
 
+std::string FolderDisplaced(std::string_view folder, std::string_view notDone) {
+  return "The working folder\r" + std::string(folder) +
+         "\ris no longer the folder FENWIX opened there: the disk it was on was removed, or "
+         "another folder took its place. Nothing was written there.\rPut the disk back and "
+         "start FENWIX again in that folder, or choose another working folder.\r" +
+         std::string(notDone);
+}
+
+std::string ReadOnlyRunFiles(std::string_view folder, const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return "These files in\r" + std::string(folder) + "\rare marked as read-only: " + list +
+         ".\rYou must unmark them as read-only before continuing (a folder copied from a CD or "
+         "restored from a backup may have every file marked so).\rThe analysis was not run.";
+}
+
+std::string OtherSpelling(std::string_view file, std::string_view ours, std::string_view notDone) {
+  const std::string name = std::filesystem::path(file).filename().string();
+  return std::string(file) +
+         "\ris a file of yours that this analysis would replace: on this "
+         "disk " +
+         name + " and " + std::string(ours) + " are one name.\rRename " + name +
+         ", or move it to another folder, first.\r" + std::string(notDone);
+}
+
 std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,
                              std::string_view notDone) {
   // Every run writes its files there: a folder the user may not write takes none of them.
@@ -131,6 +157,11 @@ std::string CannotLockFolder(std::string_view folder, std::string_view why, int 
          (refused ? "The working folder must be writable: make it writable, or choose a "
                     "working folder you can write to.\r"
                   : "") +
+         // A folder deep in a copied backup: the names of the run's files beside it do not fit.
+         (errorNumber == ENAMETOOLONG ? "The path of the working folder is too long for the "
+                                        "files an analysis writes there: choose a working "
+                                        "folder with a shorter path.\r"
+                                      : "") +
          std::string(notDone);
 }
 

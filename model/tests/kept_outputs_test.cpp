@@ -3,7 +3,10 @@
 // user saved since.
 #include "fenwix/model/kept_outputs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -114,6 +117,71 @@ TEST(KeptOutputs, FailedRunsLeaveOneUnfinishedReportAndNeverTheUsersFile) {
     EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished.TXT"), "my notes");
     EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished2.TXT"), report);
     EXPECT_EQ(unfinishedReports(dir.path()).size(), 2u);
+  }
+}
+
+// Unfinished reports of other users or computers (a folder shared, or brought back from a
+// backup) hold the names before the program's: its own takes the next free one, is replaced by
+// the next failed run's, and none of theirs is touched, however many there are.
+TEST(KeptOutputs, UnfinishedReportsOfOthersNeverBlockTheFolder) {
+  fwtest::TempDir dir;
+  put(dir.path(), kLastRun);
+  constexpr int kOthers = 12;
+  for (int k = 1; k <= kOthers; ++k)
+    fwtest::writeFile(dir / ("RESULT-unfinished" + (k == 1 ? "" : std::to_string(k)) + ".TXT"),
+                      "another computer's " + std::to_string(k));
+  for (int run = 1; run <= 3; ++run) {
+    const std::string report = "failed run " + std::to_string(run) + "\r\n";
+    EXPECT_EQ(failedRun(dir.path(), report), "RESULT-unfinished13.TXT") << run;
+    EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished13.TXT"), report);
+    EXPECT_EQ(unfinishedReports(dir.path()).size(), kOthers + 1u);
+    for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(dir / name), bytes);
+  }
+  EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished9.TXT"), "another computer's 9");
+}
+
+// The last set comes back as it was, with the mode and the modification time each file had
+// (a report from a backup dated years back, a score file made read-only), on every disk.
+TEST(KeptOutputs, TheLastSetComesBackWithItsModesAndTimes) {
+  for (const bool plain : {false, true}) {
+    SCOPED_TRACE(plain);
+    fwtest::TempDir dir;
+    if (plain) ::setenv(fw::platform::kPlainDiskVariable, "1", 1);
+    put(dir.path(), kLastRun);
+    const struct {
+      const char* name;
+      mode_t mode;
+      time_t modified;
+    } kFiles[] = {{fw::files::kResult, 0640, 946684800},     // 2000-01-01
+                  {fw::files::kGraphRow, 0444, 4102444800},  // 2100-01-01
+                  {fw::files::kGraphCol, 0604, 1}};
+    // Files of another user, as a backup restored by root brings them (root may give them).
+    const bool root = ::geteuid() == 0;
+    if (root) {
+      ASSERT_EQ(::chown((dir / fw::files::kResult).c_str(), 4242, 4343), 0);
+    }
+    for (const auto& f : kFiles) {
+      const timespec times[2] = {{f.modified, 0}, {f.modified, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, (dir / f.name).c_str(), times, 0), 0);
+      ASSERT_EQ(::chmod((dir / f.name).c_str(), f.mode), 0);
+    }
+    KeptOutputs kept(dir.path());
+    std::string why, aside;
+    ASSERT_TRUE(kept.hold({fw::files::kGraphRow}, why)) << why;
+    fwtest::writeFile(dir / fw::files::kResult, "failed\r\n");
+    fwtest::writeFile(dir / fw::files::kGraphRow, "failed rows\r\n");
+    ASSERT_TRUE(kept.restore(&aside));
+    ::unsetenv(fw::platform::kPlainDiskVariable);
+    for (const auto& f : kFiles) {
+      struct stat st {};
+      ASSERT_EQ(::stat((dir / f.name).c_str(), &st), 0);
+      EXPECT_EQ(fwtest::readFile(dir / f.name), kLastRun.at(f.name)) << f.name;
+      EXPECT_EQ(st.st_mode & 07777, f.mode) << f.name;
+      EXPECT_EQ(st.st_mtim.tv_sec, f.modified) << f.name;
+      if (root && f.name == std::string(fw::files::kResult)) {
+        EXPECT_EQ(std::pair(st.st_uid, st.st_gid), std::pair(4242u, 4343u));
+      }
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -194,6 +195,93 @@ TEST_F(RunnerTest, AnUnlockableFolderSaysWhyItCannotBeUsed) {
   EXPECT_EQ(
       msg::CannotLockFolder(folder, std::generic_category().message(EROFS), EROFS, "Not done."),
       refusal(EROFS, "Not done.", false));
+
+  // A folder whose path leaves no room for the names of the run's files beside it.
+  fs::path deep = work.path();
+  while (deep.string().size() + 201 < PATH_MAX - 8) deep /= std::string(200, 'd');
+  deep /= std::string(PATH_MAX - 8 - deep.string().size() - 2, 'e');
+  ASSERT_TRUE(fs::create_directories(deep));
+  host.errors.clear();
+  out = EngineRunner(prog.path(), deep, host).run(req);
+  EXPECT_EQ(out.stage, RunStage::Refused);
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_NE(host.errors[0].find("choose a working folder with a shorter path"), std::string::npos)
+      << host.errors[0];
+  EXPECT_TRUE(fs::is_empty(deep));
+}
+
+// The folder the program holds, gone from under it: a USB stick pulled leaves its mount point
+// (an empty folder of another disk) at the path, or nothing at all. The run is refused and
+// writes nothing there.
+TEST_F(RunnerTest, AFolderPulledFromUnderTheProgramTakesNoFile) {
+  for (const bool mountPointLeft : {true, false}) {
+    SCOPED_TRACE(mountPointLeft);
+    fwtest::TempDir stick;
+    const fs::path folder = stick / "field data";
+    fs::create_directory(folder);
+    fwtest::writeFile(folder / fw::files::kResult, "the last report\r\n");
+    const fw::platform::FileLock program(folder / fw::files::kProgramLock);
+    ASSERT_TRUE(program);
+    fs::rename(folder, stick / "pulled");
+    if (mountPointLeft) fs::create_directory(folder);
+    host.errors.clear();
+    RunRequest req;
+    req.name = "RUNOK";
+    req.mainMatrix = data / "main.wk1";
+    const RunOutcome out = EngineRunner(prog.path(), folder, host).run(req);
+    EXPECT_NE(out.stage, RunStage::Succeeded);
+    EXPECT_FALSE(out.engineRan);
+    ASSERT_EQ(host.errors.size(), 1u);
+    if (mountPointLeft) {
+      EXPECT_EQ(host.errors[0], msg::FolderDisplaced(folder.string()));
+      EXPECT_TRUE(fs::is_empty(folder));
+    } else {
+      EXPECT_NE(host.errors[0].find(folder.string()), std::string::npos) << host.errors[0];
+      EXPECT_FALSE(fs::exists(folder));
+    }
+    EXPECT_EQ(fwtest::readFile(stick / "pulled" / fw::files::kResult), "the last report\r\n");
+  }
+}
+
+// On a disk that ignores letter case (FAT, exFAT) a file of the user's named Result.txt is the
+// file RESULT.TXT: such a disk is shown here by a second name of the file. A run that would
+// write over a file so spelled is refused by its name, the file untouched; the program's own
+// name in small letters, as some disks show it, is its own.
+TEST_F(RunnerTest, AFileOfTheUsersThatTheDiskTakesForARunFileIsNeverWritten) {
+  struct Case {
+    const char* theirs;
+    const char* ours;
+    bool refused;
+  };
+  for (const Case c :
+       {Case{"Result.txt", fw::files::kResult, true},
+        Case{"GraphRow.gph", fw::files::kGraphRow, true}, Case{"Work.wk1", fw::files::kWork, true},
+        Case{"result.txt", fw::files::kResult, false}}) {
+    SCOPED_TRACE(c.theirs);
+    fwtest::TempDir folder;
+    fwtest::writeFile(folder / c.theirs, "my notes\r\n");
+    fs::create_hard_link(folder / c.theirs, folder / c.ours);
+    host.errors.clear();
+    RunRequest req;
+    req.name = "RUNOK";
+    req.expectGraphFiles = true;
+    req.mainMatrix = data / "main.wk1";
+    const RunOutcome out = EngineRunner(prog.path(), folder.path(), host).run(req);
+    if (!c.refused) {
+      EXPECT_EQ(out.stage, RunStage::Succeeded);
+      continue;
+    }
+    EXPECT_EQ(fwtest::readFile(folder / c.theirs), "my notes\r\n");
+    EXPECT_FALSE(out.engineRan);
+    EXPECT_EQ(host.errors,
+              std::vector<std::string>{msg::OtherSpelling((folder / c.theirs).string(), c.ours)});
+    EXPECT_TRUE(fs::equivalent(folder / c.theirs, folder / c.ours));
+    EXPECT_FALSE(fs::exists(folder / fw::files::kOptions));
+  }
+  EXPECT_EQ(msg::OtherSpelling("/stick/Result.txt", "RESULT.TXT"),
+            "/stick/Result.txt\ris a file of yours that this analysis would replace: on this disk "
+            "Result.txt and RESULT.TXT are one name.\rRename Result.txt, or move it to another "
+            "folder, first.\rThe analysis was not run.");
 }
 
 TEST_F(RunnerTest, TheLockLastsAsLongAsTheOutcomeWhateverTheEnd) {
@@ -334,6 +422,37 @@ TEST_F(RunnerTest, OptionsWriteFailureNeverRunsTheEngine) {
   ASSERT_EQ(host.errors.size(), 1u);
   EXPECT_NE(host.errors[0].find("disk full"), std::string::npos);
   EXPECT_FALSE(fs::exists(work / "SEEN.TXT"));
+}
+
+// A folder copied from a CD or restored from a backup: every file of the run before is marked
+// read-only. One refusal names every one the run would write, and none of them changes.
+TEST_F(RunnerTest, EveryReadOnlyFileOfTheRunBeforeIsNamedAtOnce) {
+  const std::vector<std::string> readOnly = {fw::files::kGraphRow, fw::files::kOptions,
+                                             fw::files::kResult, fw::files::kWork};
+  for (const std::string& name : readOnly) {
+    fwtest::writeFile(work / name, "from the backup");
+    fs::permissions(work / name, fs::perms::owner_read | fs::perms::others_read,
+                    fs::perm_options::replace);
+  }
+  RunRequest req;
+  req.name = "RUNOK";
+  req.expectGraphFiles = true;
+  req.mainMatrix = data / "main.wk1";
+  const RunOutcome out = runner().run(req);
+  EXPECT_EQ(out.stage, RunStage::Prepared);
+  EXPECT_FALSE(out.engineRan);
+  EXPECT_EQ(host.errors, std::vector<std::string>{msg::ReadOnlyRunFiles(
+                             work.path().string(), {fw::files::kGraphRow, fw::files::kOptions,
+                                                    fw::files::kResult, fw::files::kWork})});
+  for (const std::string& name : readOnly) {
+    EXPECT_EQ(read(name.c_str()), "from the backup") << name;
+    EXPECT_EQ(fs::status(work / name).permissions(),
+              fs::perms::owner_read | fs::perms::others_read);
+  }
+  EXPECT_EQ(msg::ReadOnlyRunFiles("/cd/plots", {"RESULT.TXT", "WORK.WK1"}),
+            "These files in\r/cd/plots\rare marked as read-only: RESULT.TXT, WORK.WK1.\rYou must "
+            "unmark them as read-only before continuing (a folder copied from a CD or restored "
+            "from a backup may have every file marked so).\rThe analysis was not run.");
 }
 
 TEST_F(RunnerTest, ReadOnlyResultFileStopsTheRun) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -27,6 +28,18 @@ std::mutex& registryMutex() {
 std::set<Key>& registry() {
   static std::set<Key> held;
   return held;
+}
+
+// The same files by the path they were taken at.
+std::map<std::string, Key>& heldPaths() {
+  static std::map<std::string, Key> held;
+  return held;
+}
+
+std::string absoluteSpelling(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(file, ec);
+  return ec ? std::string() : p.lexically_normal().string();
 }
 
 }  // namespace
@@ -70,12 +83,29 @@ FileLock::FileLock(const std::filesystem::path& file) {
   // registry still keeps this process's holders apart.
   acrossProcesses_ = rc == 0;
   state_ = State::Held;
+  path_ = absoluteSpelling(file);
+  if (!path_.empty()) heldPaths()[path_] = {dev_, ino_};
+}
+
+bool FileLock::Displaced(const std::filesystem::path& file) {
+  const std::string path = absoluteSpelling(file);
+  Key held;
+  {
+    std::lock_guard<std::mutex> guard(registryMutex());
+    const auto it = heldPaths().find(path);
+    if (path.empty() || it == heldPaths().end()) return false;
+    held = it->second;
+  }
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) != 0 || Key{static_cast<unsigned long long>(st.st_dev),
+                                                static_cast<unsigned long long>(st.st_ino)} != held;
 }
 
 FileLock::~FileLock() { release(); }
 
 FileLock::FileLock(FileLock&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
       dev_(other.dev_),
       ino_(other.ino_),
       state_(std::exchange(other.state_, State::Free)),
@@ -87,6 +117,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     release();
     fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
     dev_ = other.dev_;
     ino_ = other.ino_;
     state_ = std::exchange(other.state_, State::Free);
@@ -102,7 +133,11 @@ void FileLock::release() {
     std::lock_guard<std::mutex> guard(registryMutex());
     ::close(fd_);  // drops the lock; the file stays
     registry().erase({dev_, ino_});
+    if (const auto it = heldPaths().find(path_);
+        it != heldPaths().end() && it->second == Key{dev_, ino_})
+      heldPaths().erase(it);
   }
+  path_.clear();
   fd_ = -1;
   state_ = State::Free;
   acrossProcesses_ = false;

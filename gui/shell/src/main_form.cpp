@@ -29,6 +29,7 @@
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/window_layout.h"
+#include "fenwix/platform/file_lock.h"
 #include "fenwix/results/strfile.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/matrix_form.h"
@@ -330,6 +331,14 @@ void TMainForm::WriteSettings() {
   if (const QWidget* info = GraphWindow(kMoreInfoClass)) {
     Settings.MoreInfoTop = info->geometry().top();
     Settings.MoreInfoLeft = info->geometry().left();
+  }
+  // The folder pulled from under the program (a USB stick, its empty mount point left at the
+  // path): the settings stay unwritten rather than land on another disk.
+  if (platform::FileLock::Displaced(StartInFolder + files::kProgramLock)) {
+    services.messages->Show(QString::fromStdString(model::msg::FolderDisplaced(
+                                StartInFolder, "The settings were not saved.")),
+                            MsgIcon::Error, MsgButtons::Ok);
+    return;
   }
   try {
     model::WriteIniFile(StartInFolder + files::kIni, Settings);

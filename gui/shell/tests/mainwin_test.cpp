@@ -184,6 +184,22 @@ TEST_F(MainWindowTest, ReadOnlyFolderAsksAgainUntilAWritableOneIsChosen) {
   EXPECT_EQ(FolderContents(work.path()), (std::vector<std::string>{"gradients.wk1", "scores.gph"}));
 }
 
+// The working folder pulled from under the program (a USB stick, its empty mount point left at
+// the path): closing writes the settings nowhere else, and says why.
+TEST_F(MainWindowTest, AFolderPulledFromUnderTheProgramGetsNoSettingsAtTheEnd) {
+  const fs::path folder = work / "stick";
+  fs::create_directory(folder);
+  fwgui::Fakes f;
+  auto form = Start(f, folder);
+  ASSERT_TRUE(form->FormShow());
+  fs::rename(folder, work / "pulled");
+  fs::create_directory(folder);
+  Close(form);
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_TRUE(f.messages.saw(QString::fromStdString(fw::model::msg::FolderDisplaced(
+      fw::model::WithTrailingSlash(folder.string()), "The settings were not saved."))));
+}
+
 // One program per working folder: a second program on a folder that a program holds is told,
 // and the start-in dialog offers another folder (refusing the held one again); with none
 // chosen it ends without writing anything there. The folder is free once the holder ends.

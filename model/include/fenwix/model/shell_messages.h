@@ -96,6 +96,17 @@ std::string RunInProgress(std::string_view folder);
 // A file that `what` (a run, an import) would write is shown in one of the program's windows.
 std::string OutputShown(std::string_view file, std::string_view what = "this analysis",
                         std::string_view notDone = "The analysis was not run.");
+// The working folder the program holds is no longer at its path (a USB stick pulled, its
+// empty mount point left): nothing is written there.
+std::string FolderDisplaced(std::string_view folder,
+                            std::string_view notDone = "The analysis was not run.");
+// Files of the working folder that a run writes, marked as read-only (more than one: a single
+// one is named by the runner's own question).
+std::string ReadOnlyRunFiles(std::string_view folder, const std::vector<std::string>& names);
+// A file of the user's that the disk holds under the name `ours` the run writes (a disk
+// that ignores letter case, as FAT does, takes Result.txt for RESULT.TXT).
+std::string OtherSpelling(std::string_view file, std::string_view ours,
+                          std::string_view notDone = "The analysis was not run.");
 // `errorNumber` is the lock file's errno: a folder that refuses it is said to need writing.
 std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,
                              std::string_view notDone = "The analysis was not run.");

@@ -42,8 +42,15 @@ class FileLock {
   int errorNumber() const { return errno_; }
   void release();
 
+  // True when this process holds the lock it took at `file` and that name no longer holds
+  // the locked file: the folder was removed, or another folder (an empty mount point once a
+  // USB stick is pulled) stands at its path. False when no lock of this process was taken
+  // at that path, spelled absolute.
+  static bool Displaced(const std::filesystem::path& file);
+
  private:
   int fd_ = -1;
+  std::string path_;  // where it was taken, absolute, while held
   unsigned long long dev_ = 0, ino_ = 0;
   State state_ = State::Free;
   bool acrossProcesses_ = false;
