@@ -20,7 +20,7 @@ cd "$root" || exit 2
 allow=tests/worksheet_text.allow
 
 conversions='QString::(fromStdString|fromLatin1|fromUtf8|fromLocal8Bit)\('
-worksheet='Entity|RowNames|ColNames|ColTypes|Grouping|GroupVariable|RowLabel|ColLabel|LabelCaption|PointHint|rowCaption|Columns|Variable|\.Name\b|->Name\b|\bnames?\b'
+worksheet='Entity|\bentity\b|BlockLine\(|RowNames|ColNames|ColTypes|Grouping|GroupVariable|RowLabel|ColLabel|LabelCaption|PointHint|rowCaption|Columns|Variable|\.Name\b|->Name\b|\bnames?\b'
 # Lines whose conversion serves widgets' object names and font families only.
 plumbing='setObjectName\(|findChild|QFont[ (]'
 messages='(\.Title *=|ShowError\(|Ask\(|Question\()'
@@ -36,6 +36,14 @@ trap 'rm -f "$tmp"' EXIT
     sed 's/$/\tconverts worksheet text of its own/'
   grep -HnE "$messages" "${sources[@]}" | grep -E "$labels" | grep -v 'toUtf8(' |
     sed 's/$/\tputs worksheet text into a message without fw::text::toUtf8/'
+  # A file's own helper that returns such a conversion ("QString Q(const std::string& s) {
+  # return QString::fromStdString(s); }") converts on every line that calls it.
+  perl -0777 -ne 'print "$ARGV\t$1\n" while /QString\s+(\w+)\s*\(\s*(?:const\s+)?std::string(?:_view)?\s*&?\s*\w*\s*\)\s*\{\s*return\s+QString::(?:fromStdString|fromLatin1|fromUtf8|fromLocal8Bit)\(/g' "${sources[@]}" |
+    while IFS=$'\t' read -r f helper; do
+      grep -HnE "(^|[^A-Za-z0-9_:])$helper\(" "$f" | grep -vE "QString +$helper *\(" |
+        grep -E "$worksheet" | grep -vE "$plumbing" |
+        sed "s/\$/\tconverts worksheet text of its own (through $helper)/"
+    done
 } >"$tmp"
 
 faults=0

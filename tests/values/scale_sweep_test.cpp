@@ -8,7 +8,7 @@
 // A run is refused only where the case expects it, with the message it names. No field of
 // asterisks, no two fields run together, no zero for a value that is not zero, and no
 // scaled value shown less accurately than four digits (or the unscaled run's own digits)
-// show it.
+// show it, and no name of 8 characters run into the number after it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -668,6 +668,34 @@ bool runTogether(std::string_view t) {
   return false;
 }
 
+// The names of the data that fill a field of 8 characters (the species of the sample, the
+// variables of the environment): a text that begins with one and goes on with a number
+// is a name run into the field after it ("Carexaqu-0.1234").
+const std::vector<std::string>& fullWidthNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const char* file : {"gradients.wk1", "gradients_env.wk1"}) {
+      const Matrix m = fwtest::readMatrix(fwtest::sourceDir() / "samples" / file);
+      for (const auto* list : {&m.rowname, &m.colname})
+        for (const std::string& n : *list)
+          if (n.size() == 8 && n.find(' ') == std::string::npos) out.push_back(n);
+    }
+    return out;
+  }();
+  return names;
+}
+
+// A name followed by whole digits alone is a pseudospecies, the species at a cut level, as
+// TWINSPAN writes its indicators ("Typhalat1(+)").
+bool nameRunsIntoNumber(std::string_view t) {
+  return std::any_of(fullWidthNames().begin(), fullWidthNames().end(), [&](const std::string& n) {
+    if (t.size() <= n.size() || !t.starts_with(n)) return false;
+    const std::string_view rest = t.substr(n.size());
+    return std::string_view("0123456789.+-").find(rest[0]) != std::string_view::npos &&
+           rest.find_first_not_of("0123456789") != std::string_view::npos;
+  });
+}
+
 struct Reading {
   std::vector<std::vector<Token>> lines;  // the numbers of each line
   std::vector<std::string> text;          // each line as written
@@ -698,6 +726,8 @@ Reading readText(const std::string& content) {
         r.faults.push_back("asterisks: " + line);
       } else if (!banner && runTogether(tok)) {
         r.faults.push_back("fields run together: " + line);
+      } else if (nameRunsIntoNumber(tok)) {
+        r.faults.push_back("a name runs into a number: " + line);
       }
       tok.clear();
     };

@@ -148,10 +148,17 @@ bool RecordReader::nextToken(Token& t) {
     }
     std::size_t end = pos_;
     if (c == '\'' || c == '"') {
-      const std::size_t close = line_.find(c, pos_ + 1);
-      end = close == std::string::npos ? line_.size() : close + 1;
-      t.text =
-          line_.substr(pos_ + 1, (close == std::string::npos ? line_.size() : close) - pos_ - 1);
+      // A quoted item runs to its quote; inside it that quote doubled is one quote
+      // ('O''Hara' is O'Hara), as list-directed input and CSV writers have it.
+      t.text.clear();
+      for (std::size_t from = pos_ + 1;;) {
+        const std::size_t close = line_.find(c, from);
+        t.text.append(line_, from, close == std::string::npos ? std::string::npos : close - from);
+        end = close == std::string::npos ? line_.size() : close + 1;
+        if (end >= line_.size() || line_[end] != c) break;
+        t.text += c;
+        from = end + 1;
+      }
     } else {
       while (end < line_.size() && line_[end] != ' ' && line_[end] != '\t' && line_[end] != ',' &&
              line_[end] != '/')

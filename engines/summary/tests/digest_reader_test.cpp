@@ -149,6 +149,15 @@ TEST(CompactReader, OneLineRecords) {
   EXPECT_TRUE(r.records[1].entries.empty());
   EXPECT_EQ(r.records[2].sample, "Name two");
   EXPECT_EQ(r.records[2].entries, (Entries{{3, 1}}));
+  // A quote doubled inside a quoted name is one quote of the name.
+  const Read q =
+      readAll("'O''Hara' 3 1 /\r\n\"A \"\"b\"\"\",4,2/\r\n", DataType::Quantitative, true);
+  ASSERT_EQ(q.records.size(), 2u);
+  EXPECT_EQ(q.records[0].sample, "O'Hara  ");
+  EXPECT_EQ(q.records[0].entries, (Entries{{3, 1}}));
+  EXPECT_EQ(q.records[1].sample, "A \"b\"   ");
+  EXPECT_EQ(q.records[1].entries, (Entries{{4, 2}}));
+  EXPECT_EQ(q.errors, 0) << q.report;
 }
 
 TEST(CompactReader, TreeSizesBecomeBasalAreasAfterTheCutOff) {

@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "fenwix/commands/command_frame.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/workfiles.h"
@@ -83,7 +84,7 @@ void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
   dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Transform,
                                    r.ColNames, chosen, info->helpContext, host.DialogParent());
   form.setWindowTitle(Q(r.Name + " Matrix " + info->name + " Transformation"));
-  form.RowColLabel->setText(Q(r.ColEntity));
+  form.RowColLabel->setText(gui::FromWorksheet(r.ColEntity));
   if (!Run(host, form)) return;
   marks = chosen;
   const int code = tag == trans::kPresenceAbsence ? trans::kPower : tag;
@@ -299,7 +300,7 @@ void DeleteNClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
   const int maxN = (columns ? r.NumRows : r.NumCols) - 1;
   dialogs::TDeleteNForm form(host.Dialogs(), maxN, host.DialogParent());
   form.setWindowTitle(Q(Prefix(host, target)) + form.windowTitle());
-  form.DeleteLabel->setText(Q("Delete " + word + " (" + entity + ") with"));
+  form.DeleteLabel->setText(gui::FromWorksheet("Delete " + word + " (" + entity + ") with"));
   if (target == ModifyTarget::Both)
     form.FewerLabel->setText(QStringLiteral("FEWER than N non-zero values in main matrix."));
   if (!Run(host, form)) return;
@@ -321,7 +322,7 @@ void DeleteSClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
   dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Delete, names,
                                    chosen, 0, host.DialogParent());
   form.setWindowTitle(Q(Prefix(host, target) + "Delete " + word + " You Specify"));
-  form.RowColLabel->setText(Q(columns ? r.ColEntity : r.RowEntity));
+  form.RowColLabel->setText(gui::FromWorksheet(columns ? r.ColEntity : r.RowEntity));
   form.MarkLabel->setText(Q("Mark " + word));
   if (!Run(host, form)) return;
   marks = chosen;
@@ -355,7 +356,7 @@ void DeleteFClick(ModifyCommandHost& host, ModifyTarget target, ChildKind filter
   const std::string targetName =
       target == ModifyTarget::Both ? "Both Matrices" : r.Name + " Matrix";
   form.setWindowTitle(Q("Delete Rows " + targetName + " Filtered By " + f.Name + " Matrix"));
-  form.RowColLabel->setText(Q(f.ColEntity));
+  form.RowColLabel->setText(gui::FromWorksheet(f.ColEntity));
   form.MarkLabel->setText(Q("Select " + f.Name + " Matrix"));
   if (!Run(host, form)) return;  // the marks stay as they were
   marks = chosen;
@@ -384,7 +385,7 @@ void MultiplyOrAddAConstantClick(ModifyCommandHost& host, ChildKind matrix) {
   dialogs::TSelectionListForm list(host.Dialogs(), dialogs::SelectionListKind::MulAdd, names,
                                    chosen, 0, host.DialogParent());
   list.setWindowTitle(Q(r.Name + " Matrix " + verb + " Constant To " + word));
-  list.RowColLabel->setText(Q(columns ? r.ColEntity : r.RowEntity));
+  list.RowColLabel->setText(gui::FromWorksheet(columns ? r.ColEntity : r.RowEntity));
   list.MarkLabel->setText(Q("Mark " + word));
   list.MulAddLabel->setText(Q(verb + ": " + std::string(o.ConstantOptions.Constant)));
   list.MarkAllButton->setText(Q("All " + word));

@@ -537,6 +537,57 @@ TEST_F(ModifyCommands, EnterConfirmsTheTransposeAndTheIncompatibilityWarning) {
   EXPECT_EQ(host.runs.size(), 1u);
 }
 
+// Entity labels are the worksheets' Windows-1252 bytes: every dialog of the menu that names
+// one shows it as typed ("Flächen", never "Fl�chen").
+TEST_F(ModifyCommands, DialogsShowAccentedEntitiesAsTyped) {
+  host.children[ChildKind::Main].RowEntity =
+      "Fl\xE4"
+      "chen";
+  host.children[ChildKind::Main].ColEntity =
+      "Esp\xE8"
+      "ces";
+  host.children[ChildKind::Second].ColEntity =
+      "Gr\xF6\xDF"
+      "en";
+  const QString rows = QStringLiteral("Flächen"), species = QStringLiteral("Espèces");
+  std::vector<QString> seen;
+  const auto look = [this, &seen](auto show) {
+    host.dialogs.script.push_back([show, &seen](QDialog& d) {
+      show(d, seen);
+      return int(QDialog::Rejected);
+    });
+  };
+  look([](QDialog& d, std::vector<QString>& s) {
+    s.push_back(static_cast<TDeleteNForm&>(d).DeleteLabel->text());
+  });
+  DeleteNClick(host, ModifyTarget::Main, false);
+  look([](QDialog& d, std::vector<QString>& s) {
+    s.push_back(static_cast<TSelectionListForm&>(d).RowColLabel->text());
+  });
+  DeleteSClick(host, ModifyTarget::Main, false);
+  look([](QDialog& d, std::vector<QString>& s) {
+    s.push_back(static_cast<TSelectionListForm&>(d).RowColLabel->text());
+  });
+  PresenceAbsenceClick(host, ChildKind::Main);
+  Then<TMulAddConstantForm>([](TMulAddConstantForm& f) { f.ConstantEdit->setText("2"); });
+  look([](QDialog& d, std::vector<QString>& s) {
+    s.push_back(static_cast<TSelectionListForm&>(d).RowColLabel->text());
+  });
+  MultiplyOrAddAConstantClick(host, ChildKind::Main);
+  look([](QDialog& d, std::vector<QString>& s) {
+    auto& f = static_cast<TMultiplyTypeForm&>(d);
+    s.push_back(f.MainLabel->text());
+    s.push_back(f.ColsLabels[0]->text());
+    s.push_back(f.DivideRadioGroup->Items()[1]);
+  });
+  MultiplyMatrixClick(host);
+  EXPECT_EQ(seen, (std::vector<QString>{
+                      "Delete Rows (" + rows + ") with", rows, species, rows,
+                      "Main:     A = 5 rows (" + rows + ") by 4 columns (" + species + ")",
+                      " A`E   = " + species + " x Größen", "By N = 5 " + rows}));
+  EXPECT_TRUE(host.runs.empty());
+}
+
 TEST_F(ModifyCommands, MultiplicationByShape) {
   // E's rows match A's columns: accepted, only the AE kinds offered.
   host.children[ChildKind::Second].NumRows = 4;

@@ -89,7 +89,8 @@ void TSelectBoxForm::Find(QListWidget* list, QLineEdit* edit,
                           const std::vector<std::string>& names) {
   const QString typed = edit->text();
   if (typed.trimmed().isEmpty()) return;
-  if (const auto at = FindListEntry(names, typed.toStdString())) {
+  // The names are the worksheets' bytes: a name typed is sought in that set.
+  if (const auto at = FindListEntry(names, gui::ToWorksheet(typed).text)) {
     QListWidgetItem* item = list->item(static_cast<int>(*at));
     item->setSelected(true);  // in addition to the entries already selected
     list->scrollToItem(item);

@@ -459,13 +459,13 @@ TMultiplyTypeForm::TMultiplyTypeForm(const DialogContext& context, const MatrixS
       a_(a) {
   const int stored = context.options ? context.options->MultiplyOptions.MultiplyType : 0;
   const MultiplyLayout l = LayoutMultiply(a, e, stored);
-  MainLabel = MakeLabel("MainLabel", Q(l.mainLabel), this);
-  SecondLabel = MakeLabel("SecondLabel", Q(l.secondLabel), this);
+  MainLabel = MakeLabel("MainLabel", gui::FromWorksheet(l.mainLabel), this);
+  SecondLabel = MakeLabel("SecondLabel", gui::FromWorksheet(l.secondLabel), this);
   Body()->addWidget(MainLabel);
   Body()->addWidget(SecondLabel);
   static constexpr std::array<const char*, 3> kColsNames{"ColsLabel1", "ColsLabel2", "ColsLabel3"};
   for (std::size_t i = 0; i < 3; ++i) {
-    ColsLabels[i] = MakeLabel(kColsNames[i], Q(l.colsLabels[i]), this);
+    ColsLabels[i] = MakeLabel(kColsNames[i], gui::FromWorksheet(l.colsLabels[i]), this);
     ColsLabels[i]->setEnabled(i < 2 ? l.sameRows : l.colsRows);
     Body()->addWidget(ColsLabels[i]);
   }
@@ -498,7 +498,8 @@ TMultiplyTypeForm::TMultiplyTypeForm(const DialogContext& context, const MatrixS
   DivideRadioGroup = new TRadioGroup(
       QStringLiteral("DivideRadioGroup"), QStringLiteral("Division After Multiplication"),
       {QStringLiteral("None"), QStringLiteral("By "), QStringLiteral("By ")}, this);
-  static_cast<QAbstractButton*>(DivideRadioGroup->Button(1))->setText(Q(l.divideByN));
+  static_cast<QAbstractButton*>(DivideRadioGroup->Button(1))
+      ->setText(gui::FromWorksheet(l.divideByN));
   Body()->addWidget(DivideRadioGroup);
   const auto table = MultiplyFields();
   BindFields({table.begin(), table.end()});
@@ -514,7 +515,7 @@ int TMultiplyTypeForm::CheckedKind() const {
 
 void TMultiplyTypeForm::MultTypeGroupBoxClick() {
   static_cast<QAbstractButton*>(DivideRadioGroup->Button(2))
-      ->setText(Q(DivideTotalsItem(a_, CheckedKind())));
+      ->setText(gui::FromWorksheet(DivideTotalsItem(a_, CheckedKind())));
 }
 
 void TMultiplyTypeForm::StoreExtra() {

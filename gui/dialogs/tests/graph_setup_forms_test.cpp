@@ -61,6 +61,23 @@ TEST_F(GraphForms, OutlineSearchAddsTheFoundNameAndTellsOfAMissingOne) {
   EXPECT_EQ(help.contexts, (std::vector<int>{15}));
 }
 
+// The lists hold the worksheets' bytes (Windows-1252): an accented name typed is found.
+TEST_F(GraphForms, OutlineSearchFindsAnAccentedNameAsTyped) {
+  TSelectBoxForm f(Context(),
+                   {"Fl\xE4"
+                    "che1",
+                    "B\xF6hmerwa"},
+                   {"Esp\xE8"
+                    "ces"});
+  f.FindRowEdit->setText(QStringLiteral("BÖHMERWA"));
+  f.FindRowButton->click();
+  f.FindColEdit->setText(QStringLiteral("Espèces"));
+  f.FindColButton->click();
+  EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().toStdString();
+  EXPECT_EQ(SelectedEntries(f.RowsListBox), (QStringList{QStringLiteral("Böhmerwa")}));
+  EXPECT_EQ(SelectedEntries(f.ColsListBox), (QStringList{QStringLiteral("Espèces")}));
+}
+
 TEST_F(GraphForms, OutlineSelectionRefusesNothingSelected) {
   TSelectBoxForm f(Context(), {"PLOT1"}, {"ABIEGRA"});
   EXPECT_NE(fwgui::PressOk(f), gui::mrOk);

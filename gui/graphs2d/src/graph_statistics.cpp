@@ -15,6 +15,7 @@
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_reports.h"
 #include "fenwix/graph/view_dialogs.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
@@ -59,8 +60,7 @@ void TGraphMainForm::ShowStatistics(const std::vector<std::string>& lines, bool 
     for (const std::string& h : GraphOutputHeader(nowText())) all.push_back(h);
   all.insert(all.end(), lines.begin(), lines.end());
   QString text;
-  for (const std::string& l : all)
-    text += QString::fromLatin1(l.data(), static_cast<int>(l.size())) + QLatin1Char('\n');
+  for (const std::string& l : all) text += gui::FromTextLine(l) + QLatin1Char('\n');
   memo_->setPlainText(text);
   memo_->setFont(host_.TextFont());
   const int top = ToolbarHeight();
@@ -142,7 +142,7 @@ void TGraphMainForm::FinishStatistics(bool save) {
   if (save) {
     std::string bytes;
     for (const QString& l : memo_->toPlainText().split(QLatin1Char('\n')))
-      bytes += l.toLatin1().toStdString() + "\r\n";
+      bytes += gui::ToTextLine(l) + "\r\n";  // names back in the worksheets' set
     // The text area ends with a line break: no empty line after the last.
     if (bytes.size() >= 4) bytes.resize(bytes.size() - 2);
     const platform::WriteFailure f = platform::ReplaceFileContents(

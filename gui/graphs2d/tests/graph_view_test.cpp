@@ -276,6 +276,29 @@ TEST(GraphStatistics, CorrelationsReachResultTxtAndTheResultWindow) {
   w.kit.AbortFlag = 0;
 }
 
+// A variable's name is the worksheets' bytes (Windows-1252, where 0x8A is "Š"): the text
+// area shows it as typed, and RESULT.TXT holds it as those bytes again.
+TEST(GraphStatistics, AccentedNamesReachTheTextAreaAsTypedAndResultTxtAsTheirBytes) {
+  CrossWindow w;
+  w.matrices.set(MatrixWhich::Second,
+                 {"\x8A"
+                  "umava",
+                  "site"},
+                 "QC", {{1, 1}, {-1, 2}, {0, 1}, {0, 2}});
+  w.show();
+  w.form->CorrelationsButtonClick(1);
+  EXPECT_TRUE(w.form->StatisticsMemo()->toPlainText().contains(QStringLiteral("\nŠumava ")))
+      << w.form->StatisticsMemo()->toPlainText().toStdString();
+  int named = 0;
+  for (const std::string& l : fileLines(w.dir / "RESULT.TXT"))
+    if (l.rfind("\x8A"
+                "umava ",
+                0) == 0 &&
+        l.find("1.000") != std::string::npos)
+      ++named;
+  EXPECT_EQ(named, 1);
+}
+
 // The main matrix holds the points' own coordinates: Euclidean distances in it equal
 // the ordination distances in three dimensions, so R2 is 1 with three axes.
 TEST(GraphStatistics, PercentOfVarianceOfTheCoordinatesThemselvesIsOneWithAllAxes) {

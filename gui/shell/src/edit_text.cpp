@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
@@ -63,7 +64,7 @@ void TMainForm::Copy1Click() {
     WorkingMsg(true);
     QString text;
     for (int i = 0; i < TMatrixForm::BlockLineCount(copyBlock_); ++i)
-      text += QString::fromStdString(m->BlockLine(copyBlock_, i)) + QLatin1Char('\n');
+      text += FromWorksheet(m->BlockLine(copyBlock_, i)) + QLatin1Char('\n');
     QGuiApplication::clipboard()->setText(text);
     WorkingMsg(false);
   } else if (TTextForm* t = TextFormOf(kind)) {

@@ -13,6 +13,7 @@
 #include "fenwix/dialogs/font_form.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/kit/text_device.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/shell/gauge_session.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
@@ -138,7 +139,7 @@ void TMainForm::PrintAFile(FileItem item) {
           device.Line(QString());
           for (int i = 0; i < TMatrixForm::BlockLineCount(band) && device.Printing(); ++i) {
             if (!step()) break;
-            device.Line(QString::fromStdString(matrix->BlockLine(band, i)));
+            device.Line(FromWorksheet(matrix->BlockLine(band, i)));
           }
           if (!device.Printing()) break;
         }

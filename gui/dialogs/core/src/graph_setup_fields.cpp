@@ -21,7 +21,14 @@ constexpr std::array<FieldSpec, 5> kDistributionsFields{{
     {K::Choice, "LognormalMethodRadioGroup", "LognormalMethod"},
 }};
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// Upper case in the worksheets' set (Windows-1252): the accented small letters lie 0x20 above
+// their capitals, as ASCII's do (the division sign and y with diaeresis aside).
+char Upper(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if ((c >= 'a' && c <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7))
+    return static_cast<char>(u - 0x20);
+  return c;
+}
 
 std::string Upper(std::string_view s) {
   std::string out(s);
