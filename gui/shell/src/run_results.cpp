@@ -197,6 +197,9 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     if (QWidget* w = GraphWindow("TDistributionsPlotForm")) w->setProperty("FileRead", false);
     ShowGraphResultWindow(kDistributionsPlotKind);
   }
+  // The last run's graph files that this run replaced with none of its own are gone: their
+  // windows go before a hint or a question comes up over them.
+  CloseGoneGraphWindows();
   if (ExpectGraphFiles && out.graphRowPresent) {
     TChildParams& row = ChildParams[ChildKind::Row];
     row.FileName = StartInFolder + files::kGraphRow;
@@ -352,18 +355,21 @@ std::unique_ptr<GaugeSession> TMainForm::LoadGauge() const {
   return GaugeSession::Load(ExecutablePath);
 }
 
+void TMainForm::CloseGoneGraphWindows() {
+  if (!ExpectGraphFiles) return;
+  // A window that showed the previous run's (deleted) graph file goes away.
+  // Its file is gone: nothing is left to save.
+  for (const auto& [kind, name] :
+       {std::pair{ChildKind::Row, files::kGraphRow}, std::pair{ChildKind::Col, files::kGraphCol}}) {
+    if (Present(StartInFolder + name)) continue;
+    ChildParams[kind].Temporary = false;
+    CloseAClick(kind);
+  }
+}
+
 void TMainForm::EndRun() {
   AnalysisOptions.DCARA = 0;
-  if (ExpectGraphFiles) {
-    // A window that showed the previous run's (deleted) graph file goes away.
-    // Its file is gone: nothing is left to save.
-    for (const auto& [kind, name] : {std::pair{ChildKind::Row, files::kGraphRow},
-                                     std::pair{ChildKind::Col, files::kGraphCol}}) {
-      if (Present(StartInFolder + name)) continue;
-      ChildParams[kind].Temporary = false;
-      CloseAClick(kind);
-    }
-  }
+  CloseGoneGraphWindows();
   ExpectGraphFiles = false;
   UpdateMenus();
   UpdatePanels();

@@ -127,6 +127,9 @@ struct Day : fwgui::MainWindow {
             f.files.answers.push_back(QString::fromStdString((work / a.saveAs).string()));
           return a.answer;
         }
+        if (t.startsWith(QStringLiteral("Ordination Graph Message")))
+          colAtOrdinationHint.push_back(form->Window(ChildKind::Col) ? Pane(ChildKind::Col)
+                                                                     : QStringLiteral("closed"));
         if (d.objectName() == QStringLiteral("TAskUseTempForm"))
           return takeNewMatrix ? int(mrOk) : int(mrCancel);
         const int r = fwgui::PressOk(d);
@@ -189,6 +192,8 @@ struct Day : fwgui::MainWindow {
 
   std::vector<QString> asked;   // the save questions' titles, in order
   std::vector<QString> labels;  // and what each said would be lost
+  // What the Col window showed while each ordination hint was up ("closed" when none).
+  std::vector<QString> colAtOrdinationHint;
 };
 
 TEST(WorkingDay, EveryAnalysisRunsAfterEveryOtherWithTheWindowsAsTheRunsLeftThem) {
@@ -334,6 +339,26 @@ TEST(WorkingDay, EveryAnalysisRunsAfterEveryOtherWithTheWindowsAsTheRunsLeftThem
             fw::model::msg::OutputShown((t.work / "CONFIG2.GPH").string()));
   EXPECT_EQ(t.File(fw::files::kResult), before);
   EXPECT_FALSE(t.form->IsRunBusy());
+}
+
+// An ordination that writes no column scores after one that did: the last run's column
+// scores are gone with the run, and their window has gone before the run's hint speaks of
+// the graph files, never showing the deleted file behind it.
+TEST(WorkingDay, AHintAfterARunWithoutColumnScoresShowsNoneOfTheLastRun) {
+  Day t;
+  t.Choose("PCA", "Scores of both", {});
+  t.Ran("Scores of both", true);
+  ASSERT_EQ(t.colAtOrdinationHint.size(), 1u);
+  EXPECT_TRUE(t.colAtOrdinationHint[0].startsWith(QStringLiteral("Scores of both")));
+
+  fwgui::TMainFormTestAccess::Options(*t.form).NmsOptions.NMSGraphCol = 0;
+  t.colAtOrdinationHint.clear();
+  t.Choose("NMS", "Rows only", {{kResultQ, mrDiscard}, {kRowQ, mrDiscard}, {kColQ, mrDiscard}});
+  t.Ran("Rows only", true, false);
+  EXPECT_FALSE(fs::exists(t.work / fw::files::kGraphCol));
+  ASSERT_EQ(t.colAtOrdinationHint.size(), 1u);
+  EXPECT_EQ(t.colAtOrdinationHint[0].left(40).toStdString(), "closed");
+  EXPECT_EQ(t.form->Window(ChildKind::Col), nullptr);
 }
 
 }  // namespace

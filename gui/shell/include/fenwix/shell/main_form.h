@@ -361,6 +361,8 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   std::string RunBeside(const std::string& caption,
                         const std::function<void(const std::function<bool()>&)>& work);
   void EndRun();
+  // After a run that writes graph score files: the Row and Col windows whose file is gone.
+  void CloseGoneGraphWindows();
   // The keyboard back to the program after a run: the progress window that held it is gone.
   void GiveBackFocus();
   // The gauge library for the program's own long operations; null when it is missing.
