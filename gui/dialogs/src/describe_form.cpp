@@ -1,6 +1,7 @@
 // The run description dialog (see describe_form.h).
 #include "fenwix/dialogs/describe_form.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -10,6 +11,22 @@ namespace {
 
 constexpr FieldSpec kDescribeField{
     FieldKind::Text, "DescribeEdit", "Description", 0, KeyFilter::None, 80};
+
+// A line edit selects its whole text when the keyboard comes to it by Tab or a shortcut (as
+// it does when the dialog shows): the last title would go with the first key typed. The
+// title stays unselected, the cursor after it, whichever way the keyboard comes.
+class KeepUnselected final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn) return false;
+    auto* edit = static_cast<QLineEdit*>(watched);
+    static_cast<QObject*>(edit)->event(event);  // the edit's own handling first
+    edit->deselect();
+    edit->setCursorPosition(edit->text().size());
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -23,6 +40,7 @@ TDescribeForm::TDescribeForm(const DialogContext& context, const QString& captio
   DescribeEdit->setMinimumWidth(480);
   Body()->addWidget(DescribeEdit);
   BindFields({kDescribeField});
+  DescribeEdit->installEventFilter(new KeepUnselected(DescribeEdit));
   DescribeEdit->deselect();
   DescribeEdit->setCursorPosition(DescribeEdit->text().size());
   DescribeEdit->setFocus(Qt::OtherFocusReason);
