@@ -23,6 +23,7 @@
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/platform/files.h"
+#include "fenwix/platform/own_record.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::model {
@@ -297,9 +298,15 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& wh
   // a copy of it elsewhere, or one received with the working folder, is never acted on.
   const fs::path dir = platform::MakeNotedFolder(folder_, files::kKeptOutputs);
   if (dir.empty()) {
+    const int error = errno;
+    // The record named as it is (XDG_STATE_HOME moves it), so that the user is asked to
+    // make the right folder writable.
+    const fs::path record = platform::OwnRecordFolder();
     why = "no hidden folder could be made in " + folder_.string() +
-          ", and noted as the program's own in the user's record (~/.local/state/fenwix5): " +
-          errorText(errno);
+          ", and noted as the program's own in the user's record (" +
+          (record.empty() ? std::string("none: neither XDG_STATE_HOME nor HOME is set")
+                          : record.string()) +
+          "): " + errorText(error);
     return false;
   }
 

@@ -165,7 +165,12 @@ unsigned matricesRead(const RunRequest& req) {
 
 std::vector<std::string> replacedCompanions(const RunRequest& req) {
   std::vector<std::string> names;
-  for (const EngineFiles* e : engineLines(req)) addOnce(names, e->companions);
+  for (const EngineFiles* e : engineLines(req)) {
+    // A multiplication into new matrices writes no graph score files: those of the run
+    // before stay, as after any other run that writes none.
+    if (e->name == "PRODUCT" && req.multiplyType != kProductGraphFiles) continue;
+    addOnce(names, e->companions);
+  }
   if (req.expectGraphFiles) addOnce(names, {files::kGraphRow, files::kGraphCol});
   return names;
 }

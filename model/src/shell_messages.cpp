@@ -74,8 +74,9 @@ std::string CannotKeepLastRun(std::string_view why) {
          "kept aside while it runs (" +
          std::string(why) +
          ").\rRESULT.TXT and its files are as they were. Free room on the "
-         "disk, or make the folder (and your own folder ~/.local/state) writable, and run the "
-         "analysis again; or work in a folder on another disk.";
+         "disk, or make the folder (and the record of the program's files named above, where "
+         "it is named) writable, and run the analysis again; or work in a folder on another "
+         "disk.";
 }
 
 std::string NoReport(bool diskFull) {

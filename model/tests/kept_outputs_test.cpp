@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,34 @@ void killedRun(const fs::path& dir) {
   ASSERT_TRUE(kept.hold({fw::files::kGraphRow, fw::files::kGraphCol}, why)) << why;
   fwtest::writeFile(dir / fw::files::kGraphRow, "the killed run's rows\r\n");
   fwtest::writeFile(dir / fw::files::kShepard, "the killed run's Shepard plot\r\n");
+}
+
+// Where the user's record of the program's files cannot be written, no run keeps a set and
+// none starts: the reason names that record where XDG_STATE_HOME puts it (or says that
+// nothing names one), so that the user is asked to make the right folder writable, and the
+// working folder is as it was.
+TEST(KeptOutputs, ARecordThatCannotBeWrittenIsNamedWhereItIs) {
+  fwtest::TempDir dir, home;
+  put(dir.path(), kLastRun);
+  fwtest::writeFile(home / "file", "not a folder");
+  const std::string state = (home / "file" / "state").string();
+  const char* was = std::getenv("XDG_STATE_HOME");
+  const std::string saved = was ? was : "";
+  const char* hadHome = std::getenv("HOME");
+  const std::string savedHome = hadHome ? hadHome : "";
+  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+  std::string why;
+  EXPECT_FALSE(KeptOutputs(dir.path()).hold({fw::files::kGraphRow}, why));
+  EXPECT_NE(why.find(state + "/fenwix5/own"), std::string::npos) << why;
+  ::unsetenv("XDG_STATE_HOME");
+  ::unsetenv("HOME");
+  EXPECT_FALSE(KeptOutputs(dir.path()).hold({fw::files::kGraphRow}, why));
+  EXPECT_NE(why.find("neither XDG_STATE_HOME nor HOME is set"), std::string::npos) << why;
+  if (hadHome) ::setenv("HOME", savedHome.c_str(), 1);
+  if (was) ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+  for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(dir / name), bytes);
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_FALSE(KeptOutputs::isKeptFolderName(entry.path().filename().string()));
 }
 
 TEST(KeptOutputs, AReportSavedByReplacingItIsStillTheKeptOne) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -590,6 +591,13 @@ TEST(RunFiles, OnlyARunThatWritesGraphScoreFilesExpectsThem) {
     req.addInRun = c.addIn;
     req.multiplyType = c.multiplyType;
     EXPECT_EQ(writesGraphFiles(req), c.graphs) << c.name << " " << c.dcara;
+    // The graph files of the run before are set aside (and so gone after it) only for a run
+    // that writes its own.
+    req.expectGraphFiles = writesGraphFiles(req);
+    const std::vector<std::string> aside = replacedCompanions(req);
+    for (const char* graph : {fw::files::kGraphRow, fw::files::kGraphCol})
+      EXPECT_EQ(std::find(aside.begin(), aside.end(), graph) != aside.end(), c.graphs)
+          << c.name << " " << c.dcara << " " << graph;
   }
 }
 
@@ -641,6 +649,24 @@ TEST_F(RunnerTest, HiddenFilesOfAKilledWriterGoWithTheNextRun) {
   EXPECT_TRUE(fs::is_directory(work / ".fenwix5-kept.xyz789"));
   EXPECT_FALSE(live.commit());
   EXPECT_EQ(read("y.csv"), "being written");
+}
+
+// A file of the user's at the name of the list of folders elsewhere is never written: an
+// export elsewhere adds no line to it, and a run leaves it as it was.
+TEST_F(RunnerTest, AFileOfTheUsersAtTheListsNameIsNeverWritten) {
+  fwtest::TempDir elsewhere;
+  const fs::path list = work / fw::platform::kReplacementFolders;
+  fwtest::writeFile(list, "the user's\n");
+  {
+    runner();
+    fw::platform::ReplaceFile exported(elsewhere / "scores.csv");
+    ASSERT_TRUE(exported.write("x"));
+  }
+  EXPECT_EQ(fwtest::readFile(list), "the user's\n");
+  RunRequest req;
+  req.name = "RUNOK";
+  EXPECT_EQ(runner().run(req).stage, RunStage::Succeeded);
+  EXPECT_EQ(fwtest::readFile(list), "the user's\n");
 }
 
 // The same for a file written to another folder (an export elsewhere) while the working

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "fenwix/platform/own_record.h"
 #include "fenwix/platform/scratch.h"
 
 namespace fw::platform {
@@ -227,6 +228,11 @@ void noteFolderElsewhere(const fs::path& dir) {
     if (!markOwn(fd)) static_cast<void>(noteOwn(list));
   } else if (errno == EEXIST) {
     fd = ::open(list.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    // A file of the user's at the list's name is theirs: nothing is added to it.
+    if (fd >= 0 && !markedOwn(fd) && !notedOwn(list)) {
+      ::close(fd);
+      return;
+    }
   }
   if (fd < 0) return;
   static_cast<void>(::write(fd, line.data(), line.size()));
@@ -385,6 +391,8 @@ WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
   if (fd < 0) return failed(Step::Create, errno);
   struct stat st {};
   int error = ::fstat(fd, &st) != 0 ? errno : 0;
+  // A file of the user's at the name is theirs, whatever room it takes: never written.
+  if (error == 0 && !markedOwn(fd) && !notedOwn(reserve)) error = EEXIST;
   // Only the blocks already held: anything more would ask the full disk for new ones.
   if (error == 0 && (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) < bytes.size()))
     error = ENOSPC;
@@ -1005,6 +1013,8 @@ int NoteOwn(const std::filesystem::path& path, std::string_view tag) {
   if (const int e = FileStep()) return e;
   return noteOwn(path, tag);
 }
+
+std::filesystem::path OwnRecordFolder() { return ownRecordFolder(); }
 
 std::optional<std::string> NotedTag(const std::filesystem::path& path) { return notedTag(path); }
 

@@ -129,6 +129,12 @@ TEST(Platform, ARoomHeldBecomesTheFileWrittenIntoIt) {
   EXPECT_FALSE(fw::platform::WriteIntoReserve(room, target, "new\r\n"));
   EXPECT_EQ(fwtest::readFile(target), "new\r\n");
   EXPECT_FALSE(std::filesystem::exists(room));
+  // A file of the user's at the room's name is no room: it is neither written nor renamed.
+  fwtest::writeFile(room, std::string(4096, 'u'));
+  EXPECT_TRUE(fw::platform::WriteIntoReserve(room, target, "newer"));
+  EXPECT_EQ(fwtest::readFile(room), std::string(4096, 'u'));
+  EXPECT_EQ(fwtest::readFile(target), "new\r\n");
+  std::filesystem::remove(room);
   // The mode of a new file, not the reserve's private one.
   const mode_t mask = ::umask(0);
   ::umask(mask);

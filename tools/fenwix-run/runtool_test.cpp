@@ -476,16 +476,18 @@ TEST(FenwixRun, TheExecutableExitsWithTheRunsCode) {
 }  // namespace
 
 // A day's sequence with the program's engines: a PCA, then analyses that write no graph score
-// files (dominance curves, the row and column summary, TWINSPAN with its second stage), each
+// files (dominance curves, the row and column summary, TWINSPAN with its second stage, a
+// multiplication into a new matrix), each
 // of which keeps the PCA's graph files byte for byte, as the program keeps them for its Row
 // and Col windows; a DCA then writes its own.
 TEST(FenwixRun, AnalysesThatWriteNoGraphFilesKeepTheOrdinationsGraphFiles) {
   fwtest::TempDir work;
   const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
-  const auto run = [&](std::vector<std::string> settings, const char* engine) {
+  const auto run = [&](std::vector<std::string> settings, const char* engine, bool second = false) {
     std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(),
                                      "--start-in",    work.path().string(),
                                      "--main",        dune.string()};
+    if (second) args.insert(args.end(), {"--second", dune.string()});
     for (const std::string& s : settings) args.insert(args.end(), {"--set", s});
     args.emplace_back(engine);
     fwtest::ChangeDir keep(fs::current_path());
@@ -508,13 +510,15 @@ TEST(FenwixRun, AnalysesThatWriteNoGraphFilesKeepTheOrdinationsGraphFiles) {
   struct Step {
     const char* engine;
     std::vector<std::string> settings;
+    bool second = false;
   };
   for (const Step& s :
        {Step{"RANKABUN", {}}, Step{"MARGINS", {"RowColOutliersOption=1", "RowColOption=2"}},
-        Step{"PORTER", withStage("3")}}) {
+        Step{"PORTER", withStage("3")},
+        Step{"PRODUCT", {"MultiplyType=0", "Normalize=0", "Divide=0"}, true}}) {
     SCOPED_TRACE(s.engine);
     const std::string reportBefore = fwtest::readFile(work / fw::files::kResult);
-    const ToolRun r = run(s.settings, s.engine);
+    const ToolRun r = run(s.settings, s.engine, s.second);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(fwtest::readFile(work / fw::files::kResult), reportBefore);
     EXPECT_EQ(fwtest::readFile(work / fw::files::kGraphRow), rows);

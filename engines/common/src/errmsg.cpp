@@ -179,7 +179,8 @@ bool writeErrorFile(const std::filesystem::path& file, const EngineError& e, Err
   // new block is needed; a report longer than that room gets it freed and one more try.
   const std::filesystem::path reserve = file.parent_path() / files::kErrorReserve;
   if (!platform::WriteIntoReserve(reserve, file, text)) return true;
-  if (!platform::StampOf(reserve).present || platform::RemoveFile(reserve) != 0) return false;
+  // Only the program's own room is given up: a file of the user's at that name stays.
+  if (!platform::IsMarkedOwn(reserve) || platform::RemoveOwnFile(reserve) != 0) return false;
   return writeText(file, text);
 }
 

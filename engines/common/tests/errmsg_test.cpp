@@ -153,6 +153,24 @@ TEST(ErrorFile, AnUnwritableFolderDropsTheReport) {
   EXPECT_FALSE(writeErrorFile(dir / "no such folder" / fw::files::kError, e));
 }
 
+// A report that cannot be written where it belongs (here a folder stands at its name, as a
+// full disk or a folder made read-only would refuse it) never takes a file of the user's that
+// happens to have the room's name: the file keeps its bytes, whether it is shorter or longer
+// than the report, and the report is dropped.
+TEST(ErrorFile, AFileOfTheUsersAtTheRoomsNameIsNeverTheReport) {
+  for (const std::string& mine : {std::string("notes"), std::string(4096, 'n')}) {
+    fwtest::TempDir dir;
+    const std::filesystem::path file = dir / fw::files::kError;
+    std::filesystem::create_directory(file);
+    fwtest::writeFile(dir / fw::files::kErrorReserve, mine);
+    EngineError e;
+    e.set(kErrMemory);
+    EXPECT_FALSE(writeErrorFile(file, e));
+    EXPECT_EQ(fwtest::readFile(dir / fw::files::kErrorReserve), mine);
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+  }
+}
+
 // A really full disk: without the room held by the run the report is lost (the file stays
 // empty); with it the report is written in full.
 TEST(ErrorFile, OnAFullDiskTheReportTakesTheRoomTheRunHeld) {

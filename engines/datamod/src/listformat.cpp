@@ -539,16 +539,17 @@ bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
   if (progress.update("Writing data in database format...")) return false;
   const char q = opt.quoted ? '"' : ' ';
   const char d = opt.delimiter;
-  // Without quoted strings a name is padded with blanks; one that holds a blank or the
-  // delimiter inside it is quoted all the same, so that the list import reads it back as
-  // one name rather than as two fields. A quote inside a quoted name is doubled, as the
-  // import reads it.
+  // Without quoted strings a name is padded with blanks; one that holds a blank, a quote or
+  // the delimiter inside it is quoted all the same, so that the list import reads it back as
+  // one name rather than as two fields (a quote is one of its delimiters too). A quote
+  // inside a quoted name is doubled, as the import reads it.
   const auto name = [&](std::string& line, const std::string& s) {
     const std::string_view inner =
         fw::text::trimRight(std::string_view(s).substr(0, std::min(s.size(), kNameLength)));
-    const char mark =
-        inner.find_first_of(std::string{' ', '\t', ',', ';', d}) != std::string_view::npos ? '"'
-                                                                                           : q;
+    const char mark = inner.find_first_of(std::string{' ', '\t', ',', ';', '"', '\'', d}) !=
+                              std::string_view::npos
+                          ? '"'
+                          : q;
     std::string text;
     fw::eng::putA(text, s, static_cast<int>(kNameLength));
     line += mark;

@@ -811,28 +811,36 @@ TEST(PorterImports, ADoubledQuoteInAQuotedNameIsOneQuote) {
 }
 
 // A list export read back by the list import with the delimiters a new installation
-// has: names with blanks inside come back whole, quoted or not on export.
+// has: names with blanks inside come back whole, quoted or not on export, and so do names
+// with a quote but no blank inside (a quote is one of those delimiters).
 TEST(PorterList, ExportReadBackWithTheDefaultDelimiters) {
-  Matrix m = fwtest::matrixByRows(2, 3, {1, 0, 2.5, 0, 3, 4}, {"North 1 ", "S 2     "},
-                                  {"Acer rub", "Betula  ", "Poa ann "});
-  m.arows = "Stands  ";
-  m.acols = "Species ";
-  for (const auto& settings : std::vector<std::vector<std::string>>{
-           {"ExpDbsNumbers=1"},  // the export's own defaults: tab, quoted strings
-           {"ExpDbsNumbers=1", "ExpDbsQuotedStrings=0", "ExpDbsDelimiter=0"},
-           {"ExpDbsNumbers=1", "ExpDbsQuotedStrings=0", "ExpDbsDelimiter=2"},
-           {"ExpDbsNumbers=1", "ExpDbsQuotedStrings=0", "ExpDbsDelimiter=1"}}) {
-    SCOPED_TRACE(settings.size() > 2 ? settings[2] : "defaults");
-    Porter p;
-    fwtest::writeMatrix(p / "m.wk1", m);
-    p.run(with({"ImportExportOption=2", "ExportName=@in.txt", "ImportExportWorkFile=@m.wk1",
-                "FileType=3", "ExpDbsOmitZeros=0"},
-               settings));
-    ASSERT_EQ(p.code, 0) << p.error();
-    p.run(with(kListDefaults, {"ImpDbsMethod=0", "ImpDbsFirstLine=1"}));
-    ASSERT_EQ(p.code, 0) << p.error() << p.read("in.txt") << p.result();
-    expectSameMatrix(readMatrix(p / fw::files::kTemp), m);
-  }
+  const auto named = [](Matrix m) {
+    m.arows = "Stands  ";
+    m.acols = "Species ";
+    return m;
+  };
+  const Matrix blanks = named(fwtest::matrixByRows(
+      2, 3, {1, 0, 2.5, 0, 3, 4}, {"North 1 ", "S 2     "}, {"Acer rub", "Betula  ", "Poa ann "}));
+  const Matrix quotes =
+      named(fwtest::matrixByRows(2, 3, {1, 0, 2.5, 0, 3, 4}, {"Plot\"7  ", "S2      "},
+                                 {"Acer    ", "5\"cm    ", "Poa\"x\"  "}));
+  for (const Matrix& m : {blanks, quotes})
+    for (const auto& settings : std::vector<std::vector<std::string>>{
+             {"ExpDbsNumbers=1"},  // the export's own defaults: tab, quoted strings
+             {"ExpDbsNumbers=1", "ExpDbsQuotedStrings=0", "ExpDbsDelimiter=0"},
+             {"ExpDbsNumbers=1", "ExpDbsQuotedStrings=0", "ExpDbsDelimiter=2"},
+             {"ExpDbsNumbers=1", "ExpDbsQuotedStrings=0", "ExpDbsDelimiter=1"}}) {
+      SCOPED_TRACE((settings.size() > 2 ? settings[2] : "defaults") + " " + m.rowname[0]);
+      Porter p;
+      fwtest::writeMatrix(p / "m.wk1", m);
+      p.run(with({"ImportExportOption=2", "ExportName=@in.txt", "ImportExportWorkFile=@m.wk1",
+                  "FileType=3", "ExpDbsOmitZeros=0"},
+                 settings));
+      ASSERT_EQ(p.code, 0) << p.error();
+      p.run(with(kListDefaults, {"ImpDbsMethod=0", "ImpDbsFirstLine=1"}));
+      ASSERT_EQ(p.code, 0) << p.error() << p.read("in.txt") << p.result();
+      expectSameMatrix(readMatrix(p / fw::files::kTemp), m);
+    }
 }
 
 // ---- compact -------------------------------------------------------------------------

@@ -58,12 +58,11 @@ void RefuseInDialog(CommandHost& host, gui::FileDialogSpec& spec,
 namespace {
 
 // The run replaces the graph score files the Row and Col windows may show: it writes them,
-// or they go with its report (a multiplication into a matrix drops the last ones).
+// or they go with its report.
 bool ReplacesGraphFiles(const model::RunRequest& request) {
   if (request.expectGraphFiles) return true;
-  for (const auto& names : {model::runOutputs(request), model::replacedCompanions(request)})
-    for (const std::string& n : names)
-      if (n == files::kGraphRow || n == files::kGraphCol) return true;
+  for (const std::string& n : model::replacedCompanions(request))
+    if (n == files::kGraphRow || n == files::kGraphCol) return true;
   return false;
 }
 
