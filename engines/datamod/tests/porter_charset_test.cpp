@@ -44,6 +44,19 @@ struct Case {
   std::string rowLabel = "Rows    ", colLabel = "Cols    ";
 };
 
+// Imports the case's file and checks the new matrix name by name and value by value.
+void ExpectImported(Porter& p, const Case& c) {
+  fwtest::writeFile(p / "in.txt", c.file);
+  p.run(c.settings);
+  ASSERT_EQ(p.code, 0) << p.err;
+  const Matrix got = readMatrix(p / fw::files::kTemp);
+  EXPECT_EQ(got.rowname, c.rowNames);
+  EXPECT_EQ(got.colname, c.colNames);
+  EXPECT_EQ(got.arows, c.rowLabel);
+  EXPECT_EQ(got.acols, c.colLabel);
+  EXPECT_EQ(got.xmat, c.values);  // row by row
+}
+
 }  // namespace
 
 // Each file is checked name by name and value by value against what it holds.
@@ -91,19 +104,8 @@ TEST(PorterCharset, ImportsReadUtf8AndByteOrderMarksIntoTheWorksheetSet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Porter p;
-    fwtest::writeFile(p / "in.txt", c.file);
-    p.run(c.settings);
-    ASSERT_EQ(p.code, 0) << p.err;
-    const Matrix got = readMatrix(p / fw::files::kTemp);
-    EXPECT_EQ(got.rowname, c.rowNames);
-    EXPECT_EQ(got.colname, c.colNames);
-    EXPECT_EQ(got.arows, c.rowLabel);
-    EXPECT_EQ(got.acols, c.colLabel);
-    EXPECT_EQ(got.xmat.size(), c.values.size());
-    for (int i = 0; i < got.nrows; ++i)
-      for (int j = 0; j < got.ncols; ++j)
-        EXPECT_EQ(got.x(i, j), c.values[static_cast<std::size_t>(i * got.ncols + j)])
-            << i << "," << j;
+    ExpectImported(p, c);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -223,15 +225,8 @@ TEST(PorterCharset, AFileIsReadInOneCharacterSet) {
     const Case& c = cases[k];
     SCOPED_TRACE(c.name);
     Porter p;
-    fwtest::writeFile(p / "in.txt", c.file);
-    p.run(c.settings);
-    ASSERT_EQ(p.code, 0) << p.err;
-    const Matrix got = readMatrix(p / fw::files::kTemp);
-    EXPECT_EQ(got.rowname, c.rowNames);
-    EXPECT_EQ(got.colname, c.colNames);
-    EXPECT_EQ(got.arows, c.rowLabel);
-    EXPECT_EQ(got.acols, c.colLabel);
-    EXPECT_EQ(got.xmat, c.values);
+    ExpectImported(p, c);
+    if (HasFatalFailure()) return;
     EXPECT_NE(p.result().find("     Import file read as Windows-1252, as " + std::string(lines[k]) +
                               " is not UTF-8.\r\n"),
               std::string::npos)

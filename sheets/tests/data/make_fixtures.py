@@ -58,23 +58,23 @@ NAMES = [
 ]
 
 
-def names_xlsx(path):
+def grid_xlsx(path, title, rows):
     book = openpyxl.Workbook()
     ws = book.active
-    ws.title = "Sümpfe"
-    for r, row in enumerate(NAMES):
+    ws.title = title
+    for r, row in enumerate(rows):
         for c, v in enumerate(row):
             if v is not None:
                 ws.cell(row=r + 1, column=c + 1, value=v)
     book.save(path)
 
 
-def names_xls(path):
+def grid_xls(path, title, rows):
     import xlwt
 
     book = xlwt.Workbook(encoding="utf-8")
-    ws = book.add_sheet("Sümpfe")
-    for r, row in enumerate(NAMES):
+    ws = book.add_sheet(title)
+    for r, row in enumerate(rows):
         for c, v in enumerate(row):
             if v is not None:
                 ws.write(r, c, v)
@@ -91,29 +91,6 @@ LONG_NAMES = [
     ["Plöt1", 1, 2, 3],
     ["Südhang-Ost", 4, 5, 6],
 ]
-
-
-def long_names_xlsx(path):
-    book = openpyxl.Workbook()
-    ws = book.active
-    ws.title = "Namen"
-    for r, row in enumerate(LONG_NAMES):
-        for c, v in enumerate(row):
-            if v is not None:
-                ws.cell(row=r + 1, column=c + 1, value=v)
-    book.save(path)
-
-
-def long_names_xls(path):
-    import xlwt
-
-    book = xlwt.Workbook(encoding="utf-8")
-    ws = book.add_sheet("Namen")
-    for r, row in enumerate(LONG_NAMES):
-        for c, v in enumerate(row):
-            if v is not None:
-                ws.write(r, c, v)
-    book.save(path)
 
 
 def xls(path):
@@ -134,11 +111,11 @@ def xls(path):
 if __name__ == "__main__":
     makers = {
         "made_elsewhere.xlsx": xlsx,
-        "names_elsewhere.xlsx": names_xlsx,
+        "names_elsewhere.xlsx": lambda p: grid_xlsx(p, "Sümpfe", NAMES),
         "made_elsewhere.xls": xls,
-        "names_elsewhere.xls": names_xls,
-        "long_names.xlsx": long_names_xlsx,
-        "long_names.xls": long_names_xls,
+        "names_elsewhere.xls": lambda p: grid_xls(p, "Sümpfe", NAMES),
+        "long_names.xlsx": lambda p: grid_xlsx(p, "Namen", LONG_NAMES),
+        "long_names.xls": lambda p: grid_xls(p, "Namen", LONG_NAMES),
     }
     for name in sys.argv[1:] or makers:
         makers[name](name)
