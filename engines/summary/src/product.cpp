@@ -1,7 +1,6 @@
 // Matrix multiplication and weighted averaging (see product.h).
 #include "product.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -67,8 +66,7 @@ std::vector<int> zeroTotals(const eng::Matrix& a, Product type) {
 }
 
 bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
-              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle,
-              std::span<const int> noWeight) {
+              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle) {
   const bool columns = isColumnProduct(type);
   const int rows = columns ? a.ncols : a.nrows;  // product rows
   const int terms = columns ? a.nrows : a.ncols;
@@ -82,12 +80,6 @@ bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor 
   const long long cells = static_cast<long long>(rows) * cols;
   long long begun = 0;
   for (int i = 0; i < rows; ++i) {
-    if (std::binary_search(noWeight.begin(), noWeight.end(), i)) {
-      // Its cells stay 0; the gauge still counts them.
-      begun += cols;
-      if (tick && tick(1, static_cast<int>(cells), static_cast<int>(begun))) return false;
-      continue;
-    }
     double total = 1.0;
     if (divisor == Divisor::Totals) {
       total = 0.0;
@@ -99,7 +91,9 @@ bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor 
       double s = 0.0;
       for (int k = 0; k < terms; ++k) s += static_cast<double>(av(i, k)) * e.x(k, j);
       if (divisor == Divisor::Terms) s /= terms;
-      if (divisor == Divisor::Totals) s = total == 0.0 ? 0.0 : s / total;
+      // Nothing to divide by has no quotient: no made-up 0 that would read as a value.
+      if (divisor == Divisor::Totals)
+        s = total == 0.0 ? std::numeric_limits<double>::quiet_NaN() : s / total;
       float stored = static_cast<float>(s);
       if (std::fabs(s) > kMaxSingle)
         stored = s > 0 ? std::numeric_limits<float>::infinity()

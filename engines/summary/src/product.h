@@ -48,15 +48,14 @@ char combinedType(std::string_view types);
 std::vector<int> zeroTotals(const eng::Matrix& a, Product type);
 
 // The product as an nrows-by-ncols matrix, row-major: A'E (A.ncols by E.ncols) for
-// the column products, AE (A.nrows by E.ncols) otherwise. A cell whose divisor
-// total is 0, and every cell of a row of `noWeight` (sorted), is 0; a cell beyond
-// single precision is infinite. `tick` is called once
-// per cell (1, cells, k); true back stops with false (the run is cancelled).
+// the column products, AE (A.nrows by E.ncols) otherwise. A row whose divisor total is
+// 0 has no value: its cells are NaN (callers refuse such totals first, see
+// zeroTotals); a cell beyond single precision is infinite. `tick` is called once per
+// cell (1, cells, k); true back stops with false (the run is cancelled).
 // Preconditions: the matrices fit the type. `belowSingle`, when given, receives the
 // first product row (0-based) with a cell that is not zero but below the normal range
 // of single precision, where it would lose its digits or become 0, or -1.
 bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
-              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle = nullptr,
-              std::span<const int> noWeight = {});
+              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle = nullptr);
 
 }  // namespace fw::summary::product

@@ -3,7 +3,6 @@
 // columns first and dividing the product afterwards, and leaves the product as new
 // matrices (TEMP.WK1, TEMP2.WK1) or, for weighted averaging, as the two graph
 // score files. The run frame reports the one failure.
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -46,9 +45,9 @@ bool readSettings(RunContext& ctx, Settings& s) {
   // Any other value than 2 or 3 divides by nothing.
   s.divisor = o.Divide == 2 ? Divisor::Terms : o.Divide == 3 ? Divisor::Totals : Divisor::None;
   s.weightedAveraging = o.MultiplyType == 5 && o.Normalize == 1 && o.Divide == 3;
-  // Normalized columns total 0: A'E would divide every cell by 0, and the row totals
-  // of AE sum centred values of either sign, which are no weights.
-  if (s.normalize && s.divisor == Divisor::Totals) {
+  // Normalized columns total 0: A'E would divide every cell by 0 (or by what rounding
+  // leaves of it). AE divides by the row totals, which normalizing leaves defined.
+  if (s.normalize && s.divisor == Divisor::Totals && isColumnProduct(s.type)) {
     ctx.fail(kErrNormalizeWithTotals);
     return false;
   }
@@ -138,9 +137,8 @@ std::vector<float> byColumns(const std::vector<float>& rowMajor, int rows, int c
   return v;
 }
 
-// The rows of P as the points of GRAPHROW.GPH, one for each row of A (a row without
-// weight holds the 0 that multiply() leaves in it); E's rows as the points of
-// GRAPHCOL.GPH.
+// The rows of P as the points of GRAPHROW.GPH, one for each row of A; E's rows as the
+// points of GRAPHCOL.GPH.
 bool graphFiles(RunContext& ctx, const Settings& s, const Matrix& a, const Matrix& e,
                 const std::vector<float>& p) {
   const int axes = e.ncols;
@@ -237,26 +235,25 @@ void product(RunContext& ctx) {
                    : a.rowname[static_cast<std::size_t>(i)];
   };
   // A row without any weight (a total of zero, or of values that cancel) has nothing to
-  // divide by: its products are 0, the centroid of no weight, in the worksheet as in the
-  // graph file (where every reader takes a 0 and the points stay one for each row of A),
-  // and the result file names it.
-  std::vector<int> noWeight;
-  if (s.divisor == Divisor::Totals) noWeight = zeroTotals(a, s.type);
-  if (!noWeight.empty()) {
-    out.line();
-    out.line(s.type == Product::RowsAsGraph
-                 ? "Without weight (total zero), their scores set to 0:"
-                 : "Without weight (total zero), their products set to 0:");
-    for (const int i : noWeight) {
-      std::string l;
-      putI(l, i + 1, 10);
-      putX(l, 1);
-      out.line(l + rowName(i));
+  // divide by and so no product: no value is made up for it, in a worksheet or in the
+  // graph file, where a window would take it for a point. The result file lists every
+  // such row and the run is refused naming the first.
+  if (s.divisor == Divisor::Totals) {
+    if (const std::vector<int> noWeight = zeroTotals(a, s.type); !noWeight.empty()) {
+      out.line();
+      out.line("Without weight (total zero), nothing to divide by:");
+      for (const int i : noWeight) {
+        std::string l;
+        putI(l, i + 1, 10);
+        putX(l, 1);
+        out.line(l + rowName(i));
+      }
+      return ctx.fail(kErrZeroTotal, 0, noWeight.front() + 1, rowName(noWeight.front()));
     }
   }
   std::vector<float> p;
   int tiny = -1;
-  if (!multiply(a, e, s.type, s.divisor, gaugeTick(ctx.progress()), p, &tiny, noWeight))
+  if (!multiply(a, e, s.type, s.divisor, gaugeTick(ctx.progress()), p, &tiny))
     return ctx.fail(kErrCancelled);
   if (tiny >= 0) return ctx.fail(kErrProductUnderflow, 0, tiny + 1, rowName(tiny));
   if (!ctx.update("Writing product of matrices...")) return;

@@ -346,75 +346,117 @@ TEST(ProductScales, ProductsOfAnyUnitOrRefusedByName) {
   }
 }
 
-// A sample unit without any weight has no weighted average: the run goes on, the graph
-// file holds a point for every unit (the others with R's weighted averages, the unit
-// without weight at 0, which the windows read as the engines do), and the result file
-// names it. A worksheet keeps the row, its products 0.
-TEST(ProductWeightedAveraging, AUnitWithoutWeightIsWrittenAtZeroAndNamed) {
-  auto a = mainA();
-  for (int j = 0; j < a.ncols; ++j) a.x(2, j) = 0.0f;
-  {
-    ProductRun r(a, secondW(), {"MultiplyType=4", "Normalize=0", "Divide=2"});
-    ASSERT_TRUE(r.ok) << r.error();
-    for (const auto rule : {fw::gph::FieldRule::Fixed, fw::gph::FieldRule::Number}) {
-      fw::eng::GraphFileContent row;
-      ASSERT_TRUE(fw::gph::readGraphFile(r / fw::files::kGraphRow, {rule, 3, 100, {}}, row));
-      ASSERT_EQ(row.count, 5);
-      ASSERT_EQ(row.names.size(), 5u);
-      for (int p = 0; p < 5; ++p) {
-        EXPECT_EQ(row.names[static_cast<std::size_t>(p)], name8("P" + std::to_string(p + 1)));
-        for (int k = 0; k < 3; ++k)
-          EXPECT_NEAR(row.score(p, k), p == 2 ? 0.0 : kWascores[p * 3 + k], 5.1e-6)
-              << p << "," << k;
-      }
-    }
-    EXPECT_NE(
-        r.read(fw::files::kGraphRow).find("\r\nP3           0.00000     0.00000     0.00000\r\n"),
-        std::string::npos);
+// A row or column of A without any weight has nothing to divide its products by, and so
+// no product: the run is refused naming the first (the result file lists them all), and
+// no worksheet or graph file is written, where a made-up 0 would read as a value (in the
+// 2-D window, a point at the origin among the real ones).
+TEST(ProductWeightedAveraging, AUnitWithoutWeightIsRefusedByName) {
+  auto emptyPlot = mainA();  // plot 3 and plot 5 without any species
+  for (int j = 0; j < emptyPlot.ncols; ++j) emptyPlot.x(2, j) = emptyPlot.x(4, j) = 0.0f;
+  auto emptySpecies = mainA();  // species 2 in no plot
+  for (int i = 0; i < emptySpecies.nrows; ++i) emptySpecies.x(i, 1) = 0.0f;
+  const struct {
+    const char* name;
+    fw::eng::Matrix a;
+    bool rows;
+    Settings settings;
+    const char* listed;
+    const char* told;
+  } cases[] = {
+      {"weighted averaging",
+       emptyPlot,
+       true,
+       {"MultiplyType=4", "Normalize=0", "Divide=2"},
+       "         3 P3      \r\n         5 P5      \r\n",
+       "Number     3   Name: P3      "},
+      {"AE into a worksheet",
+       emptyPlot,
+       true,
+       {"MultiplyType=3", "Normalize=0", "Divide=2"},
+       "         3 P3      \r\n         5 P5      \r\n",
+       "Number     3   Name: P3      "},
+      {"A'E into a worksheet",
+       emptySpecies,
+       false,
+       {"MultiplyType=0", "Normalize=0", "Divide=2"},
+       "         2 Sp2     \r\n",
+       "Number     2   Name: Sp2     "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProductRun r(c.a, c.rows ? secondW() : secondE(), c.settings);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error(), std::string("A total to divide by is zero, or zero within rounding;\r\n"
+                                     "cannot divide by zero.\r\n") +
+                             c.told + "\r\n");
+    for (const char* f :
+         {fw::files::kTemp, fw::files::kTemp2, fw::files::kGraphRow, fw::files::kGraphCol})
+      EXPECT_FALSE(r.has(f)) << f;
     const std::string told = r.result();
-    EXPECT_NE(told.find("Without weight (total zero), their scores set to 0:\r\n"
-                        "         3 P3      \r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        told.find(std::string("Without weight (total zero), nothing to divide by:\r\n") + c.listed),
+        std::string::npos)
         << told;
-    EXPECT_NE(told.find("              5 Plots    (rows)"), std::string::npos) << told;
-    EXPECT_NE(told.find("Operation completed"), std::string::npos);
-  }
-  {
-    ProductRun r(a, secondW(), {"MultiplyType=3", "Normalize=0", "Divide=2"});
-    ASSERT_TRUE(r.ok) << r.error();
-    const auto p = readMatrix(r / fw::files::kTemp2);
-    ASSERT_EQ(p.nrows, 5);
-    for (int i = 0; i < 5; ++i)
-      for (int k = 0; k < 3; ++k)
-        EXPECT_NEAR(p.x(i, k), i == 2 ? 0.0 : kWascores[i * 3 + k], 5.1e-6) << i << "," << k;
-    EXPECT_NE(r.result().find("Without weight (total zero), their products set to 0:\r\n"
-                              "         3 P3      \r\n"),
-              std::string::npos);
+    EXPECT_EQ(told.find("Operation completed"), std::string::npos);
   }
 }
 
-// Normalized columns total 0, so that dividing by totals after normalizing has no weights
-// to divide by (A'E would be all zeros): the combination is refused by name for every
-// product, and no matrix or graph file is written.
-TEST(ProductMatrices, NormalizingWithDivisionByTotalsIsRefused) {
-  for (const char* type :
-       {"MultiplyType=0", "MultiplyType=1", "MultiplyType=2", "MultiplyType=3", "MultiplyType=4"}) {
-    const bool rows = type[13] >= '3';
-    ProductRun r(mainA(), rows ? secondW() : secondE(), {type, "Normalize=1", "Divide=2"});
-    ASSERT_FALSE(r.ok) << type;
-    const std::string err = r.error();
-    EXPECT_NE(err.find("Normalizing the matrices and dividing by totals cannot be combined"),
+// Normalized columns total 0, so that A'E divided by the column totals of A has nothing to
+// divide by: refused for the three A'E products, no matrix written. AE divides by the row
+// totals of A, which normalizing leaves defined: worked out by hand on a small pair.
+//   A = [1 0; 2 0; 3 3] normalized: columns (-1, 0, 1)/sqrt2 and (-1, -1, 2)/sqrt6, so row
+//   totals -1/sqrt2 - 1/sqrt6, -1/sqrt6, 1/sqrt2 + 2/sqrt6.
+//   E = [1 4; 3 0] normalized: columns (-1, 1)/sqrt2 and (1, -1)/sqrt2.
+//   Row i of AE: (A[i,2] - A[i,1])/sqrt2 times (1, -1), divided by its row total.
+TEST(ProductMatrices, NormalizingWithDivisionByTotals) {
+  for (const char* type : {"MultiplyType=0", "MultiplyType=1", "MultiplyType=2"}) {
+    SCOPED_TRACE(type);
+    ProductRun r(mainA(), secondE(), {type, "Normalize=1", "Divide=2"});
+    ASSERT_FALSE(r.ok);
+    EXPECT_NE(r.error().find("Normalizing the matrices and dividing A'E by column totals cannot "
+                             "be combined"),
               std::string::npos)
-        << type << ": " << err;
-    for (const char* f :
-         {fw::files::kTemp, fw::files::kTemp2, fw::files::kGraphRow, fw::files::kGraphCol})
-      EXPECT_FALSE(r.has(f)) << type << " " << f;
+        << r.error();
+    for (const char* f : {fw::files::kTemp, fw::files::kTemp2}) EXPECT_FALSE(r.has(f)) << f;
   }
-  // Each alone still runs.
-  ProductRun normalized(mainA(), secondE(), {"MultiplyType=0", "Normalize=1", "Divide=1"});
-  EXPECT_TRUE(normalized.ok) << normalized.error();
-  ProductRun totals(mainA(), secondE(), {"MultiplyType=0", "Normalize=0", "Divide=2"});
-  EXPECT_TRUE(totals.ok) << totals.error();
+
+  const double s2 = 1 / std::sqrt(2.0), s6 = 1 / std::sqrt(6.0);
+  const double first[] = {s2 * (s2 - s6) / (-s2 - s6), s2 * -s6 / -s6,
+                          s2 * (2 * s6 - s2) / (s2 + 2 * s6)};
+  const double a[] = {1, 0, 2, 0, 3, 3};
+  const double e[] = {1, 4, 3, 0};
+  const auto am = matrixOf(3, 2, a, "U", "Sp", "Units", "Species");
+  const auto em = matrixOf(2, 2, e, "Sp", "Ax", "Species", "Axes");
+  for (const char* type : {"MultiplyType=3", "MultiplyType=4"}) {
+    SCOPED_TRACE(type);
+    ProductRun r(am, em, {type, "Normalize=1", "Divide=2"});
+    ASSERT_TRUE(r.ok) << r.error();
+    fw::eng::Matrix p;
+    if (type[13] == '3') {
+      p = readMatrix(r / fw::files::kTemp2);
+    } else {
+      fw::eng::GraphFileContent row, col;
+      ASSERT_TRUE(fw::gph::readGraphFile(r / fw::files::kGraphRow,
+                                         {fw::gph::FieldRule::Number, 2, 100, {}}, row));
+      ASSERT_TRUE(fw::gph::readGraphFile(r / fw::files::kGraphCol,
+                                         {fw::gph::FieldRule::Number, 2, 100, {}}, col));
+      ASSERT_EQ(row.count, 3);
+      ASSERT_EQ(col.count, 2);
+      p.allocate(3, 2);
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 2; ++k) p.x(i, k) = static_cast<float>(row.score(i, k));
+      // The graph file's E is the normalized one.
+      for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 2; ++k)
+          EXPECT_NEAR(col.score(i, k), (i == k ? -s2 : s2), 1e-5) << i << "," << k;
+    }
+    ASSERT_EQ(p.nrows, 3);
+    ASSERT_EQ(p.ncols, 2);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(p.x(i, 0), first[i], 1e-5) << i;
+      EXPECT_NEAR(p.x(i, 1), -first[i], 1e-5) << i;
+    }
+  }
 }
 
 // The graph file has no mark for a value beyond single precision: an AE of 1e20 by 1e20
@@ -469,15 +511,17 @@ TEST(ProductKernel, NormalizesAColumnWhoseTotalLeavesSinglePrecision) {
   EXPECT_NEAR(sd, wantSd, wantSd * 1e-5);
 }
 
-TEST(ProductKernel, ZeroTotalGivesZeroAndOneByOne) {
-  // A row of A without weight: its weighted averages are 0, the others divide as usual.
+TEST(ProductKernel, ZeroTotalHasNoValueAndOneByOne) {
+  // A row of A without weight has no weighted average; the others divide as usual.
   auto a = fwtest::matrixByRows(2, 2, {0, 0, 1, 3});
   auto e = fwtest::matrixByRows(2, 1, {4, 8});
   std::vector<float> p;
   using fw::summary::product::Divisor;
   using fw::summary::product::Product;
   ASSERT_TRUE(fw::summary::product::multiply(a, e, Product::RowsAsGraph, Divisor::Totals, {}, p));
-  EXPECT_EQ(p, (std::vector<float>{0.0f, 7.0f}));
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_TRUE(std::isnan(p[0])) << p[0];
+  EXPECT_EQ(p[1], 7.0f);
   // A'E of one row and one column.
   auto one = fwtest::matrixByRows(1, 1, {3});
   auto two = fwtest::matrixByRows(1, 1, {5});
