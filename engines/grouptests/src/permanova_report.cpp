@@ -12,6 +12,7 @@ namespace {
 
 using fw::eng::putA;
 using fw::eng::putF;
+using fw::eng::putFOrE;
 using fw::eng::putG;
 using fw::eng::putI;
 using fw::eng::putX;
@@ -194,14 +195,17 @@ void writeRunStatistics(TextOut& out, std::span<const std::string> names, const 
     const double mean = sum / runs;
     std::string line;
     putA(line, names[static_cast<std::size_t>(k)], 8);
-    putF(line, o.observed.f[k], 15, 5);
-    putF(line, mean, 15, 5);
-    putF(line, maximum, 15, 5);
+    // An F too wide for F15.5 with a blank before it (from 1e8 up), or that it would show
+    // as zeros, takes the exponent form of the same width: never glued to the source's
+    // name, never asterisks.
+    putFOrE(line, o.observed.f[k], 15, 5, true);
+    putFOrE(line, mean, 15, 5, true);
+    putFOrE(line, maximum, 15, 5, true);
     // The deviation about the mean of one run is undefined (divisor R - 1).
     if (runs > 1) {
       double squares = 0.0;
       for (int r = 1; r <= runs; ++r) squares += (o.f(r, k) - mean) * (o.f(r, k) - mean);
-      putF(line, std::sqrt(squares / (runs - 1)), 15, 5);
+      putFOrE(line, std::sqrt(squares / (runs - 1)), 15, 5, true);
     } else {
       line += "      undefined";
     }

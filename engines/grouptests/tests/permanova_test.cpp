@@ -312,6 +312,30 @@ TEST(Permanova, RandomizationSectionsAgreeWithTheRatioList) {
       r.holds("Number of unique values of the test statistic obtained in the permutations"));
 }
 
+// One variable, groups {0, 1, 2} and {d, d+1, d+2}, Euclidean: by hand the within sum of
+// squares is 4 on 4 d.f. and the between one 1.5 d^2 on 1, so F = 1.5 d^2. From 1e8 up an
+// F fills F15.5: each field of the statistics keeps a blank before it and its value.
+TEST(Permanova, LargeRatiosStayApartFromTheSourceName) {
+  for (const double d : {1e4, 1e5, 1e6}) {
+    SCOPED_TRACE(d);
+    const auto data = fwtest::matrixByRows(6, 1, {0, 1, 2, d, d + 1, d + 2});
+    const auto groups = factorColumns({{1, 1, 1, 2, 2, 2}}, {"Manageme"});
+    PermanovaRun r(design(1, "Manageme") + randomized(99) + Settings{"PerMANOVADistance=3"}, &data,
+                   &groups);
+    ASSERT_TRUE(r.ok) << r.error();
+    const std::size_t stats = r.find("Statistics from randomizations");
+    ASSERT_LT(stats + 6, r.out.size());
+    const std::string& l = r.out[stats + 6];
+    EXPECT_EQ(l.find('*'), std::string::npos) << l;
+    ASSERT_EQ(l.substr(0, 9), "Manageme ") << l;
+    const double f = 1.5 * d * d;
+    EXPECT_NEAR(number(l.substr(8, 15)), f, f * 1e-5) << l;
+    // The maximum of the randomized ratios is the observed one (the grouping itself).
+    EXPECT_NEAR(number(l.substr(38, 15)), f, f * 1e-5) << l;
+    for (std::size_t at = 8; at < 68; at += 15) EXPECT_EQ(l[at], ' ') << at << ": " << l;
+  }
+}
+
 TEST(Permanova, OneRandomizationHasNoDeviation) {
   PermanovaRun r(design(1, "F3") + randomized(1));
   ASSERT_TRUE(r.ok) << r.error();
