@@ -42,14 +42,18 @@ void writeTable(TextOut& out, const Matrix& x, const std::vector<float>& table) 
     const float* s = table.data() + static_cast<std::size_t>(j) * kStatCount;
     // The ranks and the frequency are whole-numbered reals, printed truncated; a CV or a
     // V/M too wide for F12.4 with a blank before it (abundances from about 1e7 up), or
-    // too small for its four decimals, takes the exponent form of the same width, so
-    // that the two never run together or read as zero.
+    // below 0.1, where four decimals keep fewer than four of its digits (2.239e-4 would
+    // read "0.0002"), takes the exponent form of the same width, so that the two never
+    // run together, read as zero or lose their digits.
     line = row({x.colname[j], static_cast<int>(s[RankAbun]), s[LogSum], s[Sum],
                 static_cast<int>(s[RankFreq]), static_cast<int>(s[Freq]), s[Mean], s[SDev]});
     line.resize(line.size() - 2);  // the record's CR LF
     for (Stat k : {CV, VM}) {
       putX(line, 1);
-      putFOrE(line, s[k], 11, 4, true);
+      if (s[k] != 0.0f && std::fabs(s[k]) < 0.1f)
+        putE(line, s[k], 11, 5);
+      else
+        putFOrE(line, s[k], 11, 4);
     }
     out.line(line);
   }

@@ -119,7 +119,8 @@ TEST(Rankabun, ResultTable) {
 
 // The fixture scaled: SDev and V/M scale with the abundances, CV% does not. At 1e-31 the
 // variance (about 1e-62) lies below single precision; at 1e7 V/M (up to 1e8) is too wide
-// for its field, which takes the exponent form and stays apart from CV%.
+// for its field, which takes the exponent form and stays apart from CV%; at 1e-4 V/M
+// (1.1e-5 to 1e-3) keeps its digits where four decimals would show 0.0001 or 0.0000.
 double number(const std::string& text) {
   double v = 0;
   std::from_chars(text.data(), text.data() + text.size(), v);
@@ -127,7 +128,7 @@ double number(const std::string& text) {
 }
 
 TEST(Rankabun, StatisticsOfScaledAbundances) {
-  for (double scale : {1e-31, 1e7}) {
+  for (double scale : {1e-31, 1e-4, 1e7}) {
     SCOPED_TRACE(scale);
     fw::eng::Matrix m = fixture();
     for (float& v : m.xmat) v = static_cast<float>(v * scale);
