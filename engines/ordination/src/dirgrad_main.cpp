@@ -482,6 +482,10 @@ bool Analysis::prepareEnvironment() {
       z_[l * n_ + i] = second_.x(static_cast<int>(i), static_cast<int>(kept[l]));
   }
   const bool list = q_ > 1 && s_.corr == kListCorrelations;
+  // Variable l of those kept, by its column number in the second matrix and its name.
+  const auto zeroVariance = [&](std::size_t l) {
+    return fail(kErrZeroVariance, 0, static_cast<int>(kept[l]) + 1, env_[l]);
+  };
   auto correlations = [&](bool weighted) {
     std::vector<float> c(q_ * q_);
     cca::Notes notes;
@@ -489,8 +493,12 @@ bool Analysis::prepareEnvironment() {
       for (std::size_t b = 0; b < q_; ++b) {
         float r = 0;
         const std::span<const float> za(z_.data() + a * n_, n_), zb(z_.data() + b * n_, n_);
-        if (cca::wpearson(za, zb, totals_.w, weighted, r, notes) != 0)
-          return fail(kErrZeroVariance);
+        if (cca::wpearson(za, zb, totals_.w, weighted, r, notes) != 0) {
+          // The one without variance: a, when it has none with itself, else b.
+          float self = 0;
+          cca::Notes none;
+          return zeroVariance(cca::wpearson(za, za, totals_.w, weighted, self, none) != 0 ? a : b);
+        }
         c[a * q_ + b] = r;
       }
     flushNotes(notes);
@@ -502,7 +510,7 @@ bool Analysis::prepareEnvironment() {
   sd_.assign(q_, 0.0f);
   for (std::size_t l = 0; l < q_; ++l)
     if (cca::wstand(std::span<float>(z_.data() + l * n_, n_), totals_.w, sd_[l]) != 0)
-      return fail(kErrZeroVariance);
+      return zeroVariance(l);
   if (list && !correlations(true)) return false;
   // A variable that the others determine leaves the regression without a solution;
   // solving it anyway gave a plausible but wrong table.
@@ -654,8 +662,11 @@ bool Analysis::report(const cca::Solution& sol) {
     for (std::size_t j = 0; j < q_; ++j) {
       const std::span<const float> zj(z_.data() + j * n_, n_);
       if (cca::wpearson(lc, zj, totals_.w, true, intra[k * q_ + j], notes) != 0 ||
-          cca::wpearson(wa, zj, totals_.w, true, inter[k * q_ + j], notes) != 0)
-        return fail(kErrZeroVariance);
+          cca::wpearson(wa, zj, totals_.w, true, inter[k * q_ + j], notes) != 0) {
+        // Standardized, the variable has its variance: the axis's scores have none.
+        const std::string axis = "Axis " + std::to_string(k + 1);
+        return fail(kErrZeroVariance, 0, static_cast<int>(k) + 1, axis);
+      }
       bp[k * q_ + j] = static_cast<float>(intra[k * q_ + j] * biplot[k]);
     }
   }

@@ -544,11 +544,26 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
        "Totals of the main matrix are beyond single precision.\r\n"},
       {"all categorical", [](CcaRun&, fw::eng::Matrix&, fw::eng::Matrix& z) { z.vartype = "CCC"; },
        "2nd matrix is empty after excluding categorical variables. ", "OPTIONS SELECTED"},
+      // Named by its column in the second matrix, whether the correlations are listed
+      // (found pairing it with the others) or not (found standardizing it), and after a
+      // categorical variable left out.
       {"constant variable",
        [](CcaRun&, fw::eng::Matrix&, fw::eng::Matrix& z) {
          for (int i = 0; i < kRefRows; ++i) z.x(i, 1) = 4;
        },
-       "Zero variance in one or more variables;", "No Monte Carlo tests\r\n"},
+       "Variable number     2       Name: moist   ", "No Monte Carlo tests\r\n"},
+      {"constant variable, correlations not listed",
+       [](CcaRun& run, fw::eng::Matrix&, fw::eng::Matrix& z) {
+         run.options.CcaOptions.CcaCorr = 0;
+         for (int i = 0; i < kRefRows; ++i) z.x(i, 1) = 4;
+       },
+       "Variable number     2       Name: moist   ", "No Monte Carlo tests\r\n"},
+      {"constant variable after a categorical one",
+       [](CcaRun&, fw::eng::Matrix&, fw::eng::Matrix& z) {
+         z.vartype[0] = 'C';
+         for (int i = 0; i < kRefRows; ++i) z.x(i, 2) = 7;
+       },
+       "Variable number     3       Name: ph      ", "elev    \r\n"},
       {"test with hypothesis 0",
        [](CcaRun& run, fw::eng::Matrix&, fw::eng::Matrix&) {
          run.test(1, 10, 5);
