@@ -24,6 +24,11 @@ constexpr std::string_view kOlderRelativeSorensen = "Relative Sorensen (Kulcynsk
 constexpr const char* kDistanceOverflow =
     "A distance is beyond single precision (infinite): the data hold values too large\n"
     "for this distance measure. Consider dividing the data by a constant.";
+// Where the distances are squared (or their squares used), the one that fits single
+// precision while its square does not.
+constexpr const char* kSquareOverflow =
+    "The square of a distance is beyond single precision (infinite): the data hold values\n"
+    "too large for this distance measure. Consider dividing the data by a constant.";
 
 using M = DistanceMeasure;
 
@@ -129,10 +134,11 @@ bool finish(double s, int i, int j, const Prepared& w, const DistanceOptions& o,
   return true;
 }
 
-// Error 51 with the lines that say why; false for the caller to return.
-bool overflow(EngineError& err) {
+// Error 51 with the lines that say why (the distance, or its square); false for the
+// caller to return.
+bool overflow(EngineError& err, bool square = false) {
   err.set(kErrDistance);
-  err.detail = kDistanceOverflow;
+  err.detail = square ? kSquareOverflow : kDistanceOverflow;
   return false;
 }
 
@@ -148,7 +154,7 @@ bool store(double exact, const DistanceOptions& o, float& d, EngineError& err) {
   if (o.square || o.squaresUsed) {
     const double square = static_cast<double>(d) * d;
     if (belowSingle(square)) return err.set(kErrUnderflow), false;
-    if (!std::isfinite(static_cast<float>(square))) return overflow(err);
+    if (std::isfinite(d) && !std::isfinite(static_cast<float>(square))) return overflow(err, true);
     if (o.square) d = static_cast<float>(square);
   }
   // A sum beyond single precision (values from about 1e19 up) has no distance to store.

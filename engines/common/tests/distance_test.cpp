@@ -415,6 +415,30 @@ TEST(Distances, MagnitudesSinglePrecisionCannotCarryAreRefused) {
       EXPECT_TRUE(fwtest::nearRel(d(1, 0), c.expected, 2 * kSingleRounding)) << d(1, 0);
     }
   }
+  // Which is beyond single precision, said as it is: the distance itself (squared
+  // Euclidean, 20e40), or only its square (the Euclidean distance sqrt(20) 1e20 fits).
+  const struct {
+    const char* name;
+    M measure;
+    DistanceOptions options;
+    const char* detail;
+  } beyond[] = {
+      {"squared Euclidean", M::SquaredEuclidean, {}, "A distance is beyond single precision"},
+      {"Euclidean, squares used", M::Euclidean, squaresUsed,
+       "The square of a distance is beyond single precision"},
+      {"Euclidean squared", M::Euclidean, square,
+       "The square of a distance is beyond single precision"},
+  };
+  const std::vector<float> x = columnMajor({1e20f, 0, 0, 3e20f, 4e20f, 0}, 2, 3);
+  for (const auto& c : beyond) {
+    SCOPED_TRACE(c.name);
+    PackedDistances d;
+    std::string name;
+    const EngineError err =
+        computeDistances(c.measure, DataView::columnMajor(x, 2, 3), c.options, d, name);
+    EXPECT_EQ(err.code, 51);
+    EXPECT_EQ(err.detail.rfind(c.detail, 0), 0u) << err.detail;
+  }
 }
 
 TEST(Distances, GivenDistancesBelowTheNormalRangeAreRefused) {

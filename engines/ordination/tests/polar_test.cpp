@@ -659,6 +659,18 @@ TEST(Polar, EndpointsThatAreNotApartGiveNoAxisAndFail) {
   }
 }
 
+// Euclidean distances of about 1e20 fit single precision, their squares, which the axes
+// are built on, do not: the message says it is the square.
+TEST(Polar, ASquareBeyondSinglePrecisionIsCalledSo) {
+  const auto data = fwtest::matrixByRows(3, 2, {0, 0, 1e20, 0, 0, 2e20}, {"A", "B", "C"});
+  PolarRun run(withEndpoint(1, 1, 1, 1, 4), data);
+  EXPECT_EQ(run.outcome().stage, RunStage::EngineFailed);
+  EXPECT_NE(run.error().find("The square of a distance is beyond single precision (infinite)"),
+            std::string::npos)
+      << run.error();
+  EXPECT_FALSE(run.has(fw::files::kGraphRow));
+}
+
 // Variance-regression endpoints pass over the distances within a thousandth of the
 // largest, a share, so that the unit of the data does not change the ordination: dune
 // in Euclidean distance at x 1e-3, 1e-4, 1e-6 and 1e6 gives the endpoints, shares and
