@@ -292,7 +292,7 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
   for (int i = 0; i < m.nrows; ++i) {
     float sum = 0.0f;
     for (int j = 0; j < m.ncols; ++j) sum += m.x(i, j);
-    if (sum == 0.0f) return fail(err, kErrEmptyRow);
+    if (sum == 0.0f) return fail(err, kErrEmptyRow, i + 1);
   }
   const bool exponent = smallest < 0.00001f || largest > 10000.0f;
 

@@ -205,8 +205,9 @@ TEST(PorterCondensed, EmptyColumnsAndRowsStopTheExportBeforeAnyLine) {
     std::vector<double> values;
     std::string error;
   };
-  const Case cases[] = {{{1, 0, 2, 0}, "Delete empty columns from matrix, then rerun\r\n"},
-                        {{1, 2, 0, 0}, "Delete empty rows from matrix, then rerun\r\n"}};
+  const Case cases[] = {
+      {{1, 0, 2, 0}, "Delete empty columns from matrix, then rerun\r\n"},
+      {{1, 2, 0, 0}, "Delete empty rows from matrix, then rerun\r\nRow number     2\r\n"}};
   for (const Case& c : cases) {
     Porter p;
     fwtest::writeMatrix(p / "m.wk1", fwtest::matrixByRows(2, 2, c.values));
