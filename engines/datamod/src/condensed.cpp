@@ -2,6 +2,7 @@
 #include "fenwix/datamod/condensed.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -130,6 +131,26 @@ bool readNames(fw::eng::LineReader& in, std::vector<std::string>& names) {
     names[k].resize(kNameLength, ' ');
   }
   return true;
+}
+
+// The value that a field of the file gives back to its reader (single precision).
+float readBack(const char* first, const char* last) {
+  float v = 0.0f;
+  std::from_chars(first, last, v);
+  return v;
+}
+
+// Whether F11.5 gives `v` back as closely as E13.7 would: 0.00123456 comes back as
+// 0.00123 and 0.123456 as 0.12346, which E13.7 keeps to its seventh digit; 1234.56789 keeps
+// every digit that single precision holds either way.
+bool fixedKeeps(float v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
+  const float fixed = readBack(buf, r.ptr);
+  if (fixed == v) return true;
+  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6);
+  const float exponent = readBack(buf, r.ptr);
+  return std::fabs(static_cast<double>(fixed) - v) <= std::fabs(static_cast<double>(exponent) - v);
 }
 
 void writeNames(const std::vector<std::string>& names, fw::eng::TextOut& out) {
@@ -274,6 +295,7 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
 
   // Empty columns and rows stop the export before anything is written.
   float smallest = 100000000.0f, largest = 0.0f;
+  bool fixedHoldsAll = true;
   for (int j = 0; j < m.ncols; ++j) {
     float sum = 0.0f;
     for (int i = 0; i < m.nrows; ++i) {
@@ -285,6 +307,9 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
       if (a > 0.0f) {
         smallest = std::min(smallest, a);
         largest = std::max(largest, a);
+        // Five decimals cut the digits of small values (proportions, small units): the
+        // second stages would then see other data at another unit.
+        if (fixedHoldsAll && !fixedKeeps(a)) fixedHoldsAll = false;
       }
     }
     if (sum == 0.0f) return fail(err, kErrEmptyColumn);
@@ -294,7 +319,7 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
     for (int j = 0; j < m.ncols; ++j) sum += m.x(i, j);
     if (sum == 0.0f) return fail(err, kErrEmptyRow, i + 1);
   }
-  const bool exponent = smallest < 0.00001f || largest > 10000.0f;
+  const bool exponent = smallest < 0.00001f || largest > 10000.0f || !fixedHoldsAll;
 
   std::string line;
   if (head.secondStage) {

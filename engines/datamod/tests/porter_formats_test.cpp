@@ -76,9 +76,14 @@ TEST(PorterCondensed, OneTinyOrLargeValueSwitchesTheFileToExponentForm) {
     bool exponent;
     const char* field;  // how the value is written
   };
-  const Case cases[] = {{0.001f, false, "    0.00100"},     {500.0f, false, "  500.00000"},
-                        {0.000005f, true, "0.5000000E-05"}, {20000.0f, true, "0.2000000E+05"},
-                        {-20000.0f, true, "-.2000000E+05"}, {-0.000005f, true, "-.5000000E-05"}};
+  // Five decimals hold 0.00025 and every digit of 1234.5677 that single precision keeps,
+  // but only three digits of 0.0123456 (a proportion, a small unit) and five of 0.123456.
+  const Case cases[] = {{0.001f, false, "    0.00100"},      {500.0f, false, "  500.00000"},
+                        {0.000005f, true, "0.5000000E-05"},  {20000.0f, true, "0.2000000E+05"},
+                        {-20000.0f, true, "-.2000000E+05"},  {-0.000005f, true, "-.5000000E-05"},
+                        {0.00025f, false, "    0.00025"},    {1234.5677f, false, " 1234.56775"},
+                        {0.0123456f, true, "0.1234560E-01"}, {0.123456f, true, "0.1234560E+00"},
+                        {-0.0123456f, true, "-.1234560E-01"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     Porter p;

@@ -5,6 +5,7 @@
 // the species' divisions, and the two-way table. Everything is computed before
 // anything but the header is written, so a cancel leaves no half-written result.
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,33 @@ bool userLevels(const decltype(Options::NineUserCutLevels)& slots, std::vector<d
   return true;
 }
 
+// A level as the user wrote it: the shortest digits that give it back.
+std::string levelText(double level) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(level));
+  return {buf, r.ptr};
+}
+
+// Values and levels are compared in thousandths: levels that fall on the same
+// thousandth are one level to the method, and their pseudospecies would be the same
+// species counted again. The first such run of levels, or an empty text.
+std::string levelsFallingTogether(const std::vector<double>& levels) {
+  for (std::size_t k = 0; k + 1 < levels.size(); ++k) {
+    std::size_t end = k + 1;
+    while (end < levels.size() &&
+           fw::sst::thousandths(levels[end]) == fw::sst::thousandths(levels[k]))
+      ++end;
+    if (end == k + 1) continue;
+    std::string names;
+    for (std::size_t j = k; j < end; ++j)
+      names += (j == k ? "" : j + 1 == end ? " and " : ", ") + levelText(levels[j]);
+    return "Cut levels " + names + " are the same to the thousandth, the step in which " +
+           "levels and values are compared; choose levels at least 0.001 apart, or multiply " +
+           "the data by a constant first.";
+  }
+  return {};
+}
+
 void readSettings(RunContext& ctx) {
   Options o;
   if (READOPT(o, ctx.err, readerProfileFor(ctx.engine())) != 0) return;
@@ -67,6 +95,11 @@ void readSettings(RunContext& ctx) {
     s.twin.cutLevels = kPresetLevels[choice];
   } else {
     return ctx.fail(kErrCutLevels);
+  }
+  if (const std::string together = levelsFallingTogether(s.twin.cutLevels); !together.empty()) {
+    ctx.fail(kErrCutLevels);
+    ctx.err.detail = together;
+    return;
   }
   struct Limit {
     std::int32_t value;
@@ -110,7 +143,20 @@ void writeOptions(TextOut& out, const Settings& s, const Matrix& m, int pseudosp
   out.write("(A80)", {s.description});
   out.line();
   std::string cuts = "Pseudospecies cut levels:";
-  for (double c : s.twin.cutLevels) putF(cuts, c, 10, 3);
+  // Three decimals where they show the level; a level they would show as 0.000, or
+  // one too wide for the field, keeps its digits in another form.
+  for (double c : s.twin.cutLevels) {
+    std::string field;
+    putF(field, c, 10, 3);
+    const std::size_t first = field.find_first_not_of(' ');
+    double shown = -1.0;
+    if (first != 0 && first != std::string::npos)
+      std::from_chars(field.data() + first, field.data() + field.size(), shown);
+    if (static_cast<float>(shown) == static_cast<float>(c))
+      cuts += field;
+    else
+      putReportValue(cuts, c, 10, 3);
+  }
   out.line(cuts);
   out.write("(A,I6)", {"Maximum number of indicators per division:  ", s.twin.indicators});
   out.write("(A,I6)", {"Maximum level of divisions:                 ", s.twin.maxLevel});
@@ -264,6 +310,16 @@ void writeTable(TextOut& out, const TwinResult& r, const Matrix& m) {
     out.line(line);
   }
   out.line(std::string(kRule, '-'));
+  // The table holds the most frequent species up to its limit; the others are named.
+  std::vector<bool> shown(static_cast<std::size_t>(m.ncols), false);
+  for (int j : r.shownSpecies) shown[static_cast<std::size_t>(j)] = true;
+  std::vector<int> left;
+  for (int j = 0; j < m.ncols; ++j)
+    if (!shown[static_cast<std::size_t>(j)]) left.push_back(j);
+  if (left.empty()) return;
+  out.line("  " + std::to_string(left.size()) + " species left out of the table, which shows the " +
+           std::to_string(r.shownSpecies.size()) + " most frequent:");
+  writeNames(out, m.colname, left);
 }
 
 void divisive(RunContext& ctx) {

@@ -22,10 +22,6 @@ constexpr double kLevelWeightExtra = 1e-5;
 constexpr double kFidelity[3] = {0.8, 2.0, 6.0};
 constexpr double kFidelityGuard = 1e-7;
 
-// Kept in a double: whole thousandths are exact there far beyond any cut level, and a
-// value too large for an integer's thousandths (1e19) still reaches every level.
-double thousandths(double v) { return std::floor(1000.0 * v + 0.5); }
-
 // The species' table: a species is present in the three columns of a sample group
 // whose fidelity reaches 0.8, 2 and 6; the columns weigh the group's pseudospecies
 // total, raised by sqrt 2 for each level the group stands above the deepest.
@@ -94,6 +90,10 @@ twin::ItemTable speciesTable(const TwinResult& r, const std::vector<int>& sample
 }
 
 }  // namespace
+
+// Kept in a double: whole thousandths are exact there far beyond any cut level, and a
+// value too large for an integer's thousandths (1e19) still reaches every level.
+double thousandths(double v) { return std::floor(1000.0 * v + 0.5); }
 
 int pseudoLevel(double value, const std::vector<double>& cutLevels) {
   if (!(value > 0.0)) return 0;

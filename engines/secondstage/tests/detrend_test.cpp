@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -659,6 +660,93 @@ TEST(Detrend, ACancelledSecondStageKeepsThePreviousReport) {
     EXPECT_EQ(run.result(), before);
     EXPECT_FALSE(host.resultShown);  // the report shown is still the one before
     EXPECT_TRUE(run.has(fw::files::kDecoFil));
+  }
+}
+
+// decorana on varespec as it is, times 0.0005 and as proportions of each sample unit's
+// total (reference/dca_units.R), against DCA and RA run as the program runs them: the
+// data reach DETREND through DECO.FIL, whose fields have to carry every digit that
+// single precision holds at any unit (five decimals left two or three digits of a
+// proportion and moved axis 4 on the proportions from 0.1872 to 0.1882).
+struct UnitRun {
+  const char* name;
+  bool ra;
+  double eigenvalue[4];  // DCA: the score ratio; RA: the iteration's
+  double iteration[4];
+  double length[4];
+  const double* score;
+};
+
+#include "reference/dca_units.inc"
+
+// The four numbers of the axis table's row that begins with `label`.
+std::vector<double> axisRow(const std::string& result, const std::string& label) {
+  std::vector<double> v;
+  for (const std::string& line : fwtest::lines(result)) {
+    if (!line.starts_with(label) || line.size() < 26 || line[label.size()] != ' ') continue;
+    std::istringstream in(line.substr(26));
+    for (double x; in >> x;) v.push_back(x);
+  }
+  return v;
+}
+
+TEST(Detrend, SmallUnitsAndProportionsGiveDecoranasAxes) {
+  std::vector<std::vector<double>> varespec;
+  {
+    std::ifstream in(kReference / "varespec.csv");
+    for (std::string line; std::getline(in, line);) {
+      varespec.emplace_back();
+      for (const char* p = line.data(); p < line.data() + line.size();) {
+        double v = 0.0;
+        p = std::from_chars(p, line.data() + line.size(), v).ptr + 1;
+        varespec.back().push_back(v);
+      }
+    }
+  }
+  const int n = static_cast<int>(varespec.size()), m = static_cast<int>(varespec[0].size());
+  for (const UnitRun& u : unitRuns) {
+    SCOPED_TRACE(u.name);
+    const std::string name = u.name;
+    std::vector<double> values;
+    for (const auto& row : varespec) {
+      double total = 0.0;
+      for (double v : row) total += v;
+      for (double v : row)
+        values.push_back(name.find("proportions") != std::string::npos ? v / total
+                         : name.find("0.0005") != std::string::npos    ? v * 0.0005
+                                                                       : v);
+    }
+    SecondStageRun run(u.ra ? 2 : 1, {"DcaDownWeight=0", "RaDownWeight=0", "DcaRescale=1",
+                                      "DcaThreshold=0", "DcaSegments=26"});
+    run.main(fwtest::matrixByRows(n, m, values));
+    ASSERT_TRUE(run.run()) << run.error();
+    const std::string result = run.result();
+    // decorana's reciprocal averaging stops at a looser tolerance than ours, which
+    // moves its scores in the fifth decimal on exact data too (as on dune above).
+    const double slack = u.ra ? 1e-4 : 0.0;
+    const auto expectPrintedRow = [&](const std::string& label, const double* ref) {
+      const std::vector<double> printed = axisRow(result, label);
+      ASSERT_EQ(printed.size(), 4u) << label;
+      for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(printed[k], ref[k], 0.5e-4 + 1e-9 + slack) << label << " axis " << k + 1;
+    };
+    if (u.ra) {
+      expectPrintedRow("Eigenvalue", u.eigenvalue);
+    } else {
+      expectPrintedRow("Eigenvalue (iteration)", u.iteration);
+      expectPrintedRow("Eigenvalue (score ratio)", u.eigenvalue);
+    }
+    expectPrintedRow("Axis length (SD units)", u.length);
+    fw::eng::GraphFileContent rows;
+    ASSERT_EQ(fw::eng::readGraphFile(run / fw::files::kGraphRow, 4, 100, rows).status,
+              fw::eng::GraphReadStatus::Ok);
+    ASSERT_EQ(rows.count, n);
+    for (int k = 0; k < 4; ++k) {
+      double worst = 0.0;
+      for (int i = 0; i < n; ++i)
+        worst = std::max(worst, std::fabs(rows.score(i, k) - u.score[k * n + i]));
+      EXPECT_LT(worst, u.ra ? 1e-4 : 1e-5) << "axis " << k + 1;
+    }
   }
 }
 

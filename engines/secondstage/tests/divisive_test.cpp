@@ -707,6 +707,17 @@ TEST(Divisive, OptionsOutOfBoundsAreRefused) {
       {"indicators", {"Indicators=16"}, {}, "Maximum number of indicators out of bounds"},
       {"species", {"Species=0"}, {}, "Maximum number of species in table out of bounds"},
       {"divisions", {"Divisions=15"}, {}, "Maximum level of divisions out of bounds"},
+      // Levels and values are compared in thousandths: these levels are one level there.
+      {"levels on one thousandth",
+       {"TwinSpanCutLevel=3"},
+       {"0", "0.000002", "0.000005", "0.00001", "0.00002"},
+       "Cut levels out of order, please try again.\r\nCut levels 0, 2e-06, 5e-06, 1e-05 and 2e-05 "
+       "are the same to the thousandth, the step in which levels and values are compared; choose "
+       "levels at least 0.001 apart, or multiply the data by a constant first.\r\n"},
+      {"two levels of one thousandth",
+       {"TwinSpanCutLevel=3"},
+       {"0", "1", "1.0004", "5"},
+       "Cut levels 1 and 1.0004 are the same to the thousandth"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -718,6 +729,38 @@ TEST(Divisive, OptionsOutOfBoundsAreRefused) {
     EXPECT_NE(run.error().find(c.message), std::string::npos) << run.error();
     EXPECT_EQ(run.result().find("TWO-WAY TABLE"), std::string::npos);
   }
+}
+
+// Every level is shown with its digits, a level of 0.001 apart from 0 is one of its own,
+// and the species the table's limit leaves out are named (dune's three species found in
+// one quadrat alone: Chenalbu, Cirsarve, Empenigr, against two or more for the others).
+TEST(Divisive, TheReportShowsEveryLevelAndNamesTheSpeciesLeftOutOfTheTable) {
+  const struct {
+    std::vector<std::string> cuts;
+    const char* shown;
+  } cases[] = {
+      {{"0", "0.001"}, "Pseudospecies cut levels:     0.000     0.001\r\n"},
+      {{"0", "20000000"}, "Pseudospecies cut levels:     0.000 20000000.\r\n"},
+      {{"0.0004", "1"}, "Pseudospecies cut levels: 0.0004000     1.000\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TwinspanRun run({"TwinSpanCutLevel=3"});
+    for (std::size_t k = 0; k < c.cuts.size(); ++k)
+      run.options.TwinSpanOptions.CutLevels[k] = c.cuts[k];
+    ASSERT_TRUE(run.go()) << run.error();
+    EXPECT_NE(run.result().find(c.shown), std::string::npos) << run.result().substr(0, 1200);
+  }
+
+  TwinspanRun all;
+  ASSERT_TRUE(all.go()) << all.error();
+  EXPECT_EQ(all.result().find("left out of the table"), std::string::npos);
+  TwinspanRun limited({"Species=27"});
+  ASSERT_TRUE(limited.go()) << limited.error();
+  EXPECT_NE(limited.result().find("  3 species left out of the table, which shows the 27 most "
+                                  "frequent:\r\n Chenalbu Cirsarve Empenigr\r\n"),
+            std::string::npos);
+  EXPECT_EQ(twoWayRows(limited.result()).species.size(), 27u);
 }
 
 // The gauge advances through the classification of samples and species, in steps, to

@@ -128,6 +128,9 @@ using TwinTick = std::function<bool(long done, long total)>;
 TwinStatus twinspan(const Community& table, const TwinSettings& settings, TwinResult& out,
                     const TwinTick& tick);
 
+// A value or cut level in whole thousandths, the step in which the two are compared.
+double thousandths(double v);
+
 // The pseudospecies level (0 absent .. levels) of a value under ascending cut levels,
 // both taken in thousandths.
 int pseudoLevel(double value, const std::vector<double>& cutLevels);
