@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/shortnames.h"
 #include "settings_binding.h"
 
 namespace fw::model {
@@ -121,6 +122,19 @@ bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::stri
     why = "option \"" + std::string(key) + "\" has " + std::to_string(count) + " lines, " +
           std::to_string(lines.size()) + " were given";
     return false;
+  }
+  // A name (a column, row, entity or group name that the engines read in 8 columns) is
+  // given as typed, in UTF-8, and stored as the setup dialogs store it: trimmed, in the
+  // worksheets' character set, one byte a letter. An empty value clears it.
+  std::string converted;
+  if (field->record().read == opt::Read::A8 && !lines.front().empty()) {
+    text::TypedName typed = text::typedWorksheetName(lines.front());
+    if (!typed.ok()) {
+      why = "option \"" + std::string(key) + "\": " + typed.refusal;
+      return false;
+    }
+    converted = std::move(typed.bytes);
+    lines.front() = converted;
   }
   const std::size_t capacity = capacityOf(options, field->record().record);
   for (const std::string_view line : lines) {

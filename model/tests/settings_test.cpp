@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 
+#include "fenwix/options/layout.h"
+
 namespace {
 
 using fw::model::AnalysisOptions;
@@ -90,6 +92,39 @@ TEST(Settings, AddressingByKeyAndRecord) {
   EXPECT_EQ(o.OutlierOptions.OutliersOption, 2);
   FieldByKey(o, "RowsStatified")->setText("12");
   EXPECT_EQ(o.RandomSampleOptions.RowsStatified, "12");
+}
+
+// Every option that the engines read as an 8-character name is given in UTF-8 and stored
+// in the worksheets' set (Windows-1252), its letters counted, not its UTF-8 bytes: an
+// 8-letter accented name fits, a ninth letter or a character outside the set is refused.
+TEST(Settings, EveryNameOptionIsStoredInTheWorksheetsSetAndCountsLetters) {
+  int names = 0;
+  for (const fw::opt::Record& r : fw::opt::kLayout) {
+    if (r.read != fw::opt::Read::A8) continue;
+    ++names;
+    const std::string record = std::to_string(r.record);
+    SCOPED_TRACE(std::string(r.key));
+    AnalysisOptions o;
+    std::string why;
+    ASSERT_TRUE(fw::model::ApplySetting(o, record + "=  Gr\u00FCppe\"4 ", why)) << why;
+    EXPECT_EQ(FieldByRecord(o, r.record)->text(), "Gr\xFCppe\"4");
+    ASSERT_TRUE(fw::model::ApplySetting(o, record + "=Bare\u00E4\"12", why)) << why;
+    EXPECT_EQ(FieldByRecord(o, r.record)->text(), "Bare\xE4\"12");
+
+    EXPECT_FALSE(fw::model::ApplySetting(o, record + "=Gr\u00FCppe\"45", why));
+    EXPECT_NE(why.find("has 9 characters"), std::string::npos) << why;
+    EXPECT_FALSE(fw::model::ApplySetting(o, record + "=Plot\u6F22", why));
+    EXPECT_NE(why.find("cannot be used"), std::string::npos) << why;
+    EXPECT_EQ(FieldByRecord(o, r.record)->text(), "Bare\xE4\"12");  // a refusal changes nothing
+    ASSERT_TRUE(fw::model::ApplySetting(o, record + "=", why)) << why;
+    EXPECT_EQ(FieldByRecord(o, r.record)->text(), "");
+  }
+  EXPECT_GE(names, 15);  // the layout was read
+  // Any other text is stored as given.
+  AnalysisOptions o;
+  std::string why;
+  ASSERT_TRUE(fw::model::ApplySetting(o, "Description=K\u00E4fer 2026", why)) << why;
+  EXPECT_EQ(o.Description, "K\u00E4fer 2026");
 }
 
 TEST(Settings, NewProjectEmptiesTheFourFileOptions) {

@@ -205,14 +205,27 @@ bool WorksheetToSheet(const std::filesystem::path& source, Sheet& sheet, std::st
 }
 
 bool ImportWorkbook(const std::filesystem::path& workbook, const std::filesystem::path& target,
-                    std::string& error, const Limits& limits, fw::text::ShortenedNames* shortened) {
+                    std::string& error, const Limits& limits, fw::text::ShortenedNames* shortened,
+                    bool* outOfLayout) {
   Sheet sheet;
   if (!ReadFirstSheet(workbook, sheet, error, limits)) return false;
   if (const std::string why = MatrixLayoutError(sheet); !why.empty()) {
     error = workbook.filename().string() + ": " + why;
+    if (outOfLayout) *outOfLayout = true;
     return false;
   }
   return SheetToWorksheet(sheet, target, error, shortened);
+}
+
+std::string OutOfLayoutMessage(const std::string& error) {
+  return error +
+         ".\r\rThe workbook was read, but its first sheet is not in the matrix layout that an "
+         "import from a workbook needs: the number of rows in A1 and of columns in A2 (their "
+         "labels in B1 and B2), the column types (Q or C) in row 3 and the column names in row "
+         "4, then one row per sample unit, its name in column A.\r\rA plain table (column names "
+         "in its first row, row names in its first column) goes in through the list import: "
+         "save the sheet as tab- or comma-delimited text, then choose File > Import Matrix, the "
+         "format \"List (Database)\" and the method \"Create list format spreadsheet\".";
 }
 
 bool ExportWorkbook(const std::filesystem::path& source, const std::filesystem::path& workbook,

@@ -349,10 +349,27 @@ TEST(ImportWorkbook, RefusesASheetOutOfTheLayout) {
     sheet.cells = c.cells;
     std::string error;
     ASSERT_TRUE(WriteXlsx(dir / "t.xlsx", "t", sheet, error)) << error;
-    EXPECT_FALSE(ImportWorkbook(dir / "t.xlsx", dir / "TEMP.WK1", error));
+    bool outOfLayout = false;
+    EXPECT_FALSE(
+        ImportWorkbook(dir / "t.xlsx", dir / "TEMP.WK1", error, {}, nullptr, &outOfLayout));
     EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(outOfLayout);
     EXPECT_FALSE(fs::exists(dir / "TEMP.WK1"));
   }
+  // A file that cannot be read is no sheet out of the layout: the message stays the access
+  // error's. One that was read says what layout it needs and where a plain table goes in.
+  fwtest::TempDir dir;
+  fwtest::writeFile(dir / "bad.xlsx", "not a workbook");
+  std::string error;
+  bool outOfLayout = false;
+  EXPECT_FALSE(
+      ImportWorkbook(dir / "bad.xlsx", dir / "TEMP.WK1", error, {}, nullptr, &outOfLayout));
+  EXPECT_FALSE(outOfLayout) << error;
+  const std::string said = OutOfLayoutMessage("t.xlsx: cell A1: expected the number of rows");
+  EXPECT_EQ(said.rfind("t.xlsx: cell A1: expected the number of rows.\r", 0), 0u) << said;
+  for (const char* part : {"A1", "row 4", "column A", "\"List (Database)\"",
+                           "\"Create list format spreadsheet\"", "File > Import Matrix"})
+    EXPECT_NE(said.find(part), std::string::npos) << part;
 }
 
 TEST(ExportWorkbook, FailureLeavesTheTargetAlone) {

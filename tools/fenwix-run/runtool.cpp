@@ -31,8 +31,9 @@ constexpr const char* kUsage =
     "usage: fenwix-run --start-in DIR [--main FILE.wk1] [--second FILE.wk1] "
     "[--set Key=Value]... [--cancel-after N] [--program-dir DIR] NAME";
 
-constexpr int kTwinspanStage = 3;  // DCARA of the TWINSPAN command: DIVISIVE follows
-constexpr int kImportOption = 1;   // "ImportExportOption": import
+constexpr int kTwinspanStage = 3;     // DCARA of the TWINSPAN command: DIVISIVE follows
+constexpr int kImportOption = 1;      // "ImportExportOption": import
+constexpr int kRowColumnSummary = 1;  // "RowColOutliersOption": the row and column summary
 
 // The folder this executable lives in: the program folder of the build.
 fs::path ownFolder() {
@@ -172,13 +173,19 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
 
   model::AnalysisOptions options;
+  bool kindGiven = false;  // RowColOutliersOption, record 11
   for (const auto& kv : settings) {
     std::string why;
     if (!model::ApplySetting(options, kv, why)) {
       err << why << "\n";
       return 2;
     }
+    const std::string key = kv.substr(0, kv.find('='));
+    kindGiven = kindGiven || key == "RowColOutliersOption" || key == "11";
   }
+  // The summary engine is told by its command which analysis to make (the record holds 0
+  // until a command sets it): by default the row and column summary, as its command sets.
+  if (name == "MARGINS" && !kindGiven) options.RowColOutliersOption = kRowColumnSummary;
   // An import reads no matrix; every other run is refused, as in the program, while a
   // matrix it reads has two names that its results would show as one.
   constexpr int kImportOption = 1;

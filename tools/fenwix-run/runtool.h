@@ -4,7 +4,10 @@
 //   fenwix-run --start-in DIR [--main FILE.wk1] [--second FILE.wk1]
 //              [--set Key=Value]... [--cancel-after N] [--program-dir DIR] NAME
 // A Key is an option key of the options file or a record number (for the keys
-// that occur twice); a choice takes the settings record's zero-based value.
+// that occur twice); a choice takes the settings record's zero-based value; a name
+// is given as typed (UTF-8) and stored in the worksheets' character set, as the
+// setup dialogs store it. MARGINS makes the row and column summary unless
+// RowColOutliersOption is given (2: the outlier analysis).
 #pragma once
 
 #include <iosfwd>

@@ -131,6 +131,49 @@ TEST(FenwixRun, SettingsReachTheOptionsFile) {
             std::string::npos);
 }
 
+// A name is typed as the shell gives it, in UTF-8, and reaches the engine as the worksheet
+// holds it: an 8-letter name with an accent finds its column; a ninth letter is refused
+// before anything runs. (Every name option is converted alike: the settings tests.)
+TEST(FenwixRun, AnAccentedNameFindsItsColumn) {
+  fwtest::TempDir work, data;
+  fwtest::writeFile(data / "m.wk1", fwtest::twoByTwoSheet("Sp1", "Bare\xE4\"12"));
+  const std::string programs = fwtest::programDir().string();
+  const ToolRun r =
+      tool({"--program-dir", programs, "--start-in", work.path().string(), "--main",
+            (data / "m.wk1").string(), "--set", "DistributionVariable=Bare\u00E4\"12", "DENSITY"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find("Bare\xE4\"12"), std::string::npos);
+
+  fwtest::TempDir fresh;
+  const ToolRun nine =
+      tool({"--program-dir", programs, "--start-in", fresh.path().string(), "--main",
+            (data / "m.wk1").string(), "--set", "GroupName=Gr\u00FCppe\"45", "DENSITY"});
+  EXPECT_EQ(nine.code, 2);
+  EXPECT_NE(nine.err.find("has 9 characters"), std::string::npos) << nine.err;
+  EXPECT_FALSE(fs::exists(fresh / fw::files::kOptions));
+}
+
+// The summary engine with the defaults makes the row and column summary, as its command
+// does; the outlier analysis when asked for.
+TEST(FenwixRun, MarginsWithTheDefaultsSummarizesAndTheOutlierAnalysisWhenAsked) {
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  for (const auto& [settings, banner] :
+       {std::pair{std::vector<std::string>{}, " Data Summarization "},
+        std::pair{std::vector<std::string>{"--set", "RowColOutliersOption=2"},
+                  " Outlier Analysis "}}) {
+    SCOPED_TRACE(banner);
+    fwtest::TempDir work;
+    std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(),
+                                     "--start-in",    work.path().string(),
+                                     "--main",        dune.string()};
+    args.insert(args.end(), settings.begin(), settings.end());
+    args.emplace_back("MARGINS");
+    const ToolRun r = tool(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find(banner), std::string::npos);
+  }
+}
+
 TEST(FenwixRun, EveryCutLevelGivenReachesItsLine) {
   fwtest::TempDir work;
   const ToolRun r =

@@ -64,6 +64,15 @@ bool Matrix::allocate(int n, int p) {
   return true;
 }
 
+int Matrix::firstColumnBelowSingle() const {
+  for (int j = 0; j < ncols; ++j)
+    for (int i = 0; i < nrows; ++i) {
+      const float v = x(i, j);
+      if (v != 0.0f && std::fabs(v) < std::numeric_limits<float>::min()) return j + 1;
+    }
+  return 0;
+}
+
 namespace {
 
 using detail::num;

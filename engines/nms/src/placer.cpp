@@ -185,6 +185,10 @@ class Placer {
       throw Stop{};
     }
     if (!work_.close()) fail(eng::kErrClose, eng::CTX_RDMAIN);
+    // Values below single precision's normal range keep a few digits or none: refused by
+    // name, as the ordination's own data are.
+    if (const int j = t.firstColumnBelowSingle(); j != 0)
+      fail(eng::kErrDataUnderflow, 0, j, t.colname[static_cast<std::size_t>(j - 1)]);
     r_.m = t.nrows;
     r_.q = t.ncols;
     r_.testRows = t.arows;
@@ -219,6 +223,8 @@ class Placer {
       throw Stop{};
     }
     if (!in.close()) fail(eng::kErrClose, eng::CTX_RDCALIB);
+    if (const int j = c.firstColumnBelowSingle(); j != 0)
+      fail(eng::kErrDataUnderflow, eng::CTX_RDCALIB, j, c.colname[static_cast<std::size_t>(j - 1)]);
     calibRows_ = c.arows;
     calibCols_ = c.acols;
     c.xmat.resize(static_cast<std::size_t>(r_.n + 1) * r_.p, 0.0f);

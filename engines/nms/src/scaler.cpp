@@ -169,6 +169,10 @@ void Scaler::start() {
     failWith(werr);
   }
   if (!in.close()) fail(eng::kErrClose, eng::CTX_RDMAIN);
+  // Values below single precision's normal range keep a few digits or none: their
+  // distances, and the solution found on them, would not be the data's.
+  if (const int j = m_.firstColumnBelowSingle(); j != 0)
+    fail(eng::kErrDataUnderflow, 0, j, m_.colname[static_cast<std::size_t>(j - 1)]);
   n_ = m_.nrows;
   p_ = m_.ncols;
   saveData();
@@ -279,7 +283,9 @@ void Scaler::finish() {
 void Scaler::writeRun(Slot& slot, int kmax) {
   const int r = slot.r;
   const bool randomized = slot.randomized;
-  if (!final_) writeConfig(files::kStartConfig, kmax, slot.start.data());
+  // The starting configuration's file holds the last run's start: nothing reads the ones
+  // before, and writing each of thousands of runs' durably would cost more than the runs.
+  if (!final_ && r == s_.runs()) writeConfig(files::kStartConfig, kmax, slot.start.data());
   for (Level& lv : slot.levels) {
     const int k = lv.k;
     if (!s_.autopilot && !randomized) report::solutionHeading(out_, k);

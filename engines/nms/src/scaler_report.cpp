@@ -197,13 +197,20 @@ bool parseLogRecord(std::string_view line, LogRecord& r) {
 
 void runLog(eng::TextOut& out, std::span<const LogRecord> records, int realRuns, float stable,
             std::span<const int> bestRun) {
-  out.write(
-      "(/,'RUN LOG' / 70('-') / '    Random Start ','Dimen-    Final  Iter-              Best for  "
-      " File' /"
-      " 'Run  data? file? ',' sions   stress ations Instability*  x axes   saved**' / 70('-'))",
-      {});
-  const std::string dashes(70, '-');
-  const eng::Format f("(I4,2I6,I7,F9.3,I6,F13.8,A1,4X,A1,2X,A12)");
+  // The run column takes four places up to run 9999 and the digits it needs beyond
+  // (randomized runs go up to 25998), the heads and rules widened with it.
+  int last = 0;
+  for (const LogRecord& r : records) last = std::max(last, r.run);
+  const int runWidth = std::max(4, static_cast<int>(std::to_string(last).size()));
+  const std::string pad(static_cast<std::size_t>(runWidth - 4), ' ');
+  const std::string dashes(static_cast<std::size_t>(66 + runWidth), '-');
+  out.line("");
+  out.line("RUN LOG");
+  out.line(dashes);
+  out.line(pad + "    Random Start Dimen-    Final  Iter-              Best for   File");
+  out.line(pad + "Run  data? file?  sions   stress ations Instability*  x axes   saved**");
+  out.line(dashes);
+  const eng::Format f("(I" + std::to_string(runWidth) + ",2I6,I7,F9.3,I6,F13.8,A1,4X,A1,2X,A12)");
   bool dashed = false;
   for (const LogRecord& r : records) {
     if (r.run > realRuns && !dashed) {
@@ -217,8 +224,9 @@ void runLog(eng::TextOut& out, std::span<const LogRecord> records, int realRuns,
     out.write(f, {r.run, r.randomized, r.fromFile, r.dims, r.stress, r.iterations, r.instability,
                   r.instability > stable ? "*" : " ", digit, file});
   }
+  out.line(dashes);
   out.write(
-      "(70('-') / 'Random data: 0 = not randomized, 1 = randomized' /"
+      "('Random data: 0 = not randomized, 1 = randomized' /"
       " 'Start file: 0 = random starting coordinates, ','1 = read from file' /"
       " 'Seeds: initial seeds for random number generator')",
       {});

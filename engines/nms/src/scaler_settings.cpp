@@ -70,9 +70,11 @@ bool decodeScalerOptions(const eng::Options& opt, ScalerSettings& s, eng::Engine
   s.axes = d.inRange(opt.NmsAxes, 1, kMaxAxes);
   s.maxIterations = d.inRange(opt.MaxIterations, 1, kMaxIterationLimit);
   s.lastN = d.inRange(opt.NMSLastN, 1, kMaxIterationLimit);
-  s.realRuns = d.inRange(opt.NMSRealRuns, 1, kMaxRuns);
+  s.realRuns = d.inRange(opt.NMSRealRuns, 1, kMaxRealRuns);
   s.stable = opt.NMSStable;
-  s.randRuns = opt.NmsRandomizationTest == 2 ? d.inRange(opt.NmsRandomizationRuns, 0, kMaxRuns) : 0;
+  s.randRuns = opt.NmsRandomizationTest == 2
+                   ? d.inRange(opt.NmsRandomizationRuns, 0, kMaxRandomizedRuns)
+                   : 0;
   s.reduction = s.stepDown ? 1 : s.axes;
   return d.ok();
 }

@@ -12,9 +12,10 @@
 namespace fw::nms {
 
 inline constexpr int kMaxAxes = 6;
-inline constexpr int kMaxIterationLimit = 500;   // the stress history holds 500 values
-inline constexpr int kMaxRuns = 9999;            // run numbers print in four columns
-inline constexpr int kAutopilotSpeedError = 15;  // reported with the speed's record number
+inline constexpr int kMaxIterationLimit = 500;    // the stress history holds 500 values
+inline constexpr int kMaxRealRuns = 9999;         // runs with real data
+inline constexpr int kMaxRandomizedRuns = 15999;  // runs with randomized data
+inline constexpr int kAutopilotSpeedError = 15;   // reported with the speed's record number
 inline constexpr int kSpeedRecord = 156;
 
 struct ScalerSettings {

@@ -586,6 +586,25 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
        "Error reading main matrix.\r\nVariable name used more than once.\r\n"
        "Edit spreadsheet to make names unique then rerun.\r\n",
        " at positions 1 6 of the main matrix"},
+      // Values below single precision's normal range, in the new units or in the
+      // calibration data, are refused by name before anything is placed.
+      {"new units below single precision",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.test_.x(1, 2) = 3e-40f;
+         t.writeCalibration();
+       },
+       "A value of the data is below single precision (too small to hold).\r\n"
+       "Consider multiplying the data by a constant.\r\nColumn number     3   Name: Sp3     \r\n",
+       nullptr},
+      {"calibration data below single precision",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.calib_.x(4, 5) = -1e-39f;
+         t.writeCalibration();
+       },
+       "Error reading file with calibration data.\r\n"
+       "A value of the data is below single precision (too small to hold).\r\n"
+       "Consider multiplying the data by a constant.\r\nColumn number     6   Name: Sp6     \r\n",
+       nullptr},
       {"a cancel in the search",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          t.cancelAfter(40);

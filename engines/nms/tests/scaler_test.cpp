@@ -441,6 +441,9 @@ TEST_F(ScalerRun, ErrorFiles) {
        false,
        "Error reading Fenwix options file.\r\nItem:   156\r\nThe report of this run was not kept: "
        "RESULT.TXT still holds the report of the run before.\r\n"},
+      {"16000 randomized runs", [](auto& o) { o.NmsOptions.NmsRandomizationRuns = "16000"; }, false,
+       "Error reading Fenwix options file.\r\nItem:    74\r\nThe report of this run was not kept: "
+       "RESULT.TXT still holds the report of the run before.\r\n"},
       {"missing start file",
        [](auto& o) {
          o.NmsOptions.Coordinates = 1;
@@ -625,6 +628,82 @@ TEST_F(ScalerRun, ShuffledDataWithAnEmptyUnitAreShuffledAgainAndCounted) {
   EXPECT_EQ(lines(file(fw::files::kNmsLog)).size(), 14u);  // 7 runs of 2 solutions
 }
 
+// The most randomized runs the dialog takes, 15999, on a tiny matrix with few iterations:
+// the run numbers pass 9999 (up to 16001 here), and the run log's run column, its heads
+// and rules widen to five places; the captions count of 15999; p counts the
+// randomized runs of the log against the best real stress.
+TEST_F(ScalerRun, RandomizedRunsUpTo15999WidenTheRunLogAndCountInTheCaption) {
+  auto o = nmsOptions();
+  o.NmsOptions.Axes = "1";
+  o.NmsOptions.MaxIterations = "3";
+  o.NmsOptions.NMSLastN = "2";
+  o.NmsOptions.NMSRealRuns = "2";
+  o.NmsOptions.NmsRandomizationRuns = "15999";
+  o.NmsOptions.WriteConfiguration = 0;
+  o.NmsOptions.NMSGraphCol = 0;
+  writeInputs(o, twoGradients(3, 4));
+  fwtest::TempDir logDir;
+  const fs::path log = logDir / "meter.log";
+  setenv("FW_METER_LOG", log.c_str(), 1);
+  run();
+  unsetenv("FW_METER_LOG");
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const std::string meter = fwtest::readFile(log);
+  EXPECT_TRUE(std::regex_search(
+      meter, std::regex("\r\nUPDATE Finding 1-d configuration\\. Run [1-9][0-9]* of 15999, "
+                        "randomized\r\n")));
+
+  const std::string r = file(fw::files::kResult);
+  EXPECT_NE(r.find("         9.      15999 = Number of runs with randomized data\r\n"),
+            std::string::npos);
+  EXPECT_NE(r.find("                2 run(s)               Monte Carlo test,15999 runs\r\n"),
+            std::string::npos);
+  const std::string dashes(71, '-');
+  const std::string head =
+      "RUN LOG\r\n" + dashes +
+      "\r\n     Random Start Dimen-    Final  Iter-              Best for   File"
+      "\r\n Run  data? file?  sions   stress ations Instability*  x axes   "
+      "saved**\r\n" +
+      dashes + "\r\n";
+  const std::size_t at = r.find(head);
+  ASSERT_NE(at, std::string::npos);
+  // Every run's row: the run number in five places, then the randomized flag, the
+  // start-file flag and the dimensionality in the columns the heads stand over.
+  std::vector<std::string> rows;
+  for (const std::string& line : lines(r.substr(at + head.size()))) {
+    if (line == dashes) {
+      if (rows.size() == 2) continue;  // the rule before the first randomized run
+      break;
+    }
+    rows.push_back(line);
+  }
+  ASSERT_EQ(rows.size(), 16001u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string want = std::to_string(i + 1);
+    ASSERT_EQ(rows[i].substr(0, 5), std::string(5 - want.size(), ' ') + want) << rows[i];
+    ASSERT_EQ(rows[i].substr(5, 19), i < 2 ? "     0     0      1" : "     1     0      1")
+        << rows[i];
+  }
+
+  // p = (1 + randomized runs with a stress at most the best real one) / (1 + 15999).
+  float best = std::numeric_limits<float>::max();
+  std::vector<float> randomized;
+  for (const std::string& line : lines(file(fw::files::kNmsLog))) {
+    const int runNo = static_cast<int>(num(line.substr(0, 7)));
+    const float stress = static_cast<float>(num(line.substr(13, 15)));
+    if (runNo <= 2)
+      best = std::min(best, stress);
+    else
+      randomized.push_back(stress);
+  }
+  ASSERT_EQ(randomized.size(), 15999u);
+  int c = 0;
+  for (float v : randomized) c += v <= best;
+  const std::size_t row = r.find("\r\n   1", r.find("Axes  Minimum"));
+  ASSERT_NE(row, std::string::npos);
+  EXPECT_NEAR(num(r.substr(row + 2 + 58, 10)), (c + 1.0) / 16000.0, 0.00005);
+}
+
 // With the runs solved side by side, the caption follows the runs solved so far: it counts
 // up through the 50 runs of the first dimensionality instead of staying at run 1.
 TEST_F(ScalerRun, CaptionCountsTheRunsSolvedSideBySide) {
@@ -720,6 +799,28 @@ TEST_F(ScalerRun, DamagedInputNamesWhatFailed) {
     EXPECT_EQ(file(fw::files::kError),
               "Error reading main matrix.\r\n Row:     3\r\nA value is not a number (infinite or "
               "undefined).  Column: Sp5     \r\n");
+  }
+  {
+    // Sorensen distances of such values are ratios that single precision holds, but
+    // the values themselves keep a few bits: the solution would be another data set's.
+    // dune x 1e-40; and a matrix whose column 1 holds only zeros and column 2 one such
+    // value among ordinary ones.
+    const std::pair<fw::eng::Matrix, std::string> cases[] = {
+        {fwtest::duneMatrix(1e-40), "Column number     1   Name: Achimill\r\n"},
+        {fwtest::matrixByRows(3, 3, {0, 2, 1, 0, 3e-40, 1, 0, 1, 4}),
+         "Column number     2   Name: Sp2     \r\n"}};
+    for (const auto& [data, column] : cases) {
+      SCOPED_TRACE("values below single precision: " + column);
+      writeInputs(nmsOptions(), data);
+      fs::remove(work_ / fw::files::kError);
+      run();
+      ASSERT_TRUE(exists(fw::files::kError));
+      EXPECT_EQ(file(fw::files::kError),
+                "A value of the data is below single precision (too small to hold).\r\n"
+                "Consider multiplying the data by a constant.\r\n" +
+                    column);
+      EXPECT_FALSE(exists(fw::files::kGraphRow));
+    }
   }
   {
     SCOPED_TRACE("squared distances beyond single precision");

@@ -120,6 +120,10 @@ bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
     return ctx.fail(e, CTX_RDMAIN), false;
   if (!in.close()) return ctx.fail(kErrClose, CTX_RDMAIN), false;
+  // Values below single precision's normal range keep a few digits or none: their
+  // distances, and the ordination on them, would not be the data's.
+  if (const int j = x.firstColumnBelowSingle(); j != 0)
+    return ctx.fail(kErrDataUnderflow, 0, j, x.colname[static_cast<std::size_t>(j - 1)]), false;
   return true;
 }
 

@@ -798,6 +798,18 @@ TEST_P(PolarRefuses, WithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(Options, PolarRefuses, ::testing::ValuesIn(kRefusals),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// dune x 1e-40: its values keep a few bits in single precision, and the Sorensen distances
+// built on them would be another data set's. Refused by name, as PCA and NMS refuse them.
+TEST(Polar, DataBelowSinglePrecisionAreRefusedByName) {
+  fwtest::EngineRun run("POLAR");
+  run.main(fwtest::duneMatrix(1e-40));
+  EXPECT_FALSE(run.run());
+  EXPECT_EQ(run.error(),
+            "A value of the data is below single precision (too small to hold).\r\n"
+            "Consider multiplying the data by a constant.\r\n"
+            "Column number     1   Name: Achimill\r\n");
+}
+
 TEST(Polar, ShortChoicesStopBeforeAnyOutput) {
   PolarRun run(subjective(1, 1, 1), fixture(), std::vector<std::string>{"Plot1"});
   EXPECT_EQ(run.outcome().stage, RunStage::EngineFailed);

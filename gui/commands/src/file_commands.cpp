@@ -116,21 +116,26 @@ void ExcelImport(FileCommandHost& host) {
     // Off the program's thread, with the progress window and its Cancel: a workbook that
     // takes long to read never freezes the window.
     std::string error;
-    bool imported = false;
+    bool imported = false, outOfLayout = false;
     fw::text::ShortenedNames shortened;
-    const std::string stopped = host.RunBeside(
-        "Reading " + model::FileNamePart(o.ImportName) + "...",
-        [&](const std::function<bool()>& cancelled) {
-          sheets::Limits limits;
-          limits.cancelled = cancelled;
-          imported = sheets::ImportWorkbook(o.ImportName, folder / name, error, limits, &shortened);
-        });
+    const std::string stopped =
+        host.RunBeside("Reading " + model::FileNamePart(o.ImportName) + "...",
+                       [&](const std::function<bool()>& cancelled) {
+                         sheets::Limits limits;
+                         limits.cancelled = cancelled;
+                         imported = sheets::ImportWorkbook(o.ImportName, folder / name, error,
+                                                           limits, &shortened, &outOfLayout);
+                       });
     if (!stopped.empty()) {
       imported = false;
       error = stopped;
     }
     if (!imported) {
-      Inform(host, model::FileAccessErrorMsg(model::FileNamePart(o.ImportName)) + "\r" + error,
+      // A sheet that was read is no access error: the message says what layout it needs.
+      Inform(host,
+             outOfLayout && stopped.empty()
+                 ? sheets::OutOfLayoutMessage(error)
+                 : model::FileAccessErrorMsg(model::FileNamePart(o.ImportName)) + "\r" + error,
              gui::MsgIcon::Error);
       return;
     }

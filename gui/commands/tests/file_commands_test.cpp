@@ -261,14 +261,35 @@ TEST_F(ImportExport, WorkbookFailuresAreShownAndOfferNothing) {
   EXPECT_TRUE(host.offered.empty());
   EXPECT_FALSE(fs::exists(dir / "TEMP.WK1"));
 
+  // A plain table was read: no access error, but the layout it needs and where it goes in.
+  host.messages.shown.clear();
+  fw::sheets::Sheet table;
+  table.cells = {{0, 0, "Plot", false, 0},
+                 {0, 1, "Carex", false, 0},
+                 {1, 0, "P1", false, 0},
+                 {1, 1, "3", true, 3}};
+  std::string why;
+  ASSERT_TRUE(fw::sheets::WriteXlsx(dir / "table.xlsx", "table", table, why)) << why;
+  host.dialogs.script.push_back(ChooseFormat(5));
+  host.files.answers = {QString::fromStdString((dir / "table.xlsx").string())};
+  ImportMatrixClick(host, gui::ChildKind::Main);
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_TRUE(host.messages.shown[0].startsWith(
+      "table.xlsx: cell A1: expected the number of rows, found \"Plot\".\r"))
+      << host.messages.shown[0].toStdString();
+  EXPECT_TRUE(host.messages.shown[0].contains("\"List (Database)\""));
+  EXPECT_TRUE(host.offered.empty());
+  EXPECT_FALSE(fs::exists(dir / "TEMP.WK1"));
+  host.messages.shown.clear();
+
   // An export that cannot be read from its matrix file leaves the old workbook alone.
   fwtest::writeFile(dir / "old.xlsx", "previous");
   Open(gui::ChildKind::Main, (dir / "gone.wk1").string());
   host.dialogs.script.push_back(ChooseFormat(5));
   host.files.answers = {QString::fromStdString((dir / "old.xlsx").string())};
   DoExportClick(host, gui::ChildKind::Main);
-  ASSERT_EQ(host.messages.shown.size(), 2u);
-  EXPECT_TRUE(host.messages.shown[1].contains("gone.wk1"));
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_TRUE(host.messages.shown[0].contains("gone.wk1"));
   EXPECT_EQ(fwtest::readFile(dir / "old.xlsx"), "previous");
 }
 

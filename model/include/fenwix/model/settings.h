@@ -427,9 +427,13 @@ std::optional<OptionField> FieldByKey(AnalysisOptions& options, std::string_view
 std::optional<std::uint16_t> ChoiceByKey(const AnalysisOptions& options, std::string_view key);
 std::optional<std::string> TextByKey(const AnalysisOptions& options, std::string_view key);
 // One "Key=Value" (or "record=Value") setting as fenwix-run and the engine tests give
-// it: a choice takes a whole number 0..65535, a text is stored as given, the cut levels
-// as lines separated by "|" ("0|3|6"). False with `why` set for a malformed setting, an
-// unknown key, a choice that is no number, or a text longer than its field holds.
+// it: a choice takes a whole number 0..65535, a text is stored as given, a name (every
+// option the engines read as an 8-character name) as typed in UTF-8, converted to the
+// worksheets' set as the setup dialogs convert it (fw::text::typedWorksheetName), the cut
+// levels as lines separated by "|" ("0|3|6"). False with `why` set for a malformed
+// setting, an unknown key, a choice that is no number, a name the worksheets cannot hold
+// (a character outside their set, more than 8 letters), or a text longer than its field
+// holds.
 bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::string& why);
 
 // Starting a new project empties the four file options and leaves the rest.

@@ -36,10 +36,16 @@ bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, s
 // Reads every cell of the worksheet `source`; false with `error` set when it cannot be read.
 bool WorksheetToSheet(const std::filesystem::path& source, Sheet& sheet, std::string& error);
 
-// Reads the workbook's first sheet into the worksheet `target`.
+// Reads the workbook's first sheet into the worksheet `target`. A sheet that was read but
+// is not in the matrix layout (MatrixLayoutError) sets `outOfLayout` when given.
 bool ImportWorkbook(const std::filesystem::path& workbook, const std::filesystem::path& target,
                     std::string& error, const Limits& limits = {},
-                    fw::text::ShortenedNames* shortened = nullptr);
+                    fw::text::ShortenedNames* shortened = nullptr, bool* outOfLayout = nullptr);
+
+// What the import says of a workbook that it read but whose sheet is out of the layout
+// (`error` as ImportWorkbook gave it): why, the layout it needs, and where a plain table
+// (names in its first row and column) goes in instead. Lines end in "\r".
+std::string OutOfLayoutMessage(const std::string& error);
 // Writes the worksheet `source` as the workbook `workbook`, its sheet named after the
 // workbook's file name.
 bool ExportWorkbook(const std::filesystem::path& source, const std::filesystem::path& workbook,

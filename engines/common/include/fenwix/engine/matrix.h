@@ -27,6 +27,12 @@ struct Matrix {
   // keeping the labels. False, with nothing changed, when n or p is negative or
   // the arrays cannot be had.
   bool allocate(int n, int p);
+
+  // The first column (1-based) holding a value that is not zero but below the normal
+  // range of single precision (about 1.2e-38), where it keeps only a few of its digits;
+  // 0 when there is none. An analysis refuses such data by name (error 303) rather than
+  // work on values whose digits are lost.
+  int firstColumnBelowSingle() const;
 };
 
 inline const std::string kBlankName = "        ";
