@@ -5,6 +5,7 @@
 
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/matrix.h"
+#include "fenwix/formats/shortnames.h"
 
 namespace fw::eng {
 
@@ -13,5 +14,11 @@ namespace fw::eng {
 // other than Q, C or M; 267 a blank column name (its number); 266 (context 48, the row) a
 // blank row name.
 EngineError checkImportable(Matrix& m);
+
+// Gives rows, and columns, whose names are one name to the analyses (the same once trailing
+// blanks are set aside: "Poa" twice) names of their own by the short-name rule
+// (fw::text::uniqueShortNames), padded to 8; a matrix without such names is left as it is.
+// `renamed` receives each name given again beside its new name.
+void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed);
 
 }  // namespace fw::eng
