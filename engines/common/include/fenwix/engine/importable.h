@@ -15,10 +15,11 @@ namespace fw::eng {
 // blank row name.
 EngineError checkImportable(Matrix& m);
 
-// Gives rows, and columns, whose names are one name to the analyses (the same once trailing
-// blanks are set aside: "Poa" twice) names of their own by the short-name rule
-// (fw::text::uniqueShortNames), padded to 8; a matrix without such names is left as it is.
-// `renamed` receives each name given again beside its new name.
+// Gives rows, and columns, whose names are one name to the analyses (the same once the
+// blanks around them are set aside: "Poa" and " Poa") names of their own by the short-name
+// rule (fw::text::uniqueShortNames), padded to 8; a matrix without such names keeps its
+// names (without leading blanks, which the worksheet writer drops anyway). `renamed`
+// receives each name given again beside its new name.
 void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed);
 
 }  // namespace fw::eng
