@@ -118,8 +118,8 @@ TEST(PorterNames, EveryRoundTripKeepsEveryRowColumnAndValue) {
        {kRowAgain, kColAgain}},
   };
   const Matrix m = namesGivenTwice();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // One case a call, so that a case that stops leaves the others to run.
+  const auto roundTrip = [&](const Case& c) {
     Porter p;
     fwtest::writeMatrix(p / "m.wk1", m);
     p.run(c.exportSettings);
@@ -145,6 +145,10 @@ TEST(PorterNames, EveryRoundTripKeepsEveryRowColumnAndValue) {
     if (c.inImportReport.empty()) {
       EXPECT_FALSE(p.has(fw::files::kResult));
     }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    roundTrip(c);
   }
 }
 
@@ -191,8 +195,7 @@ TEST(PorterNames, ImportsGiveANameGivenAgainANameOfItsOwn) {
        {"     P1~1      P1  (row 2, the name of row 1)\r\n",
         "     Poa~1     Poa  (column 2, the name of column 1)\r\n"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  const auto import = [](const Case& c) {
     Porter p;
     fwtest::writeFile(p / "in.txt", c.file);
     p.run(c.settings);
@@ -204,6 +207,10 @@ TEST(PorterNames, ImportsGiveANameGivenAgainANameOfItsOwn) {
     const std::string report = p.result();
     for (const auto& text : c.inReport)
       EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    import(c);
   }
 }
 
