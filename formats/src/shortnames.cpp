@@ -2,9 +2,11 @@
 #include "fenwix/formats/shortnames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/text.h"
@@ -25,7 +27,8 @@ std::vector<std::string> uniqueShortNames(const std::vector<std::string>& names,
   std::vector<std::size_t> of;
   of.reserve(names.size());
   for (const std::string& n : names) {
-    std::string key(trimRight(n));
+    // A name as the program reads it from a worksheet: without the blanks around it.
+    std::string key(trimControls(n));
     const auto [at, added] = where.try_emplace(key, distinct.size());
     if (added) distinct.push_back(std::move(key));
     of.push_back(at->second);
@@ -57,40 +60,71 @@ std::vector<std::string> uniqueShortNames(const std::vector<std::string>& names,
   // The others: their first characters, a tilde and the first number not taken (the
   // numbers of names with one cut go on from the last one given).
   std::map<std::string, long, std::less<>> next;
-  for (std::size_t k = 0; k < distinct.size(); ++k) {
-    if (done[k]) continue;
-    long& from = next[std::string(cut(distinct[k]))];
+  const auto numbered = [&](const std::string& name) {
+    long& from = next[std::string(cut(name))];
     for (long n = from + 1;; ++n) {
       const std::string suffix = "~" + std::to_string(n);
       const std::size_t room = kShortNameWidth - std::min(suffix.size(), kShortNameWidth);
-      std::string candidate(trimRight(std::string_view(distinct[k]).substr(0, room)));
+      std::string candidate(trimRight(std::string_view(name).substr(0, room)));
       candidate += suffix;
       if (taken.insert(candidate).second) {
-        given[k] = std::move(candidate);
         from = n;
-        break;
+        return candidate;
       }
     }
-  }
+  };
+  for (std::size_t k = 0; k < distinct.size(); ++k)
+    if (!done[k]) given[k] = numbered(distinct[k]);
 
   if (shortened)
     for (std::size_t k = 0; k < distinct.size(); ++k)
       if (given[k] != distinct[k]) shortened->push_back({distinct[k], given[k]});
+  // A name given again is another row or column: it gets a name of its own, numbered after
+  // every other name has its own, so that a repeat never changes the name of another.
+  std::vector<std::size_t> firstAt(distinct.size(), 0);
   std::vector<std::string> out;
   out.reserve(names.size());
-  for (const std::size_t k : of) out.push_back(given[k]);
+  for (std::size_t i = 0; i < of.size(); ++i) {
+    const std::size_t k = of[i];
+    if (firstAt[k] == 0) {
+      firstAt[k] = i + 1;
+      out.push_back(given[k]);
+      continue;
+    }
+    out.push_back(numbered(distinct[k]));
+    if (shortened) shortened->push_back({distinct[k], out.back(), i + 1, firstAt[k]});
+  }
   return out;
 }
 
 std::vector<std::string> shortenedReport(std::string_view side,
                                          const std::vector<ShortenedName>& shortened) {
   std::vector<std::string> lines;
-  if (shortened.empty()) return lines;
-  lines.push_back(std::string(side) + " longer than 8 characters, and the short names they get:");
-  for (const ShortenedName& s : shortened) {
+  const auto entry = [](const ShortenedName& s) {
     std::string line = "     " + s.shortName;
     line.resize(std::max<std::size_t>(line.size() + 2, 15), ' ');
-    lines.push_back(line + s.full);
+    return line + s.full;
+  };
+  bool head = false;
+  for (const ShortenedName& s : shortened) {
+    if (s.repeat()) continue;
+    if (!std::exchange(head, true))
+      lines.push_back(std::string(side) +
+                      " longer than 8 characters, and the short names they get:");
+    lines.push_back(entry(s));
+  }
+  // "Column names" names its places "column 3".
+  std::string word(side.substr(0, side.rfind(" names")));
+  if (!word.empty()) word[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
+  bool again = false;
+  for (const ShortenedName& s : shortened) {
+    if (!s.repeat()) continue;
+    if (!std::exchange(again, true)) {
+      if (head) lines.emplace_back();
+      lines.push_back(std::string(side) + " given more than once, and the names they get:");
+    }
+    lines.push_back(entry(s) + "  (" + word + " " + std::to_string(s.at) + ", the name of " + word +
+                    " " + std::to_string(s.firstAt) + ")");
   }
   return lines;
 }
@@ -108,7 +142,9 @@ std::string levelColumnName(std::string_view name, int k) {
   return s;
 }
 
-bool sameShortName(std::string_view a, std::string_view b) { return cut(a) == cut(b); }
+bool sameShortName(std::string_view a, std::string_view b) {
+  return cut(trimControls(a)) == cut(trimControls(b));
+}
 
 TypedName typedWorksheetName(std::string_view utf8, bool cutToWidth) {
   const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };

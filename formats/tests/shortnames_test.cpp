@@ -27,14 +27,32 @@ TEST(ShortNames, NeverMakeTwoNamesOne) {
       {"a number taken by a name of the file is passed over",
        {"Agrost~1", "Agrostis_capillaris", "Agrostis_stolonifera"},
        {"Agrost~1", "Agrost~2", "Agrost~3"}},
-      {"equal names are one name",
+      {"a long name given again is numbered after the others",
        {"T1_Plot01", "T1_Plot02", "T1_Plot01"},
-       {"T1_Plo~1", "T1_Plo~2", "T1_Plo~1"}},
-      {"trailing blanks are no part of a name", {"Poa     ", "Poa"}, {"Poa", "Poa"}},
+       {"T1_Plo~1", "T1_Plo~2", "T1_Plo~3"}},
+      {"a long name given again alone: the first is cut",
+       {"Agrostis_capillaris", "Agrostis_capillaris"},
+       {"Agrostis", "Agrost~1"}},
+      {"equal once trailing blanks are set aside", {"Poa     ", "Poa"}, {"Poa", "Poa~1"}},
+      {"a short name given three times",
+       {"Poa", "Carex", "Poa", "Poa"},
+       {"Poa", "Carex", "Poa~1", "Poa~2"}},
+      {"a repeat passes over a name of the file",
+       {"Poa", "Poa", "Poa~1"},
+       {"Poa", "Poa~2", "Poa~1"}},
+      {"a repeat of 8 characters", {"Carex_sp", "Carex_sp"}, {"Carex_sp", "Carex_~1"}},
       {"a cut ending in a blank", {"Poa  ann x", "Poa  ann y"}, {"Poa  a~1", "Poa  a~2"}},
-      {"letter case counts", {"agrostis_x", "Agrostis_x"}, {"agrostis", "Agrostis"}},
+      {"letter case counts",
+       {"agrostis_x", "Agrostis_x", "poa", "Poa"},
+       {"agrostis", "Agrostis", "poa", "Poa"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(uniqueShortNames(c.in), c.want) << c.what;
+  for (const Case& c : cases) {
+    const std::vector<std::string> got = uniqueShortNames(c.in);
+    EXPECT_EQ(got, c.want) << c.what;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        EXPECT_FALSE(sameShortName(got[i], got[j])) << c.what << ": " << got[i];
+  }
 }
 
 TEST(ShortNames, ManyAgreeingNamesGetTwoDigitNumbersWithinEight) {
@@ -51,20 +69,50 @@ TEST(ShortNames, ManyAgreeingNamesGetTwoDigitNumbersWithinEight) {
   EXPECT_EQ(got[119], "Pipe~120");
 }
 
-TEST(ShortNames, ReportListsEveryChangedNameOnce) {
+TEST(ShortNames, ReportListsEveryChangedNameOnceAndEachRepeat) {
   std::vector<ShortenedName> changed;
   uniqueShortNames({"Agrostis_capillaris", "Poa", "Agrostis_stolonifera", "Agrostis_capillaris",
                     "Festuca_rubra"},
                    &changed);
-  ASSERT_EQ(changed.size(), 3u);
+  ASSERT_EQ(changed.size(), 4u);
   EXPECT_EQ(changed[0].full, "Agrostis_capillaris");
   EXPECT_EQ(changed[0].shortName, "Agrost~1");
+  EXPECT_FALSE(changed[0].repeat());
   EXPECT_EQ(changed[2].shortName, "Festuca_");
+  // The fourth column repeats the first: another column, numbered after the others.
+  EXPECT_EQ(changed[3].shortName, "Agrost~3");
+  EXPECT_EQ(changed[3].at, 4u);
+  EXPECT_EQ(changed[3].firstAt, 1u);
   const std::vector<std::string> lines = shortenedReport("Column names", changed);
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "Column names longer than 8 characters, and the short names they get:");
   EXPECT_EQ(lines[1], "     Agrost~1  Agrostis_capillaris");
+  EXPECT_EQ(lines[6], "     Agrost~3  Agrostis_capillaris  (column 4, the name of column 1)");
   EXPECT_TRUE(shortenedReport("Row names", {}).empty());
+}
+
+// A name given again is listed with its place and the place of the name it repeats, apart
+// from the names shortened for their length.
+TEST(ShortNames, ReportListsEachRepeatWithItsPlaces) {
+  std::vector<ShortenedName> changed;
+  const std::vector<std::string> got =
+      uniqueShortNames({"Poa", "Agrostis_capillaris", "Poa ", "Carex", "Poa"}, &changed);
+  EXPECT_EQ(got, (std::vector<std::string>{"Poa", "Agrostis", "Poa~1", "Carex", "Poa~2"}));
+  const std::vector<std::string> lines = shortenedReport("Column names", changed);
+  const std::vector<std::string> want{
+      "Column names longer than 8 characters, and the short names they get:",
+      "     Agrostis  Agrostis_capillaris",
+      "",
+      "Column names given more than once, and the names they get:",
+      "     Poa~1     Poa  (column 3, the name of column 1)",
+      "     Poa~2     Poa  (column 5, the name of column 1)"};
+  EXPECT_EQ(lines, want);
+  changed.clear();
+  uniqueShortNames({"Plot1", "Plot1"}, &changed);
+  EXPECT_EQ(shortenedReport("Sample unit names", changed),
+            (std::vector<std::string>{
+                "Sample unit names given more than once, and the names they get:",
+                "     Plot1~1   Plot1  (sample unit 2, the name of sample unit 1)"}));
 }
 
 TEST(ShortNames, LevelColumnNames) {

@@ -76,10 +76,11 @@ struct WkCell {
 };
 
 // The names of the declared rows (column A) and columns (row 4), already in the worksheet's
-// set, with their short names: a name longer than 8 characters gets one of its own
-// (fw::text::uniqueShortNames), so that two names that agree in their first 8 characters
-// never become one. The names are cut by their letters, one byte each in the worksheet's
-// set, never inside a character; `shortened` lists them in UTF-8, as the workbook holds them.
+// set, with their short names: a name longer than 8 characters gets one of its own, and so
+// does a name given again (fw::text::uniqueShortNames), so that two names that agree in
+// their first 8 characters never become one. The names are cut by their letters, one byte each in
+// the worksheet's set, never inside a character; `shortened` lists them in UTF-8, as the workbook
+// holds them.
 void ShortNames(std::vector<WkCell>& cells, long long rows, long long cols,
                 fw::text::ShortenedNames* shortened) {
   std::vector<std::string> rowNames, colNames;
@@ -89,17 +90,25 @@ void ShortNames(std::vector<WkCell>& cells, long long rows, long long cols,
     (c.row == 3 ? colNames : rowNames).push_back(c.label);
     (c.row == 3 ? colAt : rowAt).push_back(&c);
   }
+  // A name given again (equal once trimmed) gets a name of its own too; the list names its
+  // place as the matrix's row or column, whatever cells of names are empty.
   const auto give = [&](const std::vector<std::string>& names, const std::vector<WkCell*>& at,
-                        std::vector<fw::text::ShortenedName>* list) {
+                        std::vector<fw::text::ShortenedName>* list, bool ofRows) {
     std::vector<fw::text::ShortenedName> changed;
     const std::vector<std::string> given = fw::text::uniqueShortNames(names, &changed);
     for (std::size_t k = 0; k < given.size(); ++k) at[k]->label = given[k];
+    const auto place = [&](std::size_t k) -> std::size_t {
+      if (k == 0) return 0;
+      const WkCell& c = *at[k - 1];
+      return static_cast<std::size_t>(ofRows ? c.row - 3 : c.col);
+    };
     if (list)
       for (const fw::text::ShortenedName& n : changed)
-        list->push_back({fw::text::toUtf8(n.full), fw::text::toUtf8(n.shortName)});
+        list->push_back({fw::text::toUtf8(n.full), fw::text::toUtf8(n.shortName), place(n.at),
+                         place(n.firstAt)});
   };
-  give(rowNames, rowAt, shortened ? &shortened->rows : nullptr);
-  give(colNames, colAt, shortened ? &shortened->cols : nullptr);
+  give(rowNames, rowAt, shortened ? &shortened->rows : nullptr, true);
+  give(colNames, colAt, shortened ? &shortened->cols : nullptr, false);
 }
 
 }  // namespace

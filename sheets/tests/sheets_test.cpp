@@ -649,6 +649,65 @@ TEST(Workbooks, NamesBeyondAsciiKeepTheirLetters) {
   EXPECT_FALSE(fs::exists(dir / "polish.wk1"));
 }
 
+// A name given more than once (equal once trimmed, as the program reads names) is another
+// row or column: each one after the first gets a name of its own, listed with its place in
+// the matrix; names that differ in letter case are two names already. So in a workbook
+// written by openpyxl and by xlwt, and in one the program exported from a worksheet that
+// holds such names: every value stays in its cell.
+TEST(ImportWorkbook, ANameGivenAgainGetsANameOfItsOwn) {
+  fwtest::TempDir dir;
+  const auto check = [&](const fs::path& workbook, const std::vector<std::string>& rows,
+                         const std::vector<std::string>& cols,
+                         fw::text::ShortenedNames& shortened) {
+    std::string error;
+    ASSERT_TRUE(ImportWorkbook(workbook, dir / "TEMP.WK1", error, {}, &shortened)) << error;
+    const WkCells got = ReadWk(dir / "TEMP.WK1");
+    for (std::size_t j = 0; j < cols.size(); ++j)
+      EXPECT_EQ(got.at({3, static_cast<int>(j) + 1}).text, cols[j]);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(got.at({4 + static_cast<int>(i), 0}).text, rows[i]);
+      for (int j = 1; j <= 3; ++j)
+        EXPECT_EQ(got.at({4 + static_cast<int>(i), j}).value, 3 * static_cast<int>(i) + j);
+    }
+  };
+  for (const char* name : {"equal_names.xlsx", "equal_names.xls"}) {
+    SCOPED_TRACE(name);
+    fw::text::ShortenedNames shortened;
+    check(Data(name), {"P1", "P1~1", "P1~2"}, {"Poa", "Poa~1", "poa"}, shortened);
+    ASSERT_EQ(shortened.cols.size(), 1u);
+    EXPECT_EQ(shortened.cols[0].shortName, "Poa~1");
+    EXPECT_EQ(shortened.cols[0].at, 2u);
+    EXPECT_EQ(shortened.cols[0].firstAt, 1u);
+    ASSERT_EQ(shortened.rows.size(), 2u);
+    EXPECT_EQ(shortened.rows[1].full, "P1");
+    EXPECT_EQ(shortened.rows[1].shortName, "P1~2");
+    EXPECT_EQ(shortened.rows[1].at, 3u);
+    EXPECT_EQ(shortened.rows[1].firstAt, 1u);
+  }
+  // A worksheet holding one name twice in its rows and in its columns, out and back.
+  WriteWk(dir / "m.wk1", [](fw::model::WkOut& out) {
+    out.WriteWkInteger(0, 0, 2);
+    out.WriteWkLabel(0, 1, "Plots");
+    out.WriteWkInteger(1, 0, 3);
+    out.WriteWkLabel(1, 1, "Species");
+    const char* cols[] = {"Acer    ", "Betula  ", "Acer    "};
+    for (int c = 1; c <= 3; ++c) {
+      out.WriteWkLabel(2, c, "Q");
+      out.WriteWkLabel(3, c, cols[c - 1]);
+    }
+    for (int r = 0; r < 2; ++r) {
+      out.WriteWkLabel(4 + r, 0, "S1");
+      for (int c = 1; c <= 3; ++c) out.WriteWkNumber(4 + r, c, 3 * r + c);
+    }
+  });
+  std::string error;
+  ASSERT_TRUE(ExportWorkbook(dir / "m.wk1", dir / "out.xlsx", error)) << error;
+  fw::text::ShortenedNames shortened;
+  check(dir / "out.xlsx", {"S1", "S1~1"}, {"Acer", "Betula", "Acer~1"}, shortened);
+  EXPECT_EQ(shortened.cols.size(), 1u);
+  EXPECT_EQ(shortened.rows.size(), 1u);
+}
+
 // Names are converted into the worksheet's set before they are shortened, so that the rule
 // counts letters: an accented name longer than 8 letters is cut after its 8th letter, never
 // inside a letter's bytes; one of 8 letters keeps itself, and a longer name that shares

@@ -1,6 +1,7 @@
 // The checks of importable.h, in the order the worksheet reader meets the faults.
 #include "fenwix/engine/importable.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "fenwix/engine/errmsg.h"
@@ -33,6 +34,16 @@ EngineError checkImportable(Matrix& m) {
         e.set(kErrBlankRowName, CTX_WRNEWMATRIX, i + 1);
   }
   return e;
+}
+
+void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed) {
+  const auto give = [](std::vector<std::string>& names,
+                       std::vector<fw::text::ShortenedName>& list) {
+    names = fw::text::uniqueShortNames(names, &list);
+    for (std::string& name : names) name.resize(std::max(name.size(), std::size_t{8}), ' ');
+  };
+  give(m.rowname, renamed.rows);
+  give(m.colname, renamed.cols);
 }
 
 }  // namespace fw::eng

@@ -64,10 +64,14 @@ bool split(std::string_view line, std::vector<std::string>& fields) {
   }
 }
 
-// A name, label or type as the writer puts it: quoted when it holds a comma or a
-// quote, each quote inside doubled.
+// A name, label or type as the writer puts it: as it stands, unless the reader would take
+// it otherwise: one holding a comma, or whose first character other than a blank is a
+// quote, is quoted, each quote inside doubled (a quote elsewhere is an ordinary character:
+// O"Brien stays as it is, for every reader of the format).
 std::string csvField(std::string_view s) {
-  if (s.find_first_of(",\"") == std::string_view::npos) return std::string(s);
+  const std::size_t first = s.find_first_not_of(" \t");
+  const bool leadingQuote = first != std::string_view::npos && s[first] == '"';
+  if (!leadingQuote && s.find(',') == std::string_view::npos) return std::string(s);
   std::string q = "\"";
   for (char c : s) {
     if (c == '"') q += '"';

@@ -533,9 +533,33 @@ bool putNumber(std::string& out, float v, NumberForm form, int width) {
   return out[start] != '*';
 }
 
+namespace {
+
+// The names of one side as the export writes them. The import takes a record's names
+// without the blanks and tabs around them and makes one cell of two records that give the
+// same row and column name: names it would read as one ("Poa" twice, "Poa" and " Poa") would
+// put two cells into one, so each one after the first is written under a name of its own
+// (fw::text::uniqueShortNames), listed in `renamed`; every other name is written as it is.
+std::vector<std::string> namesAsRead(const std::vector<std::string>& names,
+                                     std::vector<fw::text::ShortenedName>* renamed) {
+  std::vector<std::string> read;
+  read.reserve(names.size());
+  for (const std::string& n : names)
+    read.push_back(fullName(std::string_view(n).substr(0, std::min(n.size(), kNameLength))));
+  std::vector<fw::text::ShortenedName> changed;
+  const std::vector<std::string> given = fw::text::uniqueShortNames(read, &changed);
+  std::vector<std::string> out = names;
+  for (std::size_t k = 0; k < given.size(); ++k)
+    if (given[k] != read[k]) out[k] = given[k];
+  if (renamed) renamed->insert(renamed->end(), changed.begin(), changed.end());
+  return out;
+}
+
+}  // namespace
+
 bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
-               fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad,
-               Truncated& truncated) {
+               fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad, Truncated& truncated,
+               fw::text::ShortenedNames* renamed) {
   if (progress.update("Writing data in database format...")) return false;
   const char q = opt.quoted ? '"' : ' ';
   const char d = opt.delimiter;
@@ -560,6 +584,8 @@ bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
     line += mark;
     line += d;
   };
+  const std::vector<std::string> rows = namesAsRead(m.rowname, renamed ? &renamed->rows : nullptr);
+  const std::vector<std::string> cols = namesAsRead(m.colname, renamed ? &renamed->cols : nullptr);
   std::string line;
   name(line, m.arows);
   name(line, m.acols);
@@ -571,8 +597,8 @@ bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
       const float v = m.x(i, j);
       if (opt.omitZeros && v == 0.0f) continue;
       line.clear();
-      name(line, m.rowname[static_cast<std::size_t>(i)]);
-      name(line, m.colname[static_cast<std::size_t>(j)]);
+      name(line, rows[static_cast<std::size_t>(i)]);
+      name(line, cols[static_cast<std::size_t>(j)]);
       if (!putNumber(line, v, opt.numbers, 12)) {
         bad = {i + 1, j + 1, v, {}};
         return false;

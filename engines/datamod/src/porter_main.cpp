@@ -179,7 +179,10 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
     failOfFile();
     return false;
   }
+  fw::text::ShortenedNames renamed;
+  giveDistinctNames(first, renamed);
   if (!writeSheet(out, first)) return false;
+  reportShortened(renamed);
 
   // A second block goes to TEMP2.WK1, unless the first matrix already went there.
   if (!main()) {
@@ -207,9 +210,15 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
         ctx.fail(kErrWriteTemp, CTX_WRSECOND);
         return false;
       }
+      fw::text::ShortenedNames renamedSecond;
+      giveDistinctNames(second, renamedSecond);
       if (!writeSheet(out2, second)) return false;
       ctx.result.line();
       ctx.result.line(kSecondImported);
+      if (!renamedSecond.empty()) {
+        ctx.result.line("     In the second matrix:");
+        reportShortened(renamedSecond);
+      }
     }
   }
   completion(kImportDone);
@@ -265,10 +274,13 @@ bool Run::importCondensed(LineReader& in, WkOutput& out) {
     failOfFile();
     return false;
   }
+  fw::text::ShortenedNames renamed;
+  giveDistinctNames(m, renamed);
   if (!writeSheet(out, m)) return false;
   // The run's report: the import's own completion banner in a new result file.
   if (!ctx.openResult()) return false;
   noteCharset(in);
+  reportShortened(renamed);
   completion(kImportDone);
   return true;
 }
@@ -443,9 +455,17 @@ bool Run::exportList(const Matrix& m, TextOut& out) {
   list.numbers = fw::datamod::numberForm(opt.ExpDbsNumbers);
   fw::datamod::Unwritable bad;
   fw::datamod::Truncated truncated;
-  if (!fw::datamod::writeList(m, list, out, ctx.progress(), lastPos, bad, truncated))
+  fw::text::ShortenedNames renamed;
+  if (!fw::datamod::writeList(m, list, out, ctx.progress(), lastPos, bad, truncated, &renamed))
     return refuse(m, bad, "list format's field of 12 columns");
   noteTruncated(m, truncated, "were written as 0");
+  if (!renamed.empty()) {
+    ctx.result.line();
+    ctx.result.line("     The list import reads a name without the blanks around it, and two");
+    ctx.result.line("     records of one row and column name as one cell: names it would read");
+    ctx.result.line("     as one are written under names of their own.");
+    reportShortened(renamed);
+  }
   return true;
 }
 

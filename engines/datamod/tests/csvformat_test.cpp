@@ -300,13 +300,16 @@ TEST(CsvReader, ByteOrderMarkAndEmptyLinesAfterTheRowsAreIgnored) {
   }
 }
 
-TEST(CsvWriter, QuotesNamesHoldingACommaOrAQuoteAndReadsThemBack) {
+// Only a comma or a quote where the field begins (after blanks) would be read otherwise: such
+// a name or label is quoted, and a quote anywhere else is written as it stands, as every
+// reader of the format takes it (O"Brien).
+TEST(CsvWriter, QuotesNamesHoldingACommaOrALeadingQuoteAndReadsThemBack) {
   Matrix m;
   m.arows = "Plots, N";
-  m.acols = "Taxa    ";
+  m.acols = " \"Taxa\" ";
   ASSERT_TRUE(m.allocate(2, 2));
   m.rowname = {"a,b     ", "\"q\"     "};
-  m.colname = {"say \"x\" ", "Plain   "};
+  m.colname = {"say \"x\" ", "O\"Brien "};
   m.vartype = "QC";
   m.xmat = {1.0f, 2.0f, 3.0f, 4.0f};
   fwtest::TempDir dir;
@@ -318,14 +321,15 @@ TEST(CsvWriter, QuotesNamesHoldingACommaOrAQuoteAndReadsThemBack) {
   const std::string text = fwtest::readFile(dir / "out.csv");
   EXPECT_EQ(text,
             "2,\"Plots, N\",\r\n"
-            "2,Taxa,\r\n"
+            "2,\" \"\"Taxa\"\"\",\r\n"
             ",Q,C\r\n"
-            ",\"say \"\"x\"\"\",Plain\r\n"
+            ",say \"x\",O\"Brien\r\n"
             "\"a,b\",1.,2.,\r\n"
             "\"\"\"q\"\"\",3.,4.,\r\n");
   const Read r = readText(text);
   ASSERT_EQ(r.code, 0) << r.err.code << " row " << r.err.row;
   EXPECT_EQ(r.m.arows, m.arows);
+  EXPECT_EQ(r.m.acols, m.acols);
   EXPECT_EQ(r.m.vartype.substr(0, 2), m.vartype);
   EXPECT_EQ(r.m.colname, m.colname);
   EXPECT_EQ(r.m.rowname, m.rowname);

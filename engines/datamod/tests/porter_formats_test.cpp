@@ -338,7 +338,7 @@ TEST(PorterList, ImportsOfBothMethods) {
        2,
        30,
        std::vector<float>(60, 1.25f),
-       {"P1      ", "P1      "},
+       {"P1      ", "P1~1    "},  // a name given again is another row, with a name of its own
        {}},
   };
   for (const ListCase& c : cases) {

@@ -307,13 +307,11 @@ bool Run::import() {
     ctx.fail(kErrMemory);
     return false;
   }
-  m.rowname = b.rowNames;
-  // Sample units whose names agree in their first 8 characters keep names of their own.
+  // Sample units whose names agree in their first 8 characters, or that carry one name
+  // twice, keep names of their own; so do groups of one name.
   std::vector<fw::text::ShortenedName> shortened;
-  if (!s.aggregate) {
-    m.rowname = fw::text::uniqueShortNames(b.rowFull, &shortened);
-    for (std::string& name : m.rowname) name = label8(name);
-  }
+  m.rowname = fw::text::uniqueShortNames(s.aggregate ? b.rowNames : b.rowFull, &shortened);
+  for (std::string& name : m.rowname) name = label8(name);
   for (std::size_t a = 0; a < b.order.size(); ++a) {
     const int k = b.order[a];
     m.colname[a] = b.colNames[static_cast<std::size_t>(k)];
@@ -330,7 +328,8 @@ bool Run::import() {
   const fs::path sheet = opt.ModifyOption == 1 ? fw::files::kTemp : fw::files::kTemp2;
   if (!shortened.empty()) {
     ctx.result.line();
-    for (const std::string& l : fw::text::shortenedReport("Sample unit names", shortened))
+    for (const std::string& l :
+         fw::text::shortenedReport(s.aggregate ? "Group names" : "Sample unit names", shortened))
       ctx.result.line(l);
   }
   ctx.result.line();

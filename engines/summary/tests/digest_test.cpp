@@ -104,11 +104,38 @@ TEST(DigestImport, SampleUnitNamesThatAgreeInEightCharactersStayApart) {
                   "     T2_Plot0  T2_Plot01\r\n"))
       << r;
 
+  // Two units of one name (here their columns 1 to 8) are two rows: the second gets a name of
+  // its own, listed with its place.
   Digest two("T1_Plot01 north\r\n3 2.5/\r\nT1_Plot01 south\r\n12 4/\r\n");
   ASSERT_TRUE(two.go(kImport)) << two.error();
   EXPECT_EQ(readMatrix(two / fw::files::kTemp).rowname,
-            (std::vector<std::string>{"T1_Plot0", "T1_Plot0"}));
+            (std::vector<std::string>{"T1_Plot0", "T1_Plo~1"}));
   EXPECT_FALSE(has(two.result(), "short names they get"));
+  EXPECT_TRUE(has(two.result(),
+                  "Sample unit names given more than once, and the names they get:\r\n"
+                  "     T1_Plo~1  T1_Plot0  (sample unit 2, the name of sample unit 1)\r\n"))
+      << two.result();
+}
+
+// A name given again, with blanks around it or without, in one-line and two-line records
+// and in the groups of an aggregated import, is another row with a name of its own; every
+// value stays in its row.
+TEST(DigestImport, ANameGivenAgainIsAnotherRow) {
+  Digest one("P1,3,2.5/\r\n P1 ,12,4/\r\nP2,1,7/\r\nP1,1,1/\r\n");
+  ASSERT_TRUE(one.go(kImport)) << one.error();
+  const Matrix m = readMatrix(one / fw::files::kTemp);
+  EXPECT_EQ(m.rowname, (std::vector<std::string>{"P1      ", "P1~1    ", "P2      ", "P1~2    "}));
+  EXPECT_EQ(m.xmat, (std::vector<float>{0, 2.5f, 0, 0, 0, 4, 7, 0, 0, 1, 0, 0}));
+  EXPECT_TRUE(has(one.result(), "     P1~2      P1  (sample unit 4, the name of sample unit 1)"))
+      << one.result();
+
+  Digest groups("BREAK\r\nA\r\nP1\r\n1 1/\r\nBREAK\r\nA\r\nP2\r\n12 5/\r\n");
+  ASSERT_TRUE(groups.go(with(kImport, {"ImportAggregate=1"}))) << groups.error();
+  const Matrix g = readMatrix(groups / fw::files::kTemp);
+  EXPECT_EQ(g.rowname, (std::vector<std::string>{"A       ", "A~1     "}));
+  EXPECT_EQ(g.xmat, (std::vector<float>{1, 0, 0, 5}));  // species 1 and 12 alone
+  EXPECT_TRUE(has(groups.result(), "     A~1       A  (group 2, the name of group 1)"))
+      << groups.result();
 }
 
 // Files made elsewhere are UTF-8, often with a byte-order mark: their names come into the

@@ -68,10 +68,18 @@ void RunEngine(FileCommandHost& host, const char* engine, bool writesReport = tr
   host.DoFunction(request);
 }
 
-// The names of rows and columns an import gave short names, each beside its full name.
+// The names of rows and columns an import gave short names, each beside its full name, and
+// the names given again, each with its new name.
 std::string ShortenedNamesMessage(const fw::text::ShortenedNames& shortened) {
-  std::string text =
-      "The analyses keep 8 characters of a name: names that are longer got short names.";
+  bool longer = false, again = false;
+  for (const auto* list : {&shortened.rows, &shortened.cols})
+    for (const fw::text::ShortenedName& n : *list) (n.repeat() ? again : longer) = true;
+  std::string text = "The analyses keep 8 characters of a name";
+  if (longer) text += ": names that are longer got short names";
+  if (again)
+    text += std::string(longer ? ", and" : ", and tell rows or columns by their names:") +
+            " names given more than once got names of their own";
+  text += ".";
   for (const auto& [side, list] :
        {std::pair{"Row names", &shortened.rows}, {"Column names", &shortened.cols}}) {
     const std::vector<std::string> lines = fw::text::shortenedReport(side, *list);

@@ -190,7 +190,8 @@ TEST_F(ImportExport, WorkbookImportAndExportWithoutAnEngine) {
 }
 
 // A workbook whose names agree in their first 8 characters imports with a short name for
-// each, and the user is shown every shortened name beside its full name.
+// each, and a name given again with a name of its own; the user is shown every shortened
+// name beside its full name, and every name given again with its place.
 TEST_F(ImportExport, AWorkbookImportListsTheNamesItShortened) {
   sheets::Sheet sheet;
   const auto cell = [&](int row, int col, const std::string& text) {
@@ -211,7 +212,7 @@ TEST_F(ImportExport, AWorkbookImportListsTheNamesItShortened) {
   cell(4, 0, "P1");
   cell(4, 1, "5");
   cell(4, 2, "2");
-  cell(5, 0, "P2");
+  cell(5, 0, "P1 ");
   cell(5, 1, "0");
   cell(5, 2, "3");
   std::string error;
@@ -222,7 +223,10 @@ TEST_F(ImportExport, AWorkbookImportListsTheNamesItShortened) {
   ImportMatrixClick(host, gui::ChildKind::Main);
   ASSERT_EQ(host.messages.shown.size(), 1u);
   EXPECT_EQ(host.messages.shown[0].toStdString(),
-            "The analyses keep 8 characters of a name: names that are longer got short names.\r\r"
+            "The analyses keep 8 characters of a name: names that are longer got short names, "
+            "and names given more than once got names of their own.\r\r"
+            "Row names given more than once, and the names they get:\r"
+            "     P1~1      P1  (row 2, the name of row 1)\r\r"
             "Column names longer than 8 characters, and the short names they get:\r"
             "     Agrost~1  Agrostis_capillaris\r"
             "     Agrost~2  Agrostis_stolonifera");

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Writes the workbooks that the spreadsheet reader tests import: made_elsewhere.xlsx,
-# names_elsewhere.xlsx and long_names.xlsx by openpyxl (Debian's python3-openpyxl),
-# made_elsewhere.xls, names_elsewhere.xls and long_names.xls by xlwt (python3-xlwt). Run once from this folder (with a file name, only that one); the
+# names_elsewhere.xlsx, long_names.xlsx and equal_names.xlsx by openpyxl (Debian's
+# python3-openpyxl), made_elsewhere.xls, names_elsewhere.xls, long_names.xls and
+# equal_names.xls by xlwt (python3-xlwt). Run once from this folder (with a file name, only that one); the
 # workbooks are committed beside this script.
 #
 # The first sheet holds a 3 x 2 matrix in the worksheet layout (A1 rows, B1 row label,
@@ -93,6 +94,19 @@ LONG_NAMES = [
 ]
 
 
+# Names given more than once: a column name with a blank after it and one that differs in
+# letter case only, a row name with a blank before it and one given a third time.
+EQUAL_NAMES = [
+    [3, "Plots"],
+    [3, "Species"],
+    [None, "Q", "Q", "Q"],
+    [None, "Poa", "Poa ", "poa"],
+    ["P1", 1, 2, 3],
+    [" P1", 4, 5, 6],
+    ["P1", 7, 8, 9],
+]
+
+
 def xls(path):
     import xlwt
 
@@ -116,6 +130,8 @@ if __name__ == "__main__":
         "names_elsewhere.xls": lambda p: grid_xls(p, "Sümpfe", NAMES),
         "long_names.xlsx": lambda p: grid_xlsx(p, "Namen", LONG_NAMES),
         "long_names.xls": lambda p: grid_xls(p, "Namen", LONG_NAMES),
+        "equal_names.xlsx": lambda p: grid_xlsx(p, "Plots", EQUAL_NAMES),
+        "equal_names.xls": lambda p: grid_xls(p, "Plots", EQUAL_NAMES),
     }
     for name in sys.argv[1:] or makers:
         makers[name](name)

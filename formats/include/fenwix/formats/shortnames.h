@@ -6,8 +6,13 @@
 // is cut to 8 characters when no other name of the file cuts to the same and no name of
 // the file is that cut already; otherwise its first characters are followed by a tilde
 // and a number (Agrost~1, Agrost~2), the numbers counted in the order in which the names
-// first appear and passing over any name the file holds already. Names wholly equal are
-// one name and get one short name. The same list in the same order gives the same names.
+// first appear and passing over any name the file holds already. A name given again (equal
+// to an earlier one once the blanks around it are set aside, as "Poa" and " Poa ": the
+// program reads a worksheet's names so, and the worksheet writer drops leading blanks) is
+// another row or column all the same: the first keeps the short name it gets by the rule
+// above, and each later one gets its first characters, a tilde and the next number of them
+// (Poa~1), after every other name has its own. The same list in the same order gives the
+// same names, and a list without such repeats gives the names it gave before.
 #pragma once
 
 #include <string>
@@ -19,8 +24,12 @@ namespace fw::text {
 inline constexpr std::size_t kShortNameWidth = 8;
 
 struct ShortenedName {
-  std::string full;       // the name as the file holds it (without trailing blanks)
+  std::string full;       // the name as the file holds it (without the blanks around it)
   std::string shortName;  // its short name (without trailing blanks)
+  // A name given again: its place in the list and the place of the name it repeats (both
+  // from 1); 0 for a name shortened for its length.
+  std::size_t at = 0, firstAt = 0;
+  bool repeat() const { return at != 0; }
 };
 
 // The names an import shortened, of its rows and of its columns.
@@ -29,14 +38,20 @@ struct ShortenedNames {
   bool empty() const { return rows.empty() && cols.empty(); }
 };
 
-// The short names of `names`, one for each, without trailing blanks (trailing blanks of
-// the names themselves are not part of them). `shortened`, when given, receives every
-// name that changed beside its short name, each once, in the order of first appearance.
+// The short names of `names`, one for each, without the blanks around them (the blanks and
+// control characters around the names themselves are not part of them), no two of them one
+// name to the analyses
+// (sameShortName). `shortened`, when given, receives every distinct name shortened for its
+// length beside its short name, each once, in the order of first appearance, then every
+// name given again with its new name and places, in the order of the list.
 std::vector<std::string> uniqueShortNames(const std::vector<std::string>& names,
                                           std::vector<ShortenedName>* shortened = nullptr);
 
-// The report lines of the shortened names of one side ("Row names" or "Column names"):
-// a head line and one line each, the short name in 10 columns then the full name.
+// The report lines of the shortened names of one side ("Row names", "Column names", or
+// another "... names"): for the names shortened for their length a head line and one line
+// each, the short name in 10 columns then the full name; for the names given again a head
+// line and one line each, the new name in 10 columns, the name, and the two places, named
+// by the side's word ("column 3, the name of column 1").
 std::vector<std::string> shortenedReport(std::string_view side,
                                          const std::vector<ShortenedName>& shortened);
 
@@ -45,8 +60,9 @@ std::vector<std::string> shortenedReport(std::string_view side,
 // characters (Clust, 4: Clust4; Clusters, 12: Cluste12), padded with blanks to 8.
 std::string levelColumnName(std::string_view name, int k);
 
-// Whether two names are one name to the analyses: equal in their first 8 characters,
-// trailing blanks aside (letter case counts).
+// Whether two names are one name to the analyses, as the program checks a matrix's names:
+// equal in their first 8 characters once the blanks and control characters around them are
+// set aside (letter case counts).
 bool sameShortName(std::string_view a, std::string_view b);
 
 // A name typed for a worksheet (UTF-8, as a dialog gives it) as the worksheet holds it:

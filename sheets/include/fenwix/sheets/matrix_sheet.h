@@ -26,10 +26,11 @@ std::string MatrixLayoutError(const Sheet& sheet);
 
 // Writes `sheet` as the worksheet `target` (replaced only when complete); false with
 // `error` set when it cannot be written.
-// Names of rows and columns longer than 8 characters get their short names
-// (fw::text::uniqueShortNames), cut by their letters once converted into the worksheet's
-// set, and listed in `shortened` (in UTF-8, as the workbook holds them) when given. A text
-// the worksheet cannot hold is refused before anything is written.
+// Names of rows and columns longer than 8 characters get their short names, and a name
+// given again (equal once trimmed) a name of its own (fw::text::uniqueShortNames), cut by their
+// letters once converted into the worksheet's set, and listed in `shortened` (in UTF-8, as the
+// workbook holds them) when given. A text the worksheet cannot hold is refused before anything is
+// written.
 bool SheetToWorksheet(const Sheet& sheet, const std::filesystem::path& target, std::string& error,
                       fw::text::ShortenedNames* shortened = nullptr);
 

@@ -5,6 +5,7 @@
 
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/matrix.h"
+#include "fenwix/formats/shortnames.h"
 
 namespace fw::eng {
 
@@ -13,5 +14,12 @@ namespace fw::eng {
 // other than Q, C or M; 267 a blank column name (its number); 266 (context 48, the row) a
 // blank row name.
 EngineError checkImportable(Matrix& m);
+
+// Gives rows, and columns, whose names are one name to the analyses (the same once the
+// blanks around them are set aside: "Poa" and " Poa") names of their own by the short-name
+// rule (fw::text::uniqueShortNames), padded to 8; a matrix without such names keeps its
+// names (without leading blanks, which the worksheet writer drops anyway). `renamed`
+// receives each name given again beside its new name.
+void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed);
 
 }  // namespace fw::eng

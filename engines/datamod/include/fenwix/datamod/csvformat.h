@@ -3,8 +3,10 @@
 // line 3 an ignored field and one type letter per column, line 4 an ignored field
 // and one name per column, then one line per row: its name and one number per
 // column. Names and labels are significant to 8 characters. A field may be quoted
-// ("a,b" or "say ""x"""): the writer quotes a name, label or type holding a comma
-// or a quote, and the reader takes a quoted field whole.
+// ("a,b" or "say ""x"""): the writer quotes a name, label or type holding a comma or
+// beginning with a quote (O"Brien is written as it stands), and the reader takes a quoted
+// field whole. Names that are one name to the analyses once read (equal once trimmed,
+// or in their first 8 characters) get names of their own (fw::text::uniqueShortNames).
 // The reader takes each line whole and each field whole, so a value never moves
 // to another column: a line of types, names or values holds exactly one field per
 // column after its first (and at most one empty field more, as the writer ends
@@ -39,8 +41,8 @@ namespace fw::datamod {
 //     not a number in plain form (a lone sign or "1-5" is none), broken quotes,
 //     or a row beyond the count (empty lines after the rows are passed over);
 //   50 the user cancelled through the gauge.
-// Names longer than 8 characters get their short names (fw::text::uniqueShortNames),
-// listed in `shortened` when given.
+// Names longer than 8 characters get their short names, and a name given again a name of
+// its own (fw::text::uniqueShortNames), listed in `shortened` when given.
 //   264 (context 19) counts that the file's `fileBytes` cannot hold (every row needs a
 //     byte a column and a line end), before anything is allocated.
 int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& progress,

@@ -16,7 +16,7 @@
 // Export: a head line, then one line a cell: row name, column name and value; a name
 // holding a blank or a delimiter is written in double quotes even without quoted
 // strings, so that the import reads it back as one name; a quote inside a quoted name is
-// doubled.
+// doubled. Names that the import would read as one are written as names of their own.
 #pragma once
 
 #include <string>
@@ -28,6 +28,7 @@
 #include "fenwix/engine/progress.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/shortnames.h"
 
 namespace fw::datamod {
 
@@ -79,8 +80,11 @@ struct ListExport {
 // Writes the head line and one line a cell; false when the user cancelled or a value
 // cannot be held (`bad` names the first). The integer form's values truncated to 0
 // are counted in `truncated`. Write failures are left in `out` (TextOut::ok).
+// Names that the import would read as one (equal once the blanks and tabs around them are
+// set aside, as it reads them) would make one cell of two: each one after the first is
+// written under a name of its own by the short-name rule (Poa~1), listed in `renamed`.
 bool writeList(const fw::eng::Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
-               fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad,
-               Truncated& truncated);
+               fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad, Truncated& truncated,
+               fw::text::ShortenedNames* renamed = nullptr);
 
 }  // namespace fw::datamod
