@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "fenwix/model/history.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/shell_messages.h"
+#include "fenwix/platform/console.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::model {
@@ -68,11 +71,22 @@ std::string ModuleProblem(const std::string& path) {
   const fs::file_status st = fs::status(path, ec);
   if (!fs::exists(st)) return "Could not find " + path;
   if (!fs::is_regular_file(st)) return path + " is not a program or library.";
-  const bool library = fs::path(path).extension() == files::kLibrarySuffix;
-  if (!library && ::access(path.c_str(), X_OK) != 0)
+  if (!IsModuleLibrary(path) && ::access(path.c_str(), X_OK) != 0)
     return path + " can not be run.  A program needs permission to execute; a library " +
            "ends in " + files::kLibrarySuffix + ".";
   return {};
+}
+
+bool IsModuleLibrary(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == files::kLibrarySuffix;
+}
+
+std::string ConsoleProblem(const std::string& path) {
+  if (IsModuleLibrary(path)) return {};
+  const platform::Terminal t = platform::FindTerminal();
+  return t.program.empty() ? msg::NoConsole(path, t.missing) : std::string();
 }
 
 std::string ModuleBrowseFolder(const HistoryList& modules, const std::string& programFolder) {

@@ -1,20 +1,16 @@
 // The engine runner without windows (see runner_core.h). Libraries are bound
-// by absolute path from the program folder through the platform's binding; add-in programs are
-// started with posix_spawn and waited for while the program repaints.
+// by absolute path from the program folder through the platform's binding; add-in programs run
+// in a terminal window of their own and are waited for while the program repaints.
 #include "fenwix/model/runner_core.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include "fenwix/formats/engine_files.h"
@@ -28,8 +24,6 @@
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
-
-extern char** environ;
 
 namespace fw::model {
 
@@ -326,26 +320,7 @@ bool EngineRunner::runDll(const std::string& name, bool addIn, RunOutcome& out) 
     return false;
   }
 
-  if (program) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string prog = path.string();
-    char* argv[] = {const_cast<char*>(prog.c_str()), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, prog.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-      host_.showError("Could not start " + prog);
-      return false;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      host_.processEventsWithoutInput();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    out.engineRan = true;
-    return true;
-  }
+  if (program) return runProgram(path, out);
 
   // The gauge first: without it no engine runs, and the user is told nothing.
   meter::GaugeLibrary gauge(programDir_ / files::kGaugeLibrary);

@@ -182,6 +182,11 @@ std::string NoEngines(std::string_view command) {
   return std::string(command) + " cannot run: the analysis engines are not loaded.";
 }
 
+std::string NoConsole(std::string_view module, std::string_view missing) {
+  return "No terminal program could be started for the add-in " + std::string(module) + ": " +
+         std::string(missing) + ".\rThe add-in was not run.";
+}
+
 std::string ProjectFilesMissing(std::string_view project, const std::vector<std::string>& files) {
   std::string out("These files of ");
   out += project;

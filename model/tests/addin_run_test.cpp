@@ -1,13 +1,19 @@
-// Add-in modules run by the runner: a program (here a shell script) started in the
-// working folder and waited for, whose TEMP.CSV comes back through PORTER as the new
-// matrix; and a library called by its upper-cased file name.
+// Add-in modules run by the runner: a program (here a shell script) started in a terminal
+// window of its own in the working folder and waited for, whose TEMP.CSV comes back through
+// PORTER as the new matrix, refused plainly where no terminal can show it; and a library
+// called by its upper-cased file name. AddInWindow types into a real terminal window under a
+// virtual display (addin_x11.sh).
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
+#include "fenwix/model/addin_modules.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -43,18 +49,32 @@ class AddInHost : public RunnerHost {
     options.ImportExportWorkFile = wk1;
   }
   void processEvents() override { ++inputEvents; }
-  void processEventsWithoutInput() override { ++noInputEvents; }
   void addInCaption(const std::string& c) override { captions.push_back(c); }
+  std::function<void()> whileWaiting;  // runs at each pass of the wait for a program
+  void processEventsWithoutInput() override {
+    ++noInputEvents;
+    if (whileWaiting) whileWaiting();
+  }
 };
+
+void writeScript(const fs::path& p, const std::string& text) {
+  fwtest::writeFile(p, text);
+  ::chmod(p.c_str(), 0755);
+}
 
 class AddInRun : public ::testing::Test {
  protected:
   fwtest::ChangeDir keep{fs::current_path()};
-  fwtest::TempDir work, prog, modules;
+  fwtest::TempDir work, prog, modules, bin;
   AddInHost host;
+  // A terminal that runs its "-e" command itself, on a display of its own.
+  std::optional<fwtest::ScopedEnv> terminal;
   void SetUp() override {
     fs::create_symlink(TestBin() / "METER.so", prog / "METER.so");
     fs::create_symlink(fwtest::programDir() / "PORTER.so", prog / "PORTER.so");
+    writeScript(bin / "term", "#!/bin/sh\nshift\nexec \"$@\"\n");
+    terminal.emplace(std::initializer_list<std::pair<const char*, const char*>>{
+        {"DISPLAY", ":9"}, {"TERMINAL", (bin / "term").c_str()}});
   }
   RunOutcome Run(const fs::path& module) {
     RunRequest req;
@@ -67,12 +87,12 @@ class AddInRun : public ::testing::Test {
 
 TEST_F(AddInRun, ScriptWritingTempCsvGivesANewMatrix) {
   const fs::path script = modules / "smooth.sh";
-  fwtest::writeFile(script,
-                    "#!/bin/sh\n"
-                    "sleep 0.2\n"
-                    "printf '2,plots\\r\\n2,species\\r\\n,Q,Q\\r\\n,Acer,Betula\\r\\n"
-                    "p1,1,2\\r\\np2,3,4.5\\r\\n' > TEMP.CSV\n");
-  ::chmod(script.c_str(), 0755);
+  writeScript(script,
+              "#!/bin/sh\n"
+              "sleep 0.2\n"
+              "printf '2,plots\\r\\n2,species\\r\\n,Q,Q\\r\\n,Acer,Betula\\r\\n"
+              "p1,1,2\\r\\np2,3,4.5\\r\\n' > TEMP.CSV\n"
+              "exit 4\n");
   fwtest::writeFile(work / fw::files::kTemp2Csv, "stale");
   const RunOutcome out = Run(script);
   EXPECT_EQ(out.stage, RunStage::Succeeded);
@@ -87,8 +107,46 @@ TEST_F(AddInRun, ScriptWritingTempCsvGivesANewMatrix) {
   std::string text;
   ASSERT_TRUE(sheet.GetCell(2, 5, text));
   EXPECT_EQ(text, "4.5");
-  // The program is waited for without taking the user's input.
+  // The program is waited for without taking the user's input, and its exit status comes
+  // back.
   EXPECT_GT(host.noInputEvents, 0);
+  EXPECT_EQ(out.programStatus, 4);
+}
+
+// Without a display, or without a terminal program, the run is refused with what is missing
+// and what to do; the module never runs and the report before stays.
+TEST_F(AddInRun, NoTerminalRefusesTheRunPlainly) {
+  const fs::path script = modules / "ask.sh";
+  writeScript(script, "#!/bin/sh\ntouch RAN\n");
+  struct Case {
+    const char* name;
+    const char* display;
+    const char* says;
+  };
+  for (const Case& c : {Case{"no display", nullptr, "there is no display"},
+                        Case{"no terminal", ":9", "Install xterm or set TERMINAL"}}) {
+    SCOPED_TRACE(c.name);
+    fwtest::ScopedEnv env{{"DISPLAY", c.display},
+                          {"WAYLAND_DISPLAY", nullptr},
+                          {"TERMINAL", nullptr},
+                          {"PATH", modules.path().c_str()}};
+    fwtest::writeFile(work / fw::files::kResult, "the report before");
+    host.errors.clear();
+    const std::string prefix =
+        "No terminal program could be started for the add-in " + script.string() + ": ";
+    EXPECT_EQ(ConsoleProblem(script.string()).substr(0, prefix.size()), prefix);
+    {
+      const RunOutcome out = Run(script);
+      EXPECT_NE(out.stage, RunStage::Succeeded);
+      EXPECT_FALSE(out.engineRan);
+    }
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].substr(0, prefix.size()), prefix);
+    EXPECT_NE(host.errors[0].find(c.says), std::string::npos) << host.errors[0];
+    EXPECT_FALSE(fs::exists(work / "RAN"));
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the report before");
+  }
+  EXPECT_EQ(ConsoleProblem((modules / "lib.so").string()), "");  // a library needs no window
 }
 
 TEST_F(AddInRun, LibraryIsCalledByItsUpperCasedName) {
@@ -104,6 +162,47 @@ TEST_F(AddInRun, LibraryIsCalledByItsUpperCasedName) {
   host.errors.clear();
   EXPECT_EQ(Run(modules / "other.so").stage, RunStage::EngineMissing);
   EXPECT_EQ(host.errors, std::vector<std::string>{"Could not find OTHER procedure"});
+}
+
+// The module asks in its terminal window (the system's own, on the virtual display) and
+// reads the answer typed there, which comes back in its new matrix.
+class AddInWindow : public AddInRun {
+ protected:
+  void SetUp() override {
+    AddInRun::SetUp();
+    terminal.reset();
+  }
+};
+
+TEST_F(AddInWindow, TheAnswerTypedInItsWindowReachesTheModule) {
+  if (!std::getenv("FW_ADDIN_X11")) GTEST_SKIP() << "needs a virtual X display (addin_x11.sh)";
+  const fs::path script = modules / "ask.sh";
+  writeScript(script,
+              "#!/bin/sh\n"
+              "printf 'Name of the species: '\n"
+              "read name\n"
+              "printf '2,plots\\r\\n1,species\\r\\n,Q\\r\\n,%s\\r\\np1,1\\r\\np2,2\\r\\n' "
+              "\"$name\" > TEMP.CSV\n");
+  bool typed = false;
+  host.whileWaiting = [&typed] {
+    if (typed) return;
+    typed = true;
+    const int found = std::system(
+        "timeout 20 xdotool search --sync --name 'Fenwix5 add-in ask.sh' windowfocus --sync "
+        "type --delay 20 'Quercus'");
+    const int entered = std::system("xdotool key Return");
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(entered, 0);
+  };
+  const RunOutcome out = Run(script);
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(host.errors.empty()) << host.errors.front();
+  EXPECT_EQ(out.stage, RunStage::Succeeded);
+  EXPECT_EQ(out.programStatus, 0);
+  ASSERT_TRUE(out.newMatrix[0]);
+  WkSheet sheet(work / fw::files::kTemp);
+  sheet.SetupIndex(true);
+  EXPECT_EQ(sheet.Params.ColNames, std::vector<std::string>{"Quercus"});
 }
 
 }  // namespace

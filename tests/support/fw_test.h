@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fwtest {
@@ -33,6 +35,19 @@ class ChangeDir {
 
  private:
   std::filesystem::path old_;
+};
+
+// Environment variables set (a null value: unset) for the lifetime of the object, then put
+// back as they were.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 // A full disk for the file replacements of the platform layer (and so for the engines

@@ -33,6 +33,26 @@ ChangeDir::~ChangeDir() {
   fs::current_path(old_, ec);
 }
 
+ScopedEnv::ScopedEnv(std::initializer_list<std::pair<const char*, const char*>> values) {
+  for (const auto& [name, value] : values) {
+    const char* was = std::getenv(name);
+    saved_.emplace_back(name, was ? std::optional<std::string>(was) : std::nullopt);
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+}
+
+ScopedEnv::~ScopedEnv() {
+  for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+    if (it->second)
+      ::setenv(it->first.c_str(), it->second->c_str(), 1);
+    else
+      ::unsetenv(it->first.c_str());
+  }
+}
+
 WriteLimit::WriteLimit(unsigned long long bytes, const std::string& fileName) {
   const std::string value = std::to_string(bytes) + (fileName.empty() ? "" : ":" + fileName);
   ::setenv(fw::platform::kWriteLimitVariable, value.c_str(), 1);

@@ -24,6 +24,12 @@ constexpr std::uint16_t kQuietCsv = 5;  // comma-separated values without a repo
 
 void AddInClick(CommandHost& host, const std::string& module) {
   if (host.RunBusy()) return;
+  // A program with no terminal window to run in is refused before anything is asked or
+  // exported for it.
+  if (const std::string why = model::ConsoleProblem(module); !why.empty()) {
+    Inform(host, why, gui::MsgIcon::Error);
+    return;
+  }
   if (!host.GetDescription(QString::fromStdString("Run Add-In " + model::FileNamePart(module))))
     return;
   model::RunRequest run;

@@ -34,6 +34,8 @@ class AddIn : public ::testing::Test {
     host.open[gui::ChildKind::Main] = true;
     host.children[gui::ChildKind::Main].FileName = "/data/plots.wk1";
   }
+  // A display with a terminal program for the add-in programs' windows.
+  fwtest::ScopedEnv console{{"DISPLAY", ":9"}, {"TERMINAL", "/bin/sh"}};
   void Describe() {
     host.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
   }
@@ -78,6 +80,28 @@ TEST_F(AddIn, AFailedExportStopsBeforeTheModule) {
   AddInClick(host, "/opt/addins/smooth.sh");
   EXPECT_EQ(host.runs.size(), 1u);
   EXPECT_FALSE(fs::exists(dir / files::kWorkCsv));
+}
+
+// Without a terminal window for it, a program is refused before the description is asked
+// and before any exchange file is touched; a library needs none.
+TEST_F(AddIn, AProgramWithoutATerminalIsRefusedFirst) {
+  fwtest::ScopedEnv noDisplay{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
+  AddInClick(host, "/opt/addins/smooth.sh");
+  ASSERT_EQ(host.messages.shown.size(), 1u);
+  EXPECT_TRUE(
+      host.messages.saw(QStringLiteral("No terminal program could be started for the add-in "
+                                       "/opt/addins/smooth.sh: there is no display")));
+  EXPECT_TRUE(host.dialogs.titles.empty());
+  EXPECT_TRUE(host.runs.empty());
+  EXPECT_EQ(fwtest::readFile(dir / files::kWorkCsv), "stale");
+
+  Describe();
+  host.onRun = [this](const model::RunRequest& r) {
+    if (r.name == "PORTER") fwtest::writeFile(dir / files::kWorkCsv, "fresh");
+  };
+  AddInClick(host, "/opt/addins/rank.so");
+  EXPECT_EQ(host.runs.size(), 2u);
+  EXPECT_EQ(host.messages.shown.size(), 1u);
 }
 
 TEST_F(AddIn, CancelledDescriptionOrGuardRunsNothing) {

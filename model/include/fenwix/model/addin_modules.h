@@ -46,6 +46,13 @@ std::string TypedModulePath(const std::string& typed, const std::string& folder)
 // executable, since the runner starts it as it is.
 std::string ModuleProblem(const std::string& path);
 
+// True when the module at `path` is a library (called like an engine), false for a program
+// (started in a terminal window of its own).
+bool IsModuleLibrary(const std::string& path);
+// Why the add-in program at `path` cannot run now, as the message shows it: no display, or no
+// terminal program to show its window. Empty when it can, and for a library.
+std::string ConsoleProblem(const std::string& path);
+
 // The module browser's starting folder: <program folder>Add-In Modules while the list is
 // empty, else the folder of the last module added.
 std::string ModuleBrowseFolder(const HistoryList& modules, const std::string& programFolder);

@@ -97,6 +97,7 @@ struct RunOutcome {
   std::optional<fs::path> distribFile;      // DENSITY
   bool newMatrix[2] = {false, false};       // TEMP.WK1, TEMP2.WK1 offered
   bool engineRan = false;                   // an engine returned (`EngineRan`)
+  int programStatus = -1;  // an add-in program's exit status (128 + n for a signal n)
   // What the run found of a run before it that was killed, and did with it (shown before
   // the run went on); empty when there was none.
   std::string recovery;
@@ -178,6 +179,9 @@ class EngineRunner {
 
   // One library or add-in program: true when it was called (or ran to its end).
   bool runDll(const std::string& name, bool addIn, RunOutcome& out);
+  // An add-in program in a terminal window of its own, waited for to its end; false, the
+  // user told, when no terminal could show it.
+  bool runProgram(const fs::path& program, RunOutcome& out);
 
   // Copy with the user told of a failure; false when blocked or failed.
   // `notDone` ends the message of a failed copy ("The analysis was not run.").

@@ -176,5 +176,8 @@ std::string NoHelpPages(std::string_view folder);
 std::string SearchNotFound(std::string_view text);
 // The message for an analysis asked for while no engine can be loaded.
 std::string NoEngines(std::string_view command);
+// An add-in program that no terminal window could be opened for; `missing` says what is
+// missing and what to do.
+std::string NoConsole(std::string_view module, std::string_view missing);
 
 }  // namespace fw::model::msg
