@@ -156,6 +156,9 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     return;
   }
   EngineRan = true;
+  // The last run's graph files that this run replaced with none of its own are gone: their
+  // windows go before any hint or question of the run comes up over them.
+  CloseGoneGraphWindows();
   OpenRunResultFile();
   if (out.dendrogramFile) {
     DendrogramFile = out.dendrogramFile->string();
@@ -198,9 +201,6 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     if (QWidget* w = GraphWindow("TDistributionsPlotForm")) w->setProperty("FileRead", false);
     ShowGraphResultWindow(kDistributionsPlotKind);
   }
-  // The last run's graph files that this run replaced with none of its own are gone: their
-  // windows go before a hint or a question comes up over them.
-  CloseGoneGraphWindows();
   if (ExpectGraphFiles && out.graphRowPresent) {
     TChildParams& row = ChildParams[ChildKind::Row];
     row.FileName = StartInFolder + files::kGraphRow;
