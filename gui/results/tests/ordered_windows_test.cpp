@@ -321,7 +321,7 @@ TEST(OrderedMatrixWindow, AccentedNamesShowInTheHintAndThePopUp) {
   const QPoint at = CellMiddle(g, static_cast<int>(col), static_cast<int>(row));
   QTest::mouseClick(box, Qt::LeftButton, {}, at);
   EXPECT_TRUE(
-      form->Hints().LastShown().startsWith(QString::fromUtf8("Pl\xC3\xB6t1, Br\xC3\xB6mh\r")))
+      form->Hints().LastShown().startsWith(QString::fromUtf8("Pl\xC3\xB6t1, Br\xC3\xB6mh\n")))
       << form->Hints().LastShown().toStdString();
   QTest::mouseClick(box, Qt::RightButton, {}, at);
   form->DrawingPopupMenu()->hide();

@@ -102,6 +102,7 @@ TEST_F(TextWindowTest, AltWithALetterOfNoMenuLeavesTheReportAsItWas) {
   ASSERT_NE(t, nullptr);
   QPlainTextEdit* pane = t->RichEdit1;
   form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   pane->setFocus();
   const QString before = pane->toPlainText();
   QTest::keyClick(pane, Qt::Key_Q, Qt::AltModifier);

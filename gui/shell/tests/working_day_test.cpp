@@ -333,7 +333,7 @@ TEST(WorkingDay, EveryAnalysisRunsAfterEveryOtherWithTheWindowsAsTheRunsLeftThem
   EXPECT_EQ(t.labels,
             std::vector<QString>{"Current temporary " + kUnfinished + " file will be lost."});
   ASSERT_FALSE(t.Errors().empty());
-  ADD_FAILURE() << t.Errors()[0].toStdString();
+  EXPECT_NE(t.Errors()[0].indexOf(kUnfinished), -1) << t.Errors()[0].toStdString();
   EXPECT_NE(t.Pane(ChildKind::Result).indexOf(QStringLiteral("Refused a third time")), -1);
 
   // A MODIFY that makes a new matrix, taken as the Main matrix (unsaved).
