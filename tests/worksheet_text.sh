@@ -9,7 +9,11 @@
 #  1. no such conversion on a line that names worksheet text (entity labels, row and
 #     column names, types, grouping variables, point names and hints, variable lists);
 #  2. no message or file-dialog title built from an entity label or a grouping name
-#     without fw::text::toUtf8 on that line (the windows' hosts read messages as UTF-8).
+#     without fw::text::toUtf8 on that line (the windows' hosts read messages as UTF-8);
+#  3. no such conversion of a SheetText's bytes() (fenwix/formats/sheet_text.h).
+# The records' names and labels are SheetText, which the compiler keeps from any other
+# conversion; these rules hold for the texts that are still plain strings of worksheet
+# bytes (the dialogs' lists, the graphs' point names and labels) and for bytes() taken out.
 # What such a line converts that is no worksheet text is listed in worksheet_text.allow,
 # one line each: file|text of the line|why it is no worksheet text. An entry that no
 # longer matches a line is reported too, so that the list stays the list of exceptions.
@@ -36,6 +40,9 @@ trap 'rm -f "$tmp"' EXIT
     sed 's/$/\tconverts worksheet text of its own/'
   grep -HnE "$messages" "${sources[@]}" | grep -E "$labels" | grep -v 'toUtf8(' |
     sed 's/$/\tputs worksheet text into a message without fw::text::toUtf8/'
+  # A SheetText's bytes() are worksheet bytes: never on a line that converts for the screen.
+  grep -HnE "$conversions" "${sources[@]}" | grep -E '\.bytes\(\)|bytesOf\(' |
+    sed 's/$/\tconverts the bytes of a SheetText of its own/'
   # A file's own helper that returns such a conversion ("QString Q(const std::string& s) {
   # return QString::fromStdString(s); }") converts on every line that calls it.
   perl -0777 -ne 'print "$ARGV\t$1\n" while /QString\s+(\w+)\s*\(\s*(?:const\s+)?std::string(?:_view)?\s*&?\s*\w*\s*\)\s*\{\s*return\s+QString::(?:fromStdString|fromLatin1|fromUtf8|fromLocal8Bit)\(/g' "${sources[@]}" |

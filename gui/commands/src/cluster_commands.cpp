@@ -47,7 +47,7 @@ void ClusterAnalysisClick(CommandHost& host) {
     std::optional<std::vector<std::string>> secondColumns;
     const gui::TChildParams& second = host.Child(gui::ChildKind::Second);
     if (host.IsOpen(gui::ChildKind::Second) && !second.ColNames.empty())
-      secondColumns = second.ColNames;
+      secondColumns = text::bytesOf(second.ColNames);
     if (!ShowForm<dialogs::TClustrGroupForm>(host, {}, host.Child(gui::ChildKind::Main).NumRows,
                                              secondColumns))
       return;
@@ -56,8 +56,8 @@ void ClusterAnalysisClick(CommandHost& host) {
 }
 
 void TwoWayClusterAnalysisClick(CommandHost& host) {
-  if (!ShowForm<dialogs::TClustrSetupTwoWayForm>(host, {},
-                                                 host.Child(gui::ChildKind::Main).ColEntity))
+  if (!ShowForm<dialogs::TClustrSetupTwoWayForm>(
+          host, {}, host.Child(gui::ChildKind::Main).ColEntity.bytes()))
     return;
   if (!LinkageDialogs(host, false)) return;
   RunLinkage(host, "Two-way Cluster", 1);

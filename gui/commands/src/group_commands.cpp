@@ -134,7 +134,8 @@ void MantelTestClick(CommandHost& host) {
 
 void PerMANOVAClick(CommandHost& host) {
   if (!SecondMatrixMatching(host, kPerMANOVAHelpContext)) return;
-  if (!ShowForm<dialogs::TPerMANOVAForm>(host, {}, host.Child(gui::ChildKind::Second).ColNames))
+  if (!ShowForm<dialogs::TPerMANOVAForm>(
+          host, {}, text::bytesOf(host.Child(gui::ChildKind::Second).ColNames)))
     return;
   if (!RandomStep(host, dialogs::RandomAnalysis::PerMANOVA,
                   host.Options().PerMANOVAOptions.PerMANOVARandomizationTest == 1))

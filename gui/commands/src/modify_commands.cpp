@@ -78,17 +78,18 @@ void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
   const gui::TChildParams& r = Record(host, matrix);
   const dialogs::TransformationInfo* info = dialogs::TransformationOf(tag);
   if (!info) return;
+  const std::vector<std::string> columns = text::bytesOf(r.ColNames);
   std::vector<bool>& marks =
-      host.Marks().Of(dialogs::SelectionListKind::Transform, matrix, true, r.ColNames, tag);
+      host.Marks().Of(dialogs::SelectionListKind::Transform, matrix, true, columns, tag);
   std::vector<bool> chosen = marks;
-  dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Transform,
-                                   r.ColNames, chosen, info->helpContext, host.DialogParent());
+  dialogs::TSelectionListForm form(host.Dialogs(), dialogs::SelectionListKind::Transform, columns,
+                                   chosen, info->helpContext, host.DialogParent());
   form.setWindowTitle(Q(r.Name + " Matrix " + info->name + " Transformation"));
   form.RowColLabel->setText(gui::FromWorksheet(r.ColEntity));
   if (!Run(host, form)) return;
   marks = chosen;
   const int code = tag == trans::kPresenceAbsence ? trans::kPower : tag;
-  RunModify(host, static_cast<std::uint16_t>(code), SelectionMarks::Marked(r.ColNames, marks));
+  RunModify(host, static_cast<std::uint16_t>(code), SelectionMarks::Marked(columns, marks));
 }
 
 bool MatrixOpen(ModifyCommandHost& host, ChildKind matrix) {
@@ -174,7 +175,8 @@ void TransArcClick(ModifyCommandHost& host, ChildKind matrix, int tag) {
 void GeneralRelativeClick(ModifyCommandHost& host, ChildKind matrix) {
   if (!MatrixOpen(host, matrix)) return;
   const gui::TChildParams& r = Record(host, matrix);
-  dialogs::TRelGeneralForm form(host.Dialogs(), r.RowEntity, r.ColEntity, host.DialogParent());
+  dialogs::TRelGeneralForm form(host.Dialogs(), r.RowEntity.bytes(), r.ColEntity.bytes(),
+                                host.DialogParent());
   form.setWindowTitle(Q(r.Name + " Matrix General Relativization"));
   if (!Run(host, form)) return;
   RunModify(host, trans::kGeneralRelativization);
@@ -186,13 +188,13 @@ void RelOptions(ModifyCommandHost& host, ChildKind matrix, int tag) {
   const dialogs::RelativizationInfo* info = dialogs::RelativizationOf(tag);
   if (!info) return;
   const gui::TChildParams& r = Record(host, matrix);
-  dialogs::TRelOptionsForm form(host.Dialogs(), r.RowEntity, r.ColEntity, info->helpContext,
-                                host.DialogParent());
+  dialogs::TRelOptionsForm form(host.Dialogs(), r.RowEntity.bytes(), r.ColEntity.bytes(),
+                                info->helpContext, host.DialogParent());
   form.setWindowTitle(Q(r.Name + " Matrix " + info->dialogName));
   form.FormulaLabel->setText(QString::fromLatin1(info->formula));
   if (tag == dialogs::kBealsTag) {
     form.RowColRadioGroup->setTitle(QStringLiteral("Which are species?"));
-    std::string entity = Record(host, ChildKind::Main).RowEntity;
+    std::string entity = Record(host, ChildKind::Main).RowEntity.bytes();
     std::transform(entity.begin(), entity.end(), entity.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     form.RowColRadioGroup->SetItemIndex(entity == "SPECIES" ? 0 : 1);
@@ -295,12 +297,12 @@ void DeleteNClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
   SetModifyOption(host, static_cast<int>(target));
   if (!TargetOpen(host, target, dialogs::kDeleteNHelpContext)) return;
   const gui::TChildParams& r = Record(host, RecordKind(target));
-  const std::string entity = columns ? r.ColEntity : r.RowEntity;
+  const text::SheetText& entity = columns ? r.ColEntity : r.RowEntity;
   const std::string word = columns ? "Columns" : "Rows";
   const int maxN = (columns ? r.NumRows : r.NumCols) - 1;
   dialogs::TDeleteNForm form(host.Dialogs(), maxN, host.DialogParent());
   form.setWindowTitle(Q(Prefix(host, target)) + form.windowTitle());
-  form.DeleteLabel->setText(gui::FromWorksheet("Delete " + word + " (" + entity + ") with"));
+  form.DeleteLabel->setText(Q("Delete " + word + " (" + text::toUtf8(entity) + ") with"));
   if (target == ModifyTarget::Both)
     form.FewerLabel->setText(QStringLiteral("FEWER than N non-zero values in main matrix."));
   if (!Run(host, form)) return;
@@ -314,7 +316,7 @@ void DeleteSClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
   if (!TargetOpen(host, target, dialogs::kDeleteSHelpContext)) return;
   const ChildKind kind = RecordKind(target);
   const gui::TChildParams& r = Record(host, kind);
-  const std::vector<std::string>& names = columns ? r.ColNames : r.RowNames;
+  const std::vector<std::string> names = text::bytesOf(columns ? r.ColNames : r.RowNames);
   const std::string word = columns ? "Columns" : "Rows";
   std::vector<bool>& marks =
       host.Marks().Of(dialogs::SelectionListKind::Delete, kind, columns, names);
@@ -342,11 +344,11 @@ void DeleteFClick(ModifyCommandHost& host, ModifyTarget target, ChildKind filter
   const ChildKind kind = RecordKind(target);
   const gui::TChildParams& r = Record(host, kind);
   const gui::TChildParams& f = Record(host, filter);
-  std::vector<bool>& marks =
-      host.Marks().Of(dialogs::SelectionListKind::Delete, kind, false, r.RowNames);
+  const std::vector<std::string> rows = text::bytesOf(r.RowNames);
+  std::vector<bool>& marks = host.Marks().Of(dialogs::SelectionListKind::Delete, kind, false, rows);
   std::vector<bool> chosen = marks;
   dialogs::RowFilterSetup setup;
-  setup.filterColumns = f.ColNames;
+  setup.filterColumns = text::bytesOf(f.ColNames);
   setup.filterMatrix = gui::ToInt(filter);
   setup.loadFilterMatrix = [&host, filter] { return ReadDataRows(host, filter); };
   setup.targetMarks = &chosen;
@@ -360,7 +362,7 @@ void DeleteFClick(ModifyCommandHost& host, ModifyTarget target, ChildKind filter
   form.MarkLabel->setText(Q("Select " + f.Name + " Matrix"));
   if (!Run(host, form)) return;  // the marks stay as they were
   marks = chosen;
-  RunModify(host, trans::kDeleteMarked, SelectionMarks::Marked(r.RowNames, marks));
+  RunModify(host, trans::kDeleteMarked, SelectionMarks::Marked(rows, marks));
 }
 
 // ---- Constants, samples, shuffling -------------------------------------------------------
@@ -369,14 +371,14 @@ void MultiplyOrAddAConstantClick(ModifyCommandHost& host, ChildKind matrix) {
   if (!MatrixOpen(host, matrix)) return;
   const gui::TChildParams& r = Record(host, matrix);
   {
-    dialogs::TMulAddConstantForm form(host.Dialogs(), r.RowEntity, r.ColEntity,
+    dialogs::TMulAddConstantForm form(host.Dialogs(), r.RowEntity.bytes(), r.ColEntity.bytes(),
                                       host.DialogParent());
     form.setWindowTitle(Q(r.Name + " Matrix ") + form.windowTitle());
     if (!Run(host, form)) return;
   }
   const model::AnalysisOptions& o = host.Options();
   const bool columns = o.RelOptions.RowCol == 1;
-  const std::vector<std::string>& names = columns ? r.ColNames : r.RowNames;
+  const std::vector<std::string> names = text::bytesOf(columns ? r.ColNames : r.RowNames);
   const std::string word = columns ? "Columns" : "Rows";
   const std::string verb = o.ConstantOptions.Operator != 0 ? "Add" : "Multiply";
   std::vector<bool>& marks =
@@ -401,9 +403,10 @@ void RandomSampleClick(ModifyCommandHost& host, ModifyTarget target) {
   const gui::TChildParams& r = Record(host, RecordKind(target));
   const bool secondOpen = host.IsOpen(ChildKind::Second);
   const gui::TChildParams& second = Record(host, ChildKind::Second);
-  dialogs::TRandomSampleForm form(host.Dialogs(), r.NumRows, secondOpen, second.NumRows,
-                                  secondOpen ? second.ColNames : std::vector<std::string>{},
-                                  host.DialogParent());
+  dialogs::TRandomSampleForm form(
+      host.Dialogs(), r.NumRows, secondOpen, second.NumRows,
+      secondOpen ? text::bytesOf(second.ColNames) : std::vector<std::string>{},
+      host.DialogParent());
   form.setWindowTitle(Q(Prefix(host, target)) + form.windowTitle());
   if (!Run(host, form)) return;
   RunModify(host, trans::kRandomSample);

@@ -48,7 +48,7 @@ class AnalysisCommands : public ::testing::Test {
     gui::TChildParams& s = host.children[ChildKind::Second];
     s.RowNames = host.children[ChildKind::Main].RowNames;
     s.ColEntity = "Variables";
-    s.ColNames = std::move(names);
+    s.ColNames = fw::text::sheetTexts(names);
     s.ColTypes = std::move(types);
     host.open[ChildKind::Second] = true;
   }

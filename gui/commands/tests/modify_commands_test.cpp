@@ -69,8 +69,8 @@ class ModifyCommands : public ::testing::Test {
       r.NumRows = 5;
       r.NumCols = 4;
       r.RowNames = {"s1", "s2", "s3", "s4", "s5"};
-      r.ColNames = k == ChildKind::Main ? Names{"Acer", "Betula", "Carex", "Daucus"}
-                                        : Names{"depth", "pH", "x", "y"};
+      r.ColNames = k == ChildKind::Main ? fw::text::SheetTexts{"Acer", "Betula", "Carex", "Daucus"}
+                                        : fw::text::SheetTexts{"depth", "pH", "x", "y"};
       host.open[k] = true;
     }
   }
@@ -172,7 +172,7 @@ TEST_F(ModifyCommands, EachTransformationKeepsItsOwnMarksAndACancelKeepsThem) {
   EXPECT_EQ(preselected, (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(host.messages.shown.back(), "Nothing selected.  Select one or more items in list.");
   EXPECT_EQ(host.runs.size(), 2u);
-  const Names& names = host.children[ChildKind::Main].ColNames;
+  const Names names = fw::text::bytesOf(host.children[ChildKind::Main].ColNames);
   EXPECT_EQ(
       host.marks.Of(SelectionListKind::Transform, ChildKind::Main, true, names, trans::kPower),
       (std::vector<bool>{true, false, true, false}));

@@ -97,7 +97,7 @@ TMatrixParamsForm::TMatrixParamsForm(gui::TChildParams& record, gui::MessageServ
   setWindowTitle(QString::fromStdString(record.Name) + QStringLiteral(" Matrix Parameters"));
   auto* layout = new QVBoxLayout(this);
   auto box = [this, layout](const char* title, const char* countName, const char* countCaption,
-                            const char* nameName, int count, const std::string& name,
+                            const char* nameName, int count, const fw::text::SheetText& name,
                             QLineEdit*& countEdit, QLineEdit*& nameEdit) {
     auto* group = new QGroupBox(QString::fromLatin1(title), this);
     auto* form = new QFormLayout(group);
@@ -170,8 +170,8 @@ bool TMatrixParamsForm::FormCloseQuery() {
   if (cols < record_.NumCols && !reduced(SpeciesColumnsEdit, msg::kColumnsReduced)) return false;
   record_.NumRows = rows;
   record_.NumCols = cols;
-  record_.RowEntity = rowName;
-  record_.ColEntity = colName;
+  record_.RowEntity = fw::text::SheetText(rowName);
+  record_.ColEntity = fw::text::SheetText(colName);
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/kit/seams.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/twoway_options_form.h"
 
@@ -271,18 +272,18 @@ void TOrderedTableWindow::closeEvent(QCloseEvent* event) {
 
 void TOrderedTableWindow::SetHint() {
   hint_ = IdleHint();
-  MutableHints().Set(hint_, Options().ShowHints);
+  MutableHints().Set(text::toUtf8(hint_), Options().ShowHints);
 }
 
-void TOrderedTableWindow::ShowHintNow(const std::string& text) {
-  hint_ = shownHint_ = text;
-  MutableHints().ShowNow(text, QCursor::pos());
+void TOrderedTableWindow::ShowHintNow(const text::SheetText& hint) {
+  hint_ = shownHint_ = hint;
+  MutableHints().ShowNow(text::toUtf8(hint), QCursor::pos());
 }
 
 void TOrderedTableWindow::StartBoxClick() {
   armed_ = true;
   hint_ = kArmedHint;
-  MutableHints().Set(hint_, Options().ShowHints);
+  MutableHints().Set(text::toUtf8(hint_), Options().ShowHints);
   setCursor(Qt::CrossCursor);
 }
 
@@ -309,8 +310,7 @@ bool TOrderedTableWindow::SelectedValid() const {
 }
 
 void TOrderedTableWindow::DrawingPopupMenuPopup() {
-  const std::string head = hint_.substr(0, hint_.find('\r'));
-  findChild<QAction*>(QStringLiteral("RowColValue"))->setText(QString::fromStdString(head));
+  findChild<QAction*>(QStringLiteral("RowColValue"))->setText(gui::FromWorksheet(hint_.upTo('\r')));
   const bool wasDragging = dragging_;
   CancelBoxClick();
   const bool any = !Outlines().empty();

@@ -297,6 +297,38 @@ struct Ordered : Windows {
   }
 };
 
+// The names of the graph files are the worksheets' Windows-1252 bytes (0xF6 is "\xC3\xB6" in
+// UTF-8): a clicked cell's hint and the pop-up's first item show them as the grid does.
+TEST(OrderedMatrixWindow, AccentedNamesShowInTheHintAndThePopUp) {
+  Ordered w;
+  fwtest::writeFile(w.host.services.rowFile,
+                    graph::header("NMS", 4) + fwtest::pointLine("Pl\xF6t1", {0.4, 0.5}) +
+                        fwtest::pointLine("B", {0.3, 0.2}) + fwtest::pointLine("C", {0.2, 0.5}) +
+                        fwtest::pointLine("D", {0.1, 0.1}));
+  fwtest::writeFile(*w.host.services.colFile,
+                    graph::header("NMS", 3) + fwtest::pointLine("Br\xF6mh", {1, 0.9}) +
+                        fwtest::pointLine("y", {2, 0.1}) + fwtest::pointLine("z", {3, 0.4}));
+  auto form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  const std::vector<std::string> rows = form->View().DisplayRowNames();
+  const std::vector<std::string> cols = form->View().DisplayColumnNames();
+  const auto row = std::find(rows.begin(), rows.end(), "Pl\xF6t1") - rows.begin();
+  const auto col = std::find(cols.begin(), cols.end(), "Br\xF6mh") - cols.begin();
+  ASSERT_LT(row, std::ssize(rows));
+  ASSERT_LT(col, std::ssize(cols));
+  QWidget* box = form->PaintBox();
+  const resultcore::TableGrid& g = form->View().GetLayout().Grid;
+  const QPoint at = CellMiddle(g, static_cast<int>(col), static_cast<int>(row));
+  QTest::mouseClick(box, Qt::LeftButton, {}, at);
+  EXPECT_TRUE(
+      form->Hints().LastShown().startsWith(QString::fromUtf8("Pl\xC3\xB6t1, Br\xC3\xB6mh\n")))
+      << form->Hints().LastShown().toStdString();
+  QTest::mouseClick(box, Qt::RightButton, {}, at);
+  form->DrawingPopupMenu()->hide();
+  EXPECT_EQ(form->findChild<QAction*>("RowColValue")->text(),
+            QString::fromUtf8("Pl\xC3\xB6t1, Br\xC3\xB6mh"));
+}
+
 TEST(OrderedMatrixWindow, AxisTwoOrdersBothSidesAndKeepsItsOwnOutlines) {
   Ordered w;
   auto form = w.Show<TOrderedMatrixForm>();

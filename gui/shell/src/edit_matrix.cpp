@@ -64,13 +64,13 @@ bool SetParameters(TMatrixForm& m, const TChildParams& r) {
         model.SetTyped(col, row, {});
   model.Resize(rows, cols);
   bool changed = false;
-  auto put = [&](int col, int row, const std::string& value) {
+  auto put = [&](int col, int row, const text::SheetText& value) {
     if (m.CellText(col, row) == FromWorksheet(value)) return;
     model.SetTyped(col, row, FromWorksheet(value));
     changed = true;
   };
-  put(0, 0, std::to_string(r.NumRows));
-  put(0, 1, std::to_string(r.NumCols));
+  put(0, 0, text::SheetText(std::to_string(r.NumRows)));
+  put(0, 1, text::SheetText(std::to_string(r.NumCols)));
   put(1, 0, r.RowEntity);
   put(1, 1, r.ColEntity);
   if (changed) m.Modified = true;
@@ -290,7 +290,7 @@ void TMainForm::MatrixNewClick(ChildKind kind) {
   TChildParams& r = ChildParams[kind];
   const TChildParams kept = r;
   r.NumRows = 0, r.NumCols = 0;
-  r.RowEntity = "Stands", r.ColEntity = "Species";
+  r.RowEntity = text::SheetText("Stands"), r.ColEntity = text::SheetText("Species");
   dialogs::TMatrixParamsForm form(r, services.messages, services.help, this);
   const bool confirmed = services.dialogs->Run(form) == mrOk;
   const TChildParams wanted = r;

@@ -232,10 +232,11 @@ void TMatrixForm::SetupIndex() {
   const model::SheetParams& p = Sheet.Params;
   Params->NumRows = p.NumRows;
   Params->NumCols = p.NumCols;
-  Params->RowEntity = p.RowEntity;
-  Params->ColEntity = p.ColEntity;
-  Params->RowNames = p.RowNames;
-  Params->ColNames = p.ColNames;
+  // The sheet's bytes become the record's worksheet texts, shown through their conversion.
+  Params->RowEntity = text::SheetText(p.RowEntity);
+  Params->ColEntity = text::SheetText(p.ColEntity);
+  Params->RowNames = text::sheetTexts(p.RowNames);
+  Params->ColNames = text::sheetTexts(p.ColNames);
   Params->ColTypes.clear();
   for (char t : p.ColTypes) Params->ColTypes.emplace_back(1, t);
 }

@@ -73,7 +73,8 @@ bool TMainForm::NamesTellApart(const model::RunRequest& request) {
     if (!Window(k) || !(read & (k == ChildKind::Main ? kReadsMain : kReadsSecond))) continue;
     const TChildParams& r = ChildParams[k];
     const std::string clash =
-        model::NameClashMessage(r.Name, r.RowNames, r.RowEntity, r.ColNames, r.ColEntity);
+        model::NameClashMessage(r.Name, text::bytesOf(r.RowNames), r.RowEntity.bytes(),
+                                text::bytesOf(r.ColNames), r.ColEntity.bytes());
     if (clash.empty()) continue;
     services.messages->Show(QString::fromStdString(clash), MsgIcon::Error, MsgButtons::Ok);
     return false;
@@ -155,6 +156,9 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     return;
   }
   EngineRan = true;
+  // The last run's graph files that this run replaced with none of its own are gone: their
+  // windows go before any hint or question of the run comes up over them.
+  CloseGoneGraphWindows();
   OpenRunResultFile();
   if (out.dendrogramFile) {
     DendrogramFile = out.dendrogramFile->string();
@@ -197,9 +201,6 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     if (QWidget* w = GraphWindow("TDistributionsPlotForm")) w->setProperty("FileRead", false);
     ShowGraphResultWindow(kDistributionsPlotKind);
   }
-  // The last run's graph files that this run replaced with none of its own are gone: their
-  // windows go before a hint or a question comes up over them.
-  CloseGoneGraphWindows();
   if (ExpectGraphFiles && out.graphRowPresent) {
     TChildParams& row = ChildParams[ChildKind::Row];
     row.FileName = StartInFolder + files::kGraphRow;

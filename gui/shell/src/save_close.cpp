@@ -165,14 +165,16 @@ int TMainForm::CkModifiedOK(ChildKind kind) {
   dialogs::TModifiedForm form(services.help, help, this);
   form.setWindowTitle(Q(caption + model::msg::kNotSavedSuffix));
   std::string label = p.ShortName;
-  if (kind == ChildKind::Result && p.Temporary) {
-    form.AppendButton->show();
-    // The run's report: RESULT.TXT, or the report of a failed run set aside.
+  if (kind == ChildKind::Result) {
+    if (p.Temporary) form.AppendButton->show();
+    // The file the window shows, unsaved or edited: the run's report (RESULT.TXT, or the
+    // report of a failed run set aside), or the results file opened.
     const TTextForm* t = TextFormOf(kind);
-    label = t && !t->PaneFiles[0].empty() ? model::FileNamePart(t->PaneFiles[0]) : files::kResult;
+    if (t && !t->PaneFiles[0].empty())
+      label = model::FileNamePart(t->PaneFiles[0]);
+    else if (p.Temporary || label.empty())
+      label = files::kResult;
   }
-  // A result shown without a results file of its own (a failed run's) is RESULT.TXT.
-  if (label.empty() && kind == ChildKind::Result) label = files::kResult;
   label = p.Editing ? model::msg::EditedWillBeLost(label) : model::msg::TemporaryWillBeLost(label);
   form.NotSavedLabel->setText(Q(label));
   int result = services.dialogs->Run(form);

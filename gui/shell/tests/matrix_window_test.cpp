@@ -295,8 +295,7 @@ TEST_F(MatrixWindowTest, NamesBeyondAsciiShowWithTheirLetters) {
   EXPECT_EQ(m->CellText(2, 3), QString::fromUtf8("\xE2\x82\xAC/m\xC2\xB2"));
   EXPECT_EQ(m->CellText(0, 4), QString::fromUtf8("Z\xC3\xBCrich"));
   EXPECT_EQ(m->CellText(0, 5), QString::fromUtf8("\xC5\x92nanthe"));
-  EXPECT_EQ(form->Child(ChildKind::Main).ColNames,
-            (std::vector<std::string>{"B\xF6hm", "\x80/m\xB2"}));
+  EXPECT_EQ(form->Child(ChildKind::Main).ColNames, (fw::text::SheetTexts{"B\xF6hm", "\x80/m\xB2"}));
 }
 
 TEST_F(MatrixWindowTest, VanishedFileClosesTheWindow) {

@@ -213,8 +213,8 @@ TEST_F(PrintTest, MatrixAllDataAndSelectedBlock) {
     EXPECT_EQ(lines.back(), QStringLiteral("Page %1").arg(p + 1));
   }
   QStringList expectedNames;
-  for (const std::string& n : form->Child(ChildKind::Main).ColNames)
-    expectedNames << QString::fromStdString(n);
+  for (const fw::text::SheetText& n : form->Child(ChildKind::Main).ColNames)
+    expectedNames << QString::fromStdString(fw::text::toUtf8(n));
   EXPECT_EQ(names, expectedNames);
   for (int r = 0; r < rows; ++r)
     for (int c = 1; c <= cols; ++c)

@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <filesystem>
 
 #include "fenwix/shell/main_form.h"
@@ -90,6 +92,34 @@ TEST_F(TextWindowTest, ResultPaneIsEditableAndPlacementIsKept) {
   EXPECT_EQ(r.Top, 20);
   EXPECT_EQ(r.Width, 300);
   EXPECT_TRUE(r.ShortName.empty());
+}
+
+// Alt with a letter that opens no menu types nothing into the editable report (Alt+Q,
+// Alt+Z); Alt with a menu's letter opens that menu, and a letter alone types as ever.
+TEST_F(TextWindowTest, AltWithALetterOfNoMenuLeavesTheReportAsItWas) {
+  Open(ChildKind::Result, "results.txt");
+  TTextForm* t = form->TextFormOf(ChildKind::Result);
+  ASSERT_NE(t, nullptr);
+  QPlainTextEdit* pane = t->RichEdit1;
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  pane->setFocus();
+  const QString before = pane->toPlainText();
+  QTest::keyClick(pane, Qt::Key_Q, Qt::AltModifier);
+  QTest::keyClick(pane, Qt::Key_Z, Qt::AltModifier);
+  EXPECT_EQ(pane->toPlainText(), before);
+  EXPECT_FALSE(t->ResultModified());
+
+  QTest::keyClick(pane, Qt::Key_F, Qt::AltModifier);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title(), QStringLiteral("&File"));
+  menu->close();
+  EXPECT_EQ(pane->toPlainText(), before);
+
+  QTest::keyClick(pane, Qt::Key_X);
+  EXPECT_EQ(pane->toPlainText().size(), before.size() + 1);
+  EXPECT_TRUE(t->ResultModified());
 }
 
 TEST_F(TextWindowTest, RunResultKeepsThePanelName) {

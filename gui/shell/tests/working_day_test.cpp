@@ -35,6 +35,7 @@ const QString kResultQ = QStringLiteral("Results File Not Saved");
 const QString kRowQ = QStringLiteral("Graph Row File Not Saved");
 const QString kColQ = QStringLiteral("Graph Col File Not Saved");
 const QString kMainQ = QStringLiteral("Main Matrix File Not Saved");
+const QString kUnfinished = QStringLiteral("RESULT-unfinished.TXT");
 
 // One save question as the run's command should ask it, and the user's answer: Save (under
 // `saveAs`, a name in the working folder), Append (to the results file the record keeps),
@@ -127,9 +128,7 @@ struct Day : fwgui::MainWindow {
             f.files.answers.push_back(QString::fromStdString((work / a.saveAs).string()));
           return a.answer;
         }
-        if (t.startsWith(QStringLiteral("Ordination Graph Message")))
-          colAtOrdinationHint.push_back(form->Window(ChildKind::Col) ? Pane(ChildKind::Col)
-                                                                     : QStringLiteral("closed"));
+        if (d.objectName().endsWith(QStringLiteral("GraphMsgForm"))) hints.push_back(AtHint(d));
         if (d.objectName() == QStringLiteral("TAskUseTempForm"))
           return takeNewMatrix ? int(mrOk) : int(mrCancel);
         const int r = fwgui::PressOk(d);
@@ -190,10 +189,35 @@ struct Day : fwgui::MainWindow {
     EXPECT_TRUE(Temporary(ChildKind::Col));
   }
 
+  // What the graph windows showed while a hint of the run was up: the Row and Col panels'
+  // files (the panel's tip names the file in full), empty for a window that is closed.
+  struct Hint {
+    QString name;
+    std::string row, col;
+    QString colPane;
+  };
+  Hint AtHint(const QDialog& d) const {
+    const auto shown = [this](ChildKind k, const char* panel) {
+      return form->Window(k)
+                 ? form->findChild<QLabel*>(QString::fromLatin1(panel))->toolTip().toStdString()
+                 : std::string();
+    };
+    return {d.objectName(), shown(ChildKind::Row, "GraphPanel"),
+            shown(ChildKind::Col, "GraphColPanel"),
+            form->Window(ChildKind::Col) ? Pane(ChildKind::Col) : QString()};
+  }
+  // No hint came up over a window showing a file that is gone.
+  void NoHintOverAGoneFile() const {
+    for (const Hint& h : hints) {
+      SCOPED_TRACE(h.name.toStdString());
+      for (const std::string& f : {h.row, h.col})
+        if (!f.empty()) EXPECT_TRUE(fs::exists(f)) << f;
+    }
+  }
+
   std::vector<QString> asked;   // the save questions' titles, in order
   std::vector<QString> labels;  // and what each said would be lost
-  // What the Col window showed while each ordination hint was up ("closed" when none).
-  std::vector<QString> colAtOrdinationHint;
+  std::vector<Hint> hints;      // every hint of the runs, in order
 };
 
 TEST(WorkingDay, EveryAnalysisRunsAfterEveryOtherWithTheWindowsAsTheRunsLeftThem) {
@@ -293,12 +317,24 @@ TEST(WorkingDay, EveryAnalysisRunsAfterEveryOtherWithTheWindowsAsTheRunsLeftThem
   EXPECT_EQ(t.File(fw::files::kResult), clusterReport);
   EXPECT_EQ(t.Pane(ChildKind::Row), waRows);
   EXPECT_TRUE(t.Temporary(ChildKind::Row));
-  // The refused run's report is asked about as any report before the next run: Save.
+  // The refused run's report is asked about as any report before the next run, by the name
+  // of the file the window shows: Save.
+  EXPECT_NE(t.form->findChild<QLabel*>(QStringLiteral("ResultPanel"))->text().indexOf(kUnfinished),
+            -1);
   t.Choose("PerMANOVA", "Refused again", {{kResultQ, mrOk, "refusal.txt"}});
   EXPECT_EQ(t.asked, questions({kResultQ}));
+  EXPECT_EQ(t.labels,
+            std::vector<QString>{"Current temporary " + kUnfinished + " file will be lost."});
   EXPECT_NE(QString::fromStdString(t.File("refusal.txt")).indexOf(single), -1);
   EXPECT_NE(t.Pane(ChildKind::Result).indexOf(QStringLiteral("Refused again")), -1);
   EXPECT_EQ(t.Active(), t.form->Window(ChildKind::Result));
+  // Discarded, and refused once more: the error box names the file the window shows.
+  t.Choose("PerMANOVA", "Refused a third time", {{kResultQ, mrDiscard}});
+  EXPECT_EQ(t.labels,
+            std::vector<QString>{"Current temporary " + kUnfinished + " file will be lost."});
+  ASSERT_FALSE(t.Errors().empty());
+  EXPECT_NE(t.Errors()[0].indexOf(kUnfinished), -1) << t.Errors()[0].toStdString();
+  EXPECT_NE(t.Pane(ChildKind::Result).indexOf(QStringLiteral("Refused a third time")), -1);
 
   // A MODIFY that makes a new matrix, taken as the Main matrix (unsaved).
   t.Choose("TransposeMain", "Logs", {{kResultQ, mrDiscard}}, true);
@@ -342,23 +378,42 @@ TEST(WorkingDay, EveryAnalysisRunsAfterEveryOtherWithTheWindowsAsTheRunsLeftThem
 }
 
 // An ordination that writes no column scores after one that did: the last run's column
-// scores are gone with the run, and their window has gone before the run's hint speaks of
-// the graph files, never showing the deleted file behind it.
-TEST(WorkingDay, AHintAfterARunWithoutColumnScoresShowsNoneOfTheLastRun) {
+// scores are gone with the run, and their window has gone before any of the run's hints
+// (the stress hint first, then the ordination hint) speaks of what the windows show. The
+// dendrogram and species-area hints of the runs after it find no window of a gone file.
+TEST(WorkingDay, NoHintAfterARunWithoutColumnScoresShowsAFileTheRunRemoved) {
   Day t;
   t.Choose("PCA", "Scores of both", {});
   t.Ran("Scores of both", true);
-  ASSERT_EQ(t.colAtOrdinationHint.size(), 1u);
-  EXPECT_TRUE(t.colAtOrdinationHint[0].startsWith(QStringLiteral("Scores of both")));
+  ASSERT_EQ(t.hints.size(), 1u);
+  EXPECT_EQ(t.hints[0].name, QStringLiteral("TOrdGraphMsgForm"));
+  EXPECT_EQ(fs::path(t.hints[0].col), t.work / fw::files::kGraphCol);
+  EXPECT_TRUE(t.hints[0].colPane.startsWith(QStringLiteral("Scores of both")));
 
   fwgui::TMainFormTestAccess::Options(*t.form).NmsOptions.NMSGraphCol = 0;
-  t.colAtOrdinationHint.clear();
+  t.hints.clear();
   t.Choose("NMS", "Rows only", {{kResultQ, mrDiscard}, {kRowQ, mrDiscard}, {kColQ, mrDiscard}});
   t.Ran("Rows only", true, false);
   EXPECT_FALSE(fs::exists(t.work / fw::files::kGraphCol));
-  ASSERT_EQ(t.colAtOrdinationHint.size(), 1u);
-  EXPECT_EQ(t.colAtOrdinationHint[0].left(40).toStdString(), "closed");
+  std::vector<QString> names;
+  for (const Day::Hint& h : t.hints) names.push_back(h.name);
+  EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("TStressGraphMsgForm"),
+                                         QStringLiteral("TOrdGraphMsgForm")}));
+  for (const Day::Hint& h : t.hints) {
+    EXPECT_EQ(h.col, "") << h.name.toStdString();  // the Col window had gone
+    EXPECT_EQ(fs::path(h.row), t.work / fw::files::kGraphRow) << h.name.toStdString();
+  }
+  t.NoHintOverAGoneFile();
   EXPECT_EQ(t.form->Window(ChildKind::Col), nullptr);
+
+  t.hints.clear();
+  t.Choose("ClusterAnalysis", "Clusters", {{kResultQ, mrDiscard}});
+  t.Choose("SummarySpeciesArea", "Species-area", {{kResultQ, mrDiscard}});
+  names.clear();
+  for (const Day::Hint& h : t.hints) names.push_back(h.name);
+  EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("TDendGraphMsgForm"),
+                                         QStringLiteral("TSpecGraphMsgForm")}));
+  t.NoHintOverAGoneFile();
 }
 
 }  // namespace

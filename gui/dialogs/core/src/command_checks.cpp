@@ -17,9 +17,9 @@ std::string Trim(std::string_view s) { return std::string(fw::text::trimControls
 
 }  // namespace
 
-StandsMatchResult CompareRowNames(const std::vector<std::string>& mainNames,
-                                  const std::vector<std::string>& secondNames,
-                                  const std::string& rowEntity, bool labelsFromSecond) {
+StandsMatchResult CompareRowNames(const text::SheetTexts& mainNames,
+                                  const text::SheetTexts& secondNames,
+                                  const text::SheetText& rowEntity, bool labelsFromSecond) {
   StandsMatchResult r;
   if (mainNames.empty() || secondNames.empty() || mainNames.size() != secondNames.size()) {
     r.match = false;

@@ -214,7 +214,7 @@ float OrderedMatrixView::CellValueAt(Cell c) const {
   return graph::CellValue(matrix_.Data, RowPoint(c.Row), ColumnPoint(c.Column));
 }
 
-std::string OrderedMatrixView::HintAt(Cell c) const {
+text::SheetText OrderedMatrixView::HintAt(Cell c) const {
   return CellHint(rows_.Names[static_cast<std::size_t>(RowPoint(c.Row))],
                   columns_.Names[static_cast<std::size_t>(ColumnPoint(c.Column))], CellValueAt(c));
 }

@@ -159,8 +159,8 @@ void DrawOutlines(graph::Canvas& canvas, const TableGrid& grid, std::span<const 
   canvas.setPen({foreground, 0, graph::PenStyle::Solid});
 }
 
-std::string CellHint(const std::string& rowName, const std::string& columnName, float value) {
-  return rowName + ", " + columnName + "\r" + model::FormatGeneral(value, 15);
+text::SheetText CellHint(const std::string& rowName, const std::string& columnName, float value) {
+  return text::SheetText(rowName + ", " + columnName + "\r" + model::FormatGeneral(value, 15));
 }
 
 CodingLegend SizeCodingLegend(const TableStyle& style, MatrixCoding coding, int groupSymbol) {

@@ -60,7 +60,7 @@ float TwoWayView::CellValueAt(Cell c) const {
                           file_.columns.order[static_cast<std::size_t>(c.Column)]);
 }
 
-std::string TwoWayView::HintAt(Cell c) const {
+text::SheetText TwoWayView::HintAt(Cell c) const {
   const int r = file_.rows.order[static_cast<std::size_t>(c.Row)];
   const int k = file_.columns.order[static_cast<std::size_t>(c.Column)];
   return CellHint(file_.rows.names[static_cast<std::size_t>(r)],

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/model/window_sections.h"
 
 namespace fw::gui {
@@ -59,10 +60,11 @@ struct TChildParams {
   std::int32_t RowHeight = kDefaultRowHeight;
   std::int32_t NumCols = 0;
   std::int32_t NumRows = 0;
-  std::string ColEntity;
-  std::string RowEntity;
-  std::vector<std::string> RowNames;
-  std::vector<std::string> ColNames;
+  // The matrix's labels and names as the worksheet holds them (text::toUtf8 shows them).
+  text::SheetText ColEntity;
+  text::SheetText RowEntity;
+  text::SheetTexts RowNames;
+  text::SheetTexts ColNames;
   std::vector<std::string> ColTypes;  // "Q", "C" or "M" per column
   model::HistoryList History;         // newest first
   bool Temporary = false;             // an engine output or changed file not yet saved or appended

@@ -12,10 +12,14 @@
 #include <string_view>
 
 #include "fenwix/formats/charset.h"
+#include "fenwix/formats/sheet_text.h"
 
 namespace fw::gui {
 
 inline QString FromWorksheet(std::string_view text) {
+  return QString::fromStdString(fw::text::toUtf8(text));
+}
+inline QString FromWorksheet(const fw::text::SheetText& text) {
   return QString::fromStdString(fw::text::toUtf8(text));
 }
 

@@ -49,9 +49,10 @@ class TOrderedTableWindow : public TResultWindow {
   void DeleteAllBoxesClick();
 
   // Read-only state for tests.
-  const std::string& PaintBoxHint() const { return hint_; }
+  // The hints are in the worksheets' set: the names of a cell's row and column.
+  const text::SheetText& PaintBoxHint() const { return hint_; }
   // The hint shown last at once (a cell's value, a node's level).
-  const std::string& ShownHint() const { return shownHint_; }
+  const text::SheetText& ShownHint() const { return shownHint_; }
   bool OutlineArmed() const { return armed_; }
   bool OutlineDragging() const { return dragging_; }
   resultcore::Cell ClickedCell() const { return clicked_; }
@@ -71,7 +72,7 @@ class TOrderedTableWindow : public TResultWindow {
   // What each window supplies.
   virtual const resultcore::TableGrid* Grid() const = 0;
   virtual std::vector<resultcore::OutlineBox>& MutableOutlines() = 0;
-  virtual std::string HintAt(resultcore::Cell cell) const = 0;
+  virtual text::SheetText HintAt(resultcore::Cell cell) const = 0;
   virtual std::optional<resultcore::LabelEditTarget> LabelAt(graph::Point p) const = 0;
   virtual void SetName(const resultcore::LabelEditTarget& target, const std::string& text) = 0;
   virtual std::vector<std::string> DisplayRowNames() const = 0;
@@ -97,7 +98,7 @@ class TOrderedTableWindow : public TResultWindow {
   virtual int PictureRowHeight() const = 0;
 
   void SetHint();
-  void ShowHintNow(const std::string& text);
+  void ShowHintNow(const text::SheetText& hint);
   // The group legend's texts typed by the user belong to the grouping variable they were
   // typed for; another variable's legend shows its own texts.
   void KeepLegendTexts(const std::optional<resultcore::GroupCoding>& coding);
@@ -136,7 +137,7 @@ class TOrderedTableWindow : public TResultWindow {
   QScrollArea* area_ = nullptr;
   QMenu* popup_ = nullptr;
   QLineEdit* edit_ = nullptr;
-  std::string hint_, shownHint_;
+  text::SheetText hint_, shownHint_;
   bool armed_ = false, dragging_ = false;
   resultcore::Cell dragStart_, dragEnd_, clicked_;
   int selectedBox_ = -1;

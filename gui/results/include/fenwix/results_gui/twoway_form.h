@@ -28,7 +28,7 @@ class TDendrogramTwoWayGraphForm final : public TOrderedTableWindow {
   bool SaveDataFile(const std::string& target) override;
   const resultcore::TableGrid* Grid() const override;
   std::vector<resultcore::OutlineBox>& MutableOutlines() override { return view_.Outlines(); }
-  std::string HintAt(resultcore::Cell cell) const override { return view_.HintAt(cell); }
+  text::SheetText HintAt(resultcore::Cell cell) const override { return view_.HintAt(cell); }
   std::optional<resultcore::LabelEditTarget> LabelAt(graph::Point p) const override {
     return view_.LabelAt(p);
   }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
+
 namespace fw::dialogs {
 
 struct StandsMatchResult {
@@ -18,10 +20,11 @@ struct StandsMatchResult {
 };
 
 // `labelsFromSecond`: the 2-D graph takes its row labels from the second matrix, so the
-// names are not compared. An empty list counts as no list.
-StandsMatchResult CompareRowNames(const std::vector<std::string>& mainNames,
-                                  const std::vector<std::string>& secondNames,
-                                  const std::string& rowEntity, bool labelsFromSecond);
+// names are not compared. The messages are UTF-8, the names in them shown as the screen shows them.
+// An empty list counts as no list.
+StandsMatchResult CompareRowNames(const text::SheetTexts& mainNames,
+                                  const text::SheetTexts& secondNames,
+                                  const text::SheetText& rowEntity, bool labelsFromSecond);
 
 enum class AxesCheck : int { Three = 0, Fewer = 1, Unreadable = 2 };
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "fenwix/formats/sheet_text.h"
+
 namespace fw::dialogs::msg {
 
 inline constexpr const char* kEntryIsBlank = "Entry is blank";
@@ -21,14 +23,16 @@ inline constexpr const char* kRowsReduced = "Rows will be reduced. Data may be l
 inline constexpr const char* kColumnsReduced = "Columns will be reduced. Data may be lost";
 inline constexpr const char* kThreeAxesRequired = "3 axes are required for 3D ordination graphing.";
 
-inline std::string StandsDoNotMatch(const std::string& rowEntity) {
-  return "Main and second matrix " + rowEntity + " do not match.";
+// The entity label and the names as the worksheets hold them; the messages are UTF-8.
+inline std::string StandsDoNotMatch(const text::SheetText& rowEntity) {
+  return "Main and second matrix " + text::toUtf8(rowEntity) + " do not match.";
 }
-inline std::string RowNameMismatch(const std::string& rowEntity, std::size_t worksheetRow,
-                                   const std::string& mainName, const std::string& secondName) {
-  return rowEntity + " row " + std::to_string(worksheetRow) + " name " + mainName +
-         " of main matrix doesn't match " + secondName + " of second matrix.\n\n" +
-         kRowNamesNeedToMatch;
+inline std::string RowNameMismatch(const text::SheetText& rowEntity, std::size_t worksheetRow,
+                                   const text::SheetText& mainName,
+                                   const text::SheetText& secondName) {
+  return text::toUtf8(rowEntity) + " row " + std::to_string(worksheetRow) + " name " +
+         text::toUtf8(mainName) + " of main matrix doesn't match " + text::toUtf8(secondName) +
+         " of second matrix.\n\n" + kRowNamesNeedToMatch;
 }
 inline std::string FewerThanThreeAxes(const std::string& fileName) {
   return fileName + " does not have at least 3 axes.\n" + kThreeAxesRequired;

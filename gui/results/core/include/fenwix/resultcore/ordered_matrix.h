@@ -100,7 +100,7 @@ class OrderedMatrixView {
   std::optional<int> RowPlaceOf(const std::string& name) const;
   std::optional<int> ColumnPlaceOf(const std::string& name) const;
   float CellValueAt(Cell cell) const;
-  std::string HintAt(Cell cell) const;
+  text::SheetText HintAt(Cell cell) const;
 
   std::vector<OutlineBox>& Outlines() { return boxes_[static_cast<std::size_t>(axis_ - 1)]; }
   const std::vector<OutlineBox>& Outlines() const {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/primitives.h"
 #include "fenwix/model/window_sections.h"
@@ -118,7 +119,7 @@ void DrawOutlines(graph::Canvas& canvas, const TableGrid& grid, std::span<const 
 
 // The hint of a clicked cell: "<row name>, <column name>" CR and the value in general
 // format with up to 15 significant digits.
-std::string CellHint(const std::string& rowName, const std::string& columnName, float value);
+text::SheetText CellHint(const std::string& rowName, const std::string& columnName, float value);
 
 // The matrix-coding legend: "Matrix Coding" over two markers ("Presence", "Absence")
 // or a gradient from "Min" to "Max".

@@ -76,7 +76,7 @@ class TwoWayView {
 
   std::vector<std::string> DisplayNames(int t) const;
   float CellValueAt(Cell cell) const;
-  std::string HintAt(Cell cell) const;
+  text::SheetText HintAt(Cell cell) const;
 
   void Layout(const TableStyle& style);
   const TwoWayLayout& GetLayout() const { return layout_; }
