@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -25,6 +26,7 @@
 #include "fenwix/model/paths.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
@@ -36,6 +38,8 @@ namespace fw::model {
 namespace {
 
 using platform::Library;
+// The longest path the system takes, in bytes (PATH_MAX counts the closing NUL).
+constexpr std::size_t kLongestPath = PATH_MAX - 1;
 using EntryPoint = void (*)();
 
 std::string upper(std::string s) {
@@ -59,20 +63,41 @@ bool keptSetLeft(const fs::path& folder) {
   return false;
 }
 
-// What a run that was killed left in its working folder: its scratch files (while its kept
-// set still shows that a run was killed, so that a kill of this clean-up leaves them for the
-// next), the room its error report held and the new files it was writing beside its
-// outputs, which nothing writes any more; then its set, settled as its journal says.
+// What a run that was killed left in its working folder: its scratch files and the worksheet
+// reader's log (while its kept set still shows that a run was killed, so that a kill of this
+// clean-up leaves them for the next), the room its error report held and the new files it was
+// writing beside its outputs, which nothing writes any more; then its set, settled as its
+// journal says.
 KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
   const auto removeIfPresent = [&folder](const std::string& name) {
     if (platform::StampOf(folder / name).present) platform::RemoveFile(folder / name);
   };
-  if (keptSetLeft(folder))
+  if (keptSetLeft(folder)) {
     for (const std::string& name : allScratchFiles()) removeIfPresent(name);
+    removeIfPresent(files::kReadLog);  // the killed read's log tells of no fault in the data
+  }
   // Only the program's own reserve: a file of the user's at that name stays.
   platform::RemoveOwnFile(folder / files::kErrorReserve);
   platform::RemoveAbandonedReplacements(folder);
   return KeptOutputs::settleAbandoned(folder);
+}
+
+// The longest path of a file a run makes in `folder`: the files of the run and the program's
+// own, each also as the new file written beside it, and the kept set's files.
+std::size_t longestRunPath(const fs::path& folder) {
+  std::vector<std::string> names = allRunWrites();
+  for (const auto* list : {&allScratchFiles(), &allReportCompanions(), &runFiles()})
+    names.insert(names.end(), list->begin(), list->end());
+  for (const char* own :
+       {files::kWork, files::kWork2, files::kWorkCsv, files::kWork2Csv, files::kTempCsv,
+        files::kTemp2Csv, files::kOptions, files::kChoices, files::kIni, files::kRunLock,
+        files::kProgramLock, files::kErrorReserve, platform::kReplacementFolders})
+    names.emplace_back(own);
+  std::size_t longest = KeptOutputs::longestName();
+  for (const std::string& n : names)
+    longest = std::max({longest, n.size(), platform::ReplacementNameLength(n)});
+  std::error_code ec;
+  return (fs::absolute(folder, ec) / std::string(longest, 'x')).string().size();
 }
 
 }  // namespace
@@ -451,6 +476,14 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
   // point left at the path) takes no file: the run would write on another disk.
   if (platform::FileLock::Displaced(file(files::kProgramLock))) {
     out.message = msg::FolderDisplaced(startIn_.string());
+    host_.showError(out.message);
+    return false;
+  }
+  // Every name the run makes must fit the system's longest path: checked once, here, so that
+  // no run stops half way (its end unrecorded) for a name one letter too long.
+  if (const std::size_t longest = longestRunPath(startIn_); longest > kLongestPath) {
+    out.stage = RunStage::Refused;
+    out.message = msg::FolderPathTooLong(startIn_.string(), longest, kLongestPath);
     host_.showError(out.message);
     return false;
   }
