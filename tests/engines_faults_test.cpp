@@ -186,12 +186,13 @@ void nextRunStarts(const fs::path& dir) {
   fw::platform::RemoveAbandonedReplacements(dir);
 }
 
-// True when a message tells of a full disk (or a full quota on it).
+// True when a message tells of a full disk (or a full quota on it), in its words or the
+// system's.
 bool namesAFullDisk(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text.find("disk") != std::string::npos &&
-         (text.find("space") != std::string::npos || text.find("full") != std::string::npos ||
-          text.find("quota") != std::string::npos);
+  for (const char* words : {"disk is full", "space", "quota"})
+    if (text.find(words) != std::string::npos) return true;
+  return false;
 }
 
 struct Case {

@@ -341,6 +341,7 @@ TEST(KeptOutputs, AProgramStartingInTheFolderPutsTheLastRunBack) {
   fwtest::TempDir dir;
   put(dir.path(), kLastRun);
   killedRun(dir.path());
+  fwtest::writeFile(dir / fw::files::kReadLog, " OPENED LOG FILE.\r\n");  // killed in the read
   {
     const fw::platform::FileLock running(dir / fw::files::kRunLock);
     ASSERT_TRUE(running);
@@ -351,6 +352,7 @@ TEST(KeptOutputs, AProgramStartingInTheFolderPutsTheLastRunBack) {
   EXPECT_NE(said.find("interrupted"), std::string::npos) << said;
   for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(dir / name), bytes);
   EXPECT_FALSE(fs::exists(dir / fw::files::kShepard));
+  EXPECT_FALSE(fs::exists(dir / fw::files::kReadLog));
   EXPECT_EQ(fw::model::settleInterruptedRun(dir.path()), "");  // nothing left the second time
 }
 

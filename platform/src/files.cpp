@@ -1027,6 +1027,7 @@ int FileStep() {
   const std::uint64_t n = __atomic_add_fetch(&r->steps, 1, __ATOMIC_SEQ_CST);
   if (failAt == 0 || n < failAt || (n > failAt && !r->sticky)) return 0;
   if (r->error == 0) ::_exit(kKilledExitCode);
+  NoteWriteError(r->error);  // a disk that refuses for want of space, as a full one does
   return r->error;
 }
 
