@@ -551,9 +551,11 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
     host_.showError(msg::OtherSpelling(file(theirs.c_str()).string(), ours));
     return false;
   }
+  const std::uint64_t refusals = platform::SpaceRefusals();
   if (req.selection && !writeChoicesFile(file(files::kChoices), *req.selection)) {
+    const bool full = platform::SpaceRefusals() != refusals;  // a full disk said as such
     host_.showError("Could not write " + file(files::kChoices).string() +
-                    ". The analysis was not run.");
+                    (full ? ": not enough space on the disk" : "") + ". The analysis was not run.");
     return false;
   }
   // The report and the work copies of the matrices as well, for the list of read-only files.
