@@ -18,6 +18,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,15 @@ void nextRunStarts(const fs::path& dir) {
   fw::platform::RemoveAbandonedReplacements(dir);
 }
 
+// True when a message tells of a full disk (or a full quota on it), in its words or the
+// system's.
+bool namesAFullDisk(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* words : {"disk is full", "space", "quota"})
+    if (text.find(words) != std::string::npos) return true;
+  return false;
+}
+
 struct Case {
   const char* engine;
   std::vector<std::string> settings;
@@ -306,11 +316,15 @@ void everyFileStep(const std::vector<Case>& cases) {
           " at file step " + std::to_string(at) + " of " + std::to_string(steps);
       // A kill, then the recovery killed at each of its steps, then the next run's start.
       resetTo(run.path(), good);
-      if (faultedRun(run, hook, at, 0)) {
+      const bool killed = faultedRun(run, hook, at, 0);
+      if (killed) {
         ++kills;
         recoverKilledAtEachStep(run.path(), hook);
       }
       checkFolder(run.path(), good, fresh, "killed" + step);
+      // The worksheet reader's log of a read that was killed tells of no fault in the data.
+      if (killed)
+        EXPECT_FALSE(fs::exists(run.path() / fw::files::kReadLog)) << "read log left" << step;
       // The last set back, and nothing of the killed run beside it.
       if (withoutMatrices(reportSet(run.path())) == good) {
         EXPECT_EQ(scratchLeft(run.path()), std::vector<std::string>{})
@@ -332,6 +346,9 @@ void everyFileStep(const std::vector<Case>& cases) {
           told.find("still holds the report of the run before") != std::string::npos ||
           told.find("The analysis was not run") != std::string::npos ||
           told.find("the next analysis there puts them back") != std::string::npos;
+      // A full disk is named as one, whichever step met it and whatever it stopped.
+      if ((error == ENOSPC || error == EDQUOT) && stage != fw::model::RunStage::Succeeded)
+        EXPECT_TRUE(namesAFullDisk(told)) << std::strerror(error) << step << ": " << told;
       if (stage == fw::model::RunStage::Succeeded) {
         EXPECT_EQ(after, fresh) << "a success without its whole set" << step;
       } else if (withoutMatrices(reportSet(run.path())) == good) {

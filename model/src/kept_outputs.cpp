@@ -22,6 +22,7 @@
 
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/text.h"
+#include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/own_record.h"
 #include "fenwix/workfiles.h"
@@ -153,8 +154,8 @@ int writeNewFile(const fs::path& to, std::string_view bytes, const struct stat* 
   }
   if (error == 0 && like) {
     static_cast<void>(::fchown(fd, like->st_uid, like->st_gid));  // refused unless we may
-    const timespec times[2] = {{0, UTIME_OMIT}, like->st_mtim};
-    if (::futimens(fd, times) != 0 || ::fchmod(fd, like->st_mode & 07777) != 0) error = errno;
+    error = platform::SetFileTimes(fd, like->st_atim, like->st_mtim);
+    if (error == 0) error = platform::SetFileMode(fd, like->st_mode);
   }
   if (error == 0) error = platform::FileStep();
   if (error == 0 && ::fsync(fd) != 0) error = errno;
@@ -290,6 +291,15 @@ bool KeptOutputs::isKeptFolderName(const std::string& name) {
   for (std::size_t i = prefix.size(); i < name.size(); ++i)
     if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
   return true;
+}
+
+std::size_t KeptOutputs::longestName() {
+  std::size_t inFolder = std::max({std::strlen(kJournal), std::strlen(kJournalDone),
+                                   std::strlen(kJournalNew), std::strlen(files::kResult)});
+  for (const std::string& name : reportCompanions()) inFolder = std::max(inFolder, name.size());
+  const std::size_t folder = std::strlen(files::kKeptOutputs) + 6 + 1;
+  const std::size_t aside = std::strlen(kAsideStem) + 4 + std::strlen(kAsideExtension);
+  return std::max(folder + inFolder, aside);
 }
 
 bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& why) {

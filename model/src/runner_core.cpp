@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -21,6 +22,7 @@
 #include "fenwix/model/paths.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
@@ -30,6 +32,8 @@ namespace fw::model {
 namespace {
 
 using platform::Library;
+// The longest path the system takes, in bytes (PATH_MAX counts the closing NUL).
+constexpr std::size_t kLongestPath = PATH_MAX - 1;
 using EntryPoint = void (*)();
 
 std::string upper(std::string s) {
@@ -53,20 +57,41 @@ bool keptSetLeft(const fs::path& folder) {
   return false;
 }
 
-// What a run that was killed left in its working folder: its scratch files (while its kept
-// set still shows that a run was killed, so that a kill of this clean-up leaves them for the
-// next), the room its error report held and the new files it was writing beside its
-// outputs, which nothing writes any more; then its set, settled as its journal says.
+// What a run that was killed left in its working folder: its scratch files and the worksheet
+// reader's log (while its kept set still shows that a run was killed, so that a kill of this
+// clean-up leaves them for the next), the room its error report held and the new files it was
+// writing beside its outputs, which nothing writes any more; then its set, settled as its
+// journal says.
 KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
   const auto removeIfPresent = [&folder](const std::string& name) {
     if (platform::StampOf(folder / name).present) platform::RemoveFile(folder / name);
   };
-  if (keptSetLeft(folder))
+  if (keptSetLeft(folder)) {
     for (const std::string& name : allScratchFiles()) removeIfPresent(name);
+    removeIfPresent(files::kReadLog);  // the killed read's log tells of no fault in the data
+  }
   // Only the program's own reserve: a file of the user's at that name stays.
   platform::RemoveOwnFile(folder / files::kErrorReserve);
   platform::RemoveAbandonedReplacements(folder);
   return KeptOutputs::settleAbandoned(folder);
+}
+
+// The longest path of a file a run makes in `folder`: the files of the run and the program's
+// own, each also as the new file written beside it, and the kept set's files.
+std::size_t longestRunPath(const fs::path& folder) {
+  std::vector<std::string> names = allRunWrites();
+  for (const auto* list : {&allScratchFiles(), &allReportCompanions(), &runFiles()})
+    names.insert(names.end(), list->begin(), list->end());
+  for (const char* own :
+       {files::kWork, files::kWork2, files::kWorkCsv, files::kWork2Csv, files::kTempCsv,
+        files::kTemp2Csv, files::kOptions, files::kChoices, files::kIni, files::kRunLock,
+        files::kProgramLock, files::kErrorReserve, platform::kReplacementFolders})
+    names.emplace_back(own);
+  std::size_t longest = KeptOutputs::longestName();
+  for (const std::string& n : names)
+    longest = std::max({longest, n.size(), platform::ReplacementNameLength(n)});
+  std::error_code ec;
+  return (fs::absolute(folder, ec) / std::string(longest, 'x')).string().size();
 }
 
 }  // namespace
@@ -429,6 +454,14 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
     host_.showError(out.message);
     return false;
   }
+  // Every name the run makes must fit the system's longest path: checked once, here, so that
+  // no run stops half way (its end unrecorded) for a name one letter too long.
+  if (const std::size_t longest = longestRunPath(startIn_); longest > kLongestPath) {
+    out.stage = RunStage::Refused;
+    out.message = msg::FolderPathTooLong(startIn_.string(), longest, kLongestPath);
+    host_.showError(out.message);
+    return false;
+  }
   // Nothing in the folder is touched before this lock is held.
   auto lock = std::make_shared<platform::FileLock>(file(files::kRunLock));
   if (!*lock) {
@@ -493,9 +526,11 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
     host_.showError(msg::OtherSpelling(file(theirs.c_str()).string(), ours));
     return false;
   }
+  const std::uint64_t refusals = platform::SpaceRefusals();
   if (req.selection && !writeChoicesFile(file(files::kChoices), *req.selection)) {
+    const bool full = platform::SpaceRefusals() != refusals;  // a full disk said as such
     host_.showError("Could not write " + file(files::kChoices).string() +
-                    ". The analysis was not run.");
+                    (full ? ": not enough space on the disk" : "") + ". The analysis was not run.");
     return false;
   }
   // The report and the work copies of the matrices as well, for the list of read-only files.

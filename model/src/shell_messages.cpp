@@ -149,6 +149,17 @@ std::string OtherSpelling(std::string_view file, std::string_view ours, std::str
          ", or move it to another folder, first.\r" + std::string(notDone);
 }
 
+std::string FolderPathTooLong(std::string_view folder, std::size_t longest, std::size_t most,
+                              std::string_view notDone) {
+  const std::size_t over = longest > most ? longest - most : 0;
+  return "The path of the working folder\r" + std::string(folder) +
+         "\ris too long for the files an analysis makes there: their paths would take up to " +
+         std::to_string(longest) + " characters, and the system takes at most " +
+         std::to_string(most) + ".\rMove the folder nearer the top of the disk (its path " +
+         std::to_string(over) + " characters shorter at least), or choose a working folder " +
+         "with a shorter path.\r" + std::string(notDone);
+}
+
 std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,
                              std::string_view notDone) {
   // Every run writes its files there: a folder the user may not write takes none of them.

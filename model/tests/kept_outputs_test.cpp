@@ -16,6 +16,7 @@
 
 #include "fenwix/model/runner_core.h"
 #include "fenwix/platform/file_lock.h"
+#include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -170,12 +171,16 @@ TEST(KeptOutputs, UnfinishedReportsOfOthersNeverBlockTheFolder) {
 }
 
 // The last set comes back as it was, with the mode and the modification time each file had
-// (a report from a backup dated years back, a score file made read-only), on every disk.
+// (a report from a backup dated years back, a score file made read-only), on every disk; on
+// one that keeps no modes and ignores a time change that leaves a time out (exFAT through
+// FUSE), with its time.
 TEST(KeptOutputs, TheLastSetComesBackWithItsModesAndTimes) {
-  for (const bool plain : {false, true}) {
-    SCOPED_TRACE(plain);
+  for (const auto [plain, modeless] :
+       {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
+    SCOPED_TRACE(testing::Message() << plain << modeless);
     fwtest::TempDir dir;
     if (plain) ::setenv(fw::platform::kPlainDiskVariable, "1", 1);
+    if (modeless) ::setenv(fw::platform::kModelessDiskVariable, "ENOSYS", 1);
     put(dir.path(), kLastRun);
     const struct {
       const char* name;
@@ -201,11 +206,12 @@ TEST(KeptOutputs, TheLastSetComesBackWithItsModesAndTimes) {
     fwtest::writeFile(dir / fw::files::kGraphRow, "failed rows\r\n");
     ASSERT_TRUE(kept.restore(&aside));
     ::unsetenv(fw::platform::kPlainDiskVariable);
+    ::unsetenv(fw::platform::kModelessDiskVariable);
     for (const auto& f : kFiles) {
       struct stat st {};
       ASSERT_EQ(::stat((dir / f.name).c_str(), &st), 0);
       EXPECT_EQ(fwtest::readFile(dir / f.name), kLastRun.at(f.name)) << f.name;
-      EXPECT_EQ(st.st_mode & 07777, f.mode) << f.name;
+      if (!modeless) EXPECT_EQ(st.st_mode & 07777, f.mode) << f.name;
       EXPECT_EQ(st.st_mtim.tv_sec, f.modified) << f.name;
       if (root && f.name == std::string(fw::files::kResult)) {
         EXPECT_EQ(std::pair(st.st_uid, st.st_gid), std::pair(4242u, 4343u));
@@ -335,6 +341,7 @@ TEST(KeptOutputs, AProgramStartingInTheFolderPutsTheLastRunBack) {
   fwtest::TempDir dir;
   put(dir.path(), kLastRun);
   killedRun(dir.path());
+  fwtest::writeFile(dir / fw::files::kReadLog, " OPENED LOG FILE.\r\n");  // killed in the read
   {
     const fw::platform::FileLock running(dir / fw::files::kRunLock);
     ASSERT_TRUE(running);
@@ -345,6 +352,7 @@ TEST(KeptOutputs, AProgramStartingInTheFolderPutsTheLastRunBack) {
   EXPECT_NE(said.find("interrupted"), std::string::npos) << said;
   for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(dir / name), bytes);
   EXPECT_FALSE(fs::exists(dir / fw::files::kShepard));
+  EXPECT_FALSE(fs::exists(dir / fw::files::kReadLog));
   EXPECT_EQ(fw::model::settleInterruptedRun(dir.path()), "");  // nothing left the second time
 }
 

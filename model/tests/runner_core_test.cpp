@@ -196,19 +196,47 @@ TEST_F(RunnerTest, AnUnlockableFolderSaysWhyItCannotBeUsed) {
   EXPECT_EQ(
       msg::CannotLockFolder(folder, std::generic_category().message(EROFS), EROFS, "Not done."),
       refusal(EROFS, "Not done.", false));
+}
 
-  // A folder whose path leaves no room for the names of the run's files beside it.
-  fs::path deep = work.path();
-  while (deep.string().size() + 201 < PATH_MAX - 8) deep /= std::string(200, 'd');
-  deep /= std::string(PATH_MAX - 8 - deep.string().size() - 2, 'e');
-  ASSERT_TRUE(fs::create_directories(deep));
-  host.errors.clear();
-  out = EngineRunner(prog.path(), deep, host).run(req);
-  EXPECT_EQ(out.stage, RunStage::Refused);
-  ASSERT_EQ(host.errors.size(), 1u);
-  EXPECT_NE(host.errors[0].find("choose a working folder with a shorter path"), std::string::npos)
-      << host.errors[0];
-  EXPECT_TRUE(fs::is_empty(deep));
+// The longest name a run makes beside its folder's path is checked before anything runs: the
+// longest folder path that passes runs to its end (its end recorded in the kept set, its
+// report in place), and the next one is refused with what to do, the folder left empty.
+TEST_F(RunnerTest, EveryFolderPathLengthRunsOrIsRefusedBeforeAnythingRuns) {
+  RunRequest req;
+  req.name = "RUNOK";
+  req.mainMatrix = data / "main.wk1";
+  req.expectGraphFiles = true;
+  const auto deepFolder = [&](std::size_t length) {
+    fs::path deep = work.path();
+    while (deep.string().size() + 201 < length) deep /= std::string(200, 'd');
+    deep /= std::string(length - deep.string().size() - 1, 'e');
+    EXPECT_EQ(deep.string().size(), length);
+    fs::create_directories(deep);
+    return deep;
+  };
+  std::size_t length = PATH_MAX - 1;
+  for (;; --length) {
+    ASSERT_GT(length, PATH_MAX - 200u) << "no folder path of that length runs";
+    const fs::path deep = deepFolder(length);
+    host.errors.clear();
+    const RunOutcome out = EngineRunner(prog.path(), deep, host).run(req);
+    if (out.stage != RunStage::Refused) {
+      EXPECT_EQ(out.stage, RunStage::Succeeded)
+          << length << ": " << testing::PrintToString(host.errors);
+      EXPECT_EQ(fwtest::readFile(deep / fw::files::kResult), "result\r\n");
+      break;
+    }
+    SCOPED_TRACE(length);
+    EXPECT_FALSE(out.engineRan);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_NE(host.errors[0].find("choose a working folder with a shorter path"), std::string::npos)
+        << host.errors[0];
+    EXPECT_EQ(host.errors[0].find("Free room"), std::string::npos) << host.errors[0];
+    EXPECT_TRUE(fs::is_empty(deep));
+    fs::remove(deep);
+  }
+  // The first refused is one longer than the longest that ran.
+  EXPECT_LT(length, PATH_MAX - 1u);
 }
 
 // The folder the program holds, gone from under it: a USB stick pulled leaves its mount point
@@ -241,6 +269,68 @@ TEST_F(RunnerTest, AFolderPulledFromUnderTheProgramTakesNoFile) {
       EXPECT_FALSE(fs::exists(folder));
     }
     EXPECT_EQ(fwtest::readFile(stick / "pulled" / fw::files::kResult), "the last report\r\n");
+  }
+}
+
+// The folder is known by itself, not by the hidden lock file in it: a cleaner that removes that
+// file, or puts another file there, leaves the folder the program opened, and the same folder
+// reached through a link is that folder. Runs go on there; a folder put in its place is refused.
+TEST_F(RunnerTest, TheFolderIsKnownByItselfNotByItsLockFile) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& folder, const fs::path& stick)> change;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"the lock file removed",
+       [](const fs::path& folder, const fs::path&) {
+         fs::remove(folder / fw::files::kProgramLock);
+       },
+       true},
+      {"another lock file made in its place",
+       [](const fs::path& folder, const fs::path&) {
+         fs::remove(folder / fw::files::kProgramLock);
+         fwtest::writeFile(folder / fw::files::kProgramLock, "");
+       },
+       true},
+      {"another folder put at the path",
+       [](const fs::path& folder, const fs::path& stick) {
+         fs::rename(folder, stick / "moved");
+         fs::create_directory(folder);
+         fs::copy_file(stick / "moved" / fw::files::kProgramLock, folder / fw::files::kProgramLock);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    for (const bool throughLink : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (throughLink ? ", reached through a link" : ""));
+      fwtest::TempDir stick;
+      const fs::path folder = stick / "field data";
+      fs::create_directory(folder);
+      fs::create_directory_symlink(folder, stick / "link");
+      const fs::path opened = throughLink ? stick / "link" : folder;
+      const fw::platform::FileLock program(opened / fw::files::kProgramLock);
+      ASSERT_TRUE(program);
+      c.change(folder, stick.path());
+      host.errors.clear();
+      RunRequest req;
+      req.name = "RUNOK";
+      req.mainMatrix = data / "main.wk1";
+      // The run asks by the other spelling: the link for the folder, the folder for the link.
+      const RunOutcome out =
+          EngineRunner(prog.path(), throughLink ? folder : stick / "link", host).run(req);
+      if (c.runs) {
+        EXPECT_EQ(out.stage, RunStage::Succeeded) << testing::PrintToString(host.errors);
+        EXPECT_EQ(fwtest::readFile(folder / fw::files::kResult), "result\r\n");
+      } else {
+        EXPECT_FALSE(out.engineRan);
+        ASSERT_EQ(host.errors.size(), 1u);
+        EXPECT_NE(host.errors[0].find("is no longer the folder FENWIX opened there"),
+                  std::string::npos)
+            << host.errors[0];
+        EXPECT_FALSE(fs::exists(folder / fw::files::kResult));
+      }
+    }
   }
 }
 

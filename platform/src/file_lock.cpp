@@ -30,9 +30,15 @@ std::set<Key>& registry() {
   return held;
 }
 
-// The same files by the path they were taken at.
-std::map<std::string, Key>& heldPaths() {
-  static std::map<std::string, Key> held;
+// What a held file is known by: the file, and the folder that held it when it was taken.
+struct Held {
+  Key file;
+  Key folder;
+};
+
+// The same files by the path they were taken at, and by that path with its links resolved.
+std::map<std::string, Held>& heldPaths() {
+  static std::map<std::string, Held> held;
   return held;
 }
 
@@ -42,12 +48,38 @@ std::string absoluteSpelling(const std::filesystem::path& file) {
   return ec ? std::string() : p.lexically_normal().string();
 }
 
+// The path with every link of its folder resolved; empty when the folder cannot be found.
+std::string resolvedSpelling(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(file, ec);
+  if (ec) return {};
+  const std::filesystem::path folder = std::filesystem::canonical(p.parent_path(), ec);
+  return ec ? std::string() : (folder / p.filename()).string();
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 }  // namespace
 
 FileLock::FileLock(const std::filesystem::path& file) {
+  // The folder first, and the file in the folder so opened: the folder's own identity is
+  // that of the folder the file was taken in, whatever becomes of the file's name later.
+  const int dir = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat folder {};
   // No truncation and no writes: an existing file keeps its bytes. Not inherited by
   // programs the holder starts, and never through a planted symbolic link.
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  fd_ =
+      dir < 0 || ::fstat(dir, &folder) != 0
+          ? -1
+          : ::openat(dir, file.filename().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (dir >= 0) {
+    const int error = errno;
+    ::close(dir);
+    errno = error;
+  }
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
     errno_ = errno;
@@ -83,22 +115,33 @@ FileLock::FileLock(const std::filesystem::path& file) {
   // registry still keeps this process's holders apart.
   acrossProcesses_ = rc == 0;
   state_ = State::Held;
+  const Held held{{dev_, ino_}, {folder.st_dev, folder.st_ino}};
   path_ = absoluteSpelling(file);
-  if (!path_.empty()) heldPaths()[path_] = {dev_, ino_};
+  if (!path_.empty()) heldPaths()[path_] = held;
+  resolved_ = resolvedSpelling(file);
+  if (!resolved_.empty()) heldPaths()[resolved_] = held;
 }
 
 bool FileLock::Displaced(const std::filesystem::path& file) {
+  // Known by the path the lock was taken at, or by the same folder reached through a link.
   const std::string path = absoluteSpelling(file);
-  Key held;
+  Key folder;
   {
     std::lock_guard<std::mutex> guard(registryMutex());
-    const auto it = heldPaths().find(path);
-    if (path.empty() || it == heldPaths().end()) return false;
-    held = it->second;
+    auto it = heldPaths().find(path);
+    if (path.empty() || it == heldPaths().end()) {
+      const std::string resolved = resolvedSpelling(file);
+      it = resolved.empty() ? heldPaths().end() : heldPaths().find(resolved);
+    }
+    if (it == heldPaths().end()) return false;
+    folder = it->second.folder;
   }
+  // The folder itself, not the lock file in it: a cleaner that removes the hidden file leaves
+  // the folder the program opened, and a bind mount or a link reaches that same folder.
   struct stat st {};
-  return ::lstat(path.c_str(), &st) != 0 || Key{static_cast<unsigned long long>(st.st_dev),
-                                                static_cast<unsigned long long>(st.st_ino)} != held;
+  return ::stat(folderOf(path).c_str(), &st) != 0 ||
+         Key{static_cast<unsigned long long>(st.st_dev),
+             static_cast<unsigned long long>(st.st_ino)} != folder;
 }
 
 FileLock::~FileLock() { release(); }
@@ -106,6 +149,7 @@ FileLock::~FileLock() { release(); }
 FileLock::FileLock(FileLock&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
+      resolved_(std::move(other.resolved_)),
       dev_(other.dev_),
       ino_(other.ino_),
       state_(std::exchange(other.state_, State::Free)),
@@ -118,6 +162,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
     release();
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    resolved_ = std::move(other.resolved_);
     dev_ = other.dev_;
     ino_ = other.ino_;
     state_ = std::exchange(other.state_, State::Free);
@@ -133,11 +178,13 @@ void FileLock::release() {
     std::lock_guard<std::mutex> guard(registryMutex());
     ::close(fd_);  // drops the lock; the file stays
     registry().erase({dev_, ino_});
-    if (const auto it = heldPaths().find(path_);
-        it != heldPaths().end() && it->second == Key{dev_, ino_})
-      heldPaths().erase(it);
+    for (const std::string& p : {path_, resolved_})
+      if (const auto it = heldPaths().find(p);
+          it != heldPaths().end() && it->second.file == Key{dev_, ino_})
+        heldPaths().erase(it);
   }
   path_.clear();
+  resolved_.clear();
   fd_ = -1;
   state_ = State::Free;
   acrossProcesses_ = false;

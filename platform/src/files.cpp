@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/own_record.h"
 #include "fenwix/platform/scratch.h"
 
@@ -52,6 +53,18 @@ constexpr char kOwnMarkValue = '1';
 bool plainDisk() {
   const char* v = std::getenv(kPlainDiskVariable);
   return v && *v && std::string_view(v) != "0";
+}
+
+// The disk the tests make of this one that keeps no modes and ignores a time left out, as FAT
+// and exFAT through FUSE do: the errno its mode changes fail with, 0 for a disk of its own.
+int modelessDisk() {
+  const char* v = std::getenv(kModelessDiskVariable);
+  if (!v || !*v || std::string_view(v) == "0") return 0;
+  const std::string_view name(v);
+  for (const auto& [known, error] : {std::pair{"EPERM", EPERM}, std::pair{"ENOTSUP", ENOTSUP},
+                                     std::pair{"EIO", EIO}, std::pair{"EROFS", EROFS}})
+    if (name == known) return error;
+  return ENOSYS;
 }
 
 bool markOwn(int fd) {
@@ -305,7 +318,34 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
 
 namespace {
 
-std::atomic<std::uint64_t> g_spaceRefusals{0};
+// The count of the disk's refusals, one for the whole process: each engine library carries
+// its own copy of this layer, and the program must learn of a full disk that an engine met.
+// The first copy to count in a process names its counter in the environment (with the
+// process id, so that a program started from this one never takes it for its own); every
+// other copy in that process counts there.
+constexpr const char* kRefusalsVariable = "FW_SPACE_REFUSALS_AT";
+std::mutex g_refusalsMutex;
+
+std::atomic<std::uint64_t>& spaceRefusals() {
+  std::lock_guard<std::mutex> guard(g_refusalsMutex);
+  const long pid = static_cast<long>(::getpid());
+  if (const char* v = std::getenv(kRefusalsVariable)) {
+    long at = 0;
+    unsigned long long address = 0;
+    if (std::sscanf(v, "%ld:%llx", &at, &address) == 2 && at == pid && address != 0)
+      return *reinterpret_cast<std::atomic<std::uint64_t>*>(static_cast<std::uintptr_t>(address));
+  }
+  // Never freed: it outlives an engine library unloaded after naming it.
+  auto* own = new std::atomic<std::uint64_t>(0);
+  char text[64];
+  std::snprintf(text, sizeof text, "%ld:%llx", pid,
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(own)));
+  ::setenv(kRefusalsVariable, text, 1);
+  return *own;
+}
+
+// Named while the program starts, before any engine (or thread) could name its own.
+const bool g_refusalsNamed = (static_cast<void>(spaceRefusals()), true);
 
 constexpr std::uint64_t kSmallestReserve = 1024;
 // A short file of a few blocks: what an error report and its like need.
@@ -334,10 +374,10 @@ bool DiskFull(const std::filesystem::path& folder) {
   return refusesShortFile(folder);
 }
 
-std::uint64_t SpaceRefusals() { return g_spaceRefusals.load(std::memory_order_relaxed); }
+std::uint64_t SpaceRefusals() { return spaceRefusals().load(std::memory_order_relaxed); }
 
 void NoteWriteError(int error) {
-  if (noSpace(error)) g_spaceRefusals.fetch_add(1, std::memory_order_relaxed);
+  if (noSpace(error)) spaceRefusals().fetch_add(1, std::memory_order_relaxed);
 }
 
 namespace {
@@ -398,7 +438,7 @@ WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
     error = ENOSPC;
   if (error == 0) error = writeAll(fd, bytes);
   if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
-  if (error == 0 && ::fchmod(fd, newFileMode()) != 0) error = errno;
+  if (error == 0) error = SetFileMode(fd, newFileMode());
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) return failed(Step::Write, error);
@@ -766,8 +806,9 @@ WriteFailure ReplaceFile::commit() {
   }
   if (!failure_ && flush()) {
     if (modified_) {
-      const timespec times[2] = {{0, UTIME_NOW}, *modified_};
-      if (::futimens(fd_, times) != 0) fail(Step::Write, errno);
+      std::timespec now{};
+      std::timespec_get(&now, TIME_UTC);
+      if (const int e = SetFileTimes(fd_, now, *modified_)) fail(Step::Write, e);
     }
     // The owner and group of the old file where we may give them (root may), then its mode.
     if (exists_) {
@@ -777,7 +818,8 @@ WriteFailure ReplaceFile::commit() {
         static_cast<void>(given);
       }
     }
-    if (!failure_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) fail(Step::Write, errno);
+    if (!failure_)
+      if (const int e = SetFileMode(fd_, mode_)) fail(Step::Write, e);
     if (!failure_)
       if (const int e = FileStep()) fail(Step::Write, e);
     if (!failure_ && ::fsync(fd_) != 0) fail(Step::Write, errno);
@@ -813,7 +855,33 @@ void ReplaceFile::discard() {
   buffer_.clear();
 }
 
+// ---- modes and times
+
+int SetFileMode(int fd, unsigned mode) {
+  const int refused = modelessDisk();
+  if (refused == 0 && ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0) return 0;
+  const int error = refused != 0 ? refused : errno;
+  // The disk keeps no modes (FAT, exFAT through FUSE): nothing of the file is at fault.
+  if (error == ENOSYS || error == EPERM || error == ENOTSUP || error == EOPNOTSUPP) return 0;
+  return error;
+}
+
+int SetFileTimes(int fd, const std::timespec& accessed, const std::timespec& modified) {
+  const timespec times[2] = {accessed, modified};
+  // The test disk, as exFAT through FUSE: a change that leaves a time out changes nothing.
+  const auto leftOut = [](const timespec& t) {
+    return t.tv_nsec == UTIME_OMIT || t.tv_nsec == UTIME_NOW;
+  };
+  if (modelessDisk() != 0 && (leftOut(times[0]) || leftOut(times[1]))) return 0;
+  return ::futimens(fd, times) == 0 ? 0 : errno;
+}
+
 // ---- what killed writers left
+
+std::size_t ReplacementNameLength(std::string_view name) {
+  const std::size_t stem = std::string_view(kReplacementPrefix).size() + name.size();
+  return std::min(stem, kMaxTemporaryStem) + std::string_view(".XXXXXX").size();
+}
 
 bool IsReplacementName(std::string_view name) {
   constexpr std::string_view prefix = kReplacementPrefix;
@@ -959,6 +1027,7 @@ int FileStep() {
   const std::uint64_t n = __atomic_add_fetch(&r->steps, 1, __ATOMIC_SEQ_CST);
   if (failAt == 0 || n < failAt || (n > failAt && !r->sticky)) return 0;
   if (r->error == 0) ::_exit(kKilledExitCode);
+  NoteWriteError(r->error);  // a disk that refuses for want of space, as a full one does
   return r->error;
 }
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +73,27 @@ TEST(FileLock, AFileThatCannotBeCreatedIsReported) {
   EXPECT_EQ(lock.state(), FileLock::State::Failed);
   EXPECT_FALSE(lock.error().empty());
   EXPECT_FALSE(lock);
+}
+
+// A USB stick's folder opened through a bind mount: the same folder while mounted, another
+// (the empty mount point) once the stick is gone, whatever became of the lock file.
+TEST(FileLock, AFolderReachedThroughABindMountIsThatFolderUntilItGoes) {
+  fwtest::TempDir stick, mountPoint;
+  if (::mount(stick.path().c_str(), mountPoint.path().c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "cannot mount here";
+  const fs::path lockFile = mountPoint / "program.lock";
+  FileLock lock(lockFile);
+  ASSERT_TRUE(lock);
+  EXPECT_FALSE(FileLock::Displaced(lockFile));
+  fs::remove(stick / "program.lock");  // a cleaner, through the other path
+  EXPECT_FALSE(FileLock::Displaced(lockFile));
+  ::umount2(mountPoint.path().c_str(), MNT_DETACH);
+  EXPECT_TRUE(FileLock::Displaced(lockFile));
+  fwtest::writeFile(lockFile, "");  // a file of that name on the disk left at the path
+  EXPECT_TRUE(FileLock::Displaced(lockFile));
+  // A lock released is asked about no more.
+  lock.release();
+  EXPECT_FALSE(FileLock::Displaced(lockFile));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/memory.h"
 #include "fw_test.h"
@@ -437,6 +438,36 @@ TEST(Platform, CopiesAndAppends) {
   EXPECT_EQ(fw::platform::AppendReplacing(dir / "none", "x").step,
             fw::platform::WriteFailure::Step::Read);
   EXPECT_EQ(entries(dir.path()), 2u);
+}
+
+// A disk that keeps no modes (FAT or exFAT through FUSE answers a mode change with ENOSYS, other
+// disks with EPERM or ENOTSUP) takes every write, and one that ignores a time change leaving a
+// time out still gets the copy's date: both times are given. Any other refusal stays a fault.
+TEST(Platform, ADiskThatKeepsNoModesOrIgnoresATimeLeftOutTakesEveryWrite) {
+  struct Case {
+    const char* error;
+    bool written;
+  };
+  for (const Case c : {Case{"ENOSYS", true}, Case{"EPERM", true}, Case{"ENOTSUP", true},
+                       Case{"EIO", false}, Case{"EROFS", false}}) {
+    SCOPED_TRACE(c.error);
+    fwtest::TempDir dir;
+    const auto source = dir / "source", target = dir / "target";
+    fwtest::writeFile(source, "new bytes");
+    fwtest::writeFile(target, "old bytes");
+    const timespec when[2] = {{1000, 5}, {1'600'000'000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), when, 0), 0);
+    ::setenv(fw::platform::kModelessDiskVariable, c.error, 1);
+    const fw::platform::WriteFailure copied = fw::platform::CopyFileReplacing(source, target);
+    const fw::platform::WriteFailure replaced =
+        fw::platform::ReplaceFileContents(dir / "options", "5.0\r\n");
+    ::unsetenv(fw::platform::kModelessDiskVariable);
+    EXPECT_EQ(!copied, c.written) << copied.message();
+    EXPECT_EQ(!replaced, c.written) << replaced.message();
+    EXPECT_EQ(fwtest::readFile(target), c.written ? "new bytes" : "old bytes");
+    if (c.written) EXPECT_EQ(fw::platform::FileTime(target), fw::platform::FileTime(source));
+    EXPECT_EQ(entries(dir.path()), c.written ? 3u : 2u);
+  }
 }
 
 TEST(Platform, AvailableMemoryBeyond4GiB) {

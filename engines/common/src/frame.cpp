@@ -200,6 +200,16 @@ void RunContext::finish() {
   else if (failed() && err.context != CTX_WRRESULT &&
            err.detail.find(files::kResult) == std::string::npos)
     notePreviousKept();  // failed before its report was begun: the one before stands
+  // A failure while the disk refused writes for want of space names the full disk, whichever
+  // file met it, where the report does not say so already.
+  if (failed() && err.code != kErrCancelled && !err.reported &&
+      platform::SpaceRefusals() != spaceRefusalsBefore_ &&
+      err.detail.find(platform::WriteFailure{
+          platform::WriteFailure::Step::Write,
+          std::make_error_code(std::errc::no_space_on_device),
+          {}}.reason()) == std::string::npos)
+    err.detail += std::string(err.detail.empty() ? "" : "\n") +
+                  "The disk is full: not enough space on the disk for the files of this run.";
   if (failed() && !err.reported) {
     ERRMSG(err, table_);
     err.reported = true;

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -86,6 +88,20 @@ int fail(EngineError& err, int code, int row) {
   return fail(err, code);
 }
 
+// The trace log could not be made: the report says which file and why (a full disk by name).
+int logNotOpened(EngineError& err, int error) {
+  platform::NoteWriteError(error);
+  std::error_code ec;
+  // A folder that refuses new files is said to need writing; anything else, the file and why.
+  const bool refused = error == EACCES || error == EPERM || error == EROFS;
+  const platform::WriteFailure why{
+      refused ? platform::WriteFailure::Step::Create : platform::WriteFailure::Step::Write,
+      {error, std::generic_category()},
+      std::filesystem::absolute(files::kReadLog, ec)};
+  err.detail = why.message();
+  return fail(err, kWkLogNotOpened);
+}
+
 // A count from A1 or A2: NUMBER rounded to single precision, then truncated.
 int countOf(const Cell& c) {
   const float f = static_cast<float>(c.value);
@@ -161,7 +177,7 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
   err.row = 0;
   err.code = 0;
   detail::TraceLog log;
-  if (!log.open()) return fail(err, kWkLogNotOpened);
+  if (!log.open()) return logNotOpened(err, errno);
   log.line("OPENED LOG FILE.");
 
   RecordStream& s = in.stream();
@@ -456,11 +472,12 @@ int READ24(WkInput& in, Matrix& m, Orientation orientation, ProgressSink* progre
     std::fill_n(m.vartype.begin(), straight ? p : n, ' ');
   }
   detail::TraceLog log;
-  if (!log.open()) return fail(err, kWkLogNotOpened);
+  if (!log.open()) return logNotOpened(err, errno);
   log.line("Now in read24.for");
   SecondPass pass(m, orientation == Orientation::Straight, progress, err);
   const int code = pass.run(in.stream(), log);
-  log.finish(code == kWkOk);
+  // A cancel is no fault of the data: its log goes, as after a good read.
+  log.finish(code == kWkOk || code == kWkCancelled);
   return code;
 }
 

@@ -2,6 +2,8 @@
 // read, the table of damaged inputs with their codes and rows, and the trace log.
 #include "fenwix/engine/wkread.h"
 
+#include <sys/mount.h>
+
 #include <limits>
 #include <random>
 #include <vector>
@@ -407,7 +409,32 @@ TEST_F(WkRead, GaugeAndCancel) {
     ReadResult r = read(s, Orientation::Straight, &first);
     EXPECT_EQ(r.pass, 2);
     EXPECT_EQ(r.err.code, 50);
+    EXPECT_FALSE(r.logKept);  // a cancel is no fault of the data: no log of it stays
   }
+}
+
+// A disk that has no room for the log (here: no file can be made on it any more) is named as
+// a full disk, with the log's path.
+TEST(WkReadDisk, AFullDiskForTheLogIsNamed) {
+  fwtest::TempDir dir;
+  const fs::path disk = dir / "disk";
+  fs::create_directory(disk);
+  // Room for the folder and one file: the worksheet.
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,nr_inodes=2") != 0)
+    GTEST_SKIP() << "cannot mount here";
+  {
+    fwtest::ChangeDir cd(disk);
+    fwtest::writeFile(disk / "WORK.WK1", good2x2().eof().b);
+    WkInput in;
+    ASSERT_TRUE(in.open(disk / "WORK.WK1"));
+    Matrix m;
+    EngineError err;
+    EXPECT_EQ(READ1(in, m, err), -6);
+    EXPECT_EQ(err.detail, "Could not write " + (disk / fw::files::kReadLog).string() +
+                              ": not enough space on the disk");
+    EXPECT_TRUE(in.close());
+  }
+  ::umount2(disk.c_str(), MNT_DETACH);
 }
 
 TEST_F(WkRead, UnwritableFolderGivesLogError) {

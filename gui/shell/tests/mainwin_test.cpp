@@ -200,6 +200,18 @@ TEST_F(MainWindowTest, AFolderPulledFromUnderTheProgramGetsNoSettingsAtTheEnd) {
       fw::model::WithTrailingSlash(folder.string()), "The settings were not saved."))));
 }
 
+// A cleaner or a sync tool that removes the hidden lock file leaves the folder in place: the
+// settings are saved there at the end, without a word.
+TEST_F(MainWindowTest, AFolderWhoseLockFileWasRemovedStillGetsItsSettings) {
+  fwgui::Fakes f;
+  auto form = Start(f, work.path());
+  ASSERT_TRUE(form->FormShow());
+  ASSERT_TRUE(fs::remove(work / fw::files::kProgramLock));
+  Close(form);
+  EXPECT_TRUE(fs::exists(work / fw::files::kIni));
+  EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown.front().toStdString();
+}
+
 // One program per working folder: a second program on a folder that a program holds is told,
 // and the start-in dialog offers another folder (refusing the held one again); with none
 // chosen it ends without writing anything there. The folder is free once the holder ends.

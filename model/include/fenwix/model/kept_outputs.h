@@ -78,6 +78,9 @@ class KeptOutputs {
 
   // The hidden folders' names: ".fenwix5-kept." and six random letters or digits.
   static bool isKeptFolderName(const std::string& name);
+  // The longest path, from the working folder on, that keeping a set takes: a kept file or a
+  // journal name in its hidden folder, or the unfinished report's name (up to the 9999th).
+  static std::size_t longestName();
   // The checksum the journal records of a file's bytes (64-bit FNV-1a).
   static std::uint64_t checksum(std::string_view bytes);
 

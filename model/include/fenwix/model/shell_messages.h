@@ -107,6 +107,10 @@ std::string ReadOnlyRunFiles(std::string_view folder, const std::vector<std::str
 // that ignores letter case, as FAT does, takes Result.txt for RESULT.TXT).
 std::string OtherSpelling(std::string_view file, std::string_view ours,
                           std::string_view notDone = "The analysis was not run.");
+// A folder whose path leaves no room for the longest path of a file a run makes there
+// (`longest` characters, where the system takes `most`).
+std::string FolderPathTooLong(std::string_view folder, std::size_t longest, std::size_t most,
+                              std::string_view notDone = "The analysis was not run.");
 // `errorNumber` is the lock file's errno: a folder that refuses it is said to need writing.
 std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,
                              std::string_view notDone = "The analysis was not run.");

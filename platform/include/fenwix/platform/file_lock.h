@@ -42,15 +42,19 @@ class FileLock {
   int errorNumber() const { return errno_; }
   void release();
 
-  // True when this process holds the lock it took at `file` and that name no longer holds
-  // the locked file: the folder was removed, or another folder (an empty mount point once a
-  // USB stick is pulled) stands at its path. False when no lock of this process was taken
-  // at that path, spelled absolute.
+  // True when this process holds the lock it took at `file` and the folder of that name is no
+  // longer the folder it was taken in (known by its device and inode, taken when the lock
+  // was): the folder was removed, or another folder (an empty mount point once a USB stick is
+  // pulled) stands at its path. The lock file itself removed (a cleaner, a sync tool) leaves
+  // the folder in place; the same folder reached through a link or a bind mount is in place.
+  // False when no lock of this process was taken at that path, spelled absolute or with the
+  // links of its folder resolved.
   static bool Displaced(const std::filesystem::path& file);
 
  private:
   int fd_ = -1;
-  std::string path_;  // where it was taken, absolute, while held
+  std::string path_;      // where it was taken, absolute, while held
+  std::string resolved_;  // the same with the links of its folder resolved
   unsigned long long dev_ = 0, ino_ = 0;
   State state_ = State::Free;
   bool acrossProcesses_ = false;
