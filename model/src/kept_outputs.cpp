@@ -550,7 +550,15 @@ KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
   Settled settled;
   for (const fs::path& dir : keptFolders(folder)) {
     std::optional<Journal> journal;
-    switch (fateOf(folder, dir, journal)) {
+    const Fate fate = fateOf(folder, dir, journal);
+    // A kept folder known by what it holds is first noted where it is now, so that a kill
+    // while it goes leaves nothing (an empty folder at the last) that is not proved ours.
+    if ((fate == Fate::Drop || fate == Fate::PutBack) && !platform::IsNotedOwn(dir) &&
+        platform::NoteOwn(dir) != 0) {
+      settled.unfinished = true;
+      continue;
+    }
+    switch (fate) {
       case Fate::None:
         break;
       case Fate::Drop:
