@@ -6,7 +6,8 @@
 // include the removals of a run before's files, the error report's reserve and its write,
 // and the engines' scratch files. After each, the working folder holds the last good run's
 // report and every file that goes with it byte for byte (and no scratch file of the run
-// that did not finish), or the new run's whole set, never a mix; nothing else of the user's
+// that did not finish), or the new run's whole set, never a mix (also where the folder was
+// renamed after the kill); nothing else of the user's
 // is gone; nothing hidden of the program's stays once the next run has started; a run is a
 // success only with its whole set; and the message says which. The same holds on a disk
 // without second names, unnamed files or marks (as FAT), and beside kept folders the
@@ -201,6 +202,17 @@ struct Case {
   bool second;  // the environmental matrix opened as the second matrix
 };
 
+// True when a killed run left a journal in a kept folder of `dir` (it had begun to keep the
+// last set).
+bool journalLeft(const fs::path& dir) {
+  for (const auto& e : fs::directory_iterator(dir))
+    if (fw::model::KeptOutputs::isKeptFolderName(e.path().filename().string()) &&
+        (fs::exists(e.path() / "JOURNAL") || fs::exists(e.path() / "JOURNAL.done")) &&
+        !userFolder(e.path().filename().string()))
+      return true;
+  return false;
+}
+
 // A run that ends in the process (an error from the hook), or a forked child that the hook
 // may end as a kill; true when the process ended as a kill.
 bool faultedRun(fwtest::EngineRun& run, FaultHook& hook, std::uint64_t at, int error) {
@@ -319,7 +331,14 @@ void everyFileStep(const std::vector<Case>& cases) {
       const bool killed = faultedRun(run, hook, at, 0);
       if (killed) {
         ++kills;
-        recoverKilledAtEachStep(run.path(), hook);
+        // Now and then the folder is reached where the kept folder's note is not seen (a
+        // stick on another computer, the folder renamed) before the recovery.
+        const fs::path moved = run.path().string() + "-moved";
+        const char* plain = std::getenv(fw::platform::kPlainDiskVariable);
+        const bool move = at % 3 == 0 && journalLeft(run.path()) && !(plain && *plain);
+        if (move) fs::rename(run.path(), moved);
+        recoverKilledAtEachStep(move ? moved : run.path(), hook);
+        if (move) fs::rename(moved, run.path());
       }
       checkFolder(run.path(), good, fresh, "killed" + step);
       // The worksheet reader's log of a read that was killed tells of no fault in the data.

@@ -44,7 +44,7 @@ std::vector<EngineFiles> makeTable() {
        kReadsMain,
        {},
        joined(nmsReport, joined({kStress}, nmsScratch)),
-       nmsReport,
+       joined(nmsReport, {kStress}),
        nmsScratch},
       {"PLACER", kReadsMain, {kCalibWk1, kCalibGph}, {kScoreTemp}, {}, {kScoreTemp}},
       {"PRINAX", kReadsMain, {}, joined(graphs, {kRandEigs}), joined(graphs, {kRandEigs}), {}},

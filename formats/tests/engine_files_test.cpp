@@ -43,7 +43,7 @@ TEST(EngineFiles, TheFilesOfNmsAndNestednessAreAllCounted) {
   const fw::EngineFiles* nms = fw::engineFiles("SCALER");
   ASSERT_NE(nms, nullptr);
   for (const char* n : {"CONFIG1.GPH", "CONFIG6.GPH", fw::files::kNmsLog, fw::files::kShepard,
-                        fw::files::kTempStress, fw::files::kGraphRow})
+                        fw::files::kTempStress, fw::files::kGraphRow, fw::files::kStress})
     EXPECT_TRUE(has(nms->companions, n)) << n;
   EXPECT_FALSE(has(nms->writes, "CONFIG7.GPH"));
   EXPECT_TRUE(has(nms->writes, fw::files::kStress));
@@ -55,7 +55,8 @@ TEST(EngineFiles, TheFilesOfNmsAndNestednessAreAllCounted) {
   for (const auto* list : {&fw::allReportCompanions(), &fw::allRunWrites()})
     for (const std::string& n : *list) EXPECT_EQ(std::count(list->begin(), list->end(), n), 1) << n;
   EXPECT_TRUE(has(fw::allRunWrites(), fw::files::kResult));
-  EXPECT_FALSE(has(fw::allReportCompanions(), fw::files::kStress));
+  // The stress file the runner copies for the scree plot goes with the NMS report.
+  EXPECT_TRUE(has(fw::allReportCompanions(), fw::files::kStress));
   // The PCA reads the main matrix only, the CCA both.
   EXPECT_EQ(fw::engineFiles("PRINAX")->matrices, unsigned(fw::kReadsMain));
   EXPECT_EQ(fw::engineFiles("DIRGRAD")->matrices, unsigned(fw::kReadsMain | fw::kReadsSecond));

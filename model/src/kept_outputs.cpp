@@ -1,11 +1,15 @@
 // The last run's files kept while a run writes its own (see kept_outputs.h).
 //
 // The journal, one line each:
-//   "fenwix5 kept files 1"
+//   "fenwix5 kept files 2"
 //   "+\t<size>\t<checksum>\t<name>" for a file that was there (its second name sits beside
 //                                    the journal), "-\t0\t0\t<name>" for one that was not
 //   "end"
-// It is "JOURNAL" while the run goes, "JOURNAL.done" once its report stands.
+// It is "JOURNAL" while the run goes, "JOURNAL.done" once its report stands. Beside it,
+// "WRITTEN" records each file the run put in place in the working folder (see
+// platform::kRunRecordVariable). A journal of the version before ("fenwix5 kept files 1")
+// has no such record: it is acted on only where its folder's note proves it made there and
+// the report is still the one it kept.
 #include "fenwix/model/kept_outputs.h"
 
 #include <fcntl.h>
@@ -36,7 +40,9 @@ namespace {
 constexpr const char* kJournal = "JOURNAL";
 constexpr const char* kJournalDone = "JOURNAL.done";
 constexpr const char* kJournalNew = "JOURNAL.new";
-constexpr const char* kMagic = "fenwix5 kept files 1";
+constexpr const char* kMagic = "fenwix5 kept files 2";
+constexpr const char* kMagicBefore = "fenwix5 kept files 1";
+constexpr const char* kRecord = "WRITTEN";
 constexpr const char* kEnd = "end";
 constexpr const char* kAsideStem = "RESULT-unfinished";
 constexpr const char* kAsideExtension = ".TXT";
@@ -96,16 +102,22 @@ bool keptName(const std::string& name) {
          std::find(companions.begin(), companions.end(), name) != companions.end();
 }
 
-std::optional<std::vector<Entry>> readJournal(const fs::path& file) {
+struct Journal {
+  int version = 0;
+  std::vector<Entry> entries;
+};
+
+std::optional<Journal> readJournal(const fs::path& file) {
   const std::optional<std::string> text = platform::ReadWholeFile(file);
   if (!text) return std::nullopt;
-  std::vector<Entry> entries;
-  bool started = false, ended = false;
+  Journal journal;
+  std::vector<Entry>& entries = journal.entries;
+  bool ended = false;
   for (const std::string_view line : text::splitLines(*text)) {
     if (ended) return std::nullopt;
-    if (!started) {
-      if (line != kMagic) return std::nullopt;
-      started = true;
+    if (journal.version == 0) {
+      if (line != kMagic && line != kMagicBefore) return std::nullopt;
+      journal.version = line == kMagic ? 2 : 1;
       continue;
     }
     if (line == kEnd) {
@@ -133,7 +145,74 @@ std::optional<std::vector<Entry>> readJournal(const fs::path& file) {
     entries.push_back(std::move(e));
   }
   if (!ended) return std::nullopt;
-  return entries;
+  return journal;
+}
+
+// What the run's record (kRecord) says it put in place: each name with the sizes and
+// checksums of its files, and the names it wrote in place (any bytes).
+struct Written {
+  std::vector<Entry> files;
+  std::vector<std::string> inPlace;
+  bool holds(const std::string& name, const std::string& bytes) const {
+    if (std::find(inPlace.begin(), inPlace.end(), name) != inPlace.end()) return true;
+    return std::any_of(files.begin(), files.end(), [&](const Entry& e) {
+      return e.name == name && e.size == bytes.size() && e.sum == KeptOutputs::checksum(bytes);
+    });
+  }
+};
+
+Written readRecord(const fs::path& file) {
+  Written written;
+  const std::optional<std::string> text = platform::ReadWholeFile(file);
+  if (!text) return written;
+  for (std::string_view line : text::splitLines(*text)) {
+    const std::size_t t1 = line.find('\t');
+    const std::size_t t2 = t1 == std::string_view::npos ? t1 : line.find('\t', t1 + 1);
+    if (t2 == std::string_view::npos) continue;  // a line cut short by a kill
+    Entry e;
+    e.name = std::string(line.substr(t2 + 1));
+    if (line.substr(0, t1) == "*") {
+      written.inPlace.push_back(e.name);
+      continue;
+    }
+    const std::string_view size = line.substr(0, t1), sum = line.substr(t1 + 1, t2 - t1 - 1);
+    if (std::from_chars(size.data(), size.data() + size.size(), e.size).ec != std::errc() ||
+        std::from_chars(sum.data(), sum.data() + sum.size(), e.sum).ec != std::errc())
+      continue;
+    written.files.push_back(std::move(e));
+  }
+  return written;
+}
+
+// True when every file the journal names is still what its own run left in `folder`: the
+// file it kept, none, or (in a journal with a record) a file the run recorded before it put
+// it in place. A file of a later run, or one the user saved since, proves it is not; a
+// journal of the version before is judged by the report alone (a later run that put its set
+// in place put a report of its own there).
+bool leftAsItsRunLeft(const fs::path& folder, const fs::path& dir, const Journal& journal) {
+  const Written written = readRecord(dir / kRecord);
+  for (const Entry& e : journal.entries) {
+    if (journal.version < 2) {
+      if (e.name == files::kResult && !matches(e, folder / e.name)) return false;
+      continue;
+    }
+    bool other = false;
+    const std::optional<std::string> now = contentOf(folder / e.name, &other);
+    if (other || !now) continue;
+    if (e.present && now->size() == e.size && KeptOutputs::checksum(*now) == e.sum) continue;
+    if (!written.holds(e.name, *now)) return false;
+  }
+  return true;
+}
+
+void recordRunWrites(const fs::path& record) {
+  ::setenv(platform::kRunRecordVariable, record.c_str(), 1);
+}
+// Set empty rather than unset, so that the variable, once made, is only ever given a new
+// value while other threads may read the environment.
+void stopRecording() {
+  if (const char* v = std::getenv(platform::kRunRecordVariable); v && *v)
+    ::setenv(platform::kRunRecordVariable, "", 1);
 }
 
 // A new file `to` holding `bytes`, synced; 0 or the errno. With `like`, it takes that file's
@@ -267,7 +346,10 @@ bool dropFolder(const fs::path& dir) {
 bool drop(const fs::path& dir, const std::vector<Entry>& entries, const char* journal) {
   for (const Entry& e : entries)
     if (e.present && platform::RemoveFile(dir / e.name) != 0) return false;
+  // The record last: while the journal stands, it proves the run's files still in place.
   if (platform::RemoveFile(dir / journal) != 0) return false;
+  if (platform::StampOf(dir / kRecord).present && platform::RemoveFile(dir / kRecord) != 0)
+    return false;
   return dropFolder(dir);
 }
 
@@ -295,11 +377,17 @@ bool KeptOutputs::isKeptFolderName(const std::string& name) {
 
 std::size_t KeptOutputs::longestName() {
   std::size_t inFolder = std::max({std::strlen(kJournal), std::strlen(kJournalDone),
-                                   std::strlen(kJournalNew), std::strlen(files::kResult)});
+                                   std::strlen(kJournalNew), std::strlen(kRecord),
+                                   std::strlen(files::kResult)});
   for (const std::string& name : reportCompanions()) inFolder = std::max(inFolder, name.size());
   const std::size_t folder = std::strlen(files::kKeptOutputs) + 6 + 1;
   const std::size_t aside = std::strlen(kAsideStem) + 4 + std::strlen(kAsideExtension);
   return std::max(folder + inFolder, aside);
+}
+
+KeptOutputs::~KeptOutputs() {
+  // Nothing written after the run is recorded as the run's.
+  if (held()) stopRecording();
 }
 
 bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& why) {
@@ -342,6 +430,8 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& wh
     return false;
   }
   dir_ = dir;
+  // From here each file the run puts in place in the working folder is recorded first.
+  recordRunWrites(dir / kRecord);
 
   std::error_code ec;
   for (const Entry& e : entries) {
@@ -371,8 +461,10 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& wh
 
 bool KeptOutputs::restore(std::string* aside) {
   if (dir_.empty()) return true;
-  const std::optional<std::vector<Entry>> entries = readJournal(dir_ / kJournal);
-  if (!entries || !putBack(folder_, dir_, *entries, aside) || !drop(dir_, *entries, kJournal))
+  stopRecording();
+  const std::optional<Journal> journal = readJournal(dir_ / kJournal);
+  if (!journal || !putBack(folder_, dir_, journal->entries, aside) ||
+      !drop(dir_, journal->entries, kJournal))
     return false;
   dir_.clear();
   return true;
@@ -381,8 +473,8 @@ bool KeptOutputs::restore(std::string* aside) {
 bool KeptOutputs::commit(std::string& why) {
   why.clear();
   if (dir_.empty()) return true;
-  const std::optional<std::vector<Entry>> entries = readJournal(dir_ / kJournal);
-  int error = entries ? platform::RenameFile(dir_ / kJournal, dir_ / kJournalDone) : EIO;
+  const std::optional<Journal> journal = readJournal(dir_ / kJournal);
+  int error = journal ? platform::RenameFile(dir_ / kJournal, dir_ / kJournalDone) : EIO;
   if (error == 0) error = platform::SyncFolder(dir_);
   if (error != 0) {
     // Not marked done (or not durably): the run's files do not stand.
@@ -392,36 +484,112 @@ bool KeptOutputs::commit(std::string& why) {
     return false;
   }
   // The run's set stands from here; what is left of the kept one goes with the next run.
-  drop(dir_, *entries, kJournalDone);
+  stopRecording();
+  drop(dir_, journal->entries, kJournalDone);
   dir_.clear();
   return true;
 }
 
-KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
-  Settled settled;
+namespace {
+
+enum class Fate {
+  None,       // not the program's kept folder, or nothing in it to act on
+  Drop,       // its run's set stood: the kept files go
+  PutBack,    // its run was interrupted: the last set goes back
+  Unstarted,  // made by a run killed before its journal stood: nothing had moved
+  Left,       // not acted on: the working folder changed since, or its journal is damaged
+};
+
+// What a settle does with `dir`, a folder of `folder` named as a kept folder; `journal` is
+// its readable journal. A journal with its record is the program's wherever the folder has
+// gone (another mount point, another computer, the folder renamed); one of the version before
+// only where its note proves it made.
+Fate fateOf(const fs::path& folder, const fs::path& dir, std::optional<Journal>& journal) {
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(dir, ec))) return Fate::None;
+  const bool noted = platform::IsNotedOwn(dir);
+  if ((journal = readJournal(dir / kJournalDone)))
+    return journal->version >= 2 || noted ? Fate::Drop : Fate::None;
+  if ((journal = readJournal(dir / kJournal))) {
+    if ((journal->version >= 2 || noted) && leftAsItsRunLeft(folder, dir, *journal))
+      return Fate::PutBack;
+    return Fate::Left;
+  }
+  // No journal: a run killed before its journal stood (nothing in the folder, or the start
+  // of a journal), or one killed while its folder went, after the journal. Any other file in
+  // it is a kept file whose journal is damaged. An empty folder is the program's only where
+  // its note proves it: a user's folder of such a name stays.
+  bool kept = false, started = false;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name == kJournalNew) {
+      const std::string head = std::string(kMagic) + "\n";
+      const std::string text = platform::ReadWholeFile(entry.path()).value_or("-");
+      started = text.size() <= head.size() ? head.starts_with(text) : text.starts_with(head);
+    } else if (name != kRecord) {
+      kept = true;
+    }
+  }
+  if (kept) return Fate::Left;
+  return noted || started ? Fate::Unstarted : Fate::None;
+}
+
+std::vector<fs::path> keptFolders(const fs::path& folder) {
   std::vector<fs::path> dirs;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    std::error_code st;
-    // Only a folder this program made here, as its note proves: a copy brought in (an
-    // archive unpacked, a backup), whatever it holds and carries along, is left alone.
-    if (isKeptFolderName(entry.path().filename().string()) &&
-        fs::is_directory(fs::symlink_status(entry.path(), st)) &&
-        platform::IsNotedOwn(entry.path()))
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (KeptOutputs::isKeptFolderName(entry.path().filename().string()))
       dirs.push_back(entry.path());
+  std::sort(dirs.begin(), dirs.end());
+  return dirs;
+}
+
+}  // namespace
+
+bool KeptOutputs::setLeft(const fs::path& folder) {
+  for (const fs::path& dir : keptFolders(folder)) {
+    std::optional<Journal> journal;
+    const Fate fate = fateOf(folder, dir, journal);
+    if (fate == Fate::Drop || fate == Fate::PutBack || fate == Fate::Unstarted) return true;
   }
-  for (const fs::path& dir : dirs) {
-    if (const auto done = readJournal(dir / kJournalDone)) {
-      settled.committed = true;
-      if (!drop(dir, *done, kJournalDone)) settled.unfinished = true;
-    } else if (const auto open = readJournal(dir / kJournal)) {
-      settled.restored = true;
-      if (!putBack(folder, dir, *open, &settled.aside) || !drop(dir, *open, kJournal))
-        settled.unfinished = true;
-    } else {
-      // Made by a run killed before its journal stood: nothing had moved.
-      if (platform::RemoveFile(dir / kJournalNew) != 0 || !dropFolder(dir))
-        settled.unfinished = true;
+  return false;
+}
+
+bool KeptOutputs::anyKept(const fs::path& folder) { return !keptFolders(folder).empty(); }
+
+KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
+  Settled settled;
+  for (const fs::path& dir : keptFolders(folder)) {
+    std::optional<Journal> journal;
+    const Fate fate = fateOf(folder, dir, journal);
+    // A kept folder known by what it holds is first noted where it is now, so that a kill
+    // while it goes leaves nothing (an empty folder at the last) that is not proved ours.
+    if ((fate == Fate::Drop || fate == Fate::PutBack) && !platform::IsNotedOwn(dir) &&
+        platform::NoteOwn(dir) != 0) {
+      settled.unfinished = true;
+      continue;
+    }
+    switch (fate) {
+      case Fate::None:
+        break;
+      case Fate::Drop:
+        settled.committed = true;
+        if (!drop(dir, journal->entries, kJournalDone)) settled.unfinished = true;
+        break;
+      case Fate::PutBack:
+        settled.restored = true;
+        if (!putBack(folder, dir, journal->entries, &settled.aside) ||
+            !drop(dir, journal->entries, kJournal))
+          settled.unfinished = true;
+        break;
+      case Fate::Unstarted:
+        if (platform::RemoveFile(dir / kJournalNew) != 0 ||
+            platform::RemoveFile(dir / kRecord) != 0 || !dropFolder(dir))
+          settled.unfinished = true;
+        break;
+      case Fate::Left:
+        settled.left.push_back(dir);
+        break;
     }
   }
   return settled;

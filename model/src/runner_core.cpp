@@ -46,17 +46,6 @@ bool fileExists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
-// True when a run killed in `folder` left its kept set there (one the program made there:
-// a kept folder that came with a copy of the working folder says nothing of this one's runs).
-bool keptSetLeft(const fs::path& folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (KeptOutputs::isKeptFolderName(it->path().filename().string()) &&
-        platform::IsNotedOwn(it->path()))
-      return true;
-  return false;
-}
-
 // What a run that was killed left in its working folder: its scratch files and the worksheet
 // reader's log (while its kept set still shows that a run was killed, so that a kill of this
 // clean-up leaves them for the next), the room its error report held and the new files it was
@@ -66,14 +55,17 @@ KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
   const auto removeIfPresent = [&folder](const std::string& name) {
     if (platform::StampOf(folder / name).present) platform::RemoveFile(folder / name);
   };
-  if (keptSetLeft(folder)) {
+  if (KeptOutputs::setLeft(folder)) {
     for (const std::string& name : allScratchFiles()) removeIfPresent(name);
     removeIfPresent(files::kReadLog);  // the killed read's log tells of no fault in the data
   }
   // Only the program's own reserve: a file of the user's at that name stays.
   platform::RemoveOwnFile(folder / files::kErrorReserve);
   platform::RemoveAbandonedReplacements(folder);
-  return KeptOutputs::settleAbandoned(folder);
+  KeptOutputs::Settled settled = KeptOutputs::settleAbandoned(folder);
+  // Notes of the program's hidden files that killed runs left behind, in any folder.
+  platform::SweepOwnNotes();
+  return settled;
 }
 
 // The longest path of a file a run makes in `folder`: the files of the run and the program's
@@ -99,13 +91,18 @@ std::size_t longestRunPath(const fs::path& folder) {
 std::string settleInterruptedRun(const fs::path& folder) {
   // The run lock is taken only where a killed run left a kept set: a folder without one is
   // left as it is.
-  if (!keptSetLeft(folder)) return {};
+  if (!KeptOutputs::anyKept(folder)) return {};
   const platform::FileLock lock(folder / files::kRunLock);
   if (!lock) return {};  // a run works there: it finishes what was left itself
   const KeptOutputs::Settled settled = removeLeftovers(folder);
-  if (settled.unfinished) return msg::InterruptedRunNotYetBack(folder.string());
-  if (settled.restored) return msg::InterruptedRunUndone(settled.aside);
-  return {};
+  std::string text;
+  if (settled.unfinished)
+    text = msg::InterruptedRunNotYetBack(folder.string());
+  else if (settled.restored)
+    text = msg::InterruptedRunUndone(settled.aside);
+  for (const fs::path& dir : settled.left)
+    text += (text.empty() ? "" : "\r") + msg::KeptFolderLeft(dir.string());
+  return text;
 }
 
 namespace {
@@ -403,7 +400,17 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   // The report and its graph and curve files go together: the run's whole set stands once
   // its end is recorded; otherwise the report before comes back with the files it had.
   std::string why, aside;
-  const bool committed = evidence && kept.commit(why);
+  // The stress file the scree plot reads is of the run's set: copied before the set stands,
+  // so that a run that ends any other way (a kill among them) brings the one before back
+  // with the report it goes with.
+  bool stressCopied = true;
+  if (evidence && engineOutput(req.name) == EngineOutput::Stress &&
+      fileExists(file(files::kTempStress))) {
+    stressCopied = copyFile(file(files::kTempStress), file(files::kStress));
+    if (!stressCopied)
+      why = "the stress file " + file(files::kStress).string() + " was not written";
+  }
+  const bool committed = evidence && stressCopied && kept.commit(why);
   const bool restored = committed || kept.restore(&aside);
   const bool keptBefore = !committed && restored && reportBefore.present;
   const std::string notBack = restored ? std::string() : msg::KeptNotYetBack(startIn_.string());
@@ -483,10 +490,10 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
     host_.showError(out.message);
     return false;
   }
-  if (settled.restored) {
-    out.recovery = msg::InterruptedRunUndone(settled.aside);
-    host_.showError(out.recovery);
-  }
+  if (settled.restored) out.recovery = msg::InterruptedRunUndone(settled.aside);
+  for (const fs::path& dir : settled.left)
+    out.recovery += (out.recovery.empty() ? "" : "\r") + msg::KeptFolderLeft(dir.string());
+  if (!out.recovery.empty()) host_.showError(out.recovery);
   return true;
 }
 
@@ -691,14 +698,8 @@ void EngineRunner::collectResults(const RunRequest& req, RunOutcome& out) {
       out.speciesAreaFile = present(files::kSpeciesArea);
       break;
     case EngineOutput::Stress:
-      if (fileExists(file(files::kTempStress))) {
-        // A stress file that cannot be written fails the run (the user has been told).
-        if (!copyFile(file(files::kTempStress), file(files::kStress))) {
-          out.stage = RunStage::EngineFailed;
-          return;
-        }
-        out.stressFile = file(files::kStress);
-      }
+      // Copied from TEMP.STR before the run's set stood.
+      if (fileExists(file(files::kTempStress))) out.stressFile = present(files::kStress);
       break;
     case EngineOutput::Dominance:
       out.dominancePresent = fileExists(file(files::kDominance));

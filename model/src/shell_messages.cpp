@@ -95,6 +95,13 @@ std::string InterruptedRunUndone(std::string_view aside) {
   return text;
 }
 
+std::string KeptFolderLeft(std::string_view dir) {
+  return "An analysis in this folder was interrupted, and its files have changed since (a later "
+         "run, or your own changes), or its record is damaged: they were left as they are. The "
+         "last files from before that analysis are in " +
+         std::string(dir) + ": take back what you need, then remove that folder.";
+}
+
 std::string InterruptedRunStays(std::string_view folder) {
   return "The files of an interrupted analysis in " + std::string(folder) +
          " could not all be put back (the hidden folder .fenwix5-kept.* holds them).\r"

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,12 +38,34 @@ void put(const fs::path& dir, const Files& files) {
 }
 
 // A run killed after it wrote its graph files: the kept folder and its journal stay.
-void killedRun(const fs::path& dir) {
+// Its files are put in place as the engines do it, each recorded first; `report` is the
+// report it got to put in place, if any.
+void killedRun(const fs::path& dir, const std::string& report = {}) {
   KeptOutputs kept(dir);
   std::string why;
   ASSERT_TRUE(kept.hold({fw::files::kGraphRow, fw::files::kGraphCol}, why)) << why;
-  fwtest::writeFile(dir / fw::files::kGraphRow, "the killed run's rows\r\n");
-  fwtest::writeFile(dir / fw::files::kShepard, "the killed run's Shepard plot\r\n");
+  for (const auto& [name, bytes] : Files{{fw::files::kGraphRow, "the killed run's rows\r\n"},
+                                         {fw::files::kShepard, "the killed run's Shepard plot\r\n"},
+                                         {fw::files::kResult, report}})
+    if (!bytes.empty()) ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / name, bytes));
+}  // the process ends here: nothing more is recorded
+
+std::vector<std::string> unfinishedReports(const fs::path& dir);
+
+// A complete run in `dir` by a program that does not see the kept folder there (the
+// version before, at another mount point or on another computer): its set stands.
+void completeRunNotSeeingKept(const fs::path& dir, const Files& set) {
+  for (const auto& [name, bytes] : set)
+    ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / name, bytes));
+  fs::remove(dir / fw::files::kShepard);
+}
+
+// The kept folders in `dir`.
+std::vector<fs::path> keptFolders(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (KeptOutputs::isKeptFolderName(e.path().filename().string())) found.push_back(e.path());
+  return found;
 }
 
 // Where the user's record of the program's files cannot be written, no run keeps a set and
@@ -90,18 +113,34 @@ TEST(KeptOutputs, AReportSavedByReplacingItIsStillTheKeptOne) {
   EXPECT_EQ(entries, kLastRun.size());  // the hidden folder is gone
 }
 
-TEST(KeptOutputs, AReportTheUserChangedSinceIsSetAsideNotLost) {
+TEST(KeptOutputs, AReportTheUserChangedSinceIsLeftAndTheKeptFolderNamed) {
   fwtest::TempDir dir;
   put(dir.path(), kLastRun);
-  killedRun(dir.path());
-  ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / fw::files::kResult, "my notes\r\n"));
   fwtest::writeFile(dir / "RESULT-unfinished.TXT", "an older one of mine");
-  const KeptOutputs::Settled s = KeptOutputs::settleAbandoned(dir.path());
+
+  // The killed run's own report, put in place before the kill, is set aside, never lost.
+  killedRun(dir.path(), "the killed run's report\r\n");
+  KeptOutputs::Settled s = KeptOutputs::settleAbandoned(dir.path());
   EXPECT_TRUE(s.restored);
   EXPECT_EQ(s.aside, "RESULT-unfinished2.TXT");
   for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(dir / name), bytes);
-  EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished2.TXT"), "my notes\r\n");
+  EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished2.TXT"), "the killed run's report\r\n");
   EXPECT_EQ(fwtest::readFile(dir / "RESULT-unfinished.TXT"), "an older one of mine");
+
+  // A report the user saved after the kill is theirs: nothing is put over it or beside it,
+  // and the user is told where the last files are.
+  killedRun(dir.path());
+  ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / fw::files::kResult, "my notes\r\n"));
+  s = KeptOutputs::settleAbandoned(dir.path());
+  EXPECT_FALSE(s.restored);
+  EXPECT_FALSE(s.unfinished);
+  EXPECT_EQ(s.left, keptFolders(dir.path()));
+  ASSERT_EQ(s.left.size(), 1u);
+  EXPECT_EQ(fwtest::readFile(dir / fw::files::kResult), "my notes\r\n");
+  EXPECT_EQ(fwtest::readFile(dir / fw::files::kGraphRow), "the killed run's rows\r\n");
+  EXPECT_EQ(fwtest::readFile(s.left[0] / fw::files::kResult), kLastRun.at(fw::files::kResult));
+  EXPECT_EQ(fwtest::readFile(s.left[0] / fw::files::kGraphRow), kLastRun.at(fw::files::kGraphRow));
+  EXPECT_EQ(unfinishedReports(dir.path()).size(), 2u);
 }
 
 // Names of the unfinished reports in `dir`.
@@ -354,6 +393,90 @@ TEST(KeptOutputs, AProgramStartingInTheFolderPutsTheLastRunBack) {
   EXPECT_FALSE(fs::exists(dir / fw::files::kShepard));
   EXPECT_FALSE(fs::exists(dir / fw::files::kReadLog));
   EXPECT_EQ(fw::model::settleInterruptedRun(dir.path()), "");  // nothing left the second time
+}
+
+// A kill, then the folder reached where the kept folder's note is not seen (a stick on
+// another computer, another mount point, the folder renamed): the kept folder is still the
+// program's, and the next run there puts the last set back, whether the kill came before
+// or after the run's report was in place.
+TEST(KeptOutputs, AKeptFolderIsSettledWhereverTheFolderHasGone) {
+  for (const bool reportInPlace : {false, true}) {
+    SCOPED_TRACE(reportInPlace);
+    fwtest::TempDir parent;
+    const fs::path here = parent / "here", there = parent / "there";
+    fs::create_directories(here);
+    put(here, kLastRun);
+    killedRun(here, reportInPlace ? "the killed run's report\r\n" : "");
+    fs::rename(here, there);
+    const KeptOutputs::Settled s = KeptOutputs::settleAbandoned(there);
+    EXPECT_TRUE(s.restored);
+    EXPECT_TRUE(s.left.empty());
+    for (const auto& [name, bytes] : kLastRun) EXPECT_EQ(fwtest::readFile(there / name), bytes);
+    EXPECT_FALSE(fs::exists(there / fw::files::kShepard));
+    EXPECT_EQ(keptFolders(there), std::vector<fs::path>{});
+    EXPECT_EQ(unfinishedReports(there).size(), reportInPlace ? 1u : 0u);
+  }
+}
+
+// A kill, a complete run where the kept folder is not seen, then the folder back where it
+// is: a run's start (and the program's) leaves the newer set whole, removes none of it,
+// sets no report aside, and names the kept folder that holds the last files. The same for
+// a journal of the version before, which has no record of what its run wrote, and for a
+// journal damaged by hand (which never blocks a run).
+TEST(KeptOutputs, AJournalNeverActsOnTheWorkOfALaterRun) {
+  const Files newer = {{fw::files::kResult, "the newer report\r\n"},
+                       {fw::files::kGraphRow, "newer rows\r\n"},
+                       {fw::files::kGraphCol, "newer columns\r\n"}};
+  const auto versionBefore = [](const fs::path& kept) {
+    // As the version before wrote it: its first line, no record, a note of its path.
+    std::string text = fwtest::readFile(kept / "JOURNAL");
+    text.replace(0, text.find('\n'), "fenwix5 kept files 1");
+    fwtest::writeFile(kept / "JOURNAL", text);
+    fs::remove(kept / "WRITTEN");
+  };
+  const auto damaged = [](const fs::path& kept) {
+    fwtest::writeFile(kept / "JOURNAL", "fenwix5 kept fi");
+  };
+  const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> journals = {
+      {"journal with its record", [](const fs::path&) {}},
+      {"journal of the version before", versionBefore},
+      {"damaged journal", damaged}};
+  for (const auto& [what, make] : journals) {
+    for (const bool reportInPlace : {false, true}) {
+      SCOPED_TRACE(std::string(what) + (reportInPlace ? ", report in place" : ""));
+      fwtest::TempDir parent;
+      const fs::path here = parent / "here", there = parent / "there";
+      fs::create_directories(here);
+      put(here, kLastRun);
+      killedRun(here, reportInPlace ? "the killed run's report\r\n" : "");
+      ASSERT_EQ(keptFolders(here).size(), 1u);
+      const fs::path kept = keptFolders(here)[0];
+      make(kept);
+      fs::rename(here, there);
+      completeRunNotSeeingKept(there, newer);
+      fs::rename(there, here);
+
+      const std::string said = fw::model::settleInterruptedRun(here);
+      EXPECT_NE(said.find(kept.string()), std::string::npos) << said;
+      EXPECT_EQ(said.find("again those of the run before"), std::string::npos) << said;
+      const KeptOutputs::Settled s = KeptOutputs::settleAbandoned(here);
+      EXPECT_FALSE(s.restored);
+      EXPECT_FALSE(s.unfinished);
+      EXPECT_EQ(s.left, std::vector<fs::path>{kept});
+      for (const auto& [name, bytes] : newer) EXPECT_EQ(fwtest::readFile(here / name), bytes);
+      EXPECT_EQ(unfinishedReports(here), std::vector<std::string>{});
+      EXPECT_EQ(fwtest::readFile(kept / fw::files::kResult), kLastRun.at(fw::files::kResult));
+
+      // A run goes on beside it, and its own set stands.
+      KeptOutputs run(here);
+      std::string why;
+      ASSERT_TRUE(run.hold({fw::files::kGraphRow}, why)) << why;
+      ASSERT_FALSE(fw::platform::ReplaceFileContents(here / fw::files::kResult, "a run\r\n"));
+      ASSERT_TRUE(run.commit(why)) << why;
+      EXPECT_EQ(fwtest::readFile(here / fw::files::kResult), "a run\r\n");
+      EXPECT_EQ(keptFolders(here), std::vector<fs::path>{kept});
+    }
+  }
 }
 
 }  // namespace

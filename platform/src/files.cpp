@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -161,12 +162,35 @@ std::optional<std::string> notedTag(const fs::path& path) {
   return text.substr(key.size(), static_cast<std::size_t>(n) - key.size());
 }
 
-bool notedOwn(const fs::path& path) { return notedTag(path) == std::string(); }
+// What a note of a made file or folder holds, so that it proves that very one and no other
+// later made at its name: "@<device>:<inode>:<birth time>" (the birth time 0 where the file
+// system keeps none). Empty when it cannot be asked.
+std::string identityTag(int dirfd, const char* path, int flags) {
+  struct statx sx {};
+  if (::statx(dirfd, path, flags | AT_STATX_SYNC_AS_STAT, STATX_INO | STATX_BTIME, &sx) != 0)
+    return {};
+  const bool born = (sx.stx_mask & STATX_BTIME) != 0;
+  return "@" + std::to_string(::makedev(sx.stx_dev_major, sx.stx_dev_minor)) + ":" +
+         std::to_string(sx.stx_ino) + ":" + std::to_string(born ? sx.stx_btime.tv_sec : 0) + "." +
+         std::to_string(born ? sx.stx_btime.tv_nsec : 0);
+}
+std::string identityOf(int fd) { return identityTag(fd, "", AT_EMPTY_PATH); }
+std::string identityAt(const fs::path& path) {
+  return identityTag(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW);
+}
+
+// A note proves a file only by the identity of the one made (a note of the name alone, made
+// before the file, proves nothing: a kill between the two may leave it over a user's file).
+bool notedOwn(const fs::path& path) {
+  const std::optional<std::string> tag = notedTag(path);
+  if (!tag || !tag->starts_with('@')) return false;
+  const std::string now = identityAt(path);
+  return !now.empty() && now == *tag;
+}
 
 int forgetOwn(const fs::path& path) {
   if (!notedTag(path)) return 0;
-  const fs::path record = ownRecord(ownKey(path));
-  return ::unlink(record.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  return RemoveFile(ownRecord(ownKey(path)));
 }
 
 std::filesystem::path g_workingFolder;
@@ -238,7 +262,7 @@ void noteFolderElsewhere(const fs::path& dir) {
   int fd =
       ::open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd >= 0) {
-    if (!markOwn(fd)) static_cast<void>(noteOwn(list));
+    if (!markOwn(fd)) static_cast<void>(noteOwn(list, identityOf(fd)));
   } else if (errno == EEXIST) {
     fd = ::open(list.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     // A file of the user's at the list's name is theirs: nothing is added to it.
@@ -265,6 +289,30 @@ std::optional<std::uint64_t> writeLimit(const fs::path& file) {
   const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
   if (ec != std::errc() || ptr != number.data() + number.size()) return std::nullopt;
   return v;
+}
+
+// The run's record (kRunRecordVariable) of a file of its working folder about to be put in
+// place: `what` is "<size>\t<checksum>", or "*\t0" for one written in place. A file of
+// another folder is not the run's set; a record that cannot be written leaves the file
+// unproved, so that a journal will not act on it.
+void recordWrite(const fs::path& target, const std::string& what) {
+  const char* record = std::getenv(kRunRecordVariable);
+  if (!record || !*record) return;
+  const fs::path file(record);
+  const fs::path folder = file.parent_path().parent_path();
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  struct stat a {
+  }, b{};
+  if (::stat(dir.c_str(), &a) != 0 || ::stat(folder.c_str(), &b) != 0 || a.st_dev != b.st_dev ||
+      a.st_ino != b.st_ino)
+    return;
+  const std::string line = what + "\t" + target.filename().string() + "\n";
+  if (line.find('\n') != line.size() - 1) return;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  static_cast<void>(::write(fd, line.data(), line.size()) == ssize_t(line.size()) &&
+                    ::fsync(fd) == 0);
+  ::close(fd);
 }
 
 // Writes all bytes, retrying short writes and interruptions; errno on failure.
@@ -398,7 +446,7 @@ SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t byte
   // file does: undone at once, the run holds none.
   if (!noted && !markedOwn(fd)) {
     ::close(fd);
-    ::unlink(file.c_str());
+    static_cast<void>(RemoveFile(file));
     return;
   }
   // A nearly full disk still gives what it has: a report is a few hundred bytes.
@@ -477,6 +525,7 @@ std::FILE* openWorking(const std::filesystem::path& file, int flags, const char*
     errno = e;
     return nullptr;
   }
+  recordWrite(file, "*\t0");
   int fd = ::open(file.c_str(), flags, 0666);
   // A file with a second name (a hard link) is shared with that name: writing it here would
   // write there too. It is checked before anything is cut, and treated as a symbolic link is.
@@ -534,7 +583,7 @@ std::FILE* OpenPrivateTemporary(const std::string& stem, const std::string& suff
   if (!f) {
     const int error = errno;
     ::close(fd);
-    ::unlink(name.c_str());
+    static_cast<void>(RemoveFile(name));
     errno = error;
     return nullptr;
   }
@@ -603,7 +652,7 @@ int removeAbandoned(const fs::path& folder, std::string_view start, const fs::pa
   for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(start) || entry.path() == keep) continue;
-    if (!IsAbandonedReplacement(entry.path()) || ::unlink(entry.path().c_str()) != 0) continue;
+    if (!IsAbandonedReplacement(entry.path()) || RemoveFile(entry.path()) != 0) continue;
     static_cast<void>(forgetOwn(entry.path()));
     ++removed;
   }
@@ -627,6 +676,7 @@ ReplaceFile& ReplaceFile::operator=(ReplaceFile&& other) noexcept {
   gid_ = other.gid_;
   buffer_ = std::move(other.buffer_);
   written_ = other.written_;
+  sum_ = other.sum_;
   limit_ = other.limit_;
   modified_ = other.modified_;
   failure_ = std::move(other.failure_);
@@ -689,7 +739,21 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) 
     // Without a mark of its own, a file is made only once its name is noted; where even the
     // note cannot be made (no record of the user's can be written) it is made unmarked, and
     // one a killed writer leaves then stays, as a user's file would.
-    if (!marked) noted = FileStep() == 0 && noteOwn(name) == 0;
+    // A file at a name of its own is the user's: nothing of ours is noted at it.
+    struct stat there {};
+    if (!random && ::lstat(name.c_str(), &there) == 0) {
+      error = EEXIST;
+      break;
+    }
+    // The note is a file step: one that fails makes no file (a file made unnoted would stay
+    // for good); a record that cannot be written leaves the file unmarked, as a user's.
+    if (!marked) {
+      if (const int e = FileStep()) {
+        error = e;
+        break;
+      }
+      noted = noteOwn(name) == 0;
+    }
     if (fd >= 0 && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
       return fd;
     if (fd < 0) {
@@ -698,6 +762,8 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) 
       if (made >= 0) {
         lockOwn(made);
         markOwn(made);
+        // The note now names this very file; until then it proved nothing.
+        if (noted) noted = noteOwn(name, identityOf(made)) == 0;
         return made;
       }
     }
@@ -718,6 +784,7 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   failure_ = {};
   buffer_.clear();
   written_ = 0;
+  sum_ = RunRecordChecksum({});
   modified_.reset();
   target_ = links == Links::Replace ? target : resolveLinks(target);
   limit_ = writeLimit(target_);
@@ -780,6 +847,7 @@ bool ReplaceFile::flush() {
     error = FileStep();
     if (error == 0) error = writeAll(fd_, bytes);
   }
+  sum_ = RunRecordChecksum(bytes, sum_);
   written_ += bytes.size();
   buffer_.clear();
   return error == 0 || fail(Step::Write, error);
@@ -824,6 +892,7 @@ WriteFailure ReplaceFile::commit() {
       if (const int e = FileStep()) fail(Step::Write, e);
     if (!failure_ && ::fsync(fd_) != 0) fail(Step::Write, errno);
   }
+  if (!failure_) recordWrite(target_, std::to_string(written_) + "\t" + std::to_string(sum_));
   if (!failure_)
     if (const int e = FileStep()) fail(Step::Rename, e);
   // Renamed while still open, so that its lock marks it as being written up to the rename;
@@ -849,7 +918,7 @@ WriteFailure ReplaceFile::commit() {
 
 void ReplaceFile::discard() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!temp_.empty() && ::unlink(temp_.c_str()) == 0 && noted_) static_cast<void>(forgetOwn(temp_));
+  if (!temp_.empty() && RemoveFile(temp_) == 0 && noted_) static_cast<void>(forgetOwn(temp_));
   noted_ = false;
   temp_.clear();
   buffer_.clear();
@@ -940,14 +1009,14 @@ int RemoveAbandonedReplacements(const std::filesystem::path& folder) {
   if (fd >= 0) ::close(fd);
   if (!own) return removed;
   if (keep.empty()) {
-    if (::unlink(list.c_str()) == 0) static_cast<void>(forgetOwn(list));
+    if (RemoveFile(list) == 0) static_cast<void>(forgetOwn(list));
   } else {
     ReplaceFile out(list, Links::Replace);
     out.write(keep);
     static_cast<void>(out.commit());
     const int again = ::open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (again >= 0) {
-      if (!markOwn(again)) static_cast<void>(noteOwn(list));
+      if (!markOwn(again)) static_cast<void>(noteOwn(list, identityOf(again)));
       ::close(again);
     }
   }
@@ -1020,6 +1089,14 @@ FaultRecord* faultRecord() {
 
 }  // namespace
 
+std::uint64_t RunRecordChecksum(std::string_view bytes, std::uint64_t sum) {
+  for (const char c : bytes) {
+    sum ^= static_cast<unsigned char>(c);
+    sum *= 1099511628211ull;
+  }
+  return sum;
+}
+
 int FileStep() {
   FaultRecord* r = faultRecord();
   if (!r) return 0;
@@ -1044,12 +1121,12 @@ int RenameFile(const std::filesystem::path& from, const std::filesystem::path& t
 
 int RemoveFile(const std::filesystem::path& file) {
   if (const int e = FileStep()) return e;
-  return ::unlink(file.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  return ::unlink(file.c_str()) == 0 || errno == ENOENT ? 0 : errno;  // the hook's own removal
 }
 
 int RemoveEmptyFolder(const std::filesystem::path& dir) {
   if (const int e = FileStep()) return e;
-  return ::rmdir(dir.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+  return ::rmdir(dir.c_str()) == 0 || errno == ENOENT ? 0 : errno;  // the hook's own removal
 }
 
 int SyncFolder(const std::filesystem::path& dir) {
@@ -1067,7 +1144,8 @@ namespace fw::platform {
 
 bool MarkOwn(const std::filesystem::path& path) {
   if (!plainDisk() && ::lsetxattr(path.c_str(), kOwnMark, &kOwnMarkValue, 1, 0) == 0) return true;
-  return NoteOwn(path) == 0;
+  const std::string identity = identityAt(path);
+  return !identity.empty() && NoteOwn(path, identity) == 0;
 }
 
 bool IsMarkedOwn(const std::filesystem::path& path) {
@@ -1088,13 +1166,40 @@ std::filesystem::path OwnRecordFolder() { return ownRecordFolder(); }
 std::optional<std::string> NotedTag(const std::filesystem::path& path) { return notedTag(path); }
 
 bool IsNotedOwn(const std::filesystem::path& path, std::string_view tag) {
+  // Without a tag: the folder or file noted by its identity, or (a note of the version
+  // before, of a folder) by its path alone.
+  if (tag.empty() && notedOwn(path)) return true;
   return notedTag(path) == std::string(tag);
 }
 
-int ForgetOwn(const std::filesystem::path& path) {
-  if (!notedTag(path)) return 0;
-  if (const int e = FileStep()) return e;
-  return forgetOwn(path);
+int ForgetOwn(const std::filesystem::path& path) { return forgetOwn(path); }
+
+int SweepOwnNotes() {
+  const fs::path folder = ownRecordFolder();
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() != 16 || !std::all_of(name.begin(), name.end(), [](char c) {
+          return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        }))
+      continue;
+    const std::optional<std::string> text = ReadWholeFile(entry.path());
+    if (!text) continue;
+    const std::size_t nl = text->find('\n');
+    if (nl == std::string::npos || nl == 0) continue;
+    const fs::path path = text->substr(0, nl);
+    const std::string tag = text->substr(nl + 1);
+    if (ownRecord(text->substr(0, nl + 1)) != entry.path()) continue;  // none of ours
+    // Stale: the folder is there and nothing is at the name, or another file than the one
+    // noted. A folder not there (a disk not mounted now) keeps its notes.
+    struct stat st {};
+    const bool gone = ::lstat(path.c_str(), &st) != 0 && errno == ENOENT &&
+                      fs::is_directory(path.parent_path(), ec);
+    const bool other = !gone && tag.starts_with('@') && identityAt(path) != tag;
+    if ((gone || other) && RemoveFile(entry.path()) == 0) ++removed;
+  }
+  return removed;
 }
 
 int RemoveOwnFile(const std::filesystem::path& file) {
@@ -1119,7 +1224,16 @@ std::filesystem::path MakeNotedFolder(const std::filesystem::path& parent,
       errno = e;
       return {};
     }
-    if (::mkdir(name.c_str(), 0700) == 0) return name;
+    if (::mkdir(name.c_str(), 0700) == 0) {
+      // The note now names this very folder.
+      const std::string identity = identityAt(name);
+      if (!identity.empty() && noteOwn(name, identity) == 0) return name;
+      const int error = errno ? errno : EIO;
+      static_cast<void>(RemoveEmptyFolder(name));
+      static_cast<void>(forgetOwn(name));
+      errno = error;
+      return {};
+    }
     const int error = errno;
     static_cast<void>(forgetOwn(name));
     errno = error;

@@ -3,6 +3,7 @@
 // GiB.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/memory.h"
+#include "fenwix/platform/own_record.h"
 #include "fw_test.h"
 
 namespace {
@@ -373,6 +375,100 @@ TEST(Platform, OnlyTheProgramsOwnRoomIsEverRemoved) {
     EXPECT_EQ(fwtest::readFile(room), "the user's");
     ::unsetenv(fw::platform::kPlainDiskVariable);
   }
+}
+
+// On a disk without marks, a file of the user's at a name the program keeps for its own
+// hidden files is never taken for the program's, whatever step of the program's the hook
+// fails or kills: the room an engine holds and the list of folders elsewhere, each made,
+// used and removed, and then, with the user's file at the name, the next run's start. The
+// notes a killed step leaves behind are swept once their files are gone.
+TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarks) {
+  namespace fs = std::filesystem;
+  ::setenv(fw::platform::kPlainDiskVariable, "1", 1);
+  fwtest::TempDir dir, elsewhere, hookDir, state;
+  const std::string stateBefore =
+      std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+  ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);  // a record of this test's own
+  const fs::path hookFile = hookDir / "faults";
+  fwtest::writeFile(hookFile, std::string(sizeof(fw::platform::FaultRecord), '\0'));
+  const int fd = ::open(hookFile.c_str(), O_RDWR | O_CLOEXEC);
+  auto* hook = static_cast<fw::platform::FaultRecord*>(::mmap(
+      nullptr, sizeof(fw::platform::FaultRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  ::close(fd);
+  ASSERT_NE(hook, MAP_FAILED);
+  ::setenv(fw::platform::kFaultVariable, hookFile.c_str(), 1);
+  const auto arm = [hook](std::uint64_t at, int error) {
+    hook->failAt = 0;
+    hook->steps = 0;
+    hook->error = error;
+    hook->sticky = 0;
+    hook->failAt = at;
+  };
+  const fs::path room = dir / ".fenwix5-err.reserve";
+  const fs::path list = dir / fw::platform::kReplacementFolders;
+  // The program's steps: room held and released, a file replaced elsewhere (listed), the
+  // next start's clean-up.
+  const auto steps = [&] {
+    fw::platform::SetWorkingFolder(dir.path());
+    {
+      fw::platform::SpaceReserve reserve(room, 4096);
+      reserve.release();
+    }
+    static_cast<void>(fw::platform::ReplaceFileContents(elsewhere / "out.txt", "exported"));
+    static_cast<void>(fw::platform::RemoveOwnFile(room));
+    fw::platform::RemoveAbandonedReplacements(dir.path());
+  };
+  arm(0, 0);
+  steps();
+  const std::uint64_t total = hook->steps;
+  ASSERT_GT(total, 4u);
+  const auto noteCount = [] {
+    std::size_t n = 0;
+    std::error_code ec;
+    for ([[maybe_unused]] const auto& e :
+         fs::directory_iterator(fw::platform::OwnRecordFolder(), ec))
+      ++n;
+    return n;
+  };
+  for (std::uint64_t at = 1; at <= total; ++at) {
+    for (const int error : {0, EIO}) {
+      SCOPED_TRACE("step " + std::to_string(at) + (error ? " failed" : " killed"));
+      fs::remove(room);
+      fs::remove(list);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        arm(at, error);
+        steps();
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      arm(0, 0);
+      // The user puts files of their own at the names the program left free.
+      const bool roomLeft = fs::exists(room), listLeft = fs::exists(list);
+      if (!roomLeft) fwtest::writeFile(room, "the user's room");
+      if (!listLeft) fwtest::writeFile(list, "the user's list");
+      steps();
+      if (!roomLeft) {
+        EXPECT_EQ(fwtest::readFile(room), "the user's room");
+      }
+      if (!listLeft) {
+        EXPECT_EQ(fwtest::readFile(list), "the user's list");
+      }
+      EXPECT_FALSE(fw::platform::IsMarkedOwn(room));
+      EXPECT_FALSE(fw::platform::IsMarkedOwn(list));
+      fs::remove(room);
+      fs::remove(list);
+      fw::platform::SweepOwnNotes();
+      EXPECT_EQ(noteCount(), 0u);
+    }
+  }
+  ::unsetenv(fw::platform::kFaultVariable);
+  ::unsetenv(fw::platform::kPlainDiskVariable);
+  ::setenv("XDG_STATE_HOME", stateBefore.c_str(), 1);
+  fw::platform::SetWorkingFolder({});
+  ::munmap(hook, sizeof(fw::platform::FaultRecord));
 }
 
 // A note proves a path the program's own only at that path, with the tag it was made with.

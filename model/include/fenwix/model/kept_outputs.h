@@ -2,15 +2,11 @@
 // and every file that goes with a report (the table of the engines' files) are written
 // down in a journal, with each file's size and checksum, in a hidden folder of the working
 // folder made for this run alone (".fenwix5-kept.XXXXXX"); the journal is made durable
-// before any file moves. The folder's path is noted in the user's own record of the
-// program's files (platform::NoteOwn) before the folder is made: only a kept folder so
-// noted, at that very path, is ever acted on, so that one brought in with a copy of the
-// working folder (an archive, a backup), whatever it carries along, is left alone, and
-// only the names the table of the engines' files gives a report are ever put back or
-// removed. On a disk without second names (FAT, exFAT) the kept files are copies. Then each file is
-// given a second name in that folder, and the report with those the run writes anew are taken out
-// of the working folder (the engine finds none of them, and no writer can change a kept file in
-// place).
+// before any file moves. While the run goes, each file it puts in place in the working
+// folder is recorded beside the journal first, by its size and checksum. On a disk without
+// second names (FAT, exFAT) the kept files are copies. Then each file is given a second name
+// in that folder, and the report with those the run writes anew are taken out of the working
+// folder (the engine finds none of them, and no writer can change a kept file in place).
 //
 // The run then ends in one of two ways:
 // - its own report stands (commit): the journal is marked done with one rename, and the
@@ -21,7 +17,15 @@
 // A run that is killed leaves the folder with its journal: the next run (or the program at
 // its start) finishes it, dropping a set whose journal is marked done, restoring any other.
 // Each step can be done again after a kill half way through it, so a kill at any moment
-// leaves either set whole, never a mix.
+// leaves either set whole, never a mix. The kept folder is known by what it holds, wherever
+// the working folder has gone since (another mount point, another computer, renamed); a
+// journal of the version before, which has no record, only where the note of its path in
+// the user's own record (platform::NoteOwn) proves it made there. A journal is acted on only
+// while every file it names in the working folder is still what its run left there (the file
+// it kept, none, or one the run recorded), and only on the report and its companions:
+// a file of a later run, or one the user saved since, is never replaced, removed or set
+// aside; such a kept folder, or one whose journal is damaged, stays as it is and is named to
+// the user, since it holds the last files from before its run.
 //
 // Files are recognised by their content (size and checksum), never by their inode: a
 // RESULT.TXT saved by replacing it (an editor, the program's own save) is still seen as the
@@ -48,7 +52,7 @@ const std::vector<std::string>& reportCompanions();
 class KeptOutputs {
  public:
   explicit KeptOutputs(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  ~KeptOutputs() = default;
+  ~KeptOutputs();  // a set still held stays for the next run, as after a kill
   KeptOutputs(const KeptOutputs&) = delete;
   KeptOutputs& operator=(const KeptOutputs&) = delete;
 
@@ -73,8 +77,16 @@ class KeptOutputs {
     bool committed = false;   // a set whose run had ended was dropped
     bool unfinished = false;  // a journal stays: a step failed
     std::string aside;        // where a differing RESULT.TXT was set aside
+    // Kept folders not acted on: the files of the working folder are no longer what their
+    // run left (a later run, or the user, changed them), or their journal is damaged. Each
+    // holds the last files before its run, for the user to take back.
+    std::vector<std::filesystem::path> left;
   };
   static Settled settleAbandoned(const std::filesystem::path& folder);
+  // True when settleAbandoned would act on a kept folder in `folder`.
+  static bool setLeft(const std::filesystem::path& folder);
+  // True when `folder` holds anything named as a kept folder.
+  static bool anyKept(const std::filesystem::path& folder);
 
   // The hidden folders' names: ".fenwix5-kept." and six random letters or digits.
   static bool isKeptFolderName(const std::string& name);

@@ -141,6 +141,9 @@ std::string NoReport(bool diskFull);
 // `aside` is where a RESULT.TXT that differed from the kept report was set aside.
 std::string InterruptedRunUndone(std::string_view aside);
 // The same when its files could not all be put back.
+// A kept folder `dir` not acted on: the working folder changed since its run was
+// interrupted, or its journal is damaged; it holds the files from before that run.
+std::string KeptFolderLeft(std::string_view dir);
 std::string InterruptedRunStays(std::string_view folder);
 // The same found when the program starts in the folder.
 std::string InterruptedRunNotYetBack(std::string_view folder);

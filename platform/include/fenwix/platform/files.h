@@ -140,6 +140,7 @@ class ReplaceFile {
   unsigned uid_ = 0, gid_ = 0;
   std::string buffer_;
   std::uint64_t written_ = 0;
+  std::uint64_t sum_ = 0;  // the checksum of what is written (see RunRecordChecksum)
   std::optional<std::uint64_t> limit_;
   std::optional<std::timespec> modified_;
   WriteFailure failure_;
@@ -236,9 +237,26 @@ bool IsNotedOwn(const std::filesystem::path& path, std::string_view tag = {});
 // The tag of the note of `path`; nullopt when there is none.
 std::optional<std::string> NotedTag(const std::filesystem::path& path);
 int ForgetOwn(const std::filesystem::path& path);
+// Removes the notes of the user's record whose file or folder is gone from a folder that is
+// there, or replaced by another; notes of folders not there now (a disk not mounted) stay.
+// The number removed.
+int SweepOwnNotes();
 // Removes `file` only when it carries the program's mark (a file the user put at the name
 // stays) and forgets its note; 0 also when there is nothing of ours to remove.
 int RemoveOwnFile(const std::filesystem::path& file);
+
+// ---- the record of what a run writes in its working folder
+// While a run holds the last set of its working folder (model::KeptOutputs), the variable
+// FW_RUN_RECORD names a file in the run's hidden folder: before a file of the working folder
+// is put in place (ReplaceFile::commit), one line "<size>\t<checksum>\t<name>" is added to it
+// and synced; a file opened to be written in place (OpenWorkingFile) adds "*\t0\t<name>".
+// What a killed run left is then told from what came after it by the files' own bytes. Empty
+// or unset: nothing is recorded.
+inline constexpr const char* kRunRecordVariable = "FW_RUN_RECORD";
+// The checksum a record line gives of a file's bytes (64-bit FNV-1a), continued from `sum`
+// (start with RunRecordChecksum({}) ).
+std::uint64_t RunRecordChecksum(std::string_view bytes,
+                                std::uint64_t sum = 14695981039346656037ull);
 
 // ---- the tests' fault hook
 // With FW_TEST_FILE_FAULTS=<file> set, <file> holds a FaultRecord shared by every copy of
