@@ -306,8 +306,10 @@ TEST(OldWriter, TheFieldWidensOrTakesTheExponentForm) {
 // At every scale of the data and either sign, each value of the file stands apart from
 // the one before it and reads back through the file's own row format as the value written.
 TEST(OldWriter, EveryValueStandsApartAndReadsBackAtEveryScale) {
-  // Counts, a cover class, a proportion and a third of one; 12 columns: two lines a row.
-  const float base[] = {0, 1, 2.5f, 60, 7, 0.0123456f, 0.3333333f, 12, 0, 45, 3, 0.5f};
+  // Counts, a cover class, a proportion, a third of one, and values just above a power of
+  // ten, which take nine significant digits to read back; 12 columns: two lines a row.
+  const float base[] = {0,          1,  2.5f,        60,          7, 0.0123456f,
+                        0.3333333f, 12, 10.0090685f, 100.001595f, 0, 1000.03345f};
   constexpr int kCols = 12;
   fwtest::TempDir dir;
   fw::eng::NullProgress quiet;
