@@ -516,7 +516,6 @@ const char* const kDistanceMatrix = "Error calculating distance matrix.";
 const char* const kStatistic = "A statistic is beyond single precision (infinite or undefined).";
 const char* const kEigenBelow = "Eigenvalues are below single precision (too small to hold).";
 const char* const kEigenBeyond = "Eigenvalues are beyond single precision (too large to hold).";
-const char* const kExport = "Error with export file.";
 const char* const kNewMatrix = "Error writing new matrix.";
 const char* const kProductBelow = "A product is below single precision (too small to hold).";
 const char* const kDataBelow = "A value of the data is below single precision (too small to hold).";
@@ -559,13 +558,6 @@ const std::map<std::string, Refusals>& expectedRefusals() {
       {"LINKAGE grid chi-square", {{5e35, kSquaresBelow}}},
       {"POLAR grid chi-square", {{5e35, kSquaresBelow}}},
       {"MODIFY squared", {{1e-30, kDataBelow}, {1e30, kNewMatrix}, {5e35, kNewMatrix}}},
-      {"PORTER export old",
-       {{1e-30, kExport},
-        {1e-6, kExport},
-        {0.0005, kExport},
-        {1e6, kExport},
-        {1e30, kExport},
-        {5e35, kExport}}},
       {"PRINAX covariance", kEigenvalues},
       {"PRINAX cross-products", kEigenvalues},
       {"PRINAX covariance with the cross-products listed and the randomization test", kEigenvalues},
@@ -646,12 +638,16 @@ const std::map<std::string, const char*>& openAtSmallUnits() {
 // Cases that do not hold on proportions alone, with the reason.
 const std::map<std::string, const char*>& openOnProportions() {
   static const std::map<std::string, const char*> m = {
-      {"DIRGRAD", "the report on the proportions has a line more or less than at x 1e4"},
+      // An axis has converged when the squared change of its unit-variance scores is below
+      // 1e-13, the rounding of single precision: the proportions times 1e4 round otherwise
+      // than the proportions themselves, and an axis stops an iteration sooner or later
+      // (axis 1 after 50 or 51), which adds or takes away a line of the iteration log. A
+      // factor of 2 to a power rounds alike and keeps every line; the scores agree.
+      {"DIRGRAD", "an axis converges an iteration sooner or later on the data's own rounding"},
       {"DIRGRAD correlations and the randomization test",
-       "the report on the proportions has a line more or less than at x 1e4"},
+       "an axis converges an iteration sooner or later on the data's own rounding"},
       {"DIRGRAD environment in its units, Hill's scaling, scores from the main matrix",
        "the weighted-average scores keep three decimals"},
-      {"PORTER export old", "values of 1000 and more run into the field before them"},
       {"DENSITY discrete", "proportions are no counts: refused, as at x 1e-6"},
   };
   return m;

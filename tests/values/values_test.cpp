@@ -244,10 +244,10 @@ TEST(ValueSweep, NoEngineWritesOrReportsAnInfiniteOrAsteriskNumber) {
 }
 
 // Small values through each export and back through the import of the same format: every
-// cell comes back non-zero and as close as the format's digits allow, or the export is
-// refused naming the value (the old format's three decimals). The exports used to write
+// cell comes back non-zero and as close as the format's digits allow (the old format and
+// the comma-delimited one: the same single-precision value). The exports used to write
 // such values as zeros (or with a digit or two) and report "Export completed".
-TEST(ValueSweep, ExportsKeepSmallValuesOrRefuseThemByName) {
+TEST(ValueSweep, ExportsKeepSmallValues) {
   struct Format {
     const char* name;
     Settings out, in;
@@ -261,7 +261,7 @@ TEST(ValueSweep, ExportsKeepSmallValuesOrRefuseThemByName) {
       {"list, real numbers", {"FileType=3", "ExpDbsNumbers=1", "ExpDbsDelimiter=0"}, list, 1e-5},
       {"list, exponent form", {"FileType=3", "ExpDbsNumbers=2", "ExpDbsDelimiter=0"}, list, 1e-5},
       {"condensed", {"FileType=2"}, {"FileType=2"}, 1e-6},
-      {"old", {"FileType=0"}, {"FileType=0"}, 1e-6},
+      {"old", {"FileType=0"}, {"FileType=0"}, 0},
   };
   for (const Format& f : formats) {
     for (double scale : {1e-3, 1e-6, 1e-10, 1e-20, 1e-30}) {
@@ -272,15 +272,7 @@ TEST(ValueSweep, ExportsKeepSmallValuesOrRefuseThemByName) {
       out.set({"ImportExportOption=2", "ExportName=@x.txt", "ExpDbsQuotedStrings=0",
                "ExpDbsOmitZeros=0"});
       out.set(f.out);
-      if (!out.run()) {
-        // Only the old format, whose fixed columns take no exponent, refuses a value.
-        EXPECT_EQ(std::string(f.name), "old");
-        EXPECT_NE(out.error().find("A value cannot be written in the export format;"),
-                  std::string::npos)
-            << out.error();
-        EXPECT_NE(out.error().find("holds 3 decimals"), std::string::npos) << out.error();
-        continue;
-      }
+      ASSERT_TRUE(out.run()) << out.told();
       fwtest::EngineRun in("PORTER");
       fwtest::writeFile(in / "x.txt", out.read("x.txt"));
       in.set({"ImportExportOption=1", "ImportName=@x.txt", "ModifyOption=0"});

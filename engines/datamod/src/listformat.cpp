@@ -600,7 +600,7 @@ bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
       name(line, rows[static_cast<std::size_t>(i)]);
       name(line, cols[static_cast<std::size_t>(j)]);
       if (!putNumber(line, v, opt.numbers, 12)) {
-        bad = {i + 1, j + 1, v, {}};
+        bad = {i + 1, j + 1, v};
         return false;
       }
       if (opt.numbers == NumberForm::Integer && v != 0.0f && std::trunc(v) == 0.0f)

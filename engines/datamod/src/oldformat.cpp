@@ -1,6 +1,8 @@
 // Reader and writer of the old matrix format (see oldformat.h).
 #include "fenwix/datamod/oldformat.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -9,7 +11,6 @@
 
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
-#include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/fmtread.h"
 #include "fenwix/formats/text.h"
 
@@ -206,10 +207,36 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
   return SecondBlock::Read;
 }
 
-std::string oldRowFormat(int lines) {
+std::string OldValueField::text() const {
+  return kind + std::to_string(width) + "." + std::to_string(decimals);
+}
+
+OldValueField oldValueField(const Matrix& m) {
+  constexpr int kWidest = 17;
+  const OldValueField exponent{'E', kWidest, 9};
+  int width = kValueWidth;
+  for (int i = 0; i < m.nrows; ++i)
+    for (int j = 0; j < m.ncols; ++j) {
+      const float v = m.x(i, j);
+      if (!std::isfinite(v)) continue;  // refused by the writer
+      if (std::fabs(v) >= 1e15f) return exponent;
+      // The value as Fw.3 writes it where the field leaves it a blank before.
+      char buf[32];
+      const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
+                                   std::chars_format::fixed, kValueDecimals);
+      float back = 0;
+      const auto b = std::from_chars(buf, r.ptr, back);
+      if (b.ec != std::errc() || back != v) return exponent;
+      width = std::max(width, static_cast<int>(r.ptr - buf) + 1);
+      if (width > kWidest) return exponent;
+    }
+  return {'F', width, kValueDecimals};
+}
+
+std::string oldRowFormat(int lines, const OldValueField& field) {
   std::string count = std::to_string(lines);
   if (count.size() < 2) count.insert(0, 2 - count.size(), ' ');
-  std::string s = "(A8," + count + "(/10F8.3))";
+  std::string s = "(A8," + count + "(/" + std::to_string(kValuesPerLine) + field.text() + "))";
   s.resize(std::max(s.size(), kOldFormatColumns), ' ');
   return s;
 }
@@ -217,6 +244,13 @@ std::string oldRowFormat(int lines) {
 bool writeOld(const Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress, int& lastPos,
               Unwritable& bad) {
   bad = {};
+  for (int i = 0; i < m.nrows; ++i)
+    for (int j = 0; j < m.ncols; ++j)
+      if (!std::isfinite(m.x(i, j))) {
+        bad = {i + 1, j + 1, m.x(i, j)};
+        return false;
+      }
+  const OldValueField field = oldValueField(m);
   std::string line;
   auto head = [&](int count, const std::string& label) {
     line.clear();
@@ -226,8 +260,8 @@ bool writeOld(const Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& pro
   };
   head(m.nrows, m.arows);
   head(m.ncols, m.acols);
-  out.line(oldRowFormat((m.ncols + kValuesPerLine - 1) / kValuesPerLine));
-  out.line(oldRowFormat((m.nrows + kValuesPerLine - 1) / kValuesPerLine));
+  out.line(oldRowFormat((m.ncols + kValuesPerLine - 1) / kValuesPerLine, field));
+  out.line(oldRowFormat((m.nrows + kValuesPerLine - 1) / kValuesPerLine, field));
   for (int i = 0; i < m.nrows; ++i) {
     if (fw::eng::GAUGEPOS(1, m.nrows, i + 1, lastPos, progress)) return false;
     line.clear();
@@ -236,19 +270,10 @@ bool writeOld(const Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& pro
     for (int j0 = 0; j0 < m.ncols; j0 += kValuesPerLine) {
       line.clear();
       for (int j = j0; j < std::min(m.ncols, j0 + kValuesPerLine); ++j) {
-        const std::size_t before = line.size();
-        const float v = m.x(i, j);
-        fw::eng::putF(line, v, kValueWidth, kValueDecimals);
-        if (line[before] == '*' || !std::isfinite(v)) {
-          bad = {i + 1, j + 1, v, {}};
-          return false;
-        }
-        // A small value the 3 decimals cannot hold (0.0004 as 0.000 reads back as an
-        // absence) is refused as a value too wide is.
-        if (!fw::eng::fixedHolds(v, kValueDecimals)) {
-          bad = {i + 1, j + 1, v, std::string(fw::text::trim(line.substr(before)))};
-          return false;
-        }
+        if (field.kind == 'E')
+          fw::eng::putE(line, m.x(i, j), field.width, field.decimals);
+        else
+          fw::eng::putF(line, m.x(i, j), field.width, field.decimals);
       }
       out.line(line);
     }

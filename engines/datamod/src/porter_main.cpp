@@ -408,11 +408,7 @@ bool Run::refuse(const Matrix& m, const fw::datamod::Unwritable& bad, const char
     return false;
   }
   ctx.fail(kErrExportValue, CTX_EXPORT, bad.row, m.colname[static_cast<std::size_t>(bad.col - 1)]);
-  if (!bad.shown.empty())
-    ctx.err.detail = "The value " + shortest(bad.value) + " would be written as " + bad.shown +
-                     ":\nthe " + format + " holds 3 decimals.  Multiply the matrix by a\n" +
-                     "constant, or export it in another format.";
-  else if (std::isfinite(bad.value))
+  if (std::isfinite(bad.value))
     ctx.err.detail = "The value " + shortest(bad.value) + " is too large for the " + format + ".";
   return false;
 }

@@ -1,11 +1,13 @@
 // The old matrix format: its row format text, a hand-written file of 25 columns
 // read through "(A8, 3(/10F8.3))", other row layouts read through their own
-// format text, the writer's layout and asterisk count, the optional second block
-// and the errors of damaged files.
+// format text, the writer's layout and the field it chooses so that every value
+// reads back, the optional second block and the errors of damaged files.
 #include "fenwix/datamod/oldformat.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -236,7 +238,7 @@ TEST(OldReader, SecondBlockOutcomes) {
   }
 }
 
-TEST(OldWriter, LayoutAndTheFirstValueThatDoesNotFit) {
+TEST(OldWriter, LayoutOfValuesThatEightColumnsHold) {
   Matrix m;
   m.arows = "Plots   ";
   m.acols = "Species ";
@@ -250,7 +252,7 @@ TEST(OldWriter, LayoutAndTheFirstValueThatDoesNotFit) {
   m.x(1, 0) = -0.5f;
   m.x(1, 2) = 0.125f;
   m.x(1, 3) = 100.25f;
-  m.x(1, 4) = -999.999f;
+  m.x(1, 4) = -99.999f;
   m.x(1, 1) = 0.0f;
   m.x(1, 5) = 1.5f;
   m.x(1, 6) = 0.0f;
@@ -258,26 +260,103 @@ TEST(OldWriter, LayoutAndTheFirstValueThatDoesNotFit) {
   fwtest::TempDir dir;
   fw::eng::NullProgress quiet;
   int last = 0;
-  // 8 columns with 3 decimals cannot hold these: the first one met is named.
-  for (const auto& [value, row, col] : {std::tuple{12345.6f, 1, 10}, std::tuple{-1000.0f, 2, 20},
-                                        std::tuple{1e38f, 1, 3}, std::tuple{9999.9996f, 2, 1}}) {
-    Matrix big = m;
-    big.x(row - 1, col - 1) = value;
-    fw::eng::TextOut out(dir / "refused.txt");
-    fw::datamod::Unwritable bad;
-    EXPECT_FALSE(fw::datamod::writeOld(big, out, quiet, last, bad)) << value;
-    EXPECT_EQ(bad.row, row) << value;
-    EXPECT_EQ(bad.col, col) << value;
-  }
   fw::eng::TextOut out(dir / "old.txt");
-  fw::datamod::Unwritable bad{9, 9, 0, {}};
+  fw::datamod::Unwritable bad{9, 9, 0};
   ASSERT_TRUE(fw::datamod::writeOld(m, out, quiet, last, bad));
   ASSERT_TRUE(out.close());
   EXPECT_FALSE(bad);
   std::string want = kTwoBy25;
-  want.replace(want.find("    1.50       0"), 16, "   1.500   0.000");
+  want.replace(want.find("-999.999    1.50       0"), 24, " -99.999   1.500   0.000");
   want.replace(want.find("    2500"), 8, "   2.500");
   EXPECT_EQ(fwtest::readFile(dir / "old.txt"), want + names25());
+}
+
+// The field of every value: the narrowest of at least 8 columns with 3 decimals that
+// leaves a blank before each value and gives back its single-precision value, else the
+// exponent form with nine significant digits.
+TEST(OldWriter, TheFieldWidensOrTakesTheExponentForm) {
+  struct Case {
+    std::vector<float> values;
+    const char* field;
+  };
+  const Case cases[] = {
+      {{0, 1, 60, 0.125f, -99.5f}, "F8.3"},
+      {{999.999f, -0.001f}, "F8.3"},
+      {{1023.256f, 2}, "F9.3"},  // "1023.256" would fill the field
+      {{-125.5f}, "F9.3"},
+      {{9999.9996f}, "F10.3"},  // the float nearest is 10000
+      {{12345.6f}, "F10.3"},    // 12345.599609375: its float is the nearest to 12345.600
+      {{1e12f}, "F17.3"},       // 999999995904.000
+      {{1e13f}, "E17.9"},       // 9999999827968.000 needs 18 columns
+      {{0.0004f}, "E17.9"},     // 0.000 would read back as an absence
+      {{2, 1.2345f}, "E17.9"},  // 1.235 is another value
+      {{1.0f / 3}, "E17.9"},
+      {{1e-30f, 5}, "E17.9"},
+      {{-3e38f}, "E17.9"},
+  };
+  for (const Case& c : cases) {
+    Matrix m;
+    ASSERT_TRUE(m.allocate(2, static_cast<int>(c.values.size())));
+    for (std::size_t j = 0; j < c.values.size(); ++j) m.x(1, static_cast<int>(j)) = c.values[j];
+    EXPECT_EQ(fw::datamod::oldValueField(m).text(), c.field) << c.values[0];
+  }
+  EXPECT_EQ(fw::datamod::oldRowFormat(3, {'E', 17, 9}), pad68("(A8, 3(/10E17.9))"));
+}
+
+// At every scale of the data and either sign, each value of the file stands apart from
+// the one before it and reads back through the file's own row format as the value written.
+TEST(OldWriter, EveryValueStandsApartAndReadsBackAtEveryScale) {
+  // Counts, a cover class, a proportion, a third of one, and values just above a power of
+  // ten, which take nine significant digits to read back; 12 columns: two lines a row.
+  const float base[] = {0,          1,  2.5f,        60,          7, 0.0123456f,
+                        0.3333333f, 12, 10.0090685f, 100.001595f, 0, 1000.03345f};
+  constexpr int kCols = 12;
+  fwtest::TempDir dir;
+  fw::eng::NullProgress quiet;
+  for (double scale : {1e-30, 1e-6, 0.0005, 0.01, 1.0, 1e4, 1e6, 1e30}) {
+    for (double sign : {1.0, -1.0}) {
+      SCOPED_TRACE(std::to_string(scale * sign));
+      Matrix m;
+      m.arows = "Plots   ";
+      m.acols = "Species ";
+      ASSERT_TRUE(m.allocate(3, kCols));
+      m.rowname = {"North   ", "Middle  ", "South   "};
+      for (int j = 0; j < kCols; ++j) {
+        m.colname[j] = "Sp" + std::to_string(j + 1);
+        m.colname[j].resize(8, ' ');
+        for (int i = 0; i < 3; ++i)
+          m.x(i, j) = static_cast<float>(base[j] * (i + 1) * scale * (j % 2 ? sign : 1.0));
+      }
+      m.vartype.assign(kCols, 'Q');
+      {
+        fw::eng::TextOut out(dir / "old.txt");
+        int last = 0;
+        fw::datamod::Unwritable bad;
+        ASSERT_TRUE(fw::datamod::writeOld(m, out, quiet, last, bad));
+        ASSERT_TRUE(out.close());
+      }
+      const std::string text = fwtest::readFile(dir / "old.txt");
+      // Rows: a name line, then lines of 10 and 2 values, each value a word of its own.
+      std::vector<std::string> lines;
+      for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
+           at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+      ASSERT_EQ(lines.size(), 4u + 3 * 3 + kCols);
+      for (int i = 0; i < 3; ++i)
+        for (int k = 1; k <= 2; ++k) {
+          const std::string& line = lines[4 + 3 * i + k];
+          std::istringstream words(line);
+          std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+          EXPECT_EQ(w.size(), k == 1 ? 10u : 2u) << line;
+        }
+      Reading r(text);
+      Matrix back;
+      ASSERT_EQ(r.first(back), 0) << r.err.code << " row " << r.err.row;
+      EXPECT_EQ(back.xmat, m.xmat);
+      EXPECT_EQ(back.rowname, m.rowname);
+      EXPECT_EQ(back.colname, m.colname);
+    }
+  }
 }
 
 TEST(OldWriter, NineHundredNinetyFiveColumnsReadBackThroughTheWiderCount) {

@@ -1031,18 +1031,15 @@ TEST(PorterCompact, NamesMissingFromTheSpeciesFileStopTheExport) {
 // ---- values a format cannot hold -------------------------------------------------------
 
 // A value that a format's fields cannot hold is never written as asterisks, or as a zero,
-// with a report of success. The old format's fixed F8.3 columns and the integer fields
-// refuse the export, naming the first such value and keeping the old file; a real too wide
-// for 4 decimals, or too small for them, in the list and compact formats (both read
-// free-form) is written in the exponent form of the same width.
-TEST(PorterExport, ValuesBeyondTheFieldAreRefusedOrWrittenInExponentForm) {
+// with a report of success. The integer fields refuse the export, naming the first such
+// value and keeping the old file; a real too wide for 4 decimals, or too small for them, in
+// the list and compact formats (both read free-form) is written in the exponent form of the
+// same width; the old format widens its fixed field or takes the exponent form.
+TEST(PorterExport, ValuesBeyondTheFieldAreRefusedOrWrittenInAWiderForm) {
   const std::string previous = "an older export\r\n";
   const std::string refused =
       "Error with export file.\r\nA value cannot be written in the export format;\r\n"
       "the export file was not written.\r\nRow number     2   Column: Betula  \r\n";
-  const std::string tooSmall =
-      " holds 3 decimals.  Multiply the matrix by a\r\nconstant, or export it in another "
-      "format.\r\n";
   struct Case {
     const char* name;
     float value;  // put in row 2, column Betula
@@ -1053,37 +1050,18 @@ TEST(PorterExport, ValuesBeyondTheFieldAreRefusedOrWrittenInExponentForm) {
   const std::vector<std::string> compact = {"FileType=1", "SpeciesFile=@species.txt"};
   const std::vector<std::string> csv = {"FileType=4"};
   const Case cases[] = {
-      {"old format, 10,000 and above",
-       12345.6f,
-       {"FileType=0"},
-       "",
-       "The value 12345.6 is too large for the old Fenwix format.\r\n"},
-      {"old format, -1,000 and below",
-       -1000.0f,
-       {"FileType=0"},
-       "",
-       "The value -1000 is too large for the old Fenwix format.\r\n"},
+      // The old format's file carries the layout of its rows: a field wide enough for
+      // every value, with a blank before each, or the exponent form with nine digits.
+      {"old format, 10,000 and above", 12345.6f, {"FileType=0"}, "     3.000 12345.600"},
+      {"old format, -1,000 and below", -1000.0f, {"FileType=0"}, "     3.000 -1000.000"},
       {"old format, rounding up to 10,000",
        9999.9996f,  // the float nearest is 10000
        {"FileType=0"},
-       "",
-       "The value 10000 is too large for the old Fenwix format.\r\n"},
-      {"old format, 1e38",
-       1e38f,
-       {"FileType=0"},
-       "",
-       "The value 1e+38 is too large for the old Fenwix format.\r\n"},
-      // A presence would come back as an absence, or with a fraction of its digits.
-      {"old format, 0.0004",
-       0.0004f,
-       {"FileType=0"},
-       "",
-       "The value 0.0004 would be written as 0.000:\r\nthe old Fenwix format" + tooSmall},
-      {"old format, -0.00234",
-       -0.00234f,
-       {"FileType=0"},
-       "",
-       "The value -0.00234 would be written as -0.002:\r\nthe old Fenwix format" + tooSmall},
+       "     3.000 10000.000"},
+      {"old format, 1e38", 1e38f, {"FileType=0"}, "  0.300000000E+01  0.999999968E+38"},
+      // Three decimals would read back as an absence, or with a fraction of its digits.
+      {"old format, 0.0004", 0.0004f, {"FileType=0"}, "  0.300000000E+01  0.399999990E-03"},
+      {"old format, -0.00234", -0.00234f, {"FileType=0"}, "  0.300000000E+01 -0.233999989E-02"},
       {"old format, 0.125 is held", 0.125f, {"FileType=0"}, "   3.000   0.125", ""},
       {"list integers, 14 digits",
        1e13f,

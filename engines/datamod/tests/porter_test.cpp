@@ -137,7 +137,7 @@ TEST(PorterCsv, ThirtyByFortyFileComesBackByteForByte) {
   EXPECT_EQ(p.read("again.csv"), csv);
 }
 
-// A 3 x 25 matrix whose values F8.3 holds exactly.
+// A 3 x 25 matrix whose values three decimals hold exactly.
 Matrix wideMatrix() {
   Matrix m;
   m.arows = "Plots   ";
@@ -164,12 +164,14 @@ TEST(PorterOld, ExportAndImportOfTwentyFiveColumns) {
   ASSERT_EQ(f.size(), 4u + 3 * 4 + 25);
   EXPECT_EQ(f[0], "  3Plots   ");
   EXPECT_EQ(f[1], " 25Species ");
-  EXPECT_EQ(f[2], padded("(A8, 3(/10F8.3))", 68));
-  EXPECT_EQ(f[3], padded("(A8, 1(/10F8.3))", 68));
+  // -125.500 fills eight columns: the field widens by one so that each keeps a blank.
+  EXPECT_EQ(f[2], padded("(A8, 3(/10F9.3))", 68));
+  EXPECT_EQ(f[3], padded("(A8, 1(/10F9.3))", 68));
   EXPECT_EQ(f[4], "A1      ");
   EXPECT_EQ(f[5],
-            "-125.500-125.375-125.250-125.125-125.000-124.875-124.750-124.625-124.500-124.375");
-  EXPECT_EQ(f[7], "-123.000-122.875-122.750-122.625-122.500");
+            " -125.500 -125.375 -125.250 -125.125 -125.000 -124.875 -124.750 -124.625 -124.500 "
+            "-124.375");
+  EXPECT_EQ(f[7], " -123.000 -122.875 -122.750 -122.625 -122.500");
   EXPECT_EQ(f[12], "C3      ");
   EXPECT_EQ(f[16], "Sp1     ");
   EXPECT_NE(p.read(fw::files::kResult).find("     Old Fenwix format\r\n"), std::string::npos);

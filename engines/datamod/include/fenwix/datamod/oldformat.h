@@ -45,14 +45,27 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const fw::eng::Matrix& first,
 // True when another non-blank line follows (a second block that will not be read).
 bool moreOldData(fw::eng::LineReader& in);
 
+// The field the writer gives each value: the narrowest Fw.3 of 8 columns or more that
+// writes every value of the matrix with a blank before it and reads back as the same
+// single-precision value, or, where no field of at most 17 columns does (a value with
+// more decimals, or beyond the fixed form's reach), E17.9: nine significant digits,
+// which give back every single-precision value, and a blank before the widest.
+struct OldValueField {
+  char kind = 'F';  // 'F' or 'E'
+  int width = 8;
+  int decimals = 3;
+  std::string text() const;  // "F8.3", "E17.9"
+};
+OldValueField oldValueField(const fw::eng::Matrix& m);
+
 // The row format the writer puts on line 3 for `lines` value lines per row:
 // "(A8,  (/10F8.3))" with the count in columns 5-6 (wider only when it needs
-// three digits), padded with blanks to 68 columns.
-std::string oldRowFormat(int lines);
+// three digits) and the value field `field`, padded with blanks to 68 columns.
+std::string oldRowFormat(int lines, const OldValueField& field = {});
 
-// Writes block 1 (counts at most 999, checked by the caller). Returns false when the
-// user cancelled or a value does not fit its F8.3 field (`bad` names the first: the
-// format's reader takes fixed columns, so no other form would read back).
+// Writes block 1 (counts at most 999, checked by the caller), every value through the
+// field oldValueField chooses. Returns false when the user cancelled or a value is not
+// finite (`bad` names the first).
 bool writeOld(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
               int& lastPos, Unwritable& bad);
 

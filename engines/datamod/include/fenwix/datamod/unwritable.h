@@ -2,18 +2,13 @@
 // naming it, and the old export file is kept.
 #pragma once
 
-#include <string>
-
 namespace fw::datamod {
 
-// 1-based row and column of the matrix; row 0: every value was written. `shown` is
-// what the format would have made of `value` when its decimals cannot hold it (a
-// small value written as "0.000"); empty when the value is too wide for its field.
+// 1-based row and column of the matrix; row 0: every value was written.
 struct Unwritable {
   int row = 0;
   int col = 0;
   float value = 0;
-  std::string shown;
   explicit operator bool() const { return row != 0; }
 };
 
