@@ -623,23 +623,7 @@ constexpr double kProportionsUnit = 1e4;
 // Cases that do not yet hold at the small units and on proportions, each with what goes
 // wrong there; they are held at the other scales. A case leaves this list with its fix.
 const std::map<std::string, const char*>& openAtSmallUnits() {
-  static const std::map<std::string, const char*> m = {
-      {"PRINAX covariance", "the eigenvalue table's three decimals keep one to three digits"},
-      {"PRINAX cross-products", "the eigenvalue table's three decimals keep one to three digits"},
-      {"PRINAX covariance with the cross-products listed and the randomization test",
-       "the eigenvalue table's three decimals keep one to three digits"},
-      {"PRINAX cross-products with weighted-average column scores",
-       "the eigenvalue table's three decimals keep one to three digits"},
-      {"POLAR Euclidean", "the variance in distances from the endpoints keeps two decimals"},
-      {"POLAR squared Euclidean with distances, residuals and column scores",
-       "the variance in distances from the endpoints keeps two decimals"},
-      {"POLAR grid chi-square", "the variance in distances from the endpoints keeps two decimals"},
-      {"LINKAGE Euclidean", "the objective function's scale keeps three decimals"},
-      {"RANKABUN", "the columns of the summary keep their fixed decimals"},
-      {"MARGINS summary", "the rows' summary keeps three decimals"},
-      {"MARGINS summary by groups", "the rows' summary keeps three decimals"},
-      {"DIGEST summary", "the species' totals keep two decimals"},
-  };
+  static const std::map<std::string, const char*> m = {};
   return m;
 }
 
@@ -650,7 +634,8 @@ const std::map<std::string, const char*>& openOnProportions() {
       {"DIRGRAD correlations and the randomization test",
        "the report on the proportions has a line more or less than at x 1e4"},
       {"DIRGRAD environment in its units, Hill's scaling, scores from the main matrix",
-       "the weighted-average scores keep three decimals"},
+       "the report on the proportions has a line more or less than at x 1e4, and the "
+       "weighted-average scores keep three decimals"},
       {"PORTER export old", "values of 1000 and more run into the field before them"},
       {"DENSITY discrete", "proportions are no counts: refused, as at x 1e-6"},
   };
