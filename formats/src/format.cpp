@@ -247,6 +247,14 @@ bool showsDigits(std::string_view s, double a, int d, int sig, bool exactCounts)
 
 }  // namespace
 
+bool fixedShowsDigits(double v, int d, int digits) {
+  if (v == 0) return true;
+  if (!std::isfinite(v) || d < 0 || d > kMaxDecimals) return false;
+  std::string s;
+  putF(s, v, 0, d);
+  return showsDigits(s, std::fabs(v), d, digits, true);
+}
+
 void putReportValue(std::string& out, double v, int w, int d) {
   if (v == 0 || !std::isfinite(v)) return putF(out, v, w, d);
   // Whether what stands before the field already ends with a blank (or nothing does).

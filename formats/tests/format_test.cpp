@@ -384,6 +384,29 @@ TEST(Format, ReportValuesKeepFourDigitsAndABlankAtAnyScale) {
   }
 }
 
+// Whether a table's fixed decimals keep four digits of a value, the test behind its
+// choice of the exponent form: 0.123 keeps three digits of 0.1234, 12.00 shows 12 exactly.
+TEST(Format, FixedDecimalsShowFourDigitsOrTheValueExactly) {
+  struct Case {
+    double v;
+    int d;
+    bool shows;
+  } cases[] = {
+      {0.0, 3, true},       {312.456, 3, true},
+      {1.234, 3, true},     {-1.234, 3, true},
+      {0.1234, 3, false},  // 0.123: three digits
+      {0.5, 3, true},      // 0.500 is 0.5
+      {0.12, 2, true},      {0.1234, 4, true},
+      {0.031245, 3, false}, {0.031245, 5, true},
+      {12.0, 2, true},      {0.99996, 3, true},  // 1.000 is 0.99996 to four digits
+      {0.0005, 3, false},   {12345678.0, 0, true},
+      {9.5e-6, 8, false},   {std::numeric_limits<double>::infinity(), 3, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fw::eng::fixedShowsDigits(c.v, c.d), c.shows) << c.v << " in " << c.d << " decimals";
+  EXPECT_TRUE(fw::eng::fixedShowsDigits(0.123, 3, 3));  // three digits asked
+}
+
 TEST(Format, MalformedFormatsAndMismatchedValuesThrow) {
   for (const char* bad : {"(F8)", "(I)", "(Q5)", "((I3)", "(I3))", "('open)", "(0I3)", "(E12.4E0)"})
     EXPECT_THROW(Format{bad}, std::invalid_argument) << bad;

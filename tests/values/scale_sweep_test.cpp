@@ -615,23 +615,7 @@ constexpr double kProportionsUnit = 1e4;
 // Cases that do not yet hold at the small units and on proportions, each with what goes
 // wrong there; they are held at the other scales. A case leaves this list with its fix.
 const std::map<std::string, const char*>& openAtSmallUnits() {
-  static const std::map<std::string, const char*> m = {
-      {"PRINAX covariance", "the eigenvalue table's three decimals keep one to three digits"},
-      {"PRINAX cross-products", "the eigenvalue table's three decimals keep one to three digits"},
-      {"PRINAX covariance with the cross-products listed and the randomization test",
-       "the eigenvalue table's three decimals keep one to three digits"},
-      {"PRINAX cross-products with weighted-average column scores",
-       "the eigenvalue table's three decimals keep one to three digits"},
-      {"POLAR Euclidean", "the variance in distances from the endpoints keeps two decimals"},
-      {"POLAR squared Euclidean with distances, residuals and column scores",
-       "the variance in distances from the endpoints keeps two decimals"},
-      {"POLAR grid chi-square", "the variance in distances from the endpoints keeps two decimals"},
-      {"LINKAGE Euclidean", "the objective function's scale keeps three decimals"},
-      {"RANKABUN", "the columns of the summary keep their fixed decimals"},
-      {"MARGINS summary", "the rows' summary keeps three decimals"},
-      {"MARGINS summary by groups", "the rows' summary keeps three decimals"},
-      {"DIGEST summary", "the species' totals keep two decimals"},
-  };
+  static const std::map<std::string, const char*> m = {};
   return m;
 }
 
@@ -647,7 +631,8 @@ const std::map<std::string, const char*>& openOnProportions() {
       {"DIRGRAD correlations and the randomization test",
        "an axis converges an iteration sooner or later on the data's own rounding"},
       {"DIRGRAD environment in its units, Hill's scaling, scores from the main matrix",
-       "the weighted-average scores keep three decimals"},
+       "an axis converges an iteration sooner or later on the data's own rounding, and the "
+       "weighted-average scores keep three decimals"},
       {"DENSITY discrete", "proportions are no counts: refused, as at x 1e-6"},
   };
   return m;

@@ -131,12 +131,13 @@ void writeAxisReport(TextOut& out, std::string_view description, const AxisRepor
     out.line();
   }
   if (r.method == EndpointMethod::VarianceRegression) {
-    // Distances in a small unit have statistics that F18.2 would show as 0.00.
+    // Distances in a small unit have statistics that F18.2 would show as 0.00; the
+    // variance, in the distances' unit squared, keeps four digits at any unit.
     std::string l = "     Regression coefficient for this axis  = ";
     fw::eng::putFOrE(l, e.coefficientB, 18, 2, true);
     out.line(l);
     l = "     Variance in distances from the first endpoint = ";
-    fw::eng::putFOrE(l, e.varianceA, 18, 2, true);
+    fw::eng::putReportValue(l, e.varianceA, 18, 2);
     out.line(l);
     out.line();
     out.line();

@@ -66,9 +66,10 @@ void putSectionValue(std::string& line, float v, int w, int d, float largest) {
 }
 
 // Whether F14.3 would show a value of the variance table with fewer digits than its
-// fallback G14.4 (as 0.000 in the end) while it is not residue.
+// fallback G14.4 (0.123 of an eigenvalue of 0.1234, 0.000 in the end) while it is not
+// residue.
 bool fixedLoses(float v, float residue) {
-  return std::fabs(v) > residue && !fw::eng::fixedHolds(v, 3);
+  return std::fabs(v) > residue && !fw::eng::fixedShowsDigits(v, 3);
 }
 
 }  // namespace
@@ -157,11 +158,11 @@ bool writeVarianceTable(TextOut& out, const VarianceTable& t) {
     const std::initializer_list<fw::eng::FmtArg> args = {k + 1, t.eigenvalue[k], t.percent[k],
                                                          t.cumulative[k], t.brokenStick[k]};
     std::string text = fixed(args);
-    // Eigenvalues of data in a small unit (proportions, say) would read 0.000 or 0.001.
+    // Eigenvalues of data in a small unit (proportions, say) would keep one to three digits.
     const float residue = 1e-10f * std::fabs(t.total);
     const bool loses = fixedLoses(t.eigenvalue[k], residue) ||
                        fixedLoses(t.brokenStick[k], residue) ||
-                       fixedLoses(t.percent[k], 100 * 1e-10f);
+                       (t.percent[k] > 100 * 1e-10f && !fw::eng::fixedHolds(t.percent[k], 3));
     if (text.find('*') != std::string::npos || loses) text = general(args);
     if (text.find('*') != std::string::npos) {
       out.line("Error writing eigenvalue table.");

@@ -33,12 +33,16 @@ std::string F(double v, int w, int d) {
 }
 // A listed value: the fixed form while it fits and its decimals hold it, else the
 // exponent form of the same width with a blank before it, so that it never runs into
-// the field before (1e8 in F11.2, or 0.004 that two decimals would show as 0.00).
-std::string FE(double v, int w, int d) {
+// the field before (1e8 in F11.2, or 0.004 that two decimals would show as 0.00). A value
+// of the user's own unit (`anyUnit`, an abundance) keeps the fixed form only where its
+// decimals show four of its digits or show it exactly (12.00), so that 0.12 never stands
+// for 0.1234; a tree's size, measured in the units the list names, keeps its decimals.
+std::string FE(double v, int w, int d, bool anyUnit = false) {
   if (!finite(v)) return std::string(static_cast<std::size_t>(w), '*');
   std::string s;
   fw::eng::putF(s, v, w, d);
-  if (s[0] == ' ' && fw::eng::fixedHolds(v, d)) return s;
+  const bool held = anyUnit ? fw::eng::fixedShowsDigits(v, d) : fw::eng::fixedHolds(v, d);
+  if (s[0] == ' ' && held) return s;
   s.clear();
   fw::eng::putE(s, v, w, w - 7);
   return s;
@@ -483,7 +487,7 @@ bool verificationLists(RunContext& ctx, const Settings& s, const SpeciesTable& s
         out.line(" " + FE(v, 11, 1) + FE(20.0 * std::sqrt(v / kPi), 11, 1) + I(number, 8) +
                  rep(' ', 5) + name);
       else if (s.type == DataType::Quantitative)
-        out.line(" " + FE(v, 11, 2) + I(number, 8) + rep(' ', 4) + name);
+        out.line(" " + FE(v, 11, 2, true) + I(number, 8) + rep(' ', 4) + name);
       else
         out.line(rep(' ', 12) + I(number, 8) + rep(' ', 4) + name);
     }
@@ -523,7 +527,7 @@ bool listFormat(RunContext& ctx, const Settings& s, const SpeciesTable& species,
       line += I(k + 1, 6) + I(species.numbers[static_cast<std::size_t>(e)], 6);
       const double v = rec.value(k);
       if (s.type == DataType::Trees) line += FE(20.0 * std::sqrt(v / kPi), 12, 2);
-      if (s.type == DataType::Quantitative) line += FE(v, 12, 3);
+      if (s.type == DataType::Quantitative) line += FE(v, 12, 3, true);
       out.line(line);
     }
   }

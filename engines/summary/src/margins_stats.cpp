@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fenwix/engine/errmsg.h"
+#include "fenwix/formats/fixedheld.h"
 
 namespace fw::summary::margins {
 
@@ -81,6 +82,17 @@ struct Record {
 };
 
 enum class Layout : int { Fixed = 0, General = 1, AllGeneral = 2 };
+
+// Whether the fixed layout keeps the item's statistics of the data's unit to four
+// significant digits (or shows them exactly, as 0.500): a mean in the fixed range whose
+// values are small (0.123 for 0.1234) takes the general layout, which keeps them at any
+// unit.
+bool fixedShowsDigits(const ItemStats& s) {
+  if (s.mean < kFixedLow || s.mean > kFixedHigh) return false;
+  for (float v : {s.mean, s.sd, s.minimum, s.maximum})
+    if (!eng::fixedShowsDigits(v, 3)) return false;
+  return eng::fixedShowsDigits(s.total, 4);
+}
 
 Record itemRecord(int number, const std::string& name, const ItemStats& s, Layout layout) {
   Record r;
@@ -253,7 +265,7 @@ eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n,
       return failure(eng::kErrStatisticRange);
     }
 
-    Layout layout = s.mean >= kFixedLow && s.mean <= kFixedHigh ? Layout::Fixed : Layout::General;
+    Layout layout = fixedShowsDigits(s) ? Layout::Fixed : Layout::General;
     Record r = itemRecord(i + 1, names[i], s, layout);
     while (r.overflow && layout != Layout::AllGeneral) {
       layout = static_cast<Layout>(static_cast<int>(layout) + 1);

@@ -20,15 +20,16 @@ constexpr int kNamesPerLine = 9;
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
 // The distance scale's labels: the first in `firstWidth` columns, the others in 16,
-// each F with 3 decimals after at least one blank, so that large or tiny levels take the
-// exponent form of the same width rather than running together, filling the field
-// with asterisks or reading as zeros.
+// each after at least one blank, F with 3 decimals where they show four digits, else more
+// decimals or the exponent form of the same width, so that levels of any unit keep their
+// digits rather than running together, filling the field with asterisks or reading as
+// zeros.
 void writeScaleLabels(TextOut& out, int firstWidth, std::initializer_list<float> values) {
   std::string line;
   int width = firstWidth;
   for (float v : values) {
     fw::eng::putX(line, 1);
-    fw::eng::putFOrE(line, v, width - 1, 3, true);
+    fw::eng::putReportValue(line, v, width - 1, 3);
     width = 16;
   }
   out.line(line);

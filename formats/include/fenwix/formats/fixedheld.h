@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "fenwix/formats/format.h"
+
 namespace fw::eng {
 
 // True when the fixed form with d decimals shows `v` as closely as d significant
@@ -16,5 +18,11 @@ bool fixedHolds(double v, int d);
 // putFOrE for a value the fixed form holds (fixedHolds); any other in the exponent
 // form of the same width, Ew.(w-6), so that a small value never shows as 0.0000.
 void putFHeldOrE(std::string& out, double v, int w, int d);
+
+// Whether Fw.d shows `v` to `digits` significant digits: zero, a value whose decimals
+// reach its digits-th digit, or one they show exactly as it rounds to that many ("0.500"
+// of 0.5). A table that keeps its fixed columns on ordinary data asks it of each value,
+// and takes its exponent form where it is false, so that 0.123 never stands for 0.1234.
+bool fixedShowsDigits(double v, int d, int digits = kReportDigits);
 
 }  // namespace fw::eng
