@@ -342,8 +342,9 @@ void everyFileStep(const std::vector<Case>& cases) {
       }
       checkFolder(run.path(), good, fresh, "killed" + step);
       // The worksheet reader's log of a read that was killed tells of no fault in the data.
-      if (killed)
+      if (killed) {
         EXPECT_FALSE(fs::exists(run.path() / fw::files::kReadLog)) << "read log left" << step;
+      }
       // The last set back, and nothing of the killed run beside it.
       if (withoutMatrices(reportSet(run.path())) == good) {
         EXPECT_EQ(scratchLeft(run.path()), std::vector<std::string>{})
@@ -366,8 +367,9 @@ void everyFileStep(const std::vector<Case>& cases) {
           told.find("The analysis was not run") != std::string::npos ||
           told.find("the next analysis there puts them back") != std::string::npos;
       // A full disk is named as one, whichever step met it and whatever it stopped.
-      if ((error == ENOSPC || error == EDQUOT) && stage != fw::model::RunStage::Succeeded)
+      if ((error == ENOSPC || error == EDQUOT) && stage != fw::model::RunStage::Succeeded) {
         EXPECT_TRUE(namesAFullDisk(told)) << std::strerror(error) << step << ": " << told;
+      }
       if (stage == fw::model::RunStage::Succeeded) {
         EXPECT_EQ(after, fresh) << "a success without its whole set" << step;
       } else if (withoutMatrices(reportSet(run.path())) == good) {

@@ -376,9 +376,9 @@ bool KeptOutputs::isKeptFolderName(const std::string& name) {
 }
 
 std::size_t KeptOutputs::longestName() {
-  std::size_t inFolder = std::max({std::strlen(kJournal), std::strlen(kJournalDone),
-                                   std::strlen(kJournalNew), std::strlen(kRecord),
-                                   std::strlen(files::kResult)});
+  std::size_t inFolder =
+      std::max({std::strlen(kJournal), std::strlen(kJournalDone), std::strlen(kJournalNew),
+                std::strlen(kRecord), std::strlen(files::kResult)});
   for (const std::string& name : reportCompanions()) inFolder = std::max(inFolder, name.size());
   const std::size_t folder = std::strlen(files::kKeptOutputs) + 6 + 1;
   const std::size_t aside = std::strlen(kAsideStem) + 4 + std::strlen(kAsideExtension);

@@ -47,7 +47,9 @@ void killedRun(const fs::path& dir, const std::string& report = {}) {
   for (const auto& [name, bytes] : Files{{fw::files::kGraphRow, "the killed run's rows\r\n"},
                                          {fw::files::kShepard, "the killed run's Shepard plot\r\n"},
                                          {fw::files::kResult, report}})
-    if (!bytes.empty()) ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / name, bytes));
+    if (!bytes.empty()) {
+      ASSERT_FALSE(fw::platform::ReplaceFileContents(dir / name, bytes));
+    }
 }  // the process ends here: nothing more is recorded
 
 std::vector<std::string> unfinishedReports(const fs::path& dir);
@@ -214,7 +216,7 @@ TEST(KeptOutputs, UnfinishedReportsOfOthersNeverBlockTheFolder) {
 // one that keeps no modes and ignores a time change that leaves a time out (exFAT through
 // FUSE), with its time.
 TEST(KeptOutputs, TheLastSetComesBackWithItsModesAndTimes) {
-  for (const auto [plain, modeless] :
+  for (const auto& [plain, modeless] :
        {std::pair{false, false}, std::pair{true, false}, std::pair{true, true}}) {
     SCOPED_TRACE(testing::Message() << plain << modeless);
     fwtest::TempDir dir;
@@ -250,7 +252,9 @@ TEST(KeptOutputs, TheLastSetComesBackWithItsModesAndTimes) {
       struct stat st {};
       ASSERT_EQ(::stat((dir / f.name).c_str(), &st), 0);
       EXPECT_EQ(fwtest::readFile(dir / f.name), kLastRun.at(f.name)) << f.name;
-      if (!modeless) EXPECT_EQ(st.st_mode & 07777, f.mode) << f.name;
+      if (!modeless) {
+        EXPECT_EQ(st.st_mode & 07777, f.mode) << f.name;
+      }
       EXPECT_EQ(st.st_mtim.tv_sec, f.modified) << f.name;
       if (root && f.name == std::string(fw::files::kResult)) {
         EXPECT_EQ(std::pair(st.st_uid, st.st_gid), std::pair(4242u, 4343u));

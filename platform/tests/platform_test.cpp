@@ -561,7 +561,9 @@ TEST(Platform, ADiskThatKeepsNoModesOrIgnoresATimeLeftOutTakesEveryWrite) {
     EXPECT_EQ(!copied, c.written) << copied.message();
     EXPECT_EQ(!replaced, c.written) << replaced.message();
     EXPECT_EQ(fwtest::readFile(target), c.written ? "new bytes" : "old bytes");
-    if (c.written) EXPECT_EQ(fw::platform::FileTime(target), fw::platform::FileTime(source));
+    if (c.written) {
+      EXPECT_EQ(fw::platform::FileTime(target), fw::platform::FileTime(source));
+    }
     EXPECT_EQ(entries(dir.path()), c.written ? 3u : 2u);
   }
 }

@@ -210,8 +210,10 @@ struct Day : fwgui::MainWindow {
   void NoHintOverAGoneFile() const {
     for (const Hint& h : hints) {
       SCOPED_TRACE(h.name.toStdString());
-      for (const std::string& f : {h.row, h.col}) {
-        if (!f.empty()) EXPECT_TRUE(fs::exists(f)) << f;
+      for (const std::string& file : {h.row, h.col}) {
+        if (!file.empty()) {
+          EXPECT_TRUE(fs::exists(file)) << file;
+        }
       }
     }
   }
