@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "fenwix/platform/files.h"
+
 extern char** environ;
 
 namespace fw::platform {
@@ -132,8 +134,11 @@ void ConsoleProgram::fail(const std::string& why) {
 
 void ConsoleProgram::removeFolder() {
   if (dir_.empty()) return;
+  // The folder holds only the waiter's few files (status, pid and their new files beside them).
   std::error_code ec;
-  fs::remove_all(dir_, ec);
+  for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec))
+    RemoveFile(it->path());
+  RemoveEmptyFolder(dir_);
   dir_.clear();
 }
 

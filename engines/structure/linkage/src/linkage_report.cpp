@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/fixedheld.h"
 #include "fenwix/platform/files.h"
 
 namespace fw::linkage {
@@ -29,7 +30,14 @@ void writeScaleLabels(TextOut& out, int firstWidth, std::initializer_list<float>
   int width = firstWidth;
   for (float v : values) {
     fw::eng::putX(line, 1);
-    fw::eng::putReportValue(line, v, width - 1, 3);
+    // The fixed or exponent form as always where it shows the level's digits; a level
+    // that three decimals would cut (a small unit) takes more decimals or the exponent form.
+    std::string label;
+    fw::eng::putFOrE(label, v, width - 1, 3, true);
+    if (label.find('E') != std::string::npos || fw::eng::fixedShowsDigits(v, 3))
+      line += label;
+    else
+      fw::eng::putReportValue(line, v, width - 1, 3);
     width = 16;
   }
   out.line(line);
