@@ -23,11 +23,6 @@ const std::string kBoehm = "B\xF6hm", kZuerich = "Z\xFCrich", kOenanthe = "\x8Cn
                       "che",
                   kMueller = "M\xFCller\xF6s";
 
-std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
-  base.insert(base.end(), more.begin(), more.end());
-  return base;
-}
-
 const std::vector<std::string> kList = {
     "ImportExportOption=1", "ImportName=@in.txt",   "ModifyOption=0",  "FileType=3",
     "ImpDbsTab=0",          "ImpDbsComma=1",        "ImpDbsSpace=0",   "ImpDbsSemicolon=0",

@@ -83,4 +83,18 @@ inline std::string padded(std::string s, std::size_t w) {
   return s;
 }
 
+// The settings of a run with more of them.
+inline std::vector<std::string> with(std::vector<std::string> base,
+                                     const std::vector<std::string>& more) {
+  base.insert(base.end(), more.begin(), more.end());
+  return base;
+}
+
+// Lines as a file the system writes them, each ended by CR LF.
+inline std::string crlf(std::initializer_list<std::string> ls) {
+  std::string out;
+  for (const auto& l : ls) out += l + "\r\n";
+  return out;
+}
+
 }  // namespace portertest

@@ -33,17 +33,6 @@ const std::vector<std::string> kListExport = {"ImportExportOption=2",        "Ex
                                               "ImportExportWorkFile=@m.wk1", "FileType=3",
                                               "ExpDbsQuotedStrings=0",       "ExpDbsOmitZeros=0"};
 
-std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
-  base.insert(base.end(), more.begin(), more.end());
-  return base;
-}
-
-std::string crlf(std::initializer_list<std::string> ls) {
-  std::string out;
-  for (const auto& l : ls) out += l + "\r\n";
-  return out;
-}
-
 // ---- condensed ---------------------------------------------------------------
 
 // Plot1 holds nine species (three lines of pairs), Plot2 two of them.

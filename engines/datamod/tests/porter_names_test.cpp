@@ -18,17 +18,6 @@ namespace {
 
 using namespace portertest;
 
-std::vector<std::string> with(std::vector<std::string> base, const std::vector<std::string>& more) {
-  base.insert(base.end(), more.begin(), more.end());
-  return base;
-}
-
-std::string crlf(std::initializer_list<std::string> ls) {
-  std::string out;
-  for (const auto& l : ls) out += l + "\r\n";
-  return out;
-}
-
 std::vector<std::string> padded8(const std::vector<std::string>& names) {
   std::vector<std::string> out;
   for (const std::string& n : names) out.push_back(padded(n, 8));
