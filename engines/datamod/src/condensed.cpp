@@ -312,7 +312,7 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
         if (fixedHoldsAll && !fixedKeeps(a)) fixedHoldsAll = false;
       }
     }
-    if (sum == 0.0f) return fail(err, kErrEmptyColumn);
+    if (sum == 0.0f) return fail(err, kErrEmptyColumn, j + 1);
   }
   for (int i = 0; i < m.nrows; ++i) {
     float sum = 0.0f;
