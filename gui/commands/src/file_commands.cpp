@@ -278,8 +278,9 @@ void DoImport(FileCommandHost& host) {
     default:
       break;
   }
-  // A comma-delimited import writes no report: the result text is not at stake.
-  RunEngine(host, format->importEngine, o.FileType != static_cast<int>(FileFormat::CommaDelimited));
+  // Every import may write a report (a comma-delimited one lists the names it shortened or
+  // gave again), so unsaved result text is guarded first.
+  RunEngine(host, format->importEngine);
 }
 
 void DoExportClick(FileCommandHost& host, gui::ChildKind kind) {

@@ -73,8 +73,9 @@ TEST_F(ImportExport, CommaDelimitedImportIntoTheMainMatrixRunsPorter) {
   EXPECT_EQ(spec.helpContext, 10029);
   EXPECT_EQ(host.current, gui::ChildKind::Main);
   EXPECT_EQ(host.paths.DefaultPath, "/data/new/");
-  // A comma-delimited import writes no report: the result text is not guarded.
-  EXPECT_TRUE(host.guarded.empty());
+  // The import may list the names it shortened or gave again in a report: the result text
+  // is guarded first.
+  EXPECT_EQ(host.guarded, (std::vector<gui::ChildKind>{gui::ChildKind::Result}));
   ASSERT_EQ(host.runs.size(), 1u);
   EXPECT_EQ(host.runs[0].name, "PORTER");
   const std::string file = OptionsFile();

@@ -124,20 +124,32 @@ TEST(ImportExportWindow, CommaDelimitedFileInAndOutThroughPorter) {
   EXPECT_EQ(fwtest::readFile(work / "again.csv"), csv);
   EXPECT_EQ(form->Options().ImportExportWorkFile, form->Child(ChildKind::Main).FileName);
 
-  // A comma-delimited import writes no report: nothing asks about the export's report, and
-  // the Result window keeps it as it was instead of showing it again as the import's.
+  // An import may write a report (the names it shortened or gave again), so the export's
+  // report, not saved, is asked about first: kept when the user cancels, nothing imported.
   ASSERT_NE(form->TextFormOf(ChildKind::Result), nullptr);
   const QString report = form->TextFormOf(ChildKind::Result)->RichEdit1->toPlainText();
   ASSERT_TRUE(report.contains(QStringLiteral("again.csv")));
-  fwtest::writeFile(work / fw::files::kResult, "left by an older run\r\n");
-  const std::size_t before = f.dialogs.shown.size();
+  const std::string resultBytes = fwtest::readFile(work / fw::files::kResult);
   f.dialogs.script.push_back(ChooseFormat(4));
+  f.dialogs.script.push_back([](QDialog& d) {
+    static_cast<fw::dialogs::TModifiedForm&>(d).CancelButton->click();
+    return d.result();
+  });
   f.files.answers.push_back(QString::fromStdString((work / "again.csv").string()));
   form->MenuItem(QStringLiteral("ImportSecondMatrix"))->trigger();
-  ASSERT_TRUE(fs::exists(work / fw::files::kTemp2));
-  for (std::size_t i = before; i < f.dialogs.shown.size(); ++i)
-    EXPECT_NE(f.dialogs.shown[i], QStringLiteral("TModifiedForm")) << i;
+  EXPECT_EQ(f.dialogs.shown.back(), QStringLiteral("TModifiedForm"));
+  EXPECT_FALSE(fs::exists(work / fw::files::kTemp2));
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), resultBytes);
   EXPECT_EQ(form->TextFormOf(ChildKind::Result)->RichEdit1->toPlainText(), report);
+  // Discarded, the import runs.
+  f.dialogs.script.push_back(ChooseFormat(4));
+  f.dialogs.script.push_back(DiscardResult);
+  f.files.answers.push_back(QString::fromStdString((work / "again.csv").string()));
+  const std::size_t asked = f.dialogs.shown.size();
+  form->MenuItem(QStringLiteral("ImportSecondMatrix"))->trigger();
+  ASSERT_GT(f.dialogs.shown.size(), asked + 1);
+  EXPECT_EQ(f.dialogs.shown[asked + 1], QStringLiteral("TModifiedForm"));
+  EXPECT_TRUE(fs::exists(work / fw::files::kTemp2));
 }
 
 // The main matrix exported in a format and imported back from that file: the same
