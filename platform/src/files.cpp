@@ -383,8 +383,11 @@ std::atomic<std::uint64_t>& spaceRefusals() {
     if (std::sscanf(v, "%ld:%llx", &at, &address) == 2 && at == pid && address != 0)
       return *reinterpret_cast<std::atomic<std::uint64_t>*>(static_cast<std::uintptr_t>(address));
   }
-  // Never freed: it outlives an engine library unloaded after naming it.
+  // Never freed: it outlives an engine library unloaded after naming it (and is held here
+  // too, so that a leak check sees it in use).
+  static std::atomic<std::uint64_t>* volatile kept = nullptr;
   auto* own = new std::atomic<std::uint64_t>(0);
+  kept = own;
   char text[64];
   std::snprintf(text, sizeof text, "%ld:%llx", pid,
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(own)));
