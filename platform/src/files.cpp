@@ -373,6 +373,7 @@ namespace {
 // other copy in that process counts there.
 constexpr const char* kRefusalsVariable = "FW_SPACE_REFUSALS_AT";
 std::mutex g_refusalsMutex;
+std::atomic<std::uint64_t>* volatile g_refusalsKept = nullptr;
 
 std::atomic<std::uint64_t>& spaceRefusals() {
   std::lock_guard<std::mutex> guard(g_refusalsMutex);
@@ -383,11 +384,10 @@ std::atomic<std::uint64_t>& spaceRefusals() {
     if (std::sscanf(v, "%ld:%llx", &at, &address) == 2 && at == pid && address != 0)
       return *reinterpret_cast<std::atomic<std::uint64_t>*>(static_cast<std::uintptr_t>(address));
   }
-  // Never freed: it outlives an engine library unloaded after naming it (and is held here
-  // too, so that a leak check sees it in use).
-  static std::atomic<std::uint64_t>* volatile kept = nullptr;
+  // Never freed: it outlives an engine library unloaded after naming it (and is held in
+  // g_refusalsKept too, so that a leak check sees it in use).
   auto* own = new std::atomic<std::uint64_t>(0);
-  kept = own;
+  g_refusalsKept = own;
   char text[64];
   std::snprintf(text, sizeof text, "%ld:%llx", pid,
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(own)));
