@@ -15,7 +15,9 @@ namespace fw::text {
 
 namespace {
 
-std::string_view cut(std::string_view s) { return trimRight(s.substr(0, kShortNameWidth)); }
+// A name's first 8 characters as the program compares names: without the blanks and
+// control characters the cut leaves at its end, as for the name's own ends.
+std::string_view cut(std::string_view s) { return trimControls(s.substr(0, kShortNameWidth)); }
 
 }  // namespace
 
@@ -65,7 +67,7 @@ std::vector<std::string> uniqueShortNames(const std::vector<std::string>& names,
     for (long n = from + 1;; ++n) {
       const std::string suffix = "~" + std::to_string(n);
       const std::size_t room = kShortNameWidth - std::min(suffix.size(), kShortNameWidth);
-      std::string candidate(trimRight(std::string_view(name).substr(0, room)));
+      std::string candidate(trimControls(std::string_view(name).substr(0, room)));
       candidate += suffix;
       if (taken.insert(candidate).second) {
         from = n;
