@@ -1,6 +1,6 @@
 // Bray-Curtis ordination kernels (see polar.h). Statistics that decide a choice
-// are summed in double and rounded to single before they are compared, so that
-// items whose statistics agree in single precision tie, and the scan order
+// are summed in double and rounded to single before they are compared; items whose
+// statistics agree within the rounding of single precision tie, and the scan order
 // settles the tie.
 #include "fenwix/ordination/polar.h"
 
@@ -13,6 +13,18 @@ namespace {
 
 double sq(double v) { return v * v; }
 
+// Two statistics that are equal in exact arithmetic come out of sums of distances
+// rounded in their own unit, and differ in their last bits otherwise at each unit
+// (after an axis, its endpoints' residual distances to every item are equal up to
+// rounding): they tie when they agree within some 16 units of single precision's
+// rounding of the larger, so that the scan order, not the unit, settles the tie.
+constexpr float kTie = 2e-6f;
+bool tie(float s, float best) {
+  return std::fabs(s - best) <= kTie * std::max(std::fabs(s), std::fabs(best));
+}
+bool tiesOrBelow(float s, float best) { return s <= best || tie(s, best); }
+bool tiesOrAbove(float s, float best) { return s >= best || tie(s, best); }
+
 }  // namespace
 
 EndpointStatus originalEndpoints(const SquareDistances& d, Endpoints& e) {
@@ -23,7 +35,7 @@ EndpointStatus originalEndpoints(const SquareDistances& d, Endpoints& e) {
     double sum = 0.0;
     for (float v : d.row(i)) sum += v;
     const float s = static_cast<float>(sum);
-    if (s > largest) {
+    if (s > 0.0f && (!found || !tiesOrBelow(s, largest))) {
       largest = s;
       e.a = i;
       found = true;
@@ -33,8 +45,8 @@ EndpointStatus originalEndpoints(const SquareDistances& d, Endpoints& e) {
   float farthest = 0.0f;
   const auto fromA = d.row(e.a);
   for (int j = 0; j < n; ++j) {
-    if (fromA[j] >= farthest) {
-      farthest = fromA[j];
+    if (tiesOrAbove(fromA[j], farthest)) {
+      farthest = std::max(farthest, fromA[j]);
       e.b = j;
     }
   }
@@ -45,7 +57,7 @@ EndpointStatus varianceRegressionEndpoints(const SquareDistances& d, Endpoints& 
                                            const fw::eng::StepTick& tick, float nearZero) {
   const int n = d.items();
   // First endpoint: the largest spread of the distances that are not near zero.
-  float largest = 0.0f;
+  float largest = 0.0f, chosenSpread = 0.0f;
   for (int i = 0; i < n; ++i) {
     int m = 0;
     double s = 0.0, q = 0.0;
@@ -58,13 +70,14 @@ EndpointStatus varianceRegressionEndpoints(const SquareDistances& d, Endpoints& 
     }
     if (m == 0) continue;
     const float spread = static_cast<float>(q - s * s / m);
-    if (spread >= largest) {
-      largest = spread;
+    if (tiesOrAbove(spread, largest)) {
+      largest = std::max(largest, spread);
+      chosenSpread = spread;
       e.a = i;
     }
   }
   if (largest == 0.0f) return EndpointStatus::NoEndpoints;
-  e.varianceA = largest;
+  e.varianceA = chosenSpread;
 
   // Second endpoint: the most negative regression of its distances on A's.
   const auto x = d.row(e.a);
@@ -76,7 +89,7 @@ EndpointStatus varianceRegressionEndpoints(const SquareDistances& d, Endpoints& 
   const double varx = (sxx - sx * sx / n) / n;
   if (varx == 0.0) return EndpointStatus::NoEndpoints;
   bool first = true;
-  float smallest = 0.0f;
+  float smallest = 0.0f, chosen = 0.0f;
   for (int b = 0; b < n; ++b) {
     if (b == e.a) continue;
     if (tick && tick(1, n, b + 1)) return EndpointStatus::Cancelled;
@@ -87,13 +100,14 @@ EndpointStatus varianceRegressionEndpoints(const SquareDistances& d, Endpoints& 
       sxy += static_cast<double>(x[j]) * y[j];
     }
     const float c = static_cast<float>((sxy - sx * sy / n) / varx);
-    if (first || c <= smallest) {
-      smallest = c;
+    if (first || tiesOrBelow(c, smallest)) {
+      smallest = first ? c : std::min(smallest, c);
+      chosen = c;
       e.b = b;
       first = false;
     }
   }
-  e.coefficientB = smallest;
+  e.coefficientB = chosen;
   return EndpointStatus::Found;
 }
 
@@ -101,7 +115,7 @@ EndpointStatus minimumDeviationEndpoints(const SquareDistances& d, Geometry mini
                                          Endpoints& e) {
   const int n = d.items();
   bool found = false;
-  float smallest = 0.0f;
+  float smallest = 0.0f, chosen = 0.0f;
   for (int a = 0; a < n - 1; ++a) {
     const auto da = d.row(a);
     for (int b = a + 1; b < n; ++b) {
@@ -121,8 +135,9 @@ EndpointStatus minimumDeviationEndpoints(const SquareDistances& d, Geometry mini
         }
       }
       const float s = static_cast<float>(sum);
-      if (!found || s <= smallest) {
-        smallest = s;
+      if (!found || tiesOrBelow(s, smallest)) {
+        smallest = found ? std::min(smallest, s) : s;
+        chosen = s;
         e.a = a;
         e.b = b;
         found = true;
@@ -130,7 +145,7 @@ EndpointStatus minimumDeviationEndpoints(const SquareDistances& d, Geometry mini
     }
   }
   if (!found) return EndpointStatus::NoEndpoints;
-  e.minDeviation = smallest;
+  e.minDeviation = chosen;
   return EndpointStatus::Found;
 }
 

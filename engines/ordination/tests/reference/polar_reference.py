@@ -28,14 +28,31 @@ Method (Bray & Curtis 1957; Beals 1984 for variance-regression endpoints):
 Stored values (distances, positions, residuals, the statistics compared) are
 rounded to single precision as a single-precision program holds them; sums are
 taken in double, one term after another in item order (after the first axis the
-two endpoints have equal residual distances to every item up to rounding, so
-later choices can hinge on the last bit of a sum).
+two endpoints have equal residual distances to every item up to rounding).
+Two statistics that agree within 2e-6 of the larger tie (rounding, which differs
+with the data's unit, decides nothing): "largest" and "smallest" above take a tie
+as the scan order says, the first item for the original method's A, the last
+item or pair elsewhere.
 """
 import os
 
 import numpy as np
 
 f32 = np.float32
+
+TIE = 2e-6
+
+
+def tie(s, best):
+    return abs(float(s) - float(best)) <= TIE * max(abs(float(s)), abs(float(best)))
+
+
+def at_most(s, best):
+    return s <= best or tie(s, best)
+
+
+def at_least(s, best):
+    return s >= best or tie(s, best)
 
 X = np.array([
     [12, 0, 3, 7, 1],
@@ -73,26 +90,26 @@ def original(d):
     sums = [f32(seq(d[i])) for i in range(n)]
     a, best = None, f32(0)
     for i in range(n):
-        if sums[i] > best:
+        if sums[i] > 0 and (a is None or not at_most(sums[i], best)):
             a, best = i, sums[i]
     if a is None:
         return None
     b, far = None, 0.0
     for j in range(n):
-        if d[a, j] >= far:
-            b, far = j, d[a, j]
+        if at_least(d[a, j], far):
+            b, far = j, max(far, d[a, j])
     return a, b, {}
 
 
 def var_regression(d):
-    a, best = None, f32(0)
+    a, best, chosen = None, f32(0), f32(0)
     for i in range(n):
         v = d[i][d[i] > float(f32(0.001))]
         if v.size == 0:
             continue
         spread = f32(seq(v * v) - seq(v) ** 2 / v.size)
-        if spread >= best:
-            a, best = i, spread
+        if at_least(spread, best):
+            a, best, chosen = i, max(best, spread), spread
     if best == 0:
         return None
     x = d[a]
@@ -105,13 +122,13 @@ def var_regression(d):
             continue
         y = d[c]
         coef = f32((seq(x * y) - seq(x) * seq(y) / n) / varx)
-        if small is None or coef <= small:
-            b, small = c, coef
-    return a, b, {"V": float(best), "C": float(small)}
+        if small is None or at_most(coef, small):
+            b, small, picked = c, coef if small is None else min(small, coef), coef
+    return a, b, {"V": float(chosen), "C": float(picked)}
 
 
 def min_deviation(d, cityblock):
-    best = None
+    best, least = None, None
     for a in range(n - 1):
         for b in range(a + 1, n):
             L = d[a, b]
@@ -123,7 +140,8 @@ def min_deviation(d, cityblock):
             else:
                 x = (L * L + d[a] ** 2 - d[b] ** 2) / (2 * L)
                 s = f32(seq(np.sqrt(np.abs(d[a] ** 2 - x ** 2))))
-            if best is None or s <= best[2]:
+            if best is None or at_most(s, least):
+                least = s if best is None else min(least, s)
                 best = (a, b, s)
     if best is None:
         return None

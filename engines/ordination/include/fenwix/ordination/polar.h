@@ -80,6 +80,8 @@ inline constexpr float kResidualFloor = 1e-30f;
 // distance it would make two items that coincide the endpoints of an empty axis.
 inline constexpr float kResidualRounding = 1e-6f;
 
+// Every choice below takes two statistics that agree within single precision's rounding
+// (2e-6 of the larger) as equal: which of them rounds lower depends on the data's unit.
 // Original: A is the first item with the strictly largest sum of distances (the
 // running maximum starts at 0); B the last item whose distance from A equals the
 // largest. NoEndpoints when no item has a positive sum.
