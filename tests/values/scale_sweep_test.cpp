@@ -143,6 +143,19 @@ void compactData(fwtest::EngineRun& run, const Matrix& m, double) {
 // The second stage of TWINSPAN after the conversion of the data.
 void twinspan(fwtest::EngineRun& run, const Matrix&, double) { run.request.runDivisive = true; }
 
+// TWINSPAN with the cut levels 0, 2, 5, 10 and 20 of the data's unit, as a user of that unit
+// chooses them.
+void scaledCutLevels(fwtest::EngineRun& run, const Matrix& m, double scale) {
+  twinspan(run, m, scale);
+  std::string levels = "NineUserCutLevels=0";
+  for (double level : {2.0, 5.0, 10.0, 20.0}) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<float>(level * scale)).ptr;
+    levels += "|" + std::string(text, end);
+  }
+  run.set({levels});
+}
+
 struct Refusal {
   double scale;
   const char* text;
@@ -502,6 +515,40 @@ const Case kMoreCases[] = {
      .engine = "PRODUCT",
      .settings = {"MultiplyType=4", "Normalize=0", "Divide=0"},
      .second = Second::ScaledTraits},
+    {.name = "DETREND DCA with rare species downweighted, 20 segments, rescaled above 0.5",
+     .engine = "PORTER",
+     .settings = {"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=1",
+                  "DcaDownWeight=1", "DcaSegments=20", "DcaRescale=1", "DcaThreshold=0.5"},
+     .unseeded = {"DECO.FIL"}},
+    {.name = "DETREND RA with rare species downweighted",
+     .engine = "PORTER",
+     .settings = {"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=2",
+                  "RaDownWeight=1"},
+     .unseeded = {"DECO.FIL"}},
+    {.name = "DIVISIVE cut levels of the user's in the data's unit",
+     .engine = "PORTER",
+     .settings = {"ImportExportOption=2", "FileType=2", "ExportName=DECO.FIL", "DCARA=3",
+                  "TwinSpanCutLevel=3"},
+     .unseeded = {"DECO.FIL"},
+     .prepare = scaledCutLevels},
+    {.name = "DIRGRAD environment in its units, centred and standardized, rows optimized",
+     .engine = "DIRGRAD",
+     .settings = {"CcaScaledBy=0", "CcaScalingScores=1", "CcaScoreGraph=0"},
+     .second = Second::ScaledEnvironment,
+     .unseeded = {"Residual ="}},
+    {.name = "LINKAGE Euclidean group average",
+     .engine = "LINKAGE",
+     .settings = {"ClustrDistance=3", "ClustrMethod=4"}},
+    {.name = "LINKAGE Euclidean centroid two-way",
+     .engine = "LINKAGE",
+     .settings = {"ClustrDistance=3", "ClustrMethod=6", "ClusterTwoWay=1"}},
+    {.name = "POLAR Euclidean minimum deviation endpoints",
+     .engine = "POLAR",
+     .settings = {"BcordDistance=3", "BcordEndPoint=2", "ListDistance=1"}},
+    {.name = "GRPDIFF Euclidean groups weighted 1/g",
+     .engine = "GRPDIFF",
+     .settings = {"MRPPGroupingMatrix=1", "MRPPVarName=G", "MRPPDistance=3", "MRPPWeight=2"},
+     .second = Second::Groups},
 };
 
 // The refusals by name that the cases expect. Squared distances (and the squares that
@@ -519,6 +566,7 @@ const char* const kEigenBeyond = "Eigenvalues are beyond single precision (too l
 const char* const kNewMatrix = "Error writing new matrix.";
 const char* const kProductBelow = "A product is below single precision (too small to hold).";
 const char* const kDataBelow = "A value of the data is below single precision (too small to hold).";
+const char* const kLevelsTogether = "Cut levels out of order, please try again.";
 const Refusals kSquares = {
     {1e-30, kSquaresBelow}, {1e30, kDistanceMatrix}, {5e35, kDistanceMatrix}};
 const Refusals kEigenvalues = {{1e-30, kEigenBelow}, {1e30, kEigenBeyond}, {5e35, kEigenBeyond}};
@@ -555,6 +603,13 @@ const std::map<std::string, Refusals>& expectedRefusals() {
       {"PERMANOVA in blocks squared Euclidean pairwise", kSquares},
       {"POLAR Euclidean", kSquares},
       {"POLAR squared Euclidean with distances, residuals and column scores", kSquares},
+      {"LINKAGE Euclidean group average", kSquares},
+      {"LINKAGE Euclidean centroid two-way", kSquares},
+      {"POLAR Euclidean minimum deviation endpoints", kSquares},
+      {"DIRGRAD environment in its units, centred and standardized, rows optimized",
+       {{5e35, kStatistic}}},
+      // Levels of a user in a unit far below a thousandth fall together.
+      {"DIVISIVE cut levels of the user's in the data's unit", {{1e-30, kLevelsTogether}}},
       {"LINKAGE grid chi-square", {{5e35, kSquaresBelow}}},
       {"POLAR grid chi-square", {{5e35, kSquaresBelow}}},
       {"MODIFY squared", {{1e-30, kDataBelow}, {1e30, kNewMatrix}, {5e35, kNewMatrix}}},
@@ -615,7 +670,14 @@ constexpr double kProportionsUnit = 1e4;
 // Cases that do not yet hold at the small units and on proportions, each with what goes
 // wrong there; they are held at the other scales. A case leaves this list with its fix.
 const std::map<std::string, const char*>& openAtSmallUnits() {
-  static const std::map<std::string, const char*> m = {};
+  static const std::map<std::string, const char*> m = {
+      // Values are set against the cut levels in whole thousandths: levels a thousandth
+      // apart and more are taken (x 0.0005: 0, 0.001, 0.0025, 0.005, 0.01) while the values
+      // between them round onto them (0.00095 counts as 0.001), and the pseudospecies differ.
+      {"DIVISIVE cut levels of the user's in the data's unit",
+       "values are set against the levels in thousandths, which the small units round onto "
+       "the levels"},
+  };
   return m;
 }
 
@@ -631,8 +693,9 @@ const std::map<std::string, const char*>& openOnProportions() {
       {"DIRGRAD correlations and the randomization test",
        "an axis converges an iteration sooner or later on the data's own rounding"},
       {"DIRGRAD environment in its units, Hill's scaling, scores from the main matrix",
-       "an axis converges an iteration sooner or later on the data's own rounding, and the "
-       "weighted-average scores keep three decimals"},
+       "an axis converges an iteration sooner or later on the data's own rounding"},
+      {"DIRGRAD environment in its units, centred and standardized, rows optimized",
+       "an axis converges an iteration sooner or later on the data's own rounding"},
       {"DENSITY discrete", "proportions are no counts: refused, as at x 1e-6"},
   };
   return m;
