@@ -34,6 +34,18 @@ TEST(OriginalEndpoints, FirstOfEqualSumsAndLastOfEqualDistances) {
   EXPECT_EQ(e.b, 3);
 }
 
+TEST(OriginalEndpoints, StatisticsThatDifferOnlyByRoundingTie) {
+  // As above with d(2,1) = 3.000004 and d(3,0) = 2.999996, a few units of rounding off
+  // the 3 they stand for in another unit: sums 7.999996 and 8.000004 tie (within 2e-6 of
+  // the larger), so item 0 is still first, and 2.999996 ties the largest distance 3 from
+  // it, so item 3 is still the last.
+  const SquareDistances d = square(4, {2, 3, 3.000004f, 2.999996f, 3, 1});
+  Endpoints e;
+  ASSERT_EQ(originalEndpoints(d, e), EndpointStatus::Found);
+  EXPECT_EQ(e.a, 0);
+  EXPECT_EQ(e.b, 3);
+}
+
 TEST(OriginalEndpoints, NoneWithoutAPositiveSum) {
   Endpoints e;
   EXPECT_EQ(originalEndpoints(SquareDistances(3), e), EndpointStatus::NoEndpoints);
