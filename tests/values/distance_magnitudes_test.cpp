@@ -227,9 +227,11 @@ TEST(DistanceMagnitudes, MantelRIsScaleFreeAndZeroVarianceIsOnlyNamedForIt) {
   const Case cases[] = {
       {"equal distances", given,
        "Zero variance in one or more variables;\r\nattempt to divide by zero.\r\n"},
+      // Given distances below single precision's normal numbers are refused as they are
+      // read, naming the first column that holds one (column 1 holds 1e-40 at row 2).
       {"subnormal distances", tiny,
-       "Distances are below single precision (too small to hold).\r\nConsider multiplying the "
-       "data by a constant.\r\n"},
+       "A value of the data is below single precision (too small to hold).\r\nConsider "
+       "multiplying the data by a constant.\r\nColumn number     1   Name: Sp1     \r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

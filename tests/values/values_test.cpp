@@ -5,6 +5,7 @@
 // "NaN" or field of asterisks). The refusals that replace such results name what failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -337,9 +338,11 @@ TEST(ValueRefusals, ResultsBeyondSinglePrecisionStopTheRunNamingWhatFailed) {
        {},
        "A statistic is beyond single precision (infinite or undefined).\r\nConsider dividing or "
        "multiplying the data by a constant.\r\n"},
-      {"DENSITY densities of values near 1e-40",
+      // Normal single-precision values, whose range of 4e-34 leaves densities beyond it
+      // (values below its normal numbers are refused by name as they are read).
+      {"DENSITY densities of values near 1e-34",
        "DENSITY",
-       fwtest::matrixByRows(4, 1, {1e-40, 3e-40, 2e-40, 5e-40}),
+       fwtest::matrixByRows(4, 1, {1e-34, 3e-34, 2e-34, 5e-34}),
        std::nullopt,
        {"DistributionVariable=Sp1", "DistributionType=0", "CurveSteps=20"},
        {},
@@ -368,6 +371,86 @@ TEST(ValueRefusals, ResultsBeyondSinglePrecisionStopTheRunNamingWhatFailed) {
       EXPECT_FALSE(run.has(sheet)) << sheet;
     if (run.has(fw::files::kResult)) {
       EXPECT_EQ(badReportLine(run.result()), "");
+    }
+  }
+}
+
+// A value beyond single precision in the data every engine reads: one above its largest
+// number is refused by the reader, naming the row and column; one other than zero below its
+// normal numbers (which keeps a few digits, or none and reads as 0) by the engine, naming
+// the column by number and name. Before, MATCORR, MARGINS, PRODUCT and most others computed
+// on what was left of it or wrote it back. In the second matrix, the columns an engine uses
+// are checked (the whole matrix where it is all used, the grouping and blocking variables
+// where only they are) and the message says it is the second matrix's; a value in a column
+// the engine does not use leaves the run alone.
+TEST(ValueRefusals, DataBeyondSinglePrecisionAreRefusedByColumnInEveryEngine) {
+  struct Where {
+    const char* engine;
+    int column;           // 1-based column of the matrix that gets the value
+    const char* name;     // its name
+    bool second = false;  // the value in the second matrix (groupsMatrix)
+    bool refused = true;  // false: the engine does not use the column and runs (a value too
+                          // large for the reader is refused wherever it is)
+  };
+  std::vector<Where> wheres;
+  for (const EngineCase& e : kEngines) {
+    const std::string name = e.engine;
+    if (name == "DIGEST") continue;  // reads compact data, no matrix
+    // DENSITY reads only its variable, which the settings make Sp3.
+    wheres.push_back({e.engine, 3, "Sp3     "});
+  }
+  const Where seconds[] = {
+      {"DIRGRAD", 2, "E       ", true},        {"MATCORR", 2, "E       ", true},
+      {"PRODUCT", 2, "E       ", true},        {"GRPDIFF", 1, "G       ", true},
+      {"FIDELITY", 1, "G       ", true},       {"PERMANOVA", 1, "G       ", true},
+      {"BLOCKED", 1, "G       ", true},        {"BLOCKED", 3, "B       ", true},
+      {"GRPDIFF", 2, "E       ", true, false},
+  };
+  wheres.insert(wheres.end(), std::begin(seconds), std::end(seconds));
+  for (const Where& w : wheres) {
+    const EngineCase& e =
+        *std::find_if(std::begin(kEngines), std::end(kEngines),
+                      [&](const EngineCase& c) { return std::string(c.engine) == w.engine; });
+    for (double value : {1e-40, -1e-50, 1e39}) {
+      char shown[32];
+      std::snprintf(shown, sizeof shown, "%g", value);
+      SCOPED_TRACE(std::string(w.engine) + (w.second ? " second " : " main ") + w.name + " " +
+                   shown);
+      fwtest::EngineRun run(e.engine);
+      run.request.expectGraphFiles = false;
+      const Matrix m = scaled(1);
+      run.main(m);
+      if (e.second) run.second(groupsMatrix());
+      if (e.prepare) e.prepare(run, m);
+      run.set(e.settings);
+      if (std::string(w.engine) == "DENSITY") run.set({"DistributionVariable=Sp3"});
+      if (!e.selection.empty()) run.request.selection = e.selection;
+      // Data row 2 is the sheet's row 5 (0-based), below the definition and names rows.
+      fwtest::setSheetCell(run / (w.second ? "second.wk1" : "main.wk1"), w.column, 5, value);
+      const bool ran = run.run();
+      if (!w.refused && value < 1) {
+        EXPECT_TRUE(ran) << run.told();
+        continue;
+      }
+      EXPECT_FALSE(ran);
+      const std::string error = run.error();
+      if (value > 1) {
+        EXPECT_NE(error.find(" Row:     2\r\nA value is too large for single precision.  Column: " +
+                             std::string(w.name)),
+                  std::string::npos)
+            << error;
+      } else {
+        EXPECT_NE(error.find("A value of the data is below single precision (too small to "
+                             "hold).\r\nConsider multiplying the data by a constant.\r\n"
+                             "Column number     " +
+                             std::to_string(w.column) + "   Name: " + w.name + "\r\n"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(error.find("second matrix") != std::string::npos, w.second) << error;
+      }
+      for (const char* sheet : {fw::files::kTemp, fw::files::kTemp2, fw::files::kDominance,
+                                "list.txt", "dist.wk1", fw::files::kGraphRow})
+        EXPECT_FALSE(run.has(sheet)) << sheet;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <string_view>
 #include <tuple>
 
 #include "fenwix/formats/engine_files.h"
@@ -34,6 +35,34 @@ constexpr const char* kUsage =
 constexpr int kTwinspanStage = 3;     // DCARA of the TWINSPAN command: DIVISIVE follows
 constexpr int kImportOption = 1;      // "ImportExportOption": import
 constexpr int kRowColumnSummary = 1;  // "RowColOutliersOption": the row and column summary
+constexpr int kCompactSummary = 2;    // "SummaryType": the compact-format data summary
+
+// What MODIFY is to do has no default: the transformation and the matrix it works on.
+constexpr const char* kModifyNeeds =
+    "MODIFY needs the transformation to make: set TransOption=N (1 power, 2 log, 3 arcsine, "
+    "4 arcsine square root, 6 Beals smoothing, 7 general relativization, 8 and 10 to 16 the "
+    "other relativizations, 18 transpose, 19 random sample, 20 delete rows or columns with few "
+    "values, 21 delete listed rows or columns, 22 multiply or add a constant, 24 append a "
+    "matrix) and the matrix with ModifyOption=0 (main, the default), 1 (second) or 2 (both)";
+
+// What PORTER is to do has no default either: an import or an export, of which format and
+// file, or the export that goes before DCA, RA or TWINSPAN.
+constexpr const char* kPorterNeeds =
+    "PORTER needs the conversion to make: set ImportExportOption=1 (import, with "
+    "ImportName=FILE) or 2 (export, with ExportName=FILE) and FileType=N (0 old format, 1 "
+    "compact data (export), 2 condensed, 3 list, 4 comma-delimited); or DCARA=1 (DCA), 2 (RA) "
+    "or 3 (TWINSPAN), which sets the export to DECO.FIL that goes before them";
+
+// The export that the DCA, RA and TWINSPAN commands run before their second stage.
+constexpr int kExport = 2;     // "ImportExportOption"
+constexpr int kCondensed = 2;  // "FileType", zero-based as the settings hold it
+constexpr const char* kDecoFile = "DECO.FIL";
+
+// Whether `kv` ("Key=Value") sets the option of that key or record number.
+bool sets(const std::string& kv, std::string_view key, std::string_view record) {
+  const std::string k = kv.substr(0, kv.find('='));
+  return k == key || k == record;
+}
 
 // The folder this executable lives in: the program folder of the build.
 fs::path ownFolder() {
@@ -173,22 +202,56 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   }
 
   model::AnalysisOptions options;
-  bool kindGiven = false;  // RowColOutliersOption, record 11
+  bool kindGiven = false;     // RowColOutliersOption, record 11
+  bool summaryGiven = false;  // SummaryType, record 38
+  bool convertGiven = false;  // ImportExportOption, record 31
+  bool writeToGiven = false;  // WriteTo, record 179
   for (const auto& kv : settings) {
     std::string why;
     if (!model::ApplySetting(options, kv, why)) {
       err << why << "\n";
       return 2;
     }
-    const std::string key = kv.substr(0, kv.find('='));
-    kindGiven = kindGiven || key == "RowColOutliersOption" || key == "11";
+    kindGiven = kindGiven || sets(kv, "RowColOutliersOption", "11");
+    summaryGiven = summaryGiven || sets(kv, "SummaryType", "38");
+    convertGiven = convertGiven || sets(kv, "ImportExportOption", "31");
+    writeToGiven = writeToGiven || sets(kv, "WriteTo", "179");
   }
-  // The summary engine is told by its command which analysis to make (the record holds 0
-  // until a command sets it): by default the row and column summary, as its command sets.
+  // The second stages run after the export that PORTER makes for them, never alone.
+  if (name == "DETREND" || name == "DIVISIVE") {
+    err << name << " is the second stage of "
+        << (name == "DETREND" ? "DCA and RA: run PORTER with DCARA=1 (DCA) or DCARA=2 (RA)"
+                              : "TWINSPAN: run PORTER with DCARA=3")
+        << ", which runs it after the export to DECO.FIL\n";
+    return 2;
+  }
+  // The DCA, RA and TWINSPAN commands set the export to DECO.FIL themselves.
+  const bool stage = options.DCARA >= 1 && options.DCARA <= kTwinspanStage;
+  if (name == "PORTER" && stage && !convertGiven) {
+    options.ImportExportOption = kExport;
+    options.FileType = kCondensed;
+    if (options.ExportName.empty()) options.ExportName = kDecoFile;
+  }
+  if (name == "PORTER" && options.ImportExportOption != kImportOption &&
+      options.ImportExportOption != kExport) {
+    err << kPorterNeeds << "\n";
+    return 2;
+  }
+  // The distance matrix goes to the report unless a spreadsheet file to write it to is named
+  // (the command asks for one; here none is given).
+  if (name == "PAIRWISE" && !writeToGiven && options.WriteSpreadsheetFile.empty())
+    options.DistanceMatrixOptions.WriteTo = 0;
+  // The summary engines are told by their commands which analysis to make (the records hold
+  // 0 until a command sets them): by default the row and column summary, and the
+  // compact-format data summary, as their commands set.
   if (name == "MARGINS" && !kindGiven) options.RowColOutliersOption = kRowColumnSummary;
+  if (name == "DIGEST" && !summaryGiven) options.SummaryType = kCompactSummary;
+  if (name == "MODIFY" && options.TransOption == 0) {
+    err << kModifyNeeds << "\n";
+    return 2;
+  }
   // An import reads no matrix; every other run is refused, as in the program, while a
   // matrix it reads has two names that its results would show as one.
-  constexpr int kImportOption = 1;
   if (!(name == "PORTER" && options.ImportExportOption == kImportOption)) {
     model::RunRequest asked;
     asked.name = name;

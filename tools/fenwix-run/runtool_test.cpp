@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string_view>
 #include <tuple>
 
 #include "fenwix/model/kept_outputs.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/options/layout.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/workfiles.h"
 #include "fw_sheets.h"
@@ -172,6 +174,168 @@ TEST(FenwixRun, MarginsWithTheDefaultsSummarizesAndTheOutlierAnalysisWhenAsked) 
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find(banner), std::string::npos);
   }
+}
+
+// The compact-data engine with the defaults makes the compact-format data summary, as its
+// command does (the record holds 0, which the engine refuses, until a command sets it); the
+// import when asked.
+TEST(FenwixRun, DigestWithTheDefaultsSummarizesAndImportsWhenAsked) {
+  for (const bool import : {false, true}) {
+    SCOPED_TRACE(import ? "import" : "summary");
+    fwtest::TempDir work, data;
+    fwtest::writeFile(data / "data.txt", "P1,1,2.5,3,1.0/\r\nP2,12,4/\r\n");
+    fwtest::writeFile(data / "species.txt",
+                      "   1 Acer     Acer saccharum\r\n   3 Betula   Betula papyrifera\r\n"
+                      "  12 Carex    Carex species\r\n");
+    std::vector<std::string> args = {
+        "--program-dir", fwtest::programDir().string(),
+        "--start-in",    work.path().string(),
+        "--set",         "ImportName=" + (data / "data.txt").string(),
+        "--set",         "SpeciesFile=" + (data / "species.txt").string()};
+    if (import) args.insert(args.end(), {"--set", "SummaryType=1"});
+    args.emplace_back("DIGEST");
+    const ToolRun r = tool(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find(" End of Data Summarization "),
+              std::string::npos);
+    EXPECT_EQ(fs::exists(work / fw::files::kTemp), import);
+  }
+}
+
+// A transformation has no default: with none set, the run is refused before anything is
+// written, saying which options to set, rather than leaving the engine to answer that its
+// options are not recognized.
+TEST(FenwixRun, ModifyWithoutATransformationSaysWhichOptionsToSet) {
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  for (const std::vector<std::string>& settings :
+       {std::vector<std::string>{}, {"--set", "TransOption=0"}, {"--set", "ModifyOption=1"}}) {
+    fwtest::TempDir work;
+    std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(),
+                                     "--start-in",    work.path().string(),
+                                     "--main",        dune.string()};
+    args.insert(args.end(), settings.begin(), settings.end());
+    args.emplace_back("MODIFY");
+    const ToolRun r = tool(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("set TransOption=N (1 power, 2 log,"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ModifyOption=0 (main, the default), 1 (second) or 2 (both)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(work / fw::files::kOptions));
+  }
+  // Told what to do, it does it: the transposed matrix.
+  fwtest::TempDir work;
+  const ToolRun r =
+      tool({"--program-dir", fwtest::programDir().string(), "--start-in", work.path().string(),
+            "--main", dune.string(), "--set", "TransOption=18", "MODIFY"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(fw::files::kTemp), std::string::npos) << r.out;
+}
+
+// Every option the engines read as an 8-character name, typed by its key in UTF-8, reaches
+// the options file in the worksheets' set, one byte a letter: an accented 8-letter name is
+// written whole on its record's value line.
+TEST(FenwixRun, EveryNameOptionReachesTheOptionsFileInTheWorksheetsSet) {
+  std::map<std::string_view, int> uses;
+  for (const fw::opt::Record& rec : fw::opt::kLayout) ++uses[rec.key];
+  fwtest::TempDir work;
+  std::vector<std::string> args = {"--start-in", work.path().string()};
+  std::vector<const fw::opt::Record*> names;
+  for (const fw::opt::Record& rec : fw::opt::kLayout) {
+    if (rec.read != fw::opt::Read::A8) continue;
+    names.push_back(&rec);
+    // A key two records share names neither: such a record is set by its number.
+    const std::string key = uses[rec.key] == 1 ? std::string(rec.key) : std::to_string(rec.record);
+    args.insert(args.end(), {"--set", key + "=Bare\u00E4\"12"});
+  }
+  ASSERT_GE(names.size(), 15u);
+  args.emplace_back("TESTENG");
+  const ToolRun r = tool(args);
+  ASSERT_EQ(r.code, 0) << r.err;
+  // The file: a title line, then each record's key line and its value lines.
+  const std::vector<std::string> lines =
+      fwtest::lines(fwtest::readFile(work / fw::files::kOptions));
+  for (const fw::opt::Record* rec : names) {
+    SCOPED_TRACE(std::string(rec->key) + ", record " + std::to_string(rec->record));
+    // The record's key line: the n-th of that key, n its rank among the records of the key.
+    int rank = 0;
+    for (const fw::opt::Record& other : fw::opt::kLayout) {
+      if (&other == rec) break;
+      if (other.key == rec->key) ++rank;
+    }
+    std::size_t at = 0;
+    for (int seen = -1; at < lines.size(); ++at)
+      if (lines[at] == rec->key && ++seen == rank) break;
+    ASSERT_LT(at + 1, lines.size());
+    EXPECT_EQ(lines[at + 1], "Bare\xE4\"12");
+  }
+}
+
+// Every engine run with the defaults on the sample matrices does its analysis, or says what
+// it lacks that has no default (a variable's name, a file, the conversion or transformation
+// to make, the first stage before a second), never that its options are not recognized.
+TEST(FenwixRun, EveryEngineWithTheDefaultsRunsOrSaysWhatToSet) {
+  struct Case {
+    const char* engine;
+    int code;
+    const char* says;  // a part of the message when the run is refused
+  };
+  const Case cases[] = {
+      {"SCALER", 0, ""},
+      {"PLACER", 1, "Error reading graph file with scores from calibration data."},
+      {"PRINAX", 0, ""},
+      {"DIRGRAD", 0, ""},
+      {"POLAR", 0, ""},
+      {"PORTER", 2, "set ImportExportOption=1 (import, with ImportName=FILE) or 2"},
+      {"MODIFY", 2, "set TransOption=N"},
+      {"DETREND", 2, "run PORTER with DCARA=1 (DCA) or DCARA=2 (RA)"},
+      {"DIVISIVE", 2, "run PORTER with DCARA=3"},
+      {"LINKAGE", 0, ""},
+      {"ACCUM", 0, ""},
+      {"DENSITY", 1, "Selected response variable"},
+      {"NESTEDNESS", 0, ""},
+      {"RANKABUN", 0, ""},
+      {"GRPDIFF", 1, "Grouping variable does not match names"},
+      {"BLOCKED", 1, "Grouping variable does not match names"},
+      {"PERMANOVA", 1, "Grouping variable does not match names"},
+      {"MATCORR", 0, ""},
+      {"FIDELITY", 1, "Grouping variable does not match names"},
+      {"MARGINS", 0, ""},
+      {"DIGEST", 1, "Error reading compact format data file."},
+      {"JUMBLE", 0, ""},
+      {"PAIRWISE", 0, ""},
+      {"PRODUCT", 0, ""},
+      {"ROSTER", 1, "Error reading species file"},
+  };
+  const std::string_view listed[] = {
+#define FW_ENGINE(name, family, table, reader, output, memory, analysis) #name,
+#include "fenwix/formats/engines.def"
+#undef FW_ENGINE
+  };
+  ASSERT_EQ(std::size(cases), std::size(listed));
+  for (std::size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(cases[k].engine, listed[k]);
+  const fs::path samples = fwtest::sourceDir() / "samples";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    fwtest::TempDir work;
+    const ToolRun r = tool({"--program-dir", fwtest::programDir().string(), "--start-in",
+                            work.path().string(), "--main", (samples / "gradients.wk1").string(),
+                            "--second", (samples / "gradients_env.wk1").string(), c.engine});
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_EQ(r.err.find("not recognized"), std::string::npos) << r.err;
+    if (c.code == 0)
+      EXPECT_NE(r.out.find(fw::files::kResult), std::string::npos) << r.out;
+    else
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  // The export before a second stage is set by the stage asked for, as the commands set it.
+  fwtest::TempDir work;
+  const ToolRun dca =
+      tool({"--program-dir", fwtest::programDir().string(), "--start-in", work.path().string(),
+            "--main", (samples / "gradients.wk1").string(), "--set", "DCARA=1", "PORTER"});
+  ASSERT_EQ(dca.code, 0) << dca.err;
+  EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find("DETRENDED CORRESPONDENCE ANALYSIS"),
+            std::string::npos);
 }
 
 TEST(FenwixRun, EveryCutLevelGivenReachesItsLine) {

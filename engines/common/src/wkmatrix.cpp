@@ -49,6 +49,30 @@ bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
          readSheetValues(ctx, in, context, orientation, sizeModes, m);
 }
 
+namespace {
+
+bool refuseAt(RunContext& ctx, int j, const std::string& name, WhichMatrix which) {
+  ctx.fail(kErrDataUnderflow, 0, j, name);
+  if (which == WhichMatrix::Second) ctx.err.detail = "The column is one of the second matrix.";
+  return false;
+}
+
+}  // namespace
+
+bool refuseBelowSingle(RunContext& ctx, const Matrix& m, Orientation orientation,
+                       WhichMatrix which) {
+  const bool straight = orientation == Orientation::Straight;
+  const int j = straight ? m.firstColumnBelowSingle() : m.firstRowBelowSingle();
+  if (j == 0) return true;
+  const std::vector<std::string>& names = straight ? m.colname : m.rowname;
+  return refuseAt(ctx, j, names[static_cast<std::size_t>(j - 1)], which);
+}
+
+bool refuseColumnBelowSingle(RunContext& ctx, const Matrix& m, int j, WhichMatrix which) {
+  if (j < 0 || j >= m.ncols || !m.columnBelowSingle(j + 1)) return true;
+  return refuseAt(ctx, j + 1, m.colname[static_cast<std::size_t>(j)], which);
+}
+
 bool writeMatrix(RunContext& ctx, const std::filesystem::path& file, Matrix& m,
                  Orientation orientation, bool headerRows, int& lastPos, int openContext) {
   WkOutput out;

@@ -55,6 +55,7 @@ bool Matrix::allocate(int n, int p) {
     std::vector<std::string> cn(static_cast<std::size_t>(p), kBlankName);
     std::string vt(static_cast<std::size_t>(n > p ? n : p), ' ');
     xmat.swap(x);
+    sheetBelowSingle.clear();
     rowname.swap(rn);
     colname.swap(cn);
     vartype.swap(vt);
@@ -66,12 +67,46 @@ bool Matrix::allocate(int n, int p) {
   return true;
 }
 
-int Matrix::firstColumnBelowSingle() const {
+namespace {
+
+bool belowSingle(double v) {
+  return v != 0.0 && std::fabs(v) < static_cast<double>(std::numeric_limits<float>::min());
+}
+
+bool readBelowSingle(const std::vector<bool>& sheet, int k) {
+  return k >= 1 && static_cast<std::size_t>(k) <= sheet.size() &&
+         sheet[static_cast<std::size_t>(k - 1)];
+}
+
+}  // namespace
+
+bool Matrix::columnBelowSingle(int j) const {
+  if (readBelowSingle(sheetBelowSingle, j)) return true;
+  if (j < 1 || j > ncols) return false;
+  for (int i = 0; i < nrows; ++i)
+    if (belowSingle(x(i, j - 1))) return true;
+  return false;
+}
+
+bool Matrix::rowBelowSingle(int i) const {
+  if (readBelowSingle(sheetBelowSingle, i)) return true;
+  if (i < 1 || i > nrows) return false;
   for (int j = 0; j < ncols; ++j)
-    for (int i = 0; i < nrows; ++i) {
-      const float v = x(i, j);
-      if (v != 0.0f && std::fabs(v) < std::numeric_limits<float>::min()) return j + 1;
-    }
+    if (belowSingle(x(i - 1, j))) return true;
+  return false;
+}
+
+int Matrix::firstColumnBelowSingle() const {
+  const int n = std::max(ncols, static_cast<int>(sheetBelowSingle.size()));
+  for (int j = 1; j <= n; ++j)
+    if (columnBelowSingle(j)) return j;
+  return 0;
+}
+
+int Matrix::firstRowBelowSingle() const {
+  const int n = std::max(nrows, static_cast<int>(sheetBelowSingle.size()));
+  for (int i = 1; i <= n; ++i)
+    if (rowBelowSingle(i)) return i;
   return 0;
 }
 
@@ -415,6 +450,13 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
     err_.name = colNames_[col - 1];
     return fail(err_, std::isfinite(c.value) ? kWkTooLarge : kWkNotANumber,
                 static_cast<int>(index));
+  }
+  // Below single precision's normal range the value keeps a few digits or becomes 0:
+  // noted by its column, so that an analysis can refuse it by name even where it is gone.
+  if (belowSingle(c.value)) {
+    if (m_.sheetBelowSingle.empty())
+      m_.sheetBelowSingle.assign(static_cast<std::size_t>(sheetCols_), false);
+    m_.sheetBelowSingle[static_cast<std::size_t>(col - 1)] = true;
   }
   store(static_cast<int>(index), col, static_cast<float>(c.value));
   return kWkOk;

@@ -263,7 +263,10 @@ bool readSheet(RunContext& ctx, const std::string& file, int context, bool trans
     ctx.fail(kErrClose, context);
     return false;
   }
-  return true;
+  // What single precision kept of such a value (a few digits or 0) would be written back
+  // as the data.
+  return refuseBelowSingle(ctx, m, transposed ? Orientation::Transposed : Orientation::Straight,
+                           context == CTX_RDSECOND ? WhichMatrix::Second : WhichMatrix::Main);
 }
 
 }  // namespace fw::datamod::modify

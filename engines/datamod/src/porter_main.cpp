@@ -524,6 +524,10 @@ void Run::exportFile() {
   if (!readMatrix(ctx, sheet, matrixContext(), main() ? kCapReadMain : kCapReadSecond,
                   Orientation::Straight, {SIZE_DATA}, m))
     return;
+  // The export would write what single precision kept of the value, a few digits or 0.
+  if (!refuseBelowSingle(ctx, m, Orientation::Straight,
+                         main() ? WhichMatrix::Main : WhichMatrix::Second))
+    return;
   if (type == kOld && (m.nrows > fw::datamod::kOldMaxCount || m.ncols > fw::datamod::kOldMaxCount))
     return ctx.fail(kErrTooLarge, CTX_EXPORT);
 

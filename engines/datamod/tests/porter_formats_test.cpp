@@ -1086,7 +1086,7 @@ TEST(PorterExport, ValuesBeyondTheFieldAreRefusedOrWrittenInAWiderForm) {
       {"compact integers, 9 digits", 1e9f, with(compact, {"ExpDbsNumbers=0"}), ""},
       {"compact reals, 1.5e7", 1.5e7f, with(compact, {"ExpDbsNumbers=1"}), "   2 0.150000E+08"},
       {"compact reals, 0.00002", 0.00002f, with(compact, {"ExpDbsNumbers=1"}), "   2 0.200000E-04"},
-      {"compact exponent, 1e-40", 1e-40f, with(compact, {"ExpDbsNumbers=2"}), "   2 0.999995E-40"},
+      {"compact exponent, 1e-37", 1e-37f, with(compact, {"ExpDbsNumbers=2"}), "   2 0.100000E-36"},
       // Eight decimals would write 0.; 9 digits read back to the same value.
       {"comma-delimited, 1e-10", 1e-10f, csv, "South,3.,1.00000001E-10,"},
   };

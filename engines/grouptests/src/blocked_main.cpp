@@ -232,6 +232,7 @@ void blocked(RunContext& ctx) {
     EngineError e;
     const int col = columnOrFailure(r.s.varName, second.colname, kErrGroupNotFound, ctx.result, e);
     if (col < 0) return ctx.fail(e);
+    if (!refuseColumnBelowSingle(ctx, second, col, WhichMatrix::Second)) return;
     grouping = columnOf(second, col);
   }
   const int blockCol = findColumn(r.s.blockName, second.colname);
@@ -248,6 +249,7 @@ void blocked(RunContext& ctx) {
     ctx.err.detail = line;
     return;
   }
+  if (!refuseColumnBelowSingle(ctx, second, blockCol, WhichMatrix::Second)) return;
   blocking = columnOf(second, blockCol);
   const int secondRows = second.nrows;
   second = Matrix{};
@@ -255,6 +257,7 @@ void blocked(RunContext& ctx) {
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
                   Orientation::Straight, {SIZE_DATA}, r.x))
     return;
+  if (!refuseBelowSingle(ctx, r.x, Orientation::Straight)) return;
   if (r.x.nrows != secondRows) return ctx.fail(kErrNotCompatible);
   int groupCol = -1;
   if (r.s.groupingMatrix == 1) {

@@ -70,12 +70,14 @@ bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>&
     EngineError e;
     const int col = columnOrFailure(s.varName, second.colname, kErrGroupNotFound, ctx.result, e);
     if (col < 0) return ctx.fail(e), false;
+    if (!refuseColumnBelowSingle(ctx, second, col, WhichMatrix::Second)) return false;
     grouping = columnOf(second, col);
     secondRows = second.nrows;
   }
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
                   Orientation::Straight, {SIZE_DATA}, x))
     return false;
+  if (!refuseBelowSingle(ctx, x, Orientation::Straight)) return false;
   groupCol = -1;
   if (s.groupingMatrix == 2) {
     if (x.nrows != secondRows) return ctx.fail(52), false;  // "Second matrix is not compatible ..."

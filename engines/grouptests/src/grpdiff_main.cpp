@@ -213,12 +213,14 @@ void grpdiff(RunContext& ctx) {
     EngineError e;
     const int col = columnOrFailure(r.s.varName, second.colname, kErrGroupNotFound, ctx.result, e);
     if (col < 0) return ctx.fail(e);
+    if (!refuseColumnBelowSingle(ctx, second, col, WhichMatrix::Second)) return;
     grouping = columnOf(second, col);
     secondRows = second.nrows;
   }
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
                   Orientation::Straight, {SIZE_ROWSQUARE}, r.x))
     return;
+  if (!refuseBelowSingle(ctx, r.x, Orientation::Straight)) return;
   int groupCol = -1;
   if (r.s.groupingMatrix == 2) {
     if (r.x.nrows != secondRows) return ctx.fail(kErrNotCompatible);

@@ -162,6 +162,7 @@ void matcorr(RunContext& ctx) {
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading first matrix...",
                   Orientation::Straight, {s.mainKind == 1 ? SIZE_ROWSQUARE : SIZE_DATA}, first))
     return;
+  if (!refuseBelowSingle(ctx, first, Orientation::Straight)) return;
   const int n = first.nrows;
   if (s.mainKind == 2 && first.ncols != n) return ctx.fail(kErrDistanceShape);
   {
@@ -187,6 +188,7 @@ void matcorr(RunContext& ctx) {
   if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
                   Orientation::Straight, {s.secondKind == 1 ? SIZE_ROWSQUARE : SIZE_DATA}, second))
     return;
+  if (!refuseBelowSingle(ctx, second, Orientation::Straight, WhichMatrix::Second)) return;
   if (s.secondKind == 2 && second.ncols != n) return ctx.fail(kErrDistanceShape);
   if (!distancesOf(ctx, second, s.secondKind == 1, s.secondMeasure,
                    "Calculating second distance matrix...", d2, name))

@@ -171,7 +171,7 @@ bool replicated(RunContext& ctx, Design design, const Factor& A, const Factor& B
 // The factor's column in the second matrix (FINDNAME, error 64).
 bool locate(RunContext& ctx, const Matrix& second, Factor& f) {
   EngineError e = findName(f.name, second.colname, false, kErrGroupNotFound, ctx.result, f.column);
-  if (!e) return true;
+  if (!e) return refuseColumnBelowSingle(ctx, second, f.column, WhichMatrix::Second);
   ctx.err = e;
   return false;
 }
@@ -221,7 +221,7 @@ bool readMain(RunContext& ctx, int secondRows, Matrix& m) {
     ctx.fail(kErrClose, CTX_RDMAIN);
     return false;
   }
-  return true;
+  return refuseBelowSingle(ctx, m, Orientation::Straight);
 }
 
 // The observed sums of squares, mean squares and F ratios as the report prints them

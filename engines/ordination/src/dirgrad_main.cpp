@@ -29,6 +29,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
+#include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/formats/text.h"
@@ -432,6 +433,7 @@ bool Analysis::readData() {
 
   if (!ctx_.update("Reading main matrix...")) return false;
   if (!readSheet(fw::files::kWork, kCtxMain, fw::eng::kErrOpenInput, main_, true)) return false;
+  if (!fw::eng::refuseBelowSingle(ctx_, main_, fw::eng::Orientation::Straight)) return false;
   n_ = static_cast<std::size_t>(main_.nrows);
   p_ = static_cast<std::size_t>(main_.ncols);
   labels_.arows = main_.arows;
@@ -452,6 +454,9 @@ bool Analysis::readData() {
   if (fw::eng::READ24(in, second_, fw::eng::Orientation::Straight, &ctx_.progress(), e) != 0)
     return ctx_.fail(e, kCtxSecond), false;
   if (!in.close()) return fail(fw::eng::kErrClose, kCtxSecond);
+  if (!fw::eng::refuseBelowSingle(ctx_, second_, fw::eng::Orientation::Straight,
+                                  fw::eng::WhichMatrix::Second))
+    return false;
   if (second_.nrows != main_.nrows) return fail(kErrCcaRows);
 
   writeFinishedReading(out_);

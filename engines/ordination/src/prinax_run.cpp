@@ -65,17 +65,6 @@ EngineError failure(int code, int context = 0, int row = 0, std::string name = {
   return e;
 }
 
-// The first column (1-based) with a value that is not zero but below the normal range
-// of single precision, where it keeps only a few of its digits, or 0.
-std::size_t columnBelowSingle(std::span<const float> x, std::size_t n, std::size_t p) {
-  for (std::size_t j = 0; j < p; ++j)
-    for (std::size_t i = 0; i < n; ++i) {
-      const float v = x[j * n + i];
-      if (v != 0.0f && std::fabs(v) < std::numeric_limits<float>::min()) return j + 1;
-    }
-  return 0;
-}
-
 // The main matrix with its items (rows) contiguous in each column: read
 // transposed, so that its storage is n rows by p columns by columns.
 struct MainMatrix {
@@ -171,8 +160,10 @@ std::optional<EngineError> Analysis::run() {
   if (cancelled(kCaptionReading)) return failure(fw::eng::kErrCancelled);
   if (auto e = readValues(in, data_)) return e;
   const std::size_t n = data_.n, p = data_.p;
-  if (const std::size_t j = columnBelowSingle(data_.x(), n, p); j != 0)
-    return failure(kErrDataUnderflow, 0, static_cast<int>(j), data_.colNames()[j - 1]);
+  // Values below single precision's normal range keep a few digits or none (the
+  // worksheet's columns are the rows of the matrix read transposed).
+  if (const int j = data_.m.firstRowBelowSingle(); j != 0)
+    return failure(kErrDataUnderflow, 0, j, data_.colNames()[static_cast<std::size_t>(j - 1)]);
   q6_ = std::min(p, kScoreAxes);
   q10_ = std::min(p, kTableAxes);
 

@@ -324,11 +324,12 @@ TEST(Dirgrad, OneVariableLeavesAxesTwoAndThreeUnconstrained) {
 
 // The canonical coefficients in original units are vegan's coef(m) times the square root
 // of the axis's eigenvalue (the default scaling, optimal for the rows): with every
-// variable divided by 1e9 or by 1e40 they grow by the same factor, beyond F11.3 and beyond single
-// precision, and print in the exponent form of the same width, each after a blank (a
-// line of nine fields). Axes are fixed only up to their sign.
+// variable divided by 1e9 or by 1e30 they grow by the same factor, far beyond F11.3, and
+// print in the exponent form of the same width, each after a blank (a line of nine
+// fields). Axes are fixed only up to their sign. (Variables below single precision's
+// normal numbers are refused by name as they are read.)
 TEST(Dirgrad, CoefficientsOfTinyVariablesInOriginalUnits) {
-  for (double scale : {1e-9, 1e-40}) {
+  for (double scale : {1e-9, 1e-30}) {
     SCOPED_TRACE(scale);
     fw::eng::Matrix z = secondMatrix();
     for (float& v : z.xmat) v = static_cast<float>(v * scale);

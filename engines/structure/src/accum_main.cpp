@@ -21,6 +21,7 @@
 #include "fenwix/engine/outfile.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/uninitialized.h"
+#include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/results/spafile.h"
 #include "fenwix/structure/accum.h"
@@ -225,6 +226,8 @@ void accumRun(RunContext& ctx) {
   if (!x.allocate(n, p)) return ctx.fail(kErrMemory);
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0) return ctx.fail(e, CTX_RDMAIN);
   if (!in.close()) return ctx.fail(kErrClose, CTX_RDMAIN);
+  // A value read as 0 would be an absence.
+  if (!refuseBelowSingle(ctx, x, Orientation::Straight)) return;
   const DataView data = DataView::rowMajor(x.xmat, n, p);
 
   if (!ctx.update(kCaptionCurve)) return;

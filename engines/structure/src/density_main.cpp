@@ -353,6 +353,12 @@ bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int
     writeVariableNotFound(out, s.variable);
     return ctx.fail(kErrResponseNotFound, 0, 0, s.variable), false;
   }
+  // Only the chosen variable is described: a value of it below single precision's normal
+  // range, kept in a few digits or read as 0, is refused by name.
+  if (mx.columnBelowSingle(col + 1)) {
+    ctx.fail(kErrDataUnderflow, 0, col + 1, mx.colname[static_cast<std::size_t>(col)]);
+    return false;
+  }
   x.resize(static_cast<std::size_t>(mx.nrows));
   for (int i = 0; i < mx.nrows; ++i) x[i] = mx.x(i, col);
   return true;

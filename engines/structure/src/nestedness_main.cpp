@@ -72,7 +72,8 @@ bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
     return ctx.fail(e, CTX_RDMAIN), false;
   if (!in.close()) return ctx.fail(kErrClose, CTX_RDMAIN), false;
-  return true;
+  // A value read as 0 would be an absence.
+  return refuseBelowSingle(ctx, x, Orientation::Straight);
 }
 
 // The sorted matrix (SortedMatrix.WK1) and the sorted positions of the rows and

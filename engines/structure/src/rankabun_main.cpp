@@ -84,6 +84,7 @@ void rankabun(RunContext& ctx) {
   if (!x.allocate(n, p)) return ctx.fail(kErrMemory);
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0) return ctx.fail(e, CTX_RDMAIN);
   if (!in.close()) return ctx.fail(kErrClose, CTX_RDMAIN);
+  if (!refuseBelowSingle(ctx, x, Orientation::Straight)) return;
 
   if (!ctx.update(kCaptionSummarizing)) return;
   const DataView data = DataView::rowMajor(x.xmat, n, p);

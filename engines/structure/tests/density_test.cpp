@@ -455,12 +455,12 @@ TEST(Density, DensitiesBelowSinglePrecisionAreRefused) {
   for (int r = 2; r <= 8; ++r) EXPECT_TRUE(fwtest::nearRel(c.value(r, 3), 1e-28, 1e-6)) << r;
 }
 
-// Values too small for their densities (the continuous fixture x 1e-40, whose range of
-// about 1e-39 gives densities beyond 1e38) are refused as too small, and values too large
+// Values too small for their densities (the continuous fixture x 1e-34, whose range of
+// about 1e-33 gives densities beyond 1e38) are refused as too small, and values too large
 // for their variance (x 1e25) as beyond single precision: each message says which.
 TEST(Density, ValuesTooSmallOrTooLargeSaySo) {
   for (const auto& [factor, says] :
-       {std::pair{1e-40, "The values are too small for single precision"},
+       {std::pair{1e-34, "The values are too small for single precision"},
         std::pair{1e25, "A statistic is beyond single precision (infinite or undefined)."}}) {
     SCOPED_TRACE(factor);
     std::vector<double> values = vec(kCData);

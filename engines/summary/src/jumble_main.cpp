@@ -45,6 +45,10 @@ void jumble(RunContext& ctx) {
                   second ? "Reading second matrix..." : "Reading main matrix...",
                   Orientation::Transposed, {1}, m))
     return;
+  // The shuffled matrix would be written with what single precision kept of such a value.
+  if (!refuseBelowSingle(ctx, m, Orientation::Transposed,
+                         second ? WhichMatrix::Second : WhichMatrix::Main))
+    return;
   std::swap(m.arows, m.acols);  // the labels as the layout holds them
   const int rows = m.ncols, cols = m.nrows;
   // One row has no order to change.

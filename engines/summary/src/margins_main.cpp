@@ -202,6 +202,7 @@ void margins(RunContext& ctx) {
     if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionMain, Orientation::Straight,
                     {SIZE_DATA}, x))
       return;
+    if (!refuseBelowSingle(ctx, x, Orientation::Straight)) return;
     if (static_cast<std::size_t>(x.nrows) != groups.groupOf.size())
       return ctx.fail(kErrNotCompatible);
     if (!brokenDown(ctx, s, x, groups)) return;
@@ -211,6 +212,7 @@ void margins(RunContext& ctx) {
       if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionMain, Orientation::Straight,
                       {SIZE_DATA}, x))
         return;
+      if (!refuseBelowSingle(ctx, x, Orientation::Straight)) return;
       const bool done = s.request == kOutlierRows
                             ? outliers(ctx, s, x, false, x.arows)
                             : summarize(ctx, x, {s.description, x.arows, x.acols}, kCaptionRows);
@@ -222,6 +224,7 @@ void margins(RunContext& ctx) {
       if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionMain, Orientation::Transposed, {},
                       x))
         return;
+      if (!refuseBelowSingle(ctx, x, Orientation::Transposed)) return;
       std::swap(x.arows, x.acols);
       const bool done = s.request == kOutlierColumns
                             ? outliers(ctx, s, x, true, x.arows)

@@ -117,6 +117,7 @@ void pairwise(RunContext& ctx) {
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionReading, Orientation::Straight,
                   {SIZE_ROWSQUARE}, x))
     return;
+  if (!refuseBelowSingle(ctx, x, Orientation::Straight)) return;
   const int n = x.nrows, p = x.ncols;
 
   if (!ctx.openResult()) return;

@@ -81,7 +81,9 @@ bool readWhole(RunContext& ctx, const char* file, int context, int openCode, con
   WkInput in;
   if (!openSheet(ctx, in, file, context, m, openCode)) return false;
   onRead(m);
-  return readSheetValues(ctx, in, context, Orientation::Straight, {SIZE_DATA}, m, context);
+  return readSheetValues(ctx, in, context, Orientation::Straight, {SIZE_DATA}, m, context) &&
+         refuseBelowSingle(ctx, m, Orientation::Straight,
+                           context == CTX_RDSECOND ? WhichMatrix::Second : WhichMatrix::Main);
 }
 
 // The product in the layout of its worksheet: A'E with A's column names as row

@@ -221,6 +221,8 @@ void roster(RunContext& ctx) {
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
                   Orientation::Straight, {SIZE_DATA}, m))
     return;
+  // A value read as 0 would leave its species off the list.
+  if (!refuseBelowSingle(ctx, m, Orientation::Straight)) return;
   if (grouped && m.nrows != static_cast<int>(groups.groupOf.size()))
     return ctx.fail(kErrNotCompatible);
   lists.m = &m;

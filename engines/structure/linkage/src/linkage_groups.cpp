@@ -78,6 +78,8 @@ bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
       ctx.fail(err, CTX_RDSECOND);
       return false;
     }
+    // The second matrix is written again with the groups: its values must come back whole.
+    if (!refuseBelowSingle(ctx, second, Orientation::Straight, WhichMatrix::Second)) return false;
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < e; ++j) out_.x(i, j) = second.x(i, j);
     for (int j = 0; j < e; ++j) {

@@ -16,6 +16,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/outfile.h"
 #include "fenwix/engine/steptick.h"
+#include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/linkage/agglomerate.h"
 #include "fenwix/results/dendfile.h"
@@ -169,6 +170,7 @@ bool Linkage::readMain(Matrix& m) {
   const Orientation o = rows ? Orientation::Straight : Orientation::Transposed;
   if (READ24(in, m, o, &ctx_.progress(), e) != 0) return ctx_.fail(e, CTX_RDMAIN), false;
   if (!in.close()) return fail(kErrClose, CTX_RDMAIN);
+  if (!refuseBelowSingle(ctx_, m, o)) return false;
 
   if (s_.mainDistance) {
     double r = 0.0, c = 0.0;

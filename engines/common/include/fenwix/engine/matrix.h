@@ -19,6 +19,10 @@ struct Matrix {
   std::vector<std::string> rowname;  // ROWNAME: nrows names
   std::vector<std::string> colname;  // COLNAME: ncols names
   std::string vartype;               // VARTYPE: max(nrows, ncols) type letters
+  // The worksheet's columns (0-based) where the reader met a value other than zero below
+  // the normal range of single precision, which keeps a few of its digits in xmat or none
+  // (read as 0): true at such a column, empty when there is none; allocate() clears it.
+  std::vector<bool> sheetBelowSingle;
 
   float& x(int i, int j) { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
   float x(int i, int j) const { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
@@ -29,10 +33,18 @@ struct Matrix {
   bool allocate(int n, int p);
 
   // The first column (1-based) holding a value that is not zero but below the normal
-  // range of single precision (about 1.2e-38), where it keeps only a few of its digits;
-  // 0 when there is none. An analysis refuses such data by name (error 303) rather than
-  // work on values whose digits are lost.
+  // range of single precision (about 1.2e-38), where it keeps only a few of its digits,
+  // or that was such a value on the worksheet it was read from straight (and may now be
+  // 0); 0 when there is none. An analysis refuses such data by name (error 303) rather
+  // than work on values whose digits are lost.
   int firstColumnBelowSingle() const;
+  // The same for a matrix read transposed: the first of its rows (the worksheet's
+  // columns) holding such a value.
+  int firstRowBelowSingle() const;
+  // Whether column j (1-based) of a matrix read straight holds such a value (row j of
+  // one read transposed).
+  bool columnBelowSingle(int j) const;
+  bool rowBelowSingle(int i) const;
 };
 
 inline const std::string kBlankName = "        ";

@@ -39,6 +39,19 @@ bool readMatrix(RunContext& ctx, const std::filesystem::path& file, int context,
                 std::string_view caption, Orientation orientation,
                 std::initializer_list<int> sizeModes, Matrix& m);
 
+// Refuses a matrix holding a value other than zero below the normal range of single
+// precision (error 303, naming the worksheet's column by number and name; a second
+// matrix is said to be the one): such a value keeps a few of its digits, or none, and
+// what is computed or written from it would not be the data's. `orientation` is the one
+// the matrix was read in. False when the run must end.
+enum class WhichMatrix : int { Main, Second };
+bool refuseBelowSingle(RunContext& ctx, const Matrix& m, Orientation orientation,
+                       WhichMatrix which = WhichMatrix::Main);
+// The same for column j (0-based) of a matrix read straight, where only that column is
+// used (a grouping variable).
+bool refuseColumnBelowSingle(RunContext& ctx, const Matrix& m, int j,
+                             WhichMatrix which = WhichMatrix::Main);
+
 // `lastPos` is the writer's gauge position, kept by the engine for the whole run.
 bool writeMatrix(RunContext& ctx, const std::filesystem::path& file, Matrix& m,
                  Orientation orientation, bool headerRows, int& lastPos, int openContext = 0);
