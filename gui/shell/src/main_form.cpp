@@ -411,10 +411,10 @@ void TMainForm::UpdatePanels() {
       a->setText(QString::fromLatin1(kSaveAsCaptions[ToIndex(k)]) +
                  QString::fromStdString(p.ShortName));
   }
-  // F4 says where the run goes: the results file appended to last, if any.
+  // F4 says which report goes where: the results file appended to last, if any.
   const TChildParams& r = ChildParams[ChildKind::Result];
-  const QString target = QString::fromStdString(
-      model::msg::AppendTarget(r.ShortName.empty() ? std::string() : r.FileName));
+  const QString target = QString::fromStdString(model::msg::AppendTarget(
+      model::FileNamePart(AppendedReport()), r.ShortName.empty() ? std::string() : r.FileName));
   if (AppendResultsBtn) AppendResultsBtn->setToolTip(target);
   if (QAction* a = MenuItem(QStringLiteral("AppendResults"))) a->setStatusTip(target);
 }

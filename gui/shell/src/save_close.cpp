@@ -390,7 +390,7 @@ bool TMainForm::AppendName() {
   TChildParams& r = ChildParams[ChildKind::Result];
   for (;;) {
     FileDialogSpec spec;
-    spec.title = QString::fromLatin1(model::msg::kAppendTitle);
+    spec.title = Q(model::msg::AppendTitle(model::FileNamePart(AppendedReport())));
     spec.filter = QString::fromLatin1(kResultFilter);
     spec.defaultExt = QStringLiteral("txt");
     spec.folder = Q(model::HistoryFolder(Paths, r.History));
@@ -414,14 +414,24 @@ bool TMainForm::AppendName() {
   }
 }
 
+std::string TMainForm::AppendedReport() const {
+  const TTextForm* text = TextFormOf(ChildKind::Result);
+  return text && !text->PaneFiles[0].empty() && ChildParams[ChildKind::Result].Temporary
+             ? text->PaneFiles[0]
+             : StartInFolder + files::kResult;
+}
+
 bool TMainForm::AppendResult() {
   TChildParams& r = ChildParams[ChildKind::Result];
   TTextForm* text = TextFormOf(ChildKind::Result);
   const int before = text ? text->RichEdit1->document()->blockCount() : 0;
+  // The run's report the window shows: RESULT.TXT, or the report of a failed run set aside.
+  const std::string result = AppendedReport();
   bool named = false;  // a results file chosen just now
   if (!r.ShortName.empty()) {
-    const int answer = services.messages->Show(Q(model::msg::AppendQuestion(r.FileName)),
-                                               MsgIcon::Confirmation, MsgButtons::YesNoCancel);
+    const int answer = services.messages->Show(
+        Q(model::msg::AppendQuestion(model::FileNamePart(result), r.FileName)),
+        MsgIcon::Confirmation, MsgButtons::YesNoCancel);
     if (answer == mrCancel) return false;
     if (answer != mrYes) {
       if (!AppendName()) return false;
@@ -435,10 +445,6 @@ bool TMainForm::AppendResult() {
   // is reported rather than made again.
   std::error_code ec;
   if (named && !fs::exists(r.FileName, ec)) QFile(Q(r.FileName)).open(QIODevice::WriteOnly);
-  // The run's report the window shows: RESULT.TXT, or the report of a failed run set aside.
-  const std::string result = text && !text->PaneFiles[0].empty() && r.Temporary
-                                 ? text->PaneFiles[0]
-                                 : StartInFolder + files::kResult;
   if (text && text->RichEdit1->document()->isModified() && !WritePane(text->RichEdit1, result)) {
     services.messages->Show(Q(model::FileAccessErrorMsg(result)), MsgIcon::Error, MsgButtons::Ok);
     return false;

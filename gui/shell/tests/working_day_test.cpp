@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <deque>
 #include <filesystem>
 #include <string>
@@ -338,6 +339,20 @@ TEST(WorkingDay, EveryAnalysisRunsAfterEveryOtherWithTheWindowsAsTheRunsLeftThem
   ASSERT_FALSE(t.Errors().empty());
   EXPECT_NE(t.Errors()[0].indexOf(kUnfinished), -1) << t.Errors()[0].toStdString();
   EXPECT_NE(t.Pane(ChildKind::Result).indexOf(QStringLiteral("Refused a third time")), -1);
+  // Appended at the next run's question: F4, the question and the file all name the report
+  // the window shows, and that report is what the results file gains.
+  const std::string refusal = (t.work / "refusal.txt").string();
+  EXPECT_EQ(
+      t.form->findChild<QPushButton*>(QStringLiteral("AppendResultsBtn"))->toolTip().toStdString(),
+      "Append " + kUnfinished.toStdString() + " to " + refusal);
+  const std::string third = t.File(kUnfinished.toStdString().c_str());
+  t.f.messages.answers = {mrYes};
+  t.Choose("PerMANOVA", "Refused a fourth time", {{kResultQ, mrAppend}});
+  ASSERT_FALSE(t.f.messages.shown.empty());
+  EXPECT_EQ(t.f.messages.shown[0].toStdString(),
+            "Do you wish to append " + kUnfinished.toStdString() + " to\r" + refusal + "?");
+  EXPECT_NE(t.File("refusal.txt").find(third), std::string::npos);
+  EXPECT_NE(third.find("Refused a third time"), std::string::npos);
 
   // A MODIFY that makes a new matrix, taken as the Main matrix (unsaved).
   t.Choose("TransposeMain", "Logs", {{kResultQ, mrDiscard}}, true);

@@ -67,10 +67,14 @@ inline std::string EmptyNewMatrix(std::string_view temp, std::string_view slotNa
   out += " Matrix.";
   return out;
 }
-// What Append Results (F4) does: add RESULT.TXT to `file`, or to a file still to be chosen.
-inline std::string AppendTarget(std::string_view file) {
-  if (file.empty()) return "Append RESULT.TXT to a results file";
-  return "Append RESULT.TXT to " + std::string(file);
+// What Append Results (F4) does: add `report` (the run's report the Result window shows,
+// RESULT.TXT or a failed run's report set aside) to `file`, or to a file still to be chosen.
+inline std::string AppendTarget(std::string_view report, std::string_view file) {
+  std::string out("Append ");
+  out += report;
+  out += " to ";
+  out += file.empty() ? std::string_view("a results file") : file;
+  return out;
 }
 inline constexpr const char* kNotSavedSuffix = " File Not Saved";
 inline std::string EditedWillBeLost(std::string_view label) {
@@ -152,9 +156,16 @@ std::string InterruptedRunNotYetBack(std::string_view folder);
 std::string KeptNotYetBack(std::string_view folder);
 // Where a failed run's own unfinished report was set aside.
 std::string UnfinishedReportAside(std::string_view aside);
-inline constexpr const char* kAppendTitle = "Append RESULT.TXT To";
-inline std::string AppendQuestion(std::string_view resultsFile) {
-  std::string out("Do you wish to append RESULT.TXT to\r");
+inline std::string AppendTitle(std::string_view report) {
+  std::string out("Append ");
+  out += report;
+  out += " To";
+  return out;
+}
+inline std::string AppendQuestion(std::string_view report, std::string_view resultsFile) {
+  std::string out("Do you wish to append ");
+  out += report;
+  out += " to\r";
   out += resultsFile;
   out += "?";
   return out;

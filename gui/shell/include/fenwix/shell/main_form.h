@@ -298,6 +298,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // The edited matrix to its own file (Save As for a new one); false when nothing was written.
   bool SaveMatrix(ChildKind kind);
   bool AppendName();
+  // The run's report the Result window shows, the one Append Results adds: RESULT.TXT, or
+  // the report of a failed run set aside while it is still unsaved.
+  std::string AppendedReport() const;
   // True when `guard` refuses `target`, after asking; `again` tells whether the user
   // chose to pick another file.
   bool SaveNameRefused(const model::SaveNameGuard& guard, const std::string& target, bool& again);
