@@ -334,8 +334,7 @@ void everyFileStep(const std::vector<Case>& cases) {
         // Now and then the folder is reached where the kept folder's note is not seen (a
         // stick on another computer, the folder renamed) before the recovery.
         const fs::path moved = run.path().string() + "-moved";
-        const char* plain = std::getenv(fw::platform::kPlainDiskVariable);
-        const bool move = at % 3 == 0 && journalLeft(run.path()) && !(plain && *plain);
+        const bool move = at % 3 == 0 && journalLeft(run.path());
         if (move) fs::rename(run.path(), moved);
         recoverKilledAtEachStep(move ? moved : run.path(), hook);
         if (move) fs::rename(moved, run.path());

@@ -7,7 +7,7 @@
 //   "end"
 // It is "JOURNAL" while the run goes, "JOURNAL.done" once its report stands. Beside it,
 // "WRITTEN" records each file the run put in place in the working folder (see
-// platform::kRunRecordVariable). A journal of the version before ("fenwix5 kept files 1")
+// platform::SetRunRecord). A journal of the version before ("fenwix5 kept files 1")
 // has no such record: it is acted on only where its folder's note proves it made there and
 // the report is still the one it kept.
 #include "fenwix/model/kept_outputs.h"
@@ -205,15 +205,8 @@ bool leftAsItsRunLeft(const fs::path& folder, const fs::path& dir, const Journal
   return true;
 }
 
-void recordRunWrites(const fs::path& record) {
-  ::setenv(platform::kRunRecordVariable, record.c_str(), 1);
-}
-// Set empty rather than unset, so that the variable, once made, is only ever given a new
-// value while other threads may read the environment.
-void stopRecording() {
-  if (const char* v = std::getenv(platform::kRunRecordVariable); v && *v)
-    ::setenv(platform::kRunRecordVariable, "", 1);
-}
+void recordRunWrites(const fs::path& record) { platform::SetRunRecord(record); }
+void stopRecording() { platform::SetRunRecord({}); }
 
 // A new file `to` holding `bytes`, synced; 0 or the errno. With `like`, it takes that file's
 // mode and modification time, and its owner where the process may give it (root may), so that

@@ -54,9 +54,11 @@ StartInStatus TestStartInFolder(std::string_view folder) {
   st.StartInWritable = platform::RemoveFile(made) == 0;
   if (!st.StartInWritable) return st;
   // Taken and let go at once: the program takes it for its life once the folder is chosen.
-  // A folder without the lock file is held by nobody, and the probe leaves nothing behind.
+  // A program holds the folder itself as well, so that it is found holding it also once its
+  // lock file was removed; the probe makes no lock file where there is none.
+  st.HeldByProgram = platform::FileLock::FolderHeld(dir);
   const fs::path lockFile = fs::path(dir) / files::kProgramLock;
-  if (!fs::exists(fs::symlink_status(lockFile, ec))) return st;
+  if (st.HeldByProgram || !fs::exists(fs::symlink_status(lockFile, ec))) return st;
   const platform::FileLock lock(lockFile);
   st.HeldByProgram = lock.state() == platform::FileLock::State::Busy;
   if (lock.state() == platform::FileLock::State::Failed) st.LockError = lock.error();

@@ -515,6 +515,26 @@ TEST_F(RunnerTest, OptionsWriteFailureNeverRunsTheEngine) {
   EXPECT_FALSE(fs::exists(work / "SEEN.TXT"));
 }
 
+// A working folder nobody may write in, root included (the immutable attribute), after runs
+// there left their lock files: the run is refused before the engine runs, says what to do, and
+// the last report stays.
+TEST_F(RunnerTest, AReadOnlyFolderIsRefusedBeforeTheEngineRuns) {
+  RunRequest req;
+  req.name = "RUNOK";
+  req.mainMatrix = data / "main.wk1";
+  ASSERT_EQ(runner().run(req).stage, RunStage::Succeeded);
+  fwtest::writeFile(work / fw::files::kResult, "the last report\r\n");
+  fwtest::Immutable locked(work.path());
+  if (!locked) GTEST_SKIP() << "the immutable attribute cannot be set here";
+  host.errors.clear();
+  const RunOutcome out = runner().run(req);
+  EXPECT_NE(out.stage, RunStage::Succeeded);
+  EXPECT_FALSE(out.engineRan);
+  ASSERT_EQ(host.errors.size(), 1u) << testing::PrintToString(host.errors);
+  EXPECT_NE(host.errors[0].find("writable"), std::string::npos) << host.errors[0];
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the last report\r\n");
+}
+
 // A folder copied from a CD or restored from a backup: every file of the run before is marked
 // read-only. One refusal names every one the run would write, and none of them changes.
 TEST_F(RunnerTest, EveryReadOnlyFileOfTheRunBeforeIsNamedAtOnce) {

@@ -2,6 +2,7 @@
 #include "fenwix/platform/file_lock.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,7 +65,7 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-FileLock::FileLock(const std::filesystem::path& file) {
+FileLock::FileLock(const std::filesystem::path& file, Hold hold) {
   // The folder first, and the file in the folder so opened: the folder's own identity is
   // that of the folder the file was taken in, whatever becomes of the file's name later.
   const int dir = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -75,10 +76,12 @@ FileLock::FileLock(const std::filesystem::path& file) {
       dir < 0 || ::fstat(dir, &folder) != 0
           ? -1
           : ::openat(dir, file.filename().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (dir >= 0) {
+  if (dir >= 0 && (hold == Hold::File || fd_ < 0)) {
     const int error = errno;
     ::close(dir);
     errno = error;
+  } else if (dir >= 0) {
+    folderFd_ = dir;
   }
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
@@ -87,16 +90,21 @@ FileLock::FileLock(const std::filesystem::path& file) {
     state_ = State::Failed;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    if (folderFd_ >= 0) ::close(std::exchange(folderFd_, -1));
     return;
   }
   dev_ = st.st_dev;
   ino_ = st.st_ino;
 
   std::lock_guard<std::mutex> guard(registryMutex());
-  if (!registry().insert({dev_, ino_}).second) {
+  const auto busy = [this] {
     ::close(fd_);
     fd_ = -1;
+    if (folderFd_ >= 0) ::close(std::exchange(folderFd_, -1));
     state_ = State::Busy;
+  };
+  if (!registry().insert({dev_, ino_}).second) {
+    busy();
     return;
   }
   struct flock lk {};
@@ -106,10 +114,18 @@ FileLock::FileLock(const std::filesystem::path& file) {
   if (rc != 0 && errno == EINVAL) rc = ::fcntl(fd_, F_SETLK, &lk);  // a kernel without OFD locks
   if (rc != 0 && (errno == EAGAIN || errno == EACCES)) {
     registry().erase({dev_, ino_});
-    ::close(fd_);
-    fd_ = -1;
-    state_ = State::Busy;
+    busy();
     return;
+  }
+  // The folder itself: a holder whose file was removed (and another made in its place) still
+  // holds it. A folder that takes no lock leaves the file alone to hold it.
+  if (folderFd_ >= 0 && ::flock(folderFd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      registry().erase({dev_, ino_});
+      busy();
+      return;
+    }
+    ::close(std::exchange(folderFd_, -1));
   }
   // rc != 0 otherwise: the file system keeps no locks (ENOLCK, EOPNOTSUPP); the
   // registry still keeps this process's holders apart.
@@ -144,10 +160,20 @@ bool FileLock::Displaced(const std::filesystem::path& file) {
              static_cast<unsigned long long>(st.st_ino)} != folder;
 }
 
+bool FileLock::FolderHeld(const std::filesystem::path& folder) {
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  // A shared lock only asks: it keeps out no holder but for the moment it is held.
+  const bool held = ::flock(dir, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(dir);  // drops the lock if it was taken
+  return held;
+}
+
 FileLock::~FileLock() { release(); }
 
 FileLock::FileLock(FileLock&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      folderFd_(std::exchange(other.folderFd_, -1)),
       path_(std::move(other.path_)),
       resolved_(std::move(other.resolved_)),
       dev_(other.dev_),
@@ -161,6 +187,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     release();
     fd_ = std::exchange(other.fd_, -1);
+    folderFd_ = std::exchange(other.folderFd_, -1);
     path_ = std::move(other.path_);
     resolved_ = std::move(other.resolved_);
     dev_ = other.dev_;
@@ -177,6 +204,7 @@ void FileLock::release() {
   if (state_ == State::Held) {
     std::lock_guard<std::mutex> guard(registryMutex());
     ::close(fd_);  // drops the lock; the file stays
+    if (folderFd_ >= 0) ::close(folderFd_);
     registry().erase({dev_, ino_});
     for (const std::string& p : {path_, resolved_})
       if (const auto it = heldPaths().find(p);
@@ -186,6 +214,7 @@ void FileLock::release() {
   path_.clear();
   resolved_.clear();
   fd_ = -1;
+  folderFd_ = -1;
   state_ = State::Free;
   acrossProcesses_ = false;
 }

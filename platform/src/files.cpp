@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "fenwix/platform/channel.h"
 #include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/own_record.h"
 #include "fenwix/platform/scratch.h"
@@ -112,10 +114,10 @@ fs::path ownRecord(const std::string& key) {
   return folder / name;
 }
 
-int noteOwn(const fs::path& path, std::string_view tag = {}) {
-  const std::string name = ownKey(path);
-  const fs::path record = ownRecord(name);
-  const std::string key = name + std::string(tag);
+// One note: the file ownRecord(key) holding `key` and `tag`, synced with its entry.
+int writeNote(const std::string& key, std::string_view tag) {
+  const fs::path record = ownRecord(key);
+  const std::string text = key + std::string(tag);
   if (record.empty()) return ENOENT;
   std::error_code ec;
   fs::create_directories(record.parent_path(), ec);
@@ -124,7 +126,7 @@ int noteOwn(const fs::path& path, std::string_view tag = {}) {
       ::open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno;
   int error = 0;
-  for (std::string_view rest = key; error == 0 && !rest.empty();) {
+  for (std::string_view rest = text; error == 0 && !rest.empty();) {
     const ssize_t n = ::write(fd, rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0)
@@ -145,14 +147,17 @@ int noteOwn(const fs::path& path, std::string_view tag = {}) {
   return error;
 }
 
-// The tag noted with `path`, nullopt when there is no note of it.
-std::optional<std::string> notedTag(const fs::path& path) {
-  const std::string key = ownKey(path);
+int noteOwn(const fs::path& path, std::string_view tag = {}) {
+  return writeNote(ownKey(path), tag);
+}
+
+// The tag of the note of `key`, nullopt when there is none.
+std::optional<std::string> readNote(const std::string& key) {
   const fs::path record = ownRecord(key);
   if (record.empty()) return std::nullopt;
   const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
-  constexpr std::size_t kMostTag = 256;
+  constexpr std::size_t kMostTag = 4200;  // a path as long as the system takes
   std::string text(key.size() + kMostTag + 1, '\0');
   const ssize_t n = ::read(fd, text.data(), text.size());
   ::close(fd);
@@ -161,6 +166,9 @@ std::optional<std::string> notedTag(const fs::path& path) {
     return std::nullopt;  // a note of another path under the same hash is not this one's
   return text.substr(key.size(), static_cast<std::size_t>(n) - key.size());
 }
+
+// The tag noted with `path`, nullopt when there is no note of it.
+std::optional<std::string> notedTag(const fs::path& path) { return readNote(ownKey(path)); }
 
 // What a note of a made file or folder holds, so that it proves that very one and no other
 // later made at its name: "@<device>:<inode>:<birth time>" (the birth time 0 where the file
@@ -179,18 +187,57 @@ std::string identityAt(const fs::path& path) {
   return identityTag(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW);
 }
 
-// A note proves a file only by the identity of the one made (a note of the name alone, made
-// before the file, proves nothing: a kill between the two may leave it over a user's file).
-bool notedOwn(const fs::path& path) {
-  const std::optional<std::string> tag = notedTag(path);
-  if (!tag || !tag->starts_with('@')) return false;
-  const std::string now = identityAt(path);
-  return !now.empty() && now == *tag;
+// A hidden file the program made is noted twice: by its path (with its identity), and by its
+// identity alone (with the path it was made at), so that the very file is still known as the
+// program's once its folder is renamed or moved, or reached through another mount point,
+// where no note of its path is seen. The second note is "#<inode>:<birth time>": the device
+// left out (a disk mounted again may get another number), and only where the disk keeps birth
+// times, which tell this very file from another later given the same inode; a file copied in
+// is a new file, never proved by it.
+std::string fileKey(const std::string& identity) {
+  const std::size_t colon = identity.find(':');
+  if (!identity.starts_with('@') || colon == std::string::npos || identity.ends_with(":0.0"))
+    return {};
+  return "#" + identity.substr(colon + 1) + "\n";
 }
 
-int forgetOwn(const fs::path& path) {
-  if (!notedTag(path)) return 0;
-  return RemoveFile(ownRecord(ownKey(path)));
+// Notes the hidden file made at `path`, open as `fd`, as the program's own; 0 or the errno.
+int noteOwnFile(const fs::path& path, int fd) {
+  const std::string identity = identityOf(fd);
+  if (identity.empty()) return errno ? errno : EIO;
+  if (const int e = noteOwn(path, identity)) return e;
+  const std::string key = fileKey(identity);
+  return key.empty() ? 0 : writeNote(key, ownKey(path));
+}
+
+// A note proves a file only by the identity of the one made (a note of the name alone, made
+// before the file, proves nothing: a kill between the two may leave it over a user's file);
+// a file is proved also by the note of its identity, wherever it now stands, where it keeps
+// the name it was made with.
+bool notedOwn(const fs::path& path) {
+  const std::string now = identityAt(path);
+  if (now.empty()) return false;
+  if (notedTag(path) == now) return true;
+  const std::string key = fileKey(now);
+  const std::optional<std::string> madeAt = key.empty() ? std::nullopt : readNote(key);
+  return madeAt && fs::path(madeAt->substr(0, madeAt->find('\n'))).filename() == path.filename();
+}
+
+// Forgets the notes of `path`; of a file, `identity` (taken while it was there) forgets the
+// note of its identity too, and the note of the path it was made at, wherever that was.
+int forgetOwn(const fs::path& path, std::string identity = {}) {
+  if (identity.empty()) identity = identityAt(path);
+  const std::optional<std::string> tag = notedTag(path);
+  if (tag && identity.empty() && tag->starts_with('@')) identity = *tag;
+  int error = tag ? RemoveFile(ownRecord(ownKey(path))) : 0;
+  const std::string key = fileKey(identity);
+  const std::optional<std::string> madeAt = key.empty() ? std::nullopt : readNote(key);
+  if (!madeAt) return error;
+  const std::string madeKey = madeAt->substr(0, madeAt->find('\n')) + "\n";
+  if (readNote(madeKey) == identity)
+    if (const int e = RemoveFile(ownRecord(madeKey)); error == 0) error = e;
+  if (const int e = RemoveFile(ownRecord(key)); error == 0) error = e;
+  return error;
 }
 
 std::filesystem::path g_workingFolder;
@@ -262,7 +309,7 @@ void noteFolderElsewhere(const fs::path& dir) {
   int fd =
       ::open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd >= 0) {
-    if (!markOwn(fd)) static_cast<void>(noteOwn(list, identityOf(fd)));
+    if (!markOwn(fd)) static_cast<void>(noteOwnFile(list, fd));
   } else if (errno == EEXIST) {
     fd = ::open(list.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     // A file of the user's at the list's name is theirs: nothing is added to it.
@@ -291,14 +338,13 @@ std::optional<std::uint64_t> writeLimit(const fs::path& file) {
   return v;
 }
 
-// The run's record (kRunRecordVariable) of a file of its working folder about to be put in
+// The run's record (SetRunRecord) of a file of its working folder about to be put in
 // place: `what` is "<size>\t<checksum>", or "*\t0" for one written in place. A file of
 // another folder is not the run's set; a record that cannot be written leaves the file
 // unproved, so that a journal will not act on it.
 void recordWrite(const fs::path& target, const std::string& what) {
-  const char* record = std::getenv(kRunRecordVariable);
-  if (!record || !*record) return;
-  const fs::path file(record);
+  const fs::path file = RunRecord();
+  if (file.empty()) return;
   const fs::path folder = file.parent_path().parent_path();
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   struct stat a {
@@ -366,38 +412,6 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
 
 namespace {
 
-// The count of the disk's refusals, one for the whole process: each engine library carries
-// its own copy of this layer, and the program must learn of a full disk that an engine met.
-// The first copy to count in a process names its counter in the environment (with the
-// process id, so that a program started from this one never takes it for its own); every
-// other copy in that process counts there.
-constexpr const char* kRefusalsVariable = "FW_SPACE_REFUSALS_AT";
-std::mutex g_refusalsMutex;
-std::atomic<std::uint64_t>* volatile g_refusalsKept = nullptr;
-
-std::atomic<std::uint64_t>& spaceRefusals() {
-  std::lock_guard<std::mutex> guard(g_refusalsMutex);
-  const long pid = static_cast<long>(::getpid());
-  if (const char* v = std::getenv(kRefusalsVariable)) {
-    long at = 0;
-    unsigned long long address = 0;
-    if (std::sscanf(v, "%ld:%llx", &at, &address) == 2 && at == pid && address != 0)
-      return *reinterpret_cast<std::atomic<std::uint64_t>*>(static_cast<std::uintptr_t>(address));
-  }
-  // Never freed: it outlives an engine library unloaded after naming it (and is held in
-  // g_refusalsKept too, so that a leak check sees it in use).
-  auto* own = new std::atomic<std::uint64_t>(0);
-  g_refusalsKept = own;
-  char text[64];
-  std::snprintf(text, sizeof text, "%ld:%llx", pid,
-                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(own)));
-  ::setenv(kRefusalsVariable, text, 1);
-  return *own;
-}
-
-// Named while the program starts, before any engine (or thread) could name its own.
-const bool g_refusalsNamed = (static_cast<void>(spaceRefusals()), true);
-
 constexpr std::uint64_t kSmallestReserve = 1024;
 // A short file of a few blocks: what an error report and its like need.
 constexpr off_t kShortFileBytes = 16384;
@@ -425,10 +439,12 @@ bool DiskFull(const std::filesystem::path& folder) {
   return refusesShortFile(folder);
 }
 
-std::uint64_t SpaceRefusals() { return spaceRefusals().load(std::memory_order_relaxed); }
+// Counted once for the process, in the shared library every copy of this layer links: an
+// engine's refusals are the program's to see.
+std::uint64_t SpaceRefusals() { return fw_channel_refusals(); }
 
 void NoteWriteError(int error) {
-  if (noSpace(error)) spaceRefusals().fetch_add(1, std::memory_order_relaxed);
+  if (noSpace(error)) fw_channel_note_refusal();
 }
 
 namespace {
@@ -460,14 +476,16 @@ SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t byte
   if (size > 0) {
     file_ = file;
     bytes_ = size;
-  } else if (RemoveFile(file) == 0) {
-    static_cast<void>(ForgetOwn(file));
+  } else if (const std::string identity = identityAt(file); RemoveFile(file) == 0) {
+    static_cast<void>(forgetOwn(file, identity));
   }
 }
 
 void SpaceReserve::release() {
   if (file_.empty()) return;
-  if (const int e = RemoveFile(file_); e == 0 || e == ENOENT) static_cast<void>(ForgetOwn(file_));
+  const std::string identity = identityAt(file_);
+  if (const int e = RemoveFile(file_); e == 0 || e == ENOENT)
+    static_cast<void>(forgetOwn(file_, identity));
   file_.clear();
   bytes_ = 0;
 }
@@ -491,10 +509,11 @@ WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
   if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
   if (error == 0) error = SetFileMode(fd, newFileMode());
   if (error == 0 && ::fsync(fd) != 0) error = errno;
+  const std::string identity = identityOf(fd);
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) return failed(Step::Write, error);
   if (const int e = RenameFile(reserve, target)) return failed(Step::Rename, e);
-  static_cast<void>(ForgetOwn(reserve));  // the name is free again
+  static_cast<void>(forgetOwn(reserve, identity));  // the name is free again
   return {};
 }
 
@@ -618,6 +637,21 @@ std::string WriteFailure::message() const {
     return "Could not write " + file.string() + ": its folder " + dir.string() +
            " must be writable (" + reason() + ")";
   }
+  // A path the system does not take (with the new file written beside it, a few letters
+  // longer than the file's own name): refused before anything changed, and what to do said.
+  if (code.category() == std::generic_category() && code.value() == ENAMETOOLONG &&
+      file.filename().string().size() > NAME_MAX)
+    return "Could not write " + file.string() + ": its name is too long for the system (" +
+           std::to_string(file.filename().string().size()) + " characters, at most " +
+           std::to_string(NAME_MAX) + "). Choose a shorter name.";
+  if (code.category() == std::generic_category() && code.value() == ENAMETOOLONG)
+    return "Could not write " + file.string() + ": its path is too long for the system (" +
+           std::to_string(file.string().size()) +
+           " characters, and the new file written beside it takes " +
+           std::to_string(ReplacementNameLength(file.filename().string()) -
+                          file.filename().string().size()) +
+           " more, where the system takes at most " + std::to_string(PATH_MAX - 1) +
+           "). Choose a folder with a shorter path, or a shorter name.";
   // A target that may not be written is refused before anything is made beside it.
   if (refused && step == Step::Write)
     return "Could not write " + file.string() + ": the file is read-only (" + reason() + ")";
@@ -655,8 +689,10 @@ int removeAbandoned(const fs::path& folder, std::string_view start, const fs::pa
   for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(start) || entry.path() == keep) continue;
-    if (!IsAbandonedReplacement(entry.path()) || RemoveFile(entry.path()) != 0) continue;
-    static_cast<void>(forgetOwn(entry.path()));
+    if (!IsAbandonedReplacement(entry.path())) continue;
+    const std::string identity = identityAt(entry.path());
+    if (RemoveFile(entry.path()) != 0) continue;
+    static_cast<void>(forgetOwn(entry.path(), identity));
     ++removed;
   }
   return removed;
@@ -766,7 +802,7 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) 
         lockOwn(made);
         markOwn(made);
         // The note now names this very file; until then it proved nothing.
-        if (noted) noted = noteOwn(name, identityOf(made)) == 0;
+        if (noted) noted = noteOwnFile(name, made) == 0;
         return made;
       }
     }
@@ -905,7 +941,7 @@ WriteFailure ReplaceFile::commit() {
     // The mark is the hidden file's, not the target's: taken off once the file has the
     // target's name, so that no moment leaves the hidden file without it.
     if (!plainDisk()) static_cast<void>(::fremovexattr(fd_, kOwnMark));
-    if (noted_) static_cast<void>(forgetOwn(temp_));
+    if (noted_) static_cast<void>(forgetOwn(temp_, identityOf(fd_)));
     noted_ = false;
     temp_.clear();
   }
@@ -920,8 +956,10 @@ WriteFailure ReplaceFile::commit() {
 }
 
 void ReplaceFile::discard() {
+  const std::string identity = noted_ && fd_ >= 0 ? identityOf(fd_) : std::string();
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!temp_.empty() && RemoveFile(temp_) == 0 && noted_) static_cast<void>(forgetOwn(temp_));
+  if (!temp_.empty() && RemoveFile(temp_) == 0 && noted_)
+    static_cast<void>(forgetOwn(temp_, identity));
   noted_ = false;
   temp_.clear();
   buffer_.clear();
@@ -1012,14 +1050,15 @@ int RemoveAbandonedReplacements(const std::filesystem::path& folder) {
   if (fd >= 0) ::close(fd);
   if (!own) return removed;
   if (keep.empty()) {
-    if (RemoveFile(list) == 0) static_cast<void>(forgetOwn(list));
+    if (const std::string identity = identityAt(list); RemoveFile(list) == 0)
+      static_cast<void>(forgetOwn(list, identity));
   } else {
     ReplaceFile out(list, Links::Replace);
     out.write(keep);
     static_cast<void>(out.commit());
     const int again = ::open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (again >= 0) {
-      if (!markOwn(again)) static_cast<void>(noteOwn(list, identityOf(again)));
+      if (!markOwn(again)) static_cast<void>(noteOwnFile(list, again));
       ::close(again);
     }
   }
@@ -1091,6 +1130,20 @@ FaultRecord* faultRecord() {
 }
 
 }  // namespace
+
+void SetRunRecord(const std::filesystem::path& record) { fw_channel_set_record(record.c_str()); }
+
+std::filesystem::path RunRecord() {
+  std::string path(256, '\0');
+  for (;;) {
+    const std::size_t n = fw_channel_record(path.data(), path.size());
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.assign(n + 1, '\0');  // set longer meanwhile: asked again
+  }
+}
 
 std::uint64_t RunRecordChecksum(std::string_view bytes, std::uint64_t sum) {
   for (const char c : bytes) {
@@ -1181,27 +1234,44 @@ int SweepOwnNotes() {
   const fs::path folder = ownRecordFolder();
   int removed = 0;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() != 16 || !std::all_of(name.begin(), name.end(), [](char c) {
-          return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-        }))
-      continue;
-    const std::optional<std::string> text = ReadWholeFile(entry.path());
-    if (!text) continue;
-    const std::size_t nl = text->find('\n');
-    if (nl == std::string::npos || nl == 0) continue;
-    const fs::path path = text->substr(0, nl);
-    const std::string tag = text->substr(nl + 1);
-    if (ownRecord(text->substr(0, nl + 1)) != entry.path()) continue;  // none of ours
-    // Stale: the folder is there and nothing is at the name, or another file than the one
-    // noted. A folder not there (a disk not mounted now) keeps its notes.
-    struct stat st {};
-    const bool gone = ::lstat(path.c_str(), &st) != 0 && errno == ENOENT &&
-                      fs::is_directory(path.parent_path(), ec);
-    const bool other = !gone && tag.starts_with('@') && identityAt(path) != tag;
-    if ((gone || other) && RemoveFile(entry.path()) == 0) ++removed;
-  }
+  // The notes of paths first, then those of identities, which stand on them.
+  std::vector<fs::path> entries;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) entries.push_back(entry.path());
+  std::vector<fs::path> identities;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const fs::path& entry : pass == 0 ? entries : identities) {
+      const std::string name = entry.filename().string();
+      if (name.size() != 16 || !std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+          }))
+        continue;
+      const std::optional<std::string> text = ReadWholeFile(entry);
+      if (!text) continue;
+      const std::size_t nl = text->find('\n');
+      if (nl == std::string::npos || nl == 0) continue;
+      const fs::path path = text->substr(0, nl);
+      const std::string tag = text->substr(nl + 1);
+      if (ownRecord(text->substr(0, nl + 1)) != entry) continue;  // none of ours
+      // A note of a file's identity stands while the note of the path it was made at names it.
+      if (text->starts_with('#')) {
+        if (pass == 0) {
+          identities.push_back(entry);
+          continue;
+        }
+        const std::string made = tag.substr(0, tag.find('\n')) + "\n";
+        const std::optional<std::string> pathNote = readNote(made);
+        const std::string body = text->substr(1, nl - 1);
+        if ((!pathNote || !pathNote->ends_with(":" + body)) && RemoveFile(entry) == 0) ++removed;
+        continue;
+      }
+      // Stale: the folder is there and nothing is at the name, or another file than the one
+      // noted. A folder not there (a disk not mounted now) keeps its notes.
+      struct stat st {};
+      const bool there = ::lstat(path.c_str(), &st) == 0;
+      const bool gone = !there && errno == ENOENT && fs::is_directory(path.parent_path(), ec);
+      const bool other = there && tag.starts_with('@') && identityAt(path) != tag;
+      if ((gone || other) && RemoveFile(entry) == 0) ++removed;
+    }
   return removed;
 }
 
@@ -1209,8 +1279,9 @@ int RemoveOwnFile(const std::filesystem::path& file) {
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !IsMarkedOwn(file))
     return ForgetOwn(file);  // nothing of ours there: a note left of it goes
+  const std::string identity = identityAt(file);
   if (const int e = RemoveFile(file)) return e;
-  return ForgetOwn(file);
+  return forgetOwn(file, identity);
 }
 
 std::filesystem::path MakeNotedFolder(const std::filesystem::path& parent,

@@ -59,6 +59,43 @@ TEST(FileLock, OneHolderAtATimeInThisProcessAndAcrossProcesses) {
   EXPECT_EQ(fwtest::readFile(file), "kept bytes");
 }
 
+// A holder of the folder as well keeps a second one out however its file comes and goes: the
+// file removed by a cleaner, or removed and made again; in this process and in another one.
+// The probe finds the folder held without making a file there.
+TEST(FileLock, AFolderHeldStaysHeldWhenItsFileIsRemoved) {
+  const auto heldElsewhere = [](const fs::path& file) {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+      ::_exit(FileLock(file, FileLock::Hold::FileAndFolder).state() == FileLock::State::Busy ? 0
+                                                                                             : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  for (const bool madeAgain : {false, true}) {
+    SCOPED_TRACE(madeAgain ? "removed and made again" : "removed");
+    fwtest::TempDir dir;
+    const fs::path file = dir / "program.lock";
+    EXPECT_FALSE(FileLock::FolderHeld(dir.path()));
+    {
+      FileLock first(file, FileLock::Hold::FileAndFolder);
+      ASSERT_TRUE(first) << first.error();
+      ASSERT_TRUE(fs::remove(file));
+      if (madeAgain) fwtest::writeFile(file, "");
+      EXPECT_TRUE(FileLock::FolderHeld(dir.path()));
+      EXPECT_EQ(fs::exists(file), madeAgain);  // the probe made nothing
+      EXPECT_EQ(FileLock(file, FileLock::Hold::FileAndFolder).state(), FileLock::State::Busy);
+      EXPECT_TRUE(heldElsewhere(file));
+      // Held while moved to a new owner.
+      const FileLock moved = std::move(first);
+      EXPECT_TRUE(heldElsewhere(file));
+    }
+    EXPECT_FALSE(FileLock::FolderHeld(dir.path()));
+    EXPECT_FALSE(heldElsewhere(file));
+    EXPECT_TRUE(FileLock(file, FileLock::Hold::FileAndFolder));
+  }
+}
+
 TEST(FileLock, DifferentFilesAreHeldSideBySide) {
   fwtest::TempDir a, b;
   FileLock first(a / "run.lock"), second(b / "run.lock");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -469,6 +470,132 @@ TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarks) {
   ::setenv("XDG_STATE_HOME", stateBefore.c_str(), 1);
   fw::platform::SetWorkingFolder({});
   ::munmap(hook, sizeof(fw::platform::FaultRecord));
+}
+
+// On a disk without marks, a writer and the room of an error report, both killed, then the
+// folder renamed or moved elsewhere: the program's own hidden files are still known as its own
+// at the new place and go, with every note of theirs; a copy of them, and a user's file at such
+// a name, stay.
+TEST(Platform, AKilledWritersHiddenFilesAreTheProgramsWhereverTheFolderGoes) {
+  namespace fs = std::filesystem;
+  const PlainDisk plain;
+  fwtest::TempDir parent, state;
+  const std::string stateBefore =
+      std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+  ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);  // a record of this test's own
+  const auto notes = [] {
+    std::size_t n = 0;
+    std::error_code ec;
+    for ([[maybe_unused]] const auto& e :
+         fs::directory_iterator(fw::platform::OwnRecordFolder(), ec))
+      ++n;
+    return n;
+  };
+  const char* room = ".fenwix5-err.reserve";
+  for (const char* where : {"renamed", "moved/deeper"}) {
+    SCOPED_TRACE(where);
+    const fs::path dir = parent / "work";
+    fs::create_directories(dir);
+    fwtest::writeFile(dir / "x.csv", "previous export");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const fw::platform::SpaceReserve reserve(dir / room, 4096);
+      fw::platform::ReplaceFile out(dir / "x.csv");
+      out.write(std::string(100000, 'n'));
+      out.flush();
+      ::kill(::getpid(), reserve.held() ? SIGKILL : SIGTERM);
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const fs::path there = parent / where;
+    fs::create_directories(there.parent_path());
+    fs::rename(dir, there);
+    fw::platform::SweepOwnNotes();  // the old place is gone: nothing of it is forgotten
+    std::vector<fs::path> temps;
+    for (const auto& e : fs::directory_iterator(there))
+      if (fw::platform::IsReplacementName(e.path().filename().string())) temps.push_back(e.path());
+    ASSERT_EQ(temps.size(), 1u);
+    // A copy of the folder carries no proof.
+    const fs::path copy = parent / "copy";
+    fs::copy(there, copy, fs::copy_options::recursive);
+    EXPECT_FALSE(fw::platform::IsAbandonedReplacement(copy / temps[0].filename()));
+    EXPECT_EQ(fw::platform::RemoveAbandonedReplacements(copy), 0);
+    EXPECT_EQ(fw::platform::RemoveOwnFile(copy / room), 0);
+    EXPECT_TRUE(fs::exists(copy / room));
+    EXPECT_TRUE(fs::exists(copy / temps[0].filename()));
+
+    EXPECT_TRUE(fw::platform::IsAbandonedReplacement(temps[0]));
+    EXPECT_EQ(fw::platform::RemoveAbandonedReplacements(there), 1);
+    EXPECT_EQ(fw::platform::RemoveOwnFile(there / room), 0);
+    EXPECT_FALSE(fs::exists(there / room));
+    EXPECT_EQ(fwtest::readFile(there / "x.csv"), "previous export");
+    EXPECT_EQ(notes(), 0u);
+
+    // A user's files at those names, there now, stay.
+    fwtest::writeFile(there / room, "the user's room");
+    fwtest::writeFile(temps[0], "the user's");
+    EXPECT_EQ(fw::platform::RemoveAbandonedReplacements(there), 0);
+    EXPECT_EQ(fw::platform::RemoveOwnFile(there / room), 0);
+    EXPECT_EQ(fwtest::readFile(there / room), "the user's room");
+    EXPECT_EQ(fwtest::readFile(temps[0]), "the user's");
+    fs::remove_all(parent / "renamed");
+    fs::remove_all(parent / "moved");
+    fs::remove_all(copy);
+  }
+  ::setenv("XDG_STATE_HOME", stateBefore.c_str(), 1);
+}
+
+// Every path length saves or is refused before anything changes, with what to do: the longest
+// path whose new file beside it the system takes is written, one longer is refused and its old
+// file (or nothing) stays; a name longer than the system takes is refused by its name.
+TEST(Platform, EveryPathLengthSavesOrIsRefusedWithWhatToDo) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir dir;
+  fs::path deep = dir.path();
+  // A folder whose path leaves about a hundred characters for the name.
+  const std::size_t folderLength = PATH_MAX - 1 - 16 - 100;
+  while (deep.string().size() + 201 < folderLength) deep /= std::string(200, 'd');
+  deep /= std::string(folderLength - deep.string().size() - 1, 'e');
+  fs::create_directories(deep);
+  const auto at = [&](std::size_t length) {
+    return deep / std::string(length - deep.string().size() - 1, 'f');
+  };
+  // The new file beside the target is ".fenwix5~<name>.XXXXXX": 16 characters longer.
+  const std::size_t longest = PATH_MAX - 1 - 16;
+  for (const std::size_t length : {longest - 1, longest, longest + 1, std::size_t(PATH_MAX - 1)}) {
+    SCOPED_TRACE(length);
+    const fs::path target = at(length);
+    ASSERT_EQ(target.string().size(), length);
+    const bool fits = length <= longest;
+    const fw::platform::WriteFailure failure =
+        fw::platform::ReplaceFileContents(target, "the new bytes");
+    EXPECT_EQ(!failure, fits) << failure.message();
+    if (fits) {
+      EXPECT_EQ(fwtest::readFile(target), "the new bytes");
+      // Written again over itself: the old bytes replaced.
+      EXPECT_FALSE(fw::platform::ReplaceFileContents(target, "again"));
+      EXPECT_EQ(fwtest::readFile(target), "again");
+    } else {
+      EXPECT_NE(failure.message().find("Choose a folder with a shorter path, or a shorter name."),
+                std::string::npos)
+          << failure.message();
+    }
+  }
+  std::size_t left = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(deep)) ++left;
+  EXPECT_EQ(left, 2u);  // the two saved: nothing hidden stays
+
+  const fs::path longName = dir / std::string(NAME_MAX + 1, 'n');
+  const fw::platform::WriteFailure named = fw::platform::ReplaceFileContents(longName, "x");
+  ASSERT_TRUE(named);
+  EXPECT_NE(named.message().find("its name is too long for the system (256 characters, at most "
+                                 "255). Choose a shorter name."),
+            std::string::npos)
+      << named.message();
+  EXPECT_EQ(entries(dir.path()), 1u);  // the deep folder alone
 }
 
 // A note proves a path the program's own only at that path, with the tag it was made with.

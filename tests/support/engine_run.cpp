@@ -10,6 +10,7 @@
 #include "fenwix/meter.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/optionsfile.h"
+#include "fenwix/platform/channel.h"
 #include "fenwix/platform/library.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
@@ -42,6 +43,8 @@ std::vector<std::string> programEngines() {
     const fs::path p = entry.path();
     if (p.extension() != fw::files::kLibrarySuffix) continue;
     if (p.stem() == fs::path(fw::files::kGaugeLibrary).stem()) continue;
+    if (p.filename() == fw::platform::kChannelLibraryFile)
+      continue;  // the platform layer's, no engine
     out.push_back(p.stem().string());
   }
   std::sort(out.begin(), out.end());

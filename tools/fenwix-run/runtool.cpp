@@ -180,7 +180,8 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   startIn = fs::absolute(startIn);
   // One program per working folder: a folder that the program (or another fenwix-run) works
   // in is refused before anything in it is read or written; this run holds it meanwhile.
-  const platform::FileLock program(startIn / files::kProgramLock);
+  const platform::FileLock program(startIn / files::kProgramLock,
+                                   platform::FileLock::Hold::FileAndFolder);
   if (program.state() == platform::FileLock::State::Busy) {
     std::string says = model::msg::FolderHeldByProgram(startIn.string());
     std::replace(says.begin(), says.end(), '\r', '\n');

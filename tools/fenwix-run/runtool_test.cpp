@@ -452,6 +452,25 @@ TEST(FenwixRun, AFolderThatAProgramHoldsIsRefused) {
   EXPECT_TRUE(fw::platform::FileLock(work / fw::files::kProgramLock));
 }
 
+// The program holds the folder itself: a cleaner that removes its lock file (or puts another
+// in its place) lets no run in.
+TEST(FenwixRun, AFolderWhoseProgramLostItsLockFileIsStillRefused) {
+  for (const bool madeAgain : {false, true}) {
+    SCOPED_TRACE(madeAgain ? "removed and made again" : "removed");
+    fwtest::TempDir work, logs;
+    fwtest::writeFile(work / fw::files::kResult, "the program's result");
+    const fw::platform::FileLock program(work / fw::files::kProgramLock,
+                                         fw::platform::FileLock::Hold::FileAndFolder);
+    ASSERT_TRUE(program);
+    fs::remove(work / fw::files::kProgramLock);
+    if (madeAgain) fwtest::writeFile(work / fw::files::kProgramLock, "");
+    expectRefused(work.path(), logs / "refused.txt",
+                  fw::model::msg::FolderHeldByProgram(work.path().string()));
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the program's result");
+    EXPECT_FALSE(fs::exists(work / fw::files::kOptions));
+  }
+}
+
 TEST(FenwixRun, TheFolderIsFreeAfterSuccessCancelAndAMissingEngine) {
   fwtest::TempDir work;
   const std::vector<std::string> runs[] = {

@@ -255,10 +255,12 @@ bool TMainForm::FormShow() {
 }
 
 // The working folder is this program's for its whole life: a second program (or fenwix-run)
-// in it is refused while the lock is held. False, with `status` saying why, when another
+// in it is refused while the lock is held, by the folder itself, also once a cleaner removed
+// the lock file. False, with `status` saying why, when another
 // took it since the folder was tested.
 bool TMainForm::HoldWorkingFolder(model::StartInStatus& status) {
-  auto lock = std::make_unique<platform::FileLock>(StartInFolder + files::kProgramLock);
+  auto lock = std::make_unique<platform::FileLock>(StartInFolder + files::kProgramLock,
+                                                   platform::FileLock::Hold::FileAndFolder);
   if (*lock) {
     folderLock_ = std::move(lock);
     return true;

@@ -212,6 +212,29 @@ TEST_F(MainWindowTest, AFolderWhoseLockFileWasRemovedStillGetsItsSettings) {
   EXPECT_TRUE(f.messages.shown.empty()) << f.messages.shown.front().toStdString();
 }
 
+// The lock file removed under a running program leaves the folder its own: a second program on
+// it is still told it is held, and offered another.
+TEST_F(MainWindowTest, ASecondProgramIsRefusedAFolderWhoseLockFileWasRemoved) {
+  fwgui::Fakes first;
+  auto holder = Start(first, work.path());
+  ASSERT_TRUE(holder->FormShow());
+  ASSERT_TRUE(fs::remove(work / fw::files::kProgramLock));
+  const QString heldText = QString::fromStdString(
+      fw::model::msg::StartInHeld(fw::model::WithTrailingSlash(work.path().string())));
+  fwgui::Fakes f;
+  f.messages.answers = {mrOk};
+  f.dialogs.script.push_back([](QDialog& d) {
+    static_cast<fw::dialogs::TStartInForm&>(d).Button2->click();  // Cancel
+    return d.result();
+  });
+  auto second = Start(f, work.path());
+  EXPECT_FALSE(second->FormShow());
+  ASSERT_FALSE(f.messages.shown.empty());
+  EXPECT_EQ(f.messages.shown[0], heldText);
+  Close(second);
+  Close(holder);
+}
+
 // One program per working folder: a second program on a folder that a program holds is told,
 // and the start-in dialog offers another folder (refusing the held one again); with none
 // chosen it ends without writing anything there. The folder is free once the holder ends.

@@ -1,7 +1,8 @@
 // The working-folder check made when the main window is first shown: the folder must
 // exist, a probe file ("xzvcnbmn") must be creatable in it (deleted at once), and no other
 // program may hold it (its lock file files::kProgramLock, made empty when missing and never
-// written). Folders are kept with a trailing "/".
+// written, and the lock on the folder itself that the holder takes besides). Folders are kept
+// with a trailing "/".
 #pragma once
 
 #include <string>

@@ -24,9 +24,16 @@ class FileLock {
     Failed,  // the file could not be opened or created (see error())
   };
 
+  // What the lock holds: the file alone, or with the folder that holds it as well (a lock on
+  // the folder itself, flock), so that the file removed or replaced while it is held does not
+  // lift it: a second holder of the same kind is refused by the folder however the file came
+  // and went. Where the folder takes no lock (a network disk that keeps none on folders), the
+  // file alone holds it.
+  enum class Hold { File, FileAndFolder };
+
   FileLock() = default;
   // Takes the lock without waiting.
-  explicit FileLock(const std::filesystem::path& file);
+  explicit FileLock(const std::filesystem::path& file, Hold hold = Hold::File);
   ~FileLock();
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;
@@ -51,8 +58,13 @@ class FileLock {
   // links of its folder resolved.
   static bool Displaced(const std::filesystem::path& file);
 
+  // True when some holder of Hold::FileAndFolder (this process or another) holds `folder`
+  // now; asked without making anything in it.
+  static bool FolderHeld(const std::filesystem::path& folder);
+
  private:
   int fd_ = -1;
+  int folderFd_ = -1;     // the folder, locked, with Hold::FileAndFolder
   std::string path_;      // where it was taken, absolute, while held
   std::string resolved_;  // the same with the links of its folder resolved
   unsigned long long dev_ = 0, ino_ = 0;

@@ -246,13 +246,15 @@ int SweepOwnNotes();
 int RemoveOwnFile(const std::filesystem::path& file);
 
 // ---- the record of what a run writes in its working folder
-// While a run holds the last set of its working folder (model::KeptOutputs), the variable
-// FW_RUN_RECORD names a file in the run's hidden folder: before a file of the working folder
-// is put in place (ReplaceFile::commit), one line "<size>\t<checksum>\t<name>" is added to it
-// and synced; a file opened to be written in place (OpenWorkingFile) adds "*\t0\t<name>".
-// What a killed run left is then told from what came after it by the files' own bytes. Empty
-// or unset: nothing is recorded.
-inline constexpr const char* kRunRecordVariable = "FW_RUN_RECORD";
+// While a run holds the last set of its working folder (model::KeptOutputs), SetRunRecord
+// names a file in the run's hidden folder: before a file of the working folder is put in
+// place (ReplaceFile::commit), one line "<size>\t<checksum>\t<name>" is added to it and
+// synced; a file opened to be written in place (OpenWorkingFile) adds "*\t0\t<name>". What a
+// killed run left is then told from what came after it by the files' own bytes. An empty
+// path: nothing is recorded. Set once for the process (the engines' copies of this layer see
+// it too), safely from any thread, and never through the environment.
+void SetRunRecord(const std::filesystem::path& record);
+std::filesystem::path RunRecord();
 // The checksum a record line gives of a file's bytes (64-bit FNV-1a), continued from `sum`
 // (start with RunRecordChecksum({}) ).
 std::uint64_t RunRecordChecksum(std::string_view bytes,
