@@ -11,9 +11,11 @@
 #  2. no message or file-dialog title built from an entity label or a grouping name
 #     without fw::text::toUtf8 on that line (the windows' hosts read messages as UTF-8);
 #  3. no such conversion of a SheetText's bytes() (fenwix/formats/sheet_text.h).
-# The records' names and labels are SheetText, which the compiler keeps from any other
-# conversion; these rules hold for the texts that are still plain strings of worksheet
-# bytes (the dialogs' lists, the graphs' point names and labels) and for bytes() taken out.
+# The records' names and labels are SheetText from the worksheet to the screen (the
+# dialogs' inputs and lists, the graphs' matrix facts, entity labels and grouping
+# variables), which the compiler keeps from any other conversion; these rules hold for
+# bytes() taken out and for the texts that are still plain strings (the names the graph
+# and result files hold, which the canvas shows as data text).
 # What such a line converts that is no worksheet text is listed in worksheet_text.allow,
 # one line each: file|text of the line|why it is no worksheet text. An entry that no
 # longer matches a line is reported too, so that the list stays the list of exceptions.

@@ -44,10 +44,10 @@ void ClusterAnalysisClick(CommandHost& host) {
   if (!ShowForm<dialogs::TClustrSetupForm>(host, {})) return;
   if (!LinkageDialogs(host, o.ClustrOptions.MainDistanceMatrix == 1)) return;
   if (o.ClustrOptions.AddGroup == 1) {
-    std::optional<std::vector<std::string>> secondColumns;
+    std::optional<text::SheetTexts> secondColumns;
     const gui::TChildParams& second = host.Child(gui::ChildKind::Second);
     if (host.IsOpen(gui::ChildKind::Second) && !second.ColNames.empty())
-      secondColumns = text::bytesOf(second.ColNames);
+      secondColumns = second.ColNames;
     if (!ShowForm<dialogs::TClustrGroupForm>(host, {}, host.Child(gui::ChildKind::Main).NumRows,
                                              secondColumns))
       return;
@@ -56,8 +56,8 @@ void ClusterAnalysisClick(CommandHost& host) {
 }
 
 void TwoWayClusterAnalysisClick(CommandHost& host) {
-  if (!ShowForm<dialogs::TClustrSetupTwoWayForm>(
-          host, {}, host.Child(gui::ChildKind::Main).ColEntity.bytes()))
+  if (!ShowForm<dialogs::TClustrSetupTwoWayForm>(host, {},
+                                                 host.Child(gui::ChildKind::Main).ColEntity))
     return;
   if (!LinkageDialogs(host, false)) return;
   RunLinkage(host, "Two-way Cluster", 1);

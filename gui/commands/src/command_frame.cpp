@@ -37,7 +37,7 @@ bool CommandHost::GetDescription(const QString& caption) {
 }
 
 dialogs::MatrixShape ShapeOf(const gui::TChildParams& r) {
-  return {r.NumRows, r.NumCols, r.RowEntity.bytes(), r.ColEntity.bytes()};
+  return {r.NumRows, r.NumCols, r.RowEntity, r.ColEntity};
 }
 
 bool ChooseAgain(CommandHost& host, const std::string& question) {
@@ -116,7 +116,7 @@ gui::ChildKind GroupingMatrix(CommandHost& host) {
 
 dialogs::GroupingMatrixInfo GroupingInfo(CommandHost& host) {
   const gui::TChildParams& m = host.Child(GroupingMatrix(host));
-  return {m.Name, m.ColEntity.bytes(), text::bytesOf(m.ColNames), m.ColTypes};
+  return {m.Name, m.ColEntity, m.ColNames, m.ColTypes};
 }
 
 bool GroupingVariableStep(CommandHost& host, const QString& variableCaption,

@@ -18,7 +18,7 @@ bool WorkMatricesReady(CommandHost& host) {
 
 dialogs::ScatterMatrixSource SourceOf(CommandHost& host, gui::ChildKind kind) {
   const gui::TChildParams& p = host.Child(kind);
-  return {host.IsOpen(kind), text::bytesOf(p.ColNames), p.NumRows};
+  return {host.IsOpen(kind), p.ColNames, p.NumRows};
 }
 
 }  // namespace
@@ -73,8 +73,7 @@ void DistributionsClick(CommandHost& host, gui::ChildKind matrix) {
   model::AnalysisOptions& o = host.Options();
   o.ModifyOption = static_cast<std::uint16_t>(gui::ToInt(matrix));
   const gui::TChildParams& p = host.Child(matrix);
-  const std::vector<std::string> quantitative =
-      dialogs::QuantitativeColumns(text::bytesOf(p.ColNames), p.ColTypes);
+  const text::SheetTexts quantitative = dialogs::QuantitativeColumns(p.ColNames, p.ColTypes);
   if (quantitative.empty()) {
     Inform(host, dialogs::msg::kDistributionsNeedQ, gui::MsgIcon::Information);
     return;

@@ -44,7 +44,8 @@ bool ExcludeGroupsStep(CommandHost& host, const Chain& chain,
   if (host.Options().MRPPOptions.MRPPExclude != 1) return true;
   dialogs::ExcludeGroupsSetup setup;
   setup.matrixFile = host.Child(GroupingMatrix(host)).FileName;
-  setup.variable = host.Options().MRPPVarName.str();
+  // The options hold the name the variable dialog stored, in the worksheet's bytes.
+  setup.variable = text::SheetText(host.Options().MRPPVarName.str());
   setup.column = choice.column;
   setup.groupsFile =
       host.StartInFolder() +
@@ -134,8 +135,7 @@ void MantelTestClick(CommandHost& host) {
 
 void PerMANOVAClick(CommandHost& host) {
   if (!SecondMatrixMatching(host, kPerMANOVAHelpContext)) return;
-  if (!ShowForm<dialogs::TPerMANOVAForm>(
-          host, {}, text::bytesOf(host.Child(gui::ChildKind::Second).ColNames)))
+  if (!ShowForm<dialogs::TPerMANOVAForm>(host, {}, host.Child(gui::ChildKind::Second).ColNames))
     return;
   if (!RandomStep(host, dialogs::RandomAnalysis::PerMANOVA,
                   host.Options().PerMANOVAOptions.PerMANOVARandomizationTest == 1))

@@ -78,7 +78,7 @@ void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
   const gui::TChildParams& r = Record(host, matrix);
   const dialogs::TransformationInfo* info = dialogs::TransformationOf(tag);
   if (!info) return;
-  const std::vector<std::string> columns = text::bytesOf(r.ColNames);
+  const text::SheetTexts columns = r.ColNames;
   std::vector<bool>& marks =
       host.Marks().Of(dialogs::SelectionListKind::Transform, matrix, true, columns, tag);
   std::vector<bool> chosen = marks;
@@ -120,8 +120,7 @@ std::optional<std::vector<std::vector<float>>> ReadDataRows(ModifyCommandHost& h
 // ---- Marks ---------------------------------------------------------------------------
 
 std::vector<bool>& SelectionMarks::Of(dialogs::SelectionListKind kind, ChildKind matrix,
-                                      bool columns, const std::vector<std::string>& names,
-                                      int command) {
+                                      bool columns, const text::SheetTexts& names, int command) {
   List& list = lists_[{static_cast<int>(kind), command, gui::ToInt(matrix), columns}];
   if (list.names != names) {
     list.names = names;
@@ -130,11 +129,11 @@ std::vector<bool>& SelectionMarks::Of(dialogs::SelectionListKind kind, ChildKind
   return list.marks;
 }
 
-std::vector<std::string> SelectionMarks::Marked(const std::vector<std::string>& names,
+std::vector<std::string> SelectionMarks::Marked(const text::SheetTexts& names,
                                                 const std::vector<bool>& marks) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < names.size() && i < marks.size(); ++i)
-    if (marks[i]) out.push_back(names[i]);
+    if (marks[i]) out.push_back(names[i].bytes());
   return out;
 }
 
@@ -175,8 +174,7 @@ void TransArcClick(ModifyCommandHost& host, ChildKind matrix, int tag) {
 void GeneralRelativeClick(ModifyCommandHost& host, ChildKind matrix) {
   if (!MatrixOpen(host, matrix)) return;
   const gui::TChildParams& r = Record(host, matrix);
-  dialogs::TRelGeneralForm form(host.Dialogs(), r.RowEntity.bytes(), r.ColEntity.bytes(),
-                                host.DialogParent());
+  dialogs::TRelGeneralForm form(host.Dialogs(), r.RowEntity, r.ColEntity, host.DialogParent());
   form.setWindowTitle(Q(r.Name + " Matrix General Relativization"));
   if (!Run(host, form)) return;
   RunModify(host, trans::kGeneralRelativization);
@@ -188,8 +186,8 @@ void RelOptions(ModifyCommandHost& host, ChildKind matrix, int tag) {
   const dialogs::RelativizationInfo* info = dialogs::RelativizationOf(tag);
   if (!info) return;
   const gui::TChildParams& r = Record(host, matrix);
-  dialogs::TRelOptionsForm form(host.Dialogs(), r.RowEntity.bytes(), r.ColEntity.bytes(),
-                                info->helpContext, host.DialogParent());
+  dialogs::TRelOptionsForm form(host.Dialogs(), r.RowEntity, r.ColEntity, info->helpContext,
+                                host.DialogParent());
   form.setWindowTitle(Q(r.Name + " Matrix " + info->dialogName));
   form.FormulaLabel->setText(QString::fromLatin1(info->formula));
   if (tag == dialogs::kBealsTag) {
@@ -302,7 +300,8 @@ void DeleteNClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
   const int maxN = (columns ? r.NumRows : r.NumCols) - 1;
   dialogs::TDeleteNForm form(host.Dialogs(), maxN, host.DialogParent());
   form.setWindowTitle(Q(Prefix(host, target)) + form.windowTitle());
-  form.DeleteLabel->setText(Q("Delete " + word + " (" + text::toUtf8(entity) + ") with"));
+  form.DeleteLabel->setText(
+      gui::FromWorksheet(text::joined("Delete ", word, " (", entity, ") with")));
   if (target == ModifyTarget::Both)
     form.FewerLabel->setText(QStringLiteral("FEWER than N non-zero values in main matrix."));
   if (!Run(host, form)) return;
@@ -316,7 +315,7 @@ void DeleteSClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
   if (!TargetOpen(host, target, dialogs::kDeleteSHelpContext)) return;
   const ChildKind kind = RecordKind(target);
   const gui::TChildParams& r = Record(host, kind);
-  const std::vector<std::string> names = text::bytesOf(columns ? r.ColNames : r.RowNames);
+  const text::SheetTexts names = columns ? r.ColNames : r.RowNames;
   const std::string word = columns ? "Columns" : "Rows";
   std::vector<bool>& marks =
       host.Marks().Of(dialogs::SelectionListKind::Delete, kind, columns, names);
@@ -344,11 +343,11 @@ void DeleteFClick(ModifyCommandHost& host, ModifyTarget target, ChildKind filter
   const ChildKind kind = RecordKind(target);
   const gui::TChildParams& r = Record(host, kind);
   const gui::TChildParams& f = Record(host, filter);
-  const std::vector<std::string> rows = text::bytesOf(r.RowNames);
+  const text::SheetTexts rows = r.RowNames;
   std::vector<bool>& marks = host.Marks().Of(dialogs::SelectionListKind::Delete, kind, false, rows);
   std::vector<bool> chosen = marks;
   dialogs::RowFilterSetup setup;
-  setup.filterColumns = text::bytesOf(f.ColNames);
+  setup.filterColumns = f.ColNames;
   setup.filterMatrix = gui::ToInt(filter);
   setup.loadFilterMatrix = [&host, filter] { return ReadDataRows(host, filter); };
   setup.targetMarks = &chosen;
@@ -371,14 +370,14 @@ void MultiplyOrAddAConstantClick(ModifyCommandHost& host, ChildKind matrix) {
   if (!MatrixOpen(host, matrix)) return;
   const gui::TChildParams& r = Record(host, matrix);
   {
-    dialogs::TMulAddConstantForm form(host.Dialogs(), r.RowEntity.bytes(), r.ColEntity.bytes(),
+    dialogs::TMulAddConstantForm form(host.Dialogs(), r.RowEntity, r.ColEntity,
                                       host.DialogParent());
     form.setWindowTitle(Q(r.Name + " Matrix ") + form.windowTitle());
     if (!Run(host, form)) return;
   }
   const model::AnalysisOptions& o = host.Options();
   const bool columns = o.RelOptions.RowCol == 1;
-  const std::vector<std::string> names = text::bytesOf(columns ? r.ColNames : r.RowNames);
+  const text::SheetTexts names = columns ? r.ColNames : r.RowNames;
   const std::string word = columns ? "Columns" : "Rows";
   const std::string verb = o.ConstantOptions.Operator != 0 ? "Add" : "Multiply";
   std::vector<bool>& marks =
@@ -403,10 +402,9 @@ void RandomSampleClick(ModifyCommandHost& host, ModifyTarget target) {
   const gui::TChildParams& r = Record(host, RecordKind(target));
   const bool secondOpen = host.IsOpen(ChildKind::Second);
   const gui::TChildParams& second = Record(host, ChildKind::Second);
-  dialogs::TRandomSampleForm form(
-      host.Dialogs(), r.NumRows, secondOpen, second.NumRows,
-      secondOpen ? text::bytesOf(second.ColNames) : std::vector<std::string>{},
-      host.DialogParent());
+  dialogs::TRandomSampleForm form(host.Dialogs(), r.NumRows, secondOpen, second.NumRows,
+                                  secondOpen ? second.ColNames : text::SheetTexts{},
+                                  host.DialogParent());
   form.setWindowTitle(Q(Prefix(host, target)) + form.windowTitle());
   if (!Run(host, form)) return;
   RunModify(host, trans::kRandomSample);

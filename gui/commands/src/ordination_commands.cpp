@@ -70,7 +70,7 @@ void NMSClick(CommandHost& host) {
     dialogs::NmsSetupContext c;
     c.dialog = host.Dialogs();
     c.coordinatesHistory = &host.CoordinatesHistory();
-    c.colEntity = host.Child(gui::ChildKind::Main).ColEntity.bytes();
+    c.colEntity = host.Child(gui::ChildKind::Main).ColEntity;
     c.chooseCoordinatesFile = [&host] { return host.CoordinatesFileName(); };
     dialogs::TNMSSetupForm setup(c, host.DialogParent());
     if (dialogs.Run(setup) != gui::mrOk) return;
@@ -85,7 +85,7 @@ void NMSClick(CommandHost& host) {
 void BrayClick(CommandHost& host) {
   model::AnalysisOptions& o = host.Options();
   const gui::TChildParams& main = host.Child(gui::ChildKind::Main);
-  if (!ShowForm<dialogs::TBcordSetupForm>(host, {}, main.ColEntity.bytes())) return;
+  if (!ShowForm<dialogs::TBcordSetupForm>(host, {}, main.ColEntity)) return;
   host.SetVarianceDistance(o.BcordOptions.BcordDistance);
   std::vector<std::string>& picks = host.PickList();
   if (o.BcordOptions.BcordEndPoint == 2 && !ShowForm<dialogs::TBcordDeviationForm>(host, {}))
@@ -97,8 +97,8 @@ void BrayClick(CommandHost& host) {
     if (subjective < axes && !ShowForm<dialogs::TBcordEndpointMethodForm>(host, {})) return;
     picks.clear();
     for (int n = 1; n <= subjective; ++n) {
-      dialogs::TBcordPickListForm pick(host.Dialogs(), main.RowEntity.bytes(),
-                                       text::bytesOf(main.RowNames), picks, host.DialogParent());
+      dialogs::TBcordPickListForm pick(host.Dialogs(), main.RowEntity, main.RowNames, picks,
+                                       host.DialogParent());
       pick.AxisLabel->setText(QStringLiteral("Axis %1").arg(n));
       if (host.Seams().dialogs->Run(pick) != gui::mrOk) return;
     }
@@ -111,9 +111,9 @@ void BrayClick(CommandHost& host) {
 void CCAClick(CommandHost& host) {
   if (!OpenSecondMatrix(host, kCcaHelpContext) || !StandsMatch(host)) return;
   dialogs::CcaEntities e;
-  e.mainRow = host.Child(gui::ChildKind::Main).RowEntity.bytes();
-  e.mainCol = host.Child(gui::ChildKind::Main).ColEntity.bytes();
-  e.secondCol = host.Child(gui::ChildKind::Second).ColEntity.bytes();
+  e.mainRow = host.Child(gui::ChildKind::Main).RowEntity;
+  e.mainCol = host.Child(gui::ChildKind::Main).ColEntity;
+  e.secondCol = host.Child(gui::ChildKind::Second).ColEntity;
   if (!ShowForm<dialogs::TCcaSetupForm>(host, {}, e)) return;
   if (host.Options().CcaOptions.CcaRandomizationTest == 1 &&
       !dialogs::RunRandomNumberStep(dialogs::RandomAnalysis::Cca, host.Dialogs(),
@@ -123,8 +123,7 @@ void CCAClick(CommandHost& host) {
 }
 
 void PCAClick(CommandHost& host) {
-  if (!ShowForm<dialogs::TPRINAXSetupForm>(host, {},
-                                           host.Child(gui::ChildKind::Main).ColEntity.bytes()))
+  if (!ShowForm<dialogs::TPRINAXSetupForm>(host, {}, host.Child(gui::ChildKind::Main).ColEntity))
     return;
   if (host.Options().PcaOptions.PCARandomizationTest == 1 &&
       !dialogs::RunRandomNumberStep(dialogs::RandomAnalysis::Pca, host.Dialogs(),

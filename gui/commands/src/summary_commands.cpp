@@ -31,7 +31,7 @@ bool RunForm(CommandHost& host, Args&&... args) {
 
 dialogs::MatrixContext Matrices(CommandHost& host) {
   const gui::TChildParams& main = host.Child(gui::ChildKind::Main);
-  return {main.RowEntity.bytes(), main.ColEntity.bytes(), host.IsOpen(gui::ChildKind::Second)};
+  return {main.RowEntity, main.ColEntity, host.IsOpen(gui::ChildKind::Second)};
 }
 
 // The description, the Result window's guard, then the engine.

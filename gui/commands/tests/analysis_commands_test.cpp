@@ -378,7 +378,7 @@ TEST_F(AnalysisCommands, ClusterBetaAndGroupLevelRanges) {
   EXPECT_EQ(Ok(beta), gui::mrOk);
 
   // 59 rows: 58 is the largest level; a name differing only in case from a column is refused.
-  TClustrGroupForm group(host.Dialogs(), 59, std::vector<std::string>{"Moist"});
+  TClustrGroupForm group(host.Dialogs(), 59, text::SheetTexts{"Moist"});
   EXPECT_EQ(group.RowLabel->text(), "1 < group level < 59 (number of rows)");
   group.findChild<QLineEdit*>("GroupNameEdit")->setText("MOIST");
   group.findChild<QLineEdit*>("GroupLevelEdit")->setText("59");
@@ -394,7 +394,7 @@ TEST_F(AnalysisCommands, ClusterBetaAndGroupLevelRanges) {
 // The second run of all higher-level groupings with the same base name would append Grp4,
 // Grp3 and Grp2 again: every name the run would write is checked, not only the base name.
 TEST_F(AnalysisCommands, ClusterGroupNamesOfEveryLevelMustBeNew) {
-  TClustrGroupForm group(host.Dialogs(), 12, std::vector<std::string>{"Elev", "Grp4", "grp2"});
+  TClustrGroupForm group(host.Dialogs(), 12, text::SheetTexts{"Elev", "Grp4", "grp2"});
   group.findChild<QLineEdit*>("GroupLevelEdit")->setText("3");
   group.findChild<QLineEdit*>("GroupNameEdit")->setText("Grp");
   auto* all = group.findChild<QCheckBox*>("HigherLevelCheckBox");
@@ -420,7 +420,7 @@ TEST_F(AnalysisCommands, ClusterGroupNamesOfEveryLevelMustBeNew) {
 // the set lacks is refused by name; an accented column of the second matrix is found by its
 // letters whatever their case.
 TEST_F(AnalysisCommands, ClusterGroupNameGoesInAsAWorksheetName) {
-  TClustrGroupForm group(host.Dialogs(), 12, std::vector<std::string>{"B\xF6hm"});
+  TClustrGroupForm group(host.Dialogs(), 12, text::SheetTexts{"B\xF6hm"});
   auto* name = group.findChild<QLineEdit*>("GroupNameEdit");
   group.findChild<QLineEdit*>("GroupLevelEdit")->setText("3");
   group.findChild<QCheckBox*>("HigherLevelCheckBox")->setChecked(false);

@@ -172,7 +172,7 @@ TEST_F(ModifyCommands, EachTransformationKeepsItsOwnMarksAndACancelKeepsThem) {
   EXPECT_EQ(preselected, (std::vector<bool>{true, false, true, false}));
   EXPECT_EQ(host.messages.shown.back(), "Nothing selected.  Select one or more items in list.");
   EXPECT_EQ(host.runs.size(), 2u);
-  const Names names = fw::text::bytesOf(host.children[ChildKind::Main].ColNames);
+  const fw::text::SheetTexts names = host.children[ChildKind::Main].ColNames;
   EXPECT_EQ(
       host.marks.Of(SelectionListKind::Transform, ChildKind::Main, true, names, trans::kPower),
       (std::vector<bool>{true, false, true, false}));

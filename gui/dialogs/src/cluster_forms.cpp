@@ -20,7 +20,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), t.end()}; }
 
 // Two worksheet names alike but for the case of their letters.
-bool SameLetters(const std::string& a, const std::string& b) {
+bool SameLetters(const text::SheetText& a, const text::SheetText& b) {
   return QString::compare(gui::FromWorksheet(a), gui::FromWorksheet(b), Qt::CaseInsensitive) == 0;
 }
 
@@ -73,7 +73,7 @@ void TClustrSetupForm::MainDistanceMatrixClick() {
 }
 
 TClustrSetupTwoWayForm::TClustrSetupTwoWayForm(const DialogContext& context,
-                                               const std::string& colEntity, QWidget* parent)
+                                               const text::SheetText& colEntity, QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TClustrSetupTwoWayForm"),
                    QStringLiteral("Two-way Cluster Setup"), kClustrTwoWayHelpContext, parent) {
   NewColumn();
@@ -83,7 +83,7 @@ TClustrSetupTwoWayForm::TClustrSetupTwoWayForm(const DialogContext& context,
   AddCheck("ClusterCheckBox", QStringLiteral("Include cluster information with the dendrograms"));
   AddCheck("PrintCheckBox", QStringLiteral("Write distance matrices"));
   QStringList items;
-  for (const std::string& s : ColumnRelItems(colEntity)) items << gui::FromWorksheet(s);
+  for (const text::SheetText& s : ColumnRelItems(colEntity)) items << gui::FromWorksheet(s);
   ClusteringColumnsRadioGroup =
       AddRadio("ClusteringColumnsRadioGroup",
                QStringLiteral("Clustering of ") + gui::FromWorksheet(colEntity), items);
@@ -102,8 +102,7 @@ TClustrBetaForm::TClustrBetaForm(const DialogContext& context, QWidget* parent)
 }
 
 TClustrGroupForm::TClustrGroupForm(const DialogContext& context, int mainRows,
-                                   std::optional<std::vector<std::string>> secondColumns,
-                                   QWidget* parent)
+                                   std::optional<text::SheetTexts> secondColumns, QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TClustrGroupForm"),
                    QStringLiteral("Group Membership Variable"), kClustrGroupHelpContext, parent),
       secondColumns_(std::move(secondColumns)) {
@@ -122,14 +121,14 @@ bool TClustrGroupForm::ExtraChecks() {
   // The field's own check took the name only in the worksheets' set.
   const fw::text::Converted typed = gui::ToWorksheet(edit->text().trimmed());
   if (!typed.ok) return true;
-  const std::string& name = typed.text;
+  const text::SheetText name(typed.text);
   edit->setText(gui::FromWorksheet(name));
   if (!secondColumns_) return true;
-  const auto taken = [&](const std::string& wanted) {
+  const auto taken = [&](const text::SheetText& wanted) {
     return std::any_of(secondColumns_->begin(), secondColumns_->end(),
-                       [&](const std::string& c) { return SameLetters(c, wanted); });
+                       [&](const text::SheetText& c) { return SameLetters(c, wanted); });
   };
-  const auto refuse = [&](const std::string& used, const QString& more) {
+  const auto refuse = [&](const text::SheetText& used, const QString& more) {
     return RefuseOrCancel(
         gui::FromWorksheet(used) +
             QStringLiteral(" column name already exists in Secondary Matrix.  Column name "
@@ -146,7 +145,7 @@ bool TClustrGroupForm::ExtraChecks() {
       findChild<QLineEdit*>(QStringLiteral("GroupLevelEdit"))->text().trimmed().toInt(&ok);
   if (!ok) return true;
   for (int k = level; k >= 2; --k) {
-    const std::string column(fw::text::trimRight(fw::text::levelColumnName(name, k)));
+    const text::SheetText column(fw::text::trimRight(fw::text::levelColumnName(name.bytes(), k)));
     if (taken(column))
       return refuse(column, QStringLiteral("\r\rIt is the name the grouping of level %1 would "
                                            "get with \"Write all higher-level groupings\".")

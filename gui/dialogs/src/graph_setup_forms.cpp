@@ -21,13 +21,12 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QListWidget* MakeMultiList(const char* name, const std::vector<std::string>& entries,
-                           QWidget* parent) {
+QListWidget* MakeMultiList(const char* name, const text::SheetTexts& entries, QWidget* parent) {
   auto* list = new QListWidget(parent);
   list->setObjectName(QString::fromLatin1(name));
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setMinimumHeight(180);
-  for (const std::string& e : entries) list->addItem(gui::FromWorksheet(e));
+  for (const text::SheetText& e : entries) list->addItem(gui::FromWorksheet(e));
   return list;
 }
 
@@ -49,16 +48,15 @@ std::vector<int> Selected(const QListWidget* list) {
 
 // ---- Select Row/Column For Outline ----------------------------------------------------
 
-TSelectBoxForm::TSelectBoxForm(const DialogContext& context,
-                               const std::vector<std::string>& rowNames,
-                               const std::vector<std::string>& colNames, QWidget* parent)
+TSelectBoxForm::TSelectBoxForm(const DialogContext& context, const text::SheetTexts& rowNames,
+                               const text::SheetTexts& colNames, QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TSelectBoxForm"),
                    QStringLiteral("Select Row/Column For Outline"), kSelectBoxHelpContext, parent),
       rowNames_(rowNames),
       colNames_(colNames) {
   auto* columns = new QHBoxLayout();
   auto box = [this, columns](const char* boxName, const QString& caption, const char* listName,
-                             const std::vector<std::string>& names, const char* findLabel,
+                             const text::SheetTexts& names, const char* findLabel,
                              const char* editName, const char* buttonName, QListWidget*& list,
                              QLineEdit*& edit, QPushButton*& button) {
     auto* group = new QGroupBox(caption, this);
@@ -85,8 +83,7 @@ TSelectBoxForm::TSelectBoxForm(const DialogContext& context,
   connect(FindColButton, &QPushButton::clicked, this, [this] { FindColButtonClick(); });
 }
 
-void TSelectBoxForm::Find(QListWidget* list, QLineEdit* edit,
-                          const std::vector<std::string>& names) {
+void TSelectBoxForm::Find(QListWidget* list, QLineEdit* edit, const text::SheetTexts& names) {
   const QString typed = edit->text();
   if (typed.trimmed().isEmpty()) return;
   // The names are the worksheets' bytes: a name typed is sought in that set.
@@ -130,12 +127,12 @@ TScatterMatrixSetupForm::TScatterMatrixSetupForm(const DialogContext& context,
   const bool secondOn = second.open && (!mainOn || main.rows == second.rows);
   auto* columns = new QHBoxLayout();
   auto box = [this, columns](int tag, const char* boxName, const QString& caption,
-                             const char* listName, const std::vector<std::string>& names, bool on,
+                             const char* listName, const text::SheetTexts& names, bool on,
                              const char* prefix) {
     auto* group = new QGroupBox(caption, this);
     group->setObjectName(QString::fromLatin1(boxName));
     auto* v = new QVBoxLayout(group);
-    QListWidget* list = MakeMultiList(listName, on ? names : std::vector<std::string>{}, group);
+    QListWidget* list = MakeMultiList(listName, on ? names : text::SheetTexts{}, group);
     v->addWidget(list);
     const std::string p(prefix);
     QPushButton* all =
@@ -180,7 +177,8 @@ void TScatterMatrixSetupForm::InvertSelectionBtnClick(int tag) {
 graph::ScatterMatrixChoice TScatterMatrixSetupForm::Choice(int tag) const {
   graph::ScatterMatrixChoice c;
   const QListWidget* list = ListOf(tag);
-  for (int i : Selected(list)) c.Selected.emplace_back(i, gui::NameFromList(list->item(i)->text()));
+  for (int i : Selected(list))
+    c.Selected.emplace_back(i, gui::NameFromList(list->item(i)->text()).bytes());
   c.Rows = tag == 0 ? mainRows_ : secondRows_;
   return c;
 }
@@ -196,8 +194,7 @@ bool TScatterMatrixSetupForm::ExtraChecks() {
 // ---- Distributions ----------------------------------------------------------------------
 
 TDistributionsForm::TDistributionsForm(const DialogContext& context,
-                                       const std::vector<std::string>& quantitative,
-                                       QWidget* parent)
+                                       const text::SheetTexts& quantitative, QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TDistributionsForm"), QStringLiteral("Distributions"),
                    kDistributionsHelpContext, parent) {
   const auto table = DistributionsFields();
@@ -205,7 +202,8 @@ TDistributionsForm::TDistributionsForm(const DialogContext& context,
   grid->addWidget(MakeLabel("VariableLabel", QStringLiteral("Variable"), this), 0, 0);
   VariableComboBox = new QComboBox(this);
   VariableComboBox->setObjectName(QStringLiteral("VariableComboBox"));
-  for (const std::string& name : quantitative) VariableComboBox->addItem(gui::FromWorksheet(name));
+  for (const text::SheetText& name : quantitative)
+    VariableComboBox->addItem(gui::FromWorksheet(name));
   grid->addWidget(VariableComboBox, 1, 0);
   curveStepsLabel_ = MakeLabel("CurveStepsLabel", QStringLiteral("Curve steps"), this);
   grid->addWidget(curveStepsLabel_, 0, 1);
@@ -260,8 +258,8 @@ TDistributionsForm::TDistributionsForm(const DialogContext& context,
   if (quantitative.size() == 1) {
     VariableComboBox->setCurrentIndex(0);
   } else {
-    const std::string last =
-        context.options ? context.options->DistributionsOptions.DistributionVariable : "";
+    const text::SheetText last(
+        context.options ? context.options->DistributionsOptions.DistributionVariable : "");
     VariableComboBox->setCurrentIndex(VariableComboBox->findText(
         gui::FromWorksheet(last), Qt::MatchExactly | Qt::MatchCaseSensitive));
   }
@@ -304,7 +302,7 @@ bool TDistributionsForm::EarlyChecks() {
 void TDistributionsForm::StoreExtra() {
   if (!context_.options) return;
   model::TDistributionsOptions& o = context_.options->DistributionsOptions;
-  o.DistributionVariable = gui::NameFromList(VariableComboBox->currentText());
+  o.DistributionVariable = gui::NameFromList(VariableComboBox->currentText()).bytes();
   // A greyed edit leaves its setting as it was, whatever it shows.
   if (!CurveStepsEdit->isEnabled()) o.CurveSteps = before_.CurveSteps;
   if (!ConstantEdit->isEnabled()) o.LognormalConstant = before_.LognormalConstant;

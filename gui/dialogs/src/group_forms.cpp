@@ -29,19 +29,19 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), t.end()}; }
 
 QListWidget* AddList(TSetupDialog* form, QVBoxLayout* column, const char* name,
-                     const std::vector<std::string>& items) {
+                     const text::SheetTexts& items) {
   auto* list = new QListWidget(form);
   list->setObjectName(QString::fromLatin1(name));
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   gui::SelectCurrentItem(list);
-  for (const std::string& s : items) list->addItem(gui::FromWorksheet(s));
+  for (const text::SheetText& s : items) list->addItem(gui::FromWorksheet(s));
   column->addWidget(list);
   return list;
 }
 
 void SelectName(QListWidget* list, const std::string& name) {
   for (int i = 0; i < list->count(); ++i)
-    if (gui::NameFromList(list->item(i)->text()) == name) {
+    if (gui::NameFromList(list->item(i)->text()).bytes() == name) {
       list->setCurrentRow(i);
       return;
     }
@@ -113,12 +113,12 @@ TMRPPGroupVariableForm::TMRPPGroupVariableForm(const DialogContext& context,
 
 void TMRPPGroupVariableForm::WriteChoice() {
   const int row = SelectedRow(MrppListBox);
-  const std::string name = gui::NameFromList(MrppListBox->item(row)->text());
+  const text::SheetText name = gui::NameFromList(MrppListBox->item(row)->text());
   const bool typed = row >= 0 && static_cast<std::size_t>(row) < matrix_.colTypes.size();
   choice_.type = typed ? matrix_.colTypes[static_cast<std::size_t>(row)] : std::string();
   if (!blocking_) choice_.column = typed ? row : -1;
   if (!context_.options) return;
-  (blocking_ ? context_.options->BMRPPVarName : context_.options->MRPPVarName) = name;
+  (blocking_ ? context_.options->BMRPPVarName : context_.options->MRPPVarName) = name.bytes();
 }
 
 bool TMRPPGroupVariableForm::ExtraChecks() {
@@ -251,8 +251,8 @@ TMantelTestForm::TMantelTestForm(const DialogContext& context, QWidget* parent)
 
 // ---- PERMANOVA ----------------------------------------------------------------------------
 
-TPerMANOVAForm::TPerMANOVAForm(const DialogContext& context,
-                               const std::vector<std::string>& secondColumns, QWidget* parent)
+TPerMANOVAForm::TPerMANOVAForm(const DialogContext& context, const text::SheetTexts& secondColumns,
+                               QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TPerMANOVAForm"), QStringLiteral("PerMANOVA Setup"),
                    kPerMANOVASetupHelpContext, parent) {
   NewColumn();
@@ -297,14 +297,15 @@ TPerMANOVAForm::TPerMANOVAForm(const DialogContext& context,
 void TPerMANOVAForm::DesignClick() {
   auto factor = [](QListWidget* list, QLabel* label) {
     const int row = SelectedRow(list);
-    return "[" + (row < 0 ? label->text() : list->item(row)->text()).toStdString() + "]";
+    return text::joined("[", gui::NameFromList(row < 0 ? label->text() : list->item(row)->text()),
+                        "]");
   };
   const int design = DesignRadioGroup->ItemIndex();
   Factor2Label->setEnabled(design > 0);
   Factor2VariableListBox->setEnabled(Factor2Label->isEnabled());
-  DesignLabel->setText(
-      Q(PerMANOVADesignSentence(design, factor(Factor1VariableListBox, Factor1Label),
-                                factor(Factor2VariableListBox, Factor2Label))));
+  DesignLabel->setText(gui::FromWorksheet(
+      PerMANOVADesignSentence(design, factor(Factor1VariableListBox, Factor1Label),
+                              factor(Factor2VariableListBox, Factor2Label))));
 }
 
 bool TPerMANOVAForm::ExtraChecks() {
@@ -323,10 +324,12 @@ void TPerMANOVAForm::StoreExtra() {
   if (!context_.options) return;
   auto& o = context_.options->PerMANOVAOptions;
   o.PerMANOVAFactor1 =
-      gui::NameFromList(Factor1VariableListBox->item(SelectedRow(Factor1VariableListBox))->text());
+      gui::NameFromList(Factor1VariableListBox->item(SelectedRow(Factor1VariableListBox))->text())
+          .bytes();
   if (Factor2VariableListBox->isEnabled())
-    o.PerMANOVAFactor2 = gui::NameFromList(
-        Factor2VariableListBox->item(SelectedRow(Factor2VariableListBox))->text());
+    o.PerMANOVAFactor2 =
+        gui::NameFromList(Factor2VariableListBox->item(SelectedRow(Factor2VariableListBox))->text())
+            .bytes();
 }
 
 // ---- Exclude Groups -------------------------------------------------------------------------
@@ -480,8 +483,7 @@ bool TMRPPGroupNumbersForm::ExtraChecks() {
   std::vector<std::string> excluded;
   for (int i = 0; i < GroupCount(); ++i)
     if (Marked(i)) excluded.push_back(values_[static_cast<std::size_t>(i)]);
-  const std::string text =
-      GroupsFileText(setup_.matrixFile, gui::NameFromList(GroupVarName->text()), excluded);
+  const std::string text = GroupsFileText(setup_.matrixFile, setup_.variable, excluded);
   if (platform::ReplaceFileContents(setup_.groupsFile, text, model::LinksFor(setup_.groupsFile))) {
     ShowError(Q(msg::FileAccessError(setup_.groupsFile)));
     Refuse(GroupsStringGrid);

@@ -23,9 +23,9 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QStringList ToList(const std::vector<std::string>& items) {
+QStringList ToList(const text::SheetTexts& items) {
   QStringList out;
-  for (const std::string& s : items) out << gui::FromWorksheet(s);
+  for (const text::SheetText& s : items) out << gui::FromWorksheet(s);
   return out;
 }
 
@@ -57,7 +57,7 @@ int SelectedRow(const QListWidget* list) {
   return items.isEmpty() ? -1 : list->row(items.front());
 }
 
-void SelectByText(QListWidget* list, const std::string& text) {
+void SelectByText(QListWidget* list, const text::SheetText& text) {
   const auto found =
       list->findItems(gui::FromWorksheet(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (found.isEmpty()) return;
@@ -114,8 +114,8 @@ TTransPowerForm::TTransPowerForm(const DialogContext& context, QWidget* parent)
   BindFields({table.begin(), table.end()});
 }
 
-TRelGeneralForm::TRelGeneralForm(const DialogContext& context, const std::string& rowEntity,
-                                 const std::string& colEntity, QWidget* parent)
+TRelGeneralForm::TRelGeneralForm(const DialogContext& context, const text::SheetText& rowEntity,
+                                 const text::SheetText& colEntity, QWidget* parent)
     : TModifyDialog(context, QStringLiteral("TRelGeneralForm"),
                     QStringLiteral("General Relativization"), kRelGeneralHelpContext, parent) {
   const auto table = RelGeneralFields();
@@ -130,8 +130,8 @@ TRelGeneralForm::TRelGeneralForm(const DialogContext& context, const std::string
   BindFields({table.begin(), table.end()});
 }
 
-TRelOptionsForm::TRelOptionsForm(const DialogContext& context, const std::string& rowEntity,
-                                 const std::string& colEntity, int helpContext, QWidget* parent)
+TRelOptionsForm::TRelOptionsForm(const DialogContext& context, const text::SheetText& rowEntity,
+                                 const text::SheetText& colEntity, int helpContext, QWidget* parent)
     : TModifyDialog(context, QStringLiteral("TRelOptionsForm"), QString(), helpContext, parent) {
   const auto table = RelOptionsFields();
   FormulaLabel = MakeLabel("FormulaLabel", QString(), this);
@@ -142,8 +142,9 @@ TRelOptionsForm::TRelOptionsForm(const DialogContext& context, const std::string
   BindFields({table.begin(), table.end()});
 }
 
-TMulAddConstantForm::TMulAddConstantForm(const DialogContext& context, const std::string& rowEntity,
-                                         const std::string& colEntity, QWidget* parent)
+TMulAddConstantForm::TMulAddConstantForm(const DialogContext& context,
+                                         const text::SheetText& rowEntity,
+                                         const text::SheetText& colEntity, QWidget* parent)
     : TModifyDialog(context, QStringLiteral("TMulAddConstantForm"),
                     QStringLiteral("Multiply Or Add A Constant"), kMulAddHelpContext, parent) {
   const auto table = MulAddConstantFields();
@@ -206,8 +207,8 @@ TShuffleForm::TShuffleForm(const DialogContext& context, QWidget* parent)
 // ---- Selection lists ---------------------------------------------------------------
 
 TSelectionListForm::TSelectionListForm(const DialogContext& context, SelectionListKind kind,
-                                       const std::vector<std::string>& names,
-                                       std::vector<bool>& marks, int helpContext, QWidget* parent)
+                                       const text::SheetTexts& names, std::vector<bool>& marks,
+                                       int helpContext, QWidget* parent)
     : TModifyDialog(context,
                     kind == SelectionListKind::Transform ? QStringLiteral("TTransForm")
                     : kind == SelectionListKind::Delete  ? QStringLiteral("TDeleteSForm")
@@ -311,7 +312,7 @@ TDeleteFForm::TDeleteFForm(const DialogContext& context, RowFilterSetup setup,
   columns->addLayout(right);
   Body()->addLayout(columns);
   // FormCreate: the remembered criterion.
-  SelectByText(SpeciesListBox, memory_.columnName);
+  SelectByText(SpeciesListBox, text::SheetText(memory_.columnName));
   CompareValueEdit->setText(Q(memory_.compareValue));
   LogicComboBox->setCurrentIndex(memory_.logic >= 0 && memory_.logic < 6 ? memory_.logic : 0);
 }
@@ -344,7 +345,8 @@ bool TDeleteFForm::ExtraChecks() {
 }
 
 void TDeleteFForm::StoreExtra() {
-  memory_.columnName = gui::NameFromList(SpeciesListBox->item(SelectedRow(SpeciesListBox))->text());
+  memory_.columnName =
+      gui::NameFromList(SpeciesListBox->item(SelectedRow(SpeciesListBox))->text()).bytes();
   memory_.compareValue = CompareValueEdit->text().left(8).toStdString();
   memory_.logic = LogicComboBox->currentIndex();
 }
@@ -352,7 +354,7 @@ void TDeleteFForm::StoreExtra() {
 // ---- Random sample -----------------------------------------------------------------
 
 TRandomSampleForm::TRandomSampleForm(const DialogContext& context, int sampledRows, bool secondOpen,
-                                     int secondRows, const std::vector<std::string>& secondColumns,
+                                     int secondRows, const text::SheetTexts& secondColumns,
                                      QWidget* parent)
     : TModifyDialog(context, QStringLiteral("TRandomSampleForm"), QStringLiteral("Random Sample"),
                     kRandomSampleHelpContext, parent) {
@@ -400,7 +402,8 @@ TRandomSampleForm::TRandomSampleForm(const DialogContext& context, int sampledRo
         o && o->RandomSampleOptions.SimpleOrStratified == 1 ? 1 : 0);
     StratificationVariableListBox->addItems(ToList(secondColumns));
     if (o)
-      SelectByText(StratificationVariableListBox, o->RandomSampleOptions.StratificationVariable);
+      SelectByText(StratificationVariableListBox,
+                   text::SheetText(o->RandomSampleOptions.StratificationVariable));
   } else {
     SimpleOrStratifiedRadioGroup->SetItemIndex(0);
     SimpleOrStratifiedRadioGroup->setEnabled(false);
@@ -447,7 +450,7 @@ void TRandomSampleForm::StoreExtra() {
   const int row = SelectedRow(StratificationVariableListBox);
   if (SimpleOrStratifiedRadioGroup->ItemIndex() == 1 && row >= 0)
     context_.options->RandomSampleOptions.StratificationVariable =
-        gui::NameFromList(StratificationVariableListBox->item(row)->text());
+        gui::NameFromList(StratificationVariableListBox->item(row)->text()).bytes();
 }
 
 // ---- Multiplication ----------------------------------------------------------------

@@ -24,7 +24,7 @@ std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), 
 
 // ---- PCA -----------------------------------------------------------------------------
 
-TPRINAXSetupForm::TPRINAXSetupForm(const DialogContext& context, const std::string& colEntity,
+TPRINAXSetupForm::TPRINAXSetupForm(const DialogContext& context, const text::SheetText& colEntity,
                                    QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TPRINAXSetupForm"),
                    QStringLiteral("Principal Components Analysis"), kPcaSetupHelpContext, parent) {
@@ -156,7 +156,7 @@ bool TTwinSpanForm::EarlyChecks() {
 
 // ---- Bray-Curtis -----------------------------------------------------------------------
 
-TBcordSetupForm::TBcordSetupForm(const DialogContext& context, const std::string& colEntity,
+TBcordSetupForm::TBcordSetupForm(const DialogContext& context, const text::SheetText& colEntity,
                                  QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TBcordSetupForm"), QStringLiteral("Bray-Curtis Setup"),
                    kBcordSetupHelpContext, parent) {
@@ -224,8 +224,9 @@ TBcordEndpointMethodForm::TBcordEndpointMethodForm(const DialogContext& context,
                    Q(context.options->BcordNSEPA.str()) + QStringLiteral(" Subjective Axis"));
 }
 
-TBcordPickListForm::TBcordPickListForm(const DialogContext& context, const std::string& rowEntity,
-                                       const std::vector<std::string>& rowNames,
+TBcordPickListForm::TBcordPickListForm(const DialogContext& context,
+                                       const text::SheetText& rowEntity,
+                                       const text::SheetTexts& rowNames,
                                        std::vector<std::string>& pickList, QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TBcordPickListForm"),
                    QStringLiteral("Bray-Curtis Subjective Endpoints"), kBcordPickListHelpContext,
@@ -238,7 +239,7 @@ TBcordPickListForm::TBcordPickListForm(const DialogContext& context, const std::
   BcordListBox = new QListWidget(this);
   BcordListBox->setObjectName(QStringLiteral("BcordListBox"));
   BcordListBox->setSelectionMode(QAbstractItemView::MultiSelection);
-  for (const std::string& n : rowNames) BcordListBox->addItem(gui::FromWorksheet(n));
+  for (const text::SheetText& n : rowNames) BcordListBox->addItem(gui::FromWorksheet(n));
   Column()->addWidget(BcordListBox);
 }
 
@@ -253,7 +254,7 @@ bool TBcordPickListForm::ExtraChecks() {
 void TBcordPickListForm::StoreExtra() {
   for (int i = 0; i < BcordListBox->count(); ++i)
     if (BcordListBox->item(i)->isSelected())
-      pickList_.push_back(gui::NameFromList(BcordListBox->item(i)->text()));
+      pickList_.push_back(gui::NameFromList(BcordListBox->item(i)->text()).bytes());
 }
 
 }  // namespace fw::dialogs

@@ -142,19 +142,19 @@ bool TMatrixParamsForm::FormCloseQuery() {
     return true;
   };
   // A name in the worksheets' character set: one it cannot hold is refused by name.
-  auto name = [&](QLineEdit* edit, std::string& value) {
-    const fw::text::Converted typed = gui::ToWorksheet(edit->text());
+  auto name = [&](QLineEdit* edit, fw::text::SheetText& value) {
+    fw::text::Converted typed = gui::ToWorksheet(edit->text());
     if (!typed.ok)
       return refuse(edit, "The name cannot be used: " +
                               fw::text::unencodableName(edit->text().toStdString(), typed.badChar) +
                               ".");
-    value = typed.text;
-    const model::CheckResult c = model::CheckNameEdit(value);
+    const model::CheckResult c = model::CheckNameEdit(typed.text);
+    value = fw::text::SheetText(std::move(typed.text));
     edit->setText(gui::FromWorksheet(value));
     return c ? true : refuse(edit, c.message);
   };
   std::int32_t rows = 0, cols = 0;
-  std::string rowName, colName;
+  fw::text::SheetText rowName, colName;
   if (!count(StandsRowsEdit, rows) || !name(StandsNameEdit, rowName) ||
       !count(SpeciesColumnsEdit, cols) || !name(SpeciesNameEdit, colName))
     return false;
@@ -170,8 +170,8 @@ bool TMatrixParamsForm::FormCloseQuery() {
   if (cols < record_.NumCols && !reduced(SpeciesColumnsEdit, msg::kColumnsReduced)) return false;
   record_.NumRows = rows;
   record_.NumCols = cols;
-  record_.RowEntity = fw::text::SheetText(rowName);
-  record_.ColEntity = fw::text::SheetText(colName);
+  record_.RowEntity = rowName;
+  record_.ColEntity = colName;
   return true;
 }
 

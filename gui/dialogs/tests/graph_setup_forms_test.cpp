@@ -88,8 +88,8 @@ TEST_F(GraphForms, OutlineSelectionRefusesNothingSelected) {
 }
 
 TEST_F(GraphForms, ScatterMatrixOffersTheMatricesWhoseRowsCorrespond) {
-  const std::vector<std::string> mainCols{"ABIEGRA", "PINUPON"};
-  const std::vector<std::string> secondCols{"elev", "slope"};
+  const text::SheetTexts mainCols{"ABIEGRA", "PINUPON"};
+  const text::SheetTexts secondCols{"elev", "slope"};
   struct Case {
     const char* name;
     ScatterMatrixSource main, second;
@@ -113,8 +113,8 @@ TEST_F(GraphForms, ScatterMatrixOffersTheMatricesWhoseRowsCorrespond) {
 }
 
 TEST_F(GraphForms, ScatterMatrixButtonsAndTheCountCheck) {
-  std::vector<std::string> many;
-  for (int i = 0; i < 9; ++i) many.push_back("sp" + std::to_string(i));
+  text::SheetTexts many;
+  for (int i = 0; i < 9; ++i) many.emplace_back("sp" + std::to_string(i));
   graph::TScatterMatrixRecord record;
   TScatterMatrixSetupForm f(Context(), {true, many, 12}, {true, {"elev", "slope"}, 12}, record);
   EXPECT_EQ(f.MainInvertButton->property("Tag").toInt(), 0);

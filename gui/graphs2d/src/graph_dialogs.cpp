@@ -87,15 +87,14 @@ QDialogButtonBox* OkCancelHelpButtons(QDialog* d, int helpContext) {
   return box;
 }
 
-TColorGroupForm::TColorGroupForm(const std::vector<std::string>& variables, int itemIndex,
-                                 QWidget* parent)
+TColorGroupForm::TColorGroupForm(const text::SheetTexts& variables, int itemIndex, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("TColorGroupForm"));
   setWindowTitle(QStringLiteral("Select Grouping Variable"));
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Grouping variable:"), this));
   ColorCategoryListBox = list(this, "ColorCategoryListBox", false);
-  for (const std::string& v : variables) ColorCategoryListBox->addItem(graph::fromDataText(v));
+  for (const text::SheetText& v : variables) ColorCategoryListBox->addItem(gui::FromWorksheet(v));
   if (itemIndex >= 0 && itemIndex < ColorCategoryListBox->count())
     ColorCategoryListBox->setCurrentRow(itemIndex);
   layout->addWidget(ColorCategoryListBox);
@@ -104,13 +103,13 @@ TColorGroupForm::TColorGroupForm(const std::vector<std::string>& variables, int 
 
 int TColorGroupForm::ItemIndex() const { return ColorCategoryListBox->currentRow(); }
 
-TPtLabelForm::TPtLabelForm(const Items& rows, const Items& cols, const std::string& rowEntity,
-                           const std::string& colEntity, QWidget* parent)
+TPtLabelForm::TPtLabelForm(const Items& rows, const Items& cols, const text::SheetText& rowEntity,
+                           const text::SheetText& colEntity, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("TPtLabelForm"));
   setWindowTitle(QStringLiteral("Label Points"));
   auto* grid = new QGridLayout(this);
-  const auto column = [&](int c, const Items& items, const std::string& entity,
+  const auto column = [&](int c, const Items& items, const text::SheetText& entity,
                           const char* listName, const char* labelName, const char* clearName,
                           QListWidget*& box, QLabel*& label, QPushButton*& clear) {
     label = new QLabel(gui::FromWorksheet(entity), this);
@@ -303,7 +302,7 @@ void TRepeatRotateForm::PreviousButtonClick() { Rotate(-RotationSpinEdit->value(
 
 // ---- Column names of exported scores ------------------------------------------------------------
 
-TSpreadParamsForm::TSpreadParamsForm(const std::vector<std::string>& axisNames, bool hasAxis3,
+TSpreadParamsForm::TSpreadParamsForm(const text::SheetTexts& axisNames, bool hasAxis3,
                                      bool showSpeciesName, DialogAsk ask, QWidget* parent)
     : QDialog(parent), ask_(std::move(ask)) {
   setObjectName(QStringLiteral("TSpreadParamsForm"));
@@ -311,7 +310,8 @@ TSpreadParamsForm::TSpreadParamsForm(const std::vector<std::string>& axisNames, 
   auto* layout = new QVBoxLayout(this);
   auto* names = new QGroupBox(QStringLiteral("Column Names"), this);
   auto* grid = new QGridLayout(names);
-  const auto edit = [&](int row, const char* name, const char* caption, const std::string& text) {
+  const auto edit = [&](int row, const char* name, const char* caption,
+                        const text::SheetText& text) {
     auto* label = new QLabel(QString::fromLatin1(caption), names);
     auto* e = new QLineEdit(gui::FromWorksheet(text), names);
     e->setObjectName(QString::fromLatin1(name));
@@ -320,11 +320,12 @@ TSpreadParamsForm::TSpreadParamsForm(const std::vector<std::string>& axisNames, 
     return std::pair{label, e};
   };
   const auto name = [&](std::size_t i, const char* fallback) {
-    return i < axisNames.size() ? axisNames[i] : std::string(fallback);
+    return i < axisNames.size() ? axisNames[i] : text::SheetText(fallback);
   };
   XAxisEdit = edit(0, "XAxisEdit", "X axis =", name(0, "Axis 1")).second;
   YAxisEdit = edit(1, "YAxisEdit", "Y axis =", name(1, "Axis 2")).second;
-  auto [zLabel, z] = edit(2, "ZAxisEdit", "Z axis =", hasAxis3 ? name(2, "Axis 3") : std::string());
+  auto [zLabel, z] =
+      edit(2, "ZAxisEdit", "Z axis =", hasAxis3 ? name(2, "Axis 3") : text::SheetText());
   ZAxisEdit = z;
   zLabel->setEnabled(hasAxis3);
   ZAxisEdit->setEnabled(hasAxis3);
@@ -374,7 +375,7 @@ void TSpreadParamsForm::accept() {
     if (!e->isEnabled() || (e == SpeciesNameEdit && e->isHidden())) continue;
     const fw::text::TypedName typed = fw::text::typedWorksheetName(e->text().toStdString());
     if (!typed.ok()) return refuse(e, typed.refusal);
-    e->setText(gui::FromWorksheet(typed.bytes));
+    e->setText(gui::FromWorksheet(text::SheetText(typed.bytes)));
     if (e == SpeciesNameEdit) continue;
     given.push_back(typed.bytes);
     if (const std::string clash = fw::text::nameClash(given, taken_, sheet_); !clash.empty())

@@ -95,7 +95,7 @@ void TGraphMainForm::SaveEnvelopeCurvesClick() {
           values.push_back(
               static_cast<std::size_t>(k) < row.size() ? row[static_cast<std::size_t>(k)] : 0.0f);
         values.resize(coords.size(), 0.0f);
-        names.push_back(h->ColNames[static_cast<std::size_t>(k)]);
+        names.push_back(h->ColNames[static_cast<std::size_t>(k)].bytes());
         curves.push_back(ComputeEnvelope(coords, values, *lo, *hi, go.Flexibility, multiplier));
       }
       for (const std::string& line : EnvelopeLines(a, names, curves, csv)) bytes += line + "\r\n";

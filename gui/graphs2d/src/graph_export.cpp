@@ -66,8 +66,8 @@ void TGraphMainForm::SaveAsSpreadsheetClick(int tag) {
       this);
   form.setWindowTitle(QString::fromStdString(model::FileNamePart(file) + " Parameters"));
   if (RunSmallDialog(form) != QDialog::Accepted) return;
-  const std::optional<std::string> sheet =
-      ScoresWorksheet(*list, Graph.AxisCount, RowEntity(), form.SpeciesName(), form.AxisNames());
+  const std::optional<std::string> sheet = ScoresWorksheet(
+      *list, Graph.AxisCount, RowEntity().bytes(), form.SpeciesName(), form.AxisNames());
   if (!sheet) {
     host_.ShowError("Too many points for a worksheet: at most " +
                     std::to_string(kMaxWorksheetPoints) + " rows can be saved.");

@@ -49,7 +49,7 @@ void TGraphMainForm::LoadRowLabels() {
     return;
   }
   if (from == 1) {
-    const std::optional<std::vector<std::string>> second = host_.Matrix(1).RowNames;
+    const std::optional<text::SheetTexts> second = host_.Matrix(1).RowNames;
     texts = RowLabelTexts(1, names, second ? &*second : nullptr, {}, -1);
   } else if (from == 2 && kit.GroupingVariables && !kit.GroupingVariables->empty() &&
              kit.GroupVariable >= 0 &&

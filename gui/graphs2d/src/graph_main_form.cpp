@@ -863,8 +863,10 @@ void TGraphMainForm::PaintBoxLabelToggle(Qt::MouseButton button, bool act, Point
         plot_->update();
       } else if (button == Qt::LeftButton) {
         const GraphPoint& p = list[i];
-        QString hint = gui::FromWorksheet(
-            PointHintText(p.Name, p.Coord[Graph.ShownAxes[0]], p.Coord[Graph.ShownAxes[1]]));
+        // The graph files hold the points' names as the engines wrote them, in the
+        // worksheets' set.
+        QString hint = gui::FromWorksheet(text::SheetText(
+            PointHintText(p.Name, p.Coord[Graph.ShownAxes[0]], p.Coord[Graph.ShownAxes[1]])));
         hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         plot_->setToolTip(hint);
         QToolTip::showText(QCursor::pos(), hint, plot_, {}, kPointHintMs);

@@ -233,9 +233,9 @@ void TGraphMainForm::OverlaySpeedButtonClick(int kind) {
     return;
   }
   const std::optional<MatrixHeader> header = kit.OpenMatrix(static_cast<MatrixWhich>(matrix));
-  Overlay.Columns = header ? header->ColNames : std::vector<std::string>{};
+  Overlay.Columns = header ? header->ColNames : text::SheetTexts{};
   overlayCombo_->clear();
-  for (const std::string& c : Overlay.Columns) overlayCombo_->addItem(gui::FromWorksheet(c));
+  for (const text::SheetText& c : Overlay.Columns) overlayCombo_->addItem(gui::FromWorksheet(c));
   kit.RunBusy = false;
   OverlayVarComboBoxChange(0);
   UpdateButtons();
@@ -275,7 +275,7 @@ void TGraphMainForm::OverlayVarComboBoxChange(int item) {
     }
     // A categorical variable of the second matrix groups the rows.
     if (loaded == MatrixWhich::Second && type == 'C' && kit.GroupingVariables) {
-      const std::string& name = header->ColNames[static_cast<std::size_t>(item)];
+      const text::SheetText& name = header->ColNames[static_cast<std::size_t>(item)];
       for (std::size_t i = 0; i < kit.GroupingVariables->size(); ++i)
         if ((*kit.GroupingVariables)[i].Name == name) {
           kit.GroupVariable = static_cast<int>(i);
@@ -296,9 +296,10 @@ void TGraphMainForm::OverlayVarComboBoxChange(int item) {
       Overlay.Values.push_back(CellValue(kit.MatrixData, static_cast<int>(i), item));
   }
   if (Overlay.OverlayActive) {
+    // The statistics' captions are the canvas's data text.
     const std::string name = item >= 0 && item < static_cast<int>(Overlay.Columns.size())
-                                 ? Overlay.Columns[static_cast<std::size_t>(item)]
-                                 : "";
+                                 ? Overlay.Columns[static_cast<std::size_t>(item)].bytes()
+                                 : std::string();
     Overlay.Stats = ComputeOverlayStatistics(Graph, kit.MatrixData, item, name, Poll());
   }
   host_.WorkingMsg(false);
@@ -341,13 +342,13 @@ void TGraphMainForm::MakeColorList(bool createLabels) {
     Legend.Captions.clear();
     Legend.FirstRows.clear();
     host_.WorkingMsg(false);
-    host_.ShowError(model::CategoryLimitMsg(gv.Name));
+    host_.ShowError(model::CategoryLimitMsg(gv.Name.bytes()));
     if (overlayMain) kit.LoadMatrixData(MatrixWhich::Main);
     return;
   }
   kit.ColorList = list->ColorList;
   if (createLabels) {
-    Legend.Title = gv.Name;
+    Legend.Title = gv.Name.bytes();  // the canvas's data text
     Legend.Captions.clear();
     Legend.FirstRows.clear();
     for (const Category& c : list->Categories) {
@@ -366,7 +367,7 @@ void TGraphMainForm::GroupsClick() {
 void TGraphMainForm::SelectGroupClick() {
   GraphKit& kit = Kit();
   if (kit.RunBusy || !kit.GroupingVariables) return;
-  std::vector<std::string> names;
+  text::SheetTexts names;
   for (const GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);
   TColorGroupForm form(names, kit.GroupVariable, this);
   if (RunSmallDialog(form) != QDialog::Accepted) return;

@@ -75,7 +75,7 @@ void TGraphMainForm::RotateByVariableClick(int matrix) {
   GraphKit& kit = Kit();
   if (kit.RunBusy) return;
   const std::optional<MatrixHeader> header = kit.OpenMatrix(static_cast<MatrixWhich>(matrix));
-  const std::vector<std::string> names = header ? header->ColNames : std::vector<std::string>{};
+  const text::SheetTexts names = header ? header->ColNames : text::SheetTexts{};
   TRotateByVarForm form(
       host_.Matrix(matrix).Name, host_.Matrix(matrix).RowEntity, names,
       [this](AskKind, const std::string& text) { return host_.Ask(Question::ErrorYesNo, text); },

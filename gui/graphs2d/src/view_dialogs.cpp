@@ -142,9 +142,8 @@ TRotateAForm::TRotateAForm(int degrees, int totalDegrees, QWidget* parent) : QDi
 
 int TRotateAForm::Degrees() const { return RotationSpinEdit->value(); }
 
-TRotateByVarForm::TRotateByVarForm(const std::string& matrixName, const std::string& rowEntity,
-                                   const std::vector<std::string>& names, DialogAsk ask,
-                                   QWidget* parent)
+TRotateByVarForm::TRotateByVarForm(const std::string& matrixName, const text::SheetText& rowEntity,
+                                   const text::SheetTexts& names, DialogAsk ask, QWidget* parent)
     : QDialog(parent), ask_(std::move(ask)) {
   setObjectName(QStringLiteral("TRotateByVarForm"));
   setWindowTitle(QString::fromStdString("Rotate By Variable " + matrixName + " Matrix"));
@@ -158,7 +157,7 @@ TRotateByVarForm::TRotateByVarForm(const std::string& matrixName, const std::str
   VarListBox->setObjectName(QStringLiteral("VarListBox"));
   VarListBox->setSelectionMode(QAbstractItemView::SingleSelection);
   gui::SelectCurrentItem(VarListBox);
-  for (const std::string& n : names) VarListBox->addItem(gui::FromWorksheet(n));
+  for (const text::SheetText& n : names) VarListBox->addItem(gui::FromWorksheet(n));
   v->addWidget(VarListBox);
   addButtons(this, v, kRotateHelp);
 }

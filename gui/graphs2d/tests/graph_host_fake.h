@@ -72,10 +72,10 @@ inline std::string PointsSecondSheet(const std::vector<std::string>& names) {
 }
 
 // Entity names with accents, as a worksheet holds them (Windows-1252): "Flächen", "Espèces".
-inline const std::string kAccentedRows =
+inline const text::SheetText kAccentedRows =
     "Fl\xE4"
     "chen";
-inline const std::string kAccentedCols =
+inline const text::SheetText kAccentedCols =
     "Esp\xE8"
     "ces";
 
@@ -100,10 +100,10 @@ class FakeHost final : public GraphWindowHost {
   bool rowOpen = true;  // the Row window shows rowFile
   bool second = false;
   int mainRows = 4, secondRows = 7;
-  std::optional<std::vector<std::string>> mainRowNames;
+  std::optional<text::SheetTexts> mainRowNames;
   std::string mainFile, secondFile;
-  std::optional<std::vector<std::string>> secondRowNames;   // the second matrix's row names
-  std::string rowEntity = "Stands", colEntity = "Species";  // of the main matrix
+  std::optional<text::SheetTexts> secondRowNames;               // the second matrix's row names
+  text::SheetText rowEntity = "Stands", colEntity = "Species";  // of the main matrix
   model::GraphOptionsSection section;
   model::TEnvelopeCurvesOptions envelope;
   GraphOutputSettings output;
@@ -285,7 +285,7 @@ class FakeMatrices final : public MatrixSource {
     MatrixHeader h;
     h.NumRows = static_cast<int>(rows.size());
     h.NumCols = static_cast<int>(names.size());
-    h.ColNames = std::move(names);
+    h.ColNames = text::sheetTexts(names);
     h.ColTypes = std::move(types);
     headers[std::size_t(w)] = h;
     data[std::size_t(w)] = std::move(rows);

@@ -211,10 +211,12 @@ std::optional<resultcore::MainMatrix> TOrderedTableWindow::LoadMainMatrix() cons
   m.Rows = kit.MatrixDataRows;
   m.Columns = header->NumCols;
   m.Data = kit.MatrixData;
-  m.ColumnNames = header->ColNames;
+  // The table draws the names through the canvas as data text; its hints make them
+  // worksheet text again (resultcore::CellHint).
+  m.ColumnNames = text::bytesOf(header->ColNames);
   m.ColumnNames.resize(static_cast<std::size_t>(m.Columns));
   const graph::MatrixFacts facts = services_.Matrix(0);
-  if (facts.RowNames) m.RowNames = *facts.RowNames;
+  if (facts.RowNames) m.RowNames = text::bytesOf(*facts.RowNames);
   m.RowNames.resize(static_cast<std::size_t>(m.Rows));
   for (int i = 0; i < m.Rows; ++i)
     if (m.RowNames[static_cast<std::size_t>(i)].empty())
@@ -413,7 +415,9 @@ void TOrderedTableWindow::RowColumnBoxClick() {
   if (!m) return;
   ServiceMessages messages(services_);
   ServiceHelp help(services_);
-  dialogs::TSelectBoxForm form({&messages, &help, nullptr}, m->RowNames, m->ColumnNames, this);
+  // The table holds the matrix's names as the worksheet's bytes.
+  dialogs::TSelectBoxForm form({&messages, &help, nullptr}, text::sheetTexts(m->RowNames),
+                               text::sheetTexts(m->ColumnNames), this);
   if (services_.RunDialog(form) != QDialog::Accepted) return;
   std::vector<std::string> rows, columns;
   for (int i : form.SelectedRows()) rows.push_back(m->RowNames[static_cast<std::size_t>(i)]);

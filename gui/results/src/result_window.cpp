@@ -503,8 +503,9 @@ void TResultWindow::SetUpGrouping(const std::vector<std::string>& rowNames) {
     groupingAllowed_ = true;
     if (second.RowNames)
       for (int k = 0; k < n && k < static_cast<int>(second.RowNames->size()); ++k) {
-        const std::string& mine = rowNames[std::size_t(k)];
-        const std::string& theirs = (*second.RowNames)[std::size_t(k)];
+        // The results' files hold the row names as the worksheets do.
+        const text::SheetText mine(rowNames[std::size_t(k)]);
+        const text::SheetText& theirs = (*second.RowNames)[std::size_t(k)];
         if (mine == theirs) continue;
         services_.ShowError(
             "Row " + std::to_string(k + kWorksheetRowOffset) + ": " + services_.Matrix(0).Name +
@@ -537,10 +538,10 @@ void TResultWindow::MakeDendrogramColorList() {
   const graph::GroupingVariable& gv =
       (*kit.GroupingVariables)[std::size_t(std::clamp(selectedVariable_, 0, count - 1))];
   std::optional<resultcore::GroupCoding> coding =
-      resultcore::MakeGroupCoding(kit.MatrixData, gv.Column, groupItems_, gv.Name);
+      resultcore::MakeGroupCoding(kit.MatrixData, gv.Column, groupItems_, gv.Name.bytes());
   if (!coding) {
     services_.WorkingMsg(false);
-    services_.ShowError(model::CategoryLimitMsg(gv.Name));
+    services_.ShowError(model::CategoryLimitMsg(gv.Name.bytes()));
     return;
   }
   kit.ColorList = coding->ColorList;
@@ -550,7 +551,7 @@ void TResultWindow::MakeDendrogramColorList() {
 void TResultWindow::SelectGroupClick() {
   graph::GraphKit& kit = services_.Kit();
   if (!Loaded() || !kit.GroupingVariables) return;
-  std::vector<std::string> names;
+  text::SheetTexts names;
   for (const graph::GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);
   graph::TColorGroupForm form(names, selectedVariable_, this);
   if (services_.RunDialog(form) != QDialog::Accepted) return;

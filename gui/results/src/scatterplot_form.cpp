@@ -19,6 +19,7 @@
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/paths.h"
@@ -231,7 +232,7 @@ bool TScatterplotForm::ReadData(const std::string&) {
       const std::string& wanted = host_.ResultOptions().ScatterplotGroupVariable;
       if (kit.GroupingVariables)
         for (std::size_t i = 0; i < kit.GroupingVariables->size(); ++i)
-          if ((*kit.GroupingVariables)[i].Name == wanted) kit.GroupVariable = int(i);
+          if ((*kit.GroupingVariables)[i].Name.bytes() == wanted) kit.GroupVariable = int(i);
     }
     groups_->setEnabled(!dominance_ && kit.GroupingVariables.has_value());
     CheckLabelsAssigned();
@@ -249,10 +250,10 @@ void TScatterplotForm::LoadVariableLists() {
   graph::GraphKit& kit = services_.Kit();
   const std::optional<graph::MatrixHeader> main = kit.OpenMatrix(graph::MatrixWhich::Main);
   const std::optional<graph::MatrixHeader> second = kit.OpenMatrix(graph::MatrixWhich::Second);
-  std::vector<std::string> first;  // the main matrix's columns, or the dominance sheet's
+  text::SheetTexts first;  // the main matrix's columns, or the dominance sheet's
   bool bothTakePart = false, secondFits = false;
   if (dominance_) {
-    first = domin_.ColNames;
+    first = text::sheetTexts(domin_.ColNames);
     secondFits = second && second->NumRows == domin_.Rows && second->NumCols > 0;
     bothTakePart = secondFits;
   } else {
@@ -262,13 +263,13 @@ void TScatterplotForm::LoadVariableLists() {
     secondFits = compatible && second->NumCols > 0;
     bothTakePart = main.has_value() && compatible;
   }
-  const auto append = [](QComboBox* box, const std::vector<std::string>& names, int source) {
+  const auto append = [](QComboBox* box, const text::SheetTexts& names, int source) {
     if (names.empty()) return;
     if (box->count() > 0) box->addItem(QString::fromUtf8(kVariableSeparator), kSeparator);
-    for (const std::string& n : names) {
-      box->addItem(graph::fromDataText(n), source);
+    for (const text::SheetText& n : names) {
+      box->addItem(gui::FromWorksheet(n), source);
       // The name's own bytes find its column again, whatever its letters.
-      box->setItemData(box->count() - 1, QByteArray::fromStdString(n), kNameRole);
+      box->setItemData(box->count() - 1, QByteArray::fromStdString(n.bytes()), kNameRole);
     }
   };
   append(YAxisComboBox, first, 0);
@@ -305,7 +306,7 @@ bool TScatterplotForm::ReadVariable(const QComboBox* box, int item, std::vector<
   const auto which = static_cast<graph::MatrixWhich>(source);
   const std::optional<graph::MatrixHeader> h = kit.OpenMatrix(which);
   if (!h) return false;
-  const auto it = std::find(h->ColNames.begin(), h->ColNames.end(), name);
+  const auto it = std::find(h->ColNames.begin(), h->ColNames.end(), text::SheetText(name));
   if (it == h->ColNames.end() || !kit.LoadMatrixData(which)) return false;
   const int column = int(it - h->ColNames.begin());
   for (int i = 0; i < h->NumRows; ++i)
@@ -315,7 +316,7 @@ bool TScatterplotForm::ReadVariable(const QComboBox* box, int item, std::vector<
     names->assign(std::size_t(h->NumRows), std::string());
     if (facts.RowNames)
       for (std::size_t i = 0; i < names->size() && i < facts.RowNames->size(); ++i)
-        (*names)[i] = (*facts.RowNames)[i];
+        (*names)[i] = (*facts.RowNames)[i].bytes();  // the canvas's data text
   }
   return true;
 }
@@ -331,7 +332,7 @@ bool TScatterplotForm::ReadScatterPoints() {
   return view_.Loaded();
 }
 
-std::string TScatterplotForm::PointEntity() const {
+text::SheetText TScatterplotForm::PointEntity() const {
   if (dominance_) return services_.Matrix(0).ColEntity;
   const graph::MatrixFacts main = services_.Matrix(0);
   return main.Open ? main.RowEntity : services_.Matrix(1).RowEntity;
@@ -376,12 +377,12 @@ void TScatterplotForm::MakeColorList() {
   const std::optional<graph::CategoryList> list =
       graph::MakeCategoryList(kit.MatrixData, v.Column, kit.MatrixDataRows);
   if (!list) {
-    services_.ShowError(model::CategoryLimitMsg(v.Name));
+    services_.ShowError(model::CategoryLimitMsg(v.Name.bytes()));
     return;
   }
   kit.ColorList = list->ColorList;
   legend_.Present = true;
-  legend_.Title = v.Name;
+  legend_.Title = v.Name.bytes();  // the canvas's data text
   for (const graph::Category& c : list->Categories) {
     legend_.Entries.push_back(graph::CategoryCaption(c.Value));
     legend_.FirstRows.push_back(c.FirstRow);
@@ -538,14 +539,14 @@ void TScatterplotForm::StepAxis(int slot, int step) {
 void TScatterplotForm::SelectGroup1Click() {
   graph::GraphKit& kit = services_.Kit();
   if (kit.RunBusy || !kit.GroupingVariables || kit.GroupingVariables->empty()) return;
-  std::vector<std::string> names;
+  text::SheetTexts names;
   for (const graph::GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);
   graph::TColorGroupForm form(names, kit.GroupVariable, this);
   if (services_.RunDialog(form) != QDialog::Accepted) return;
   const int chosen = form.ItemIndex();
   if (chosen < 0 || chosen >= int(names.size())) return;
   kit.GroupVariable = chosen;
-  host_.ResultOptions().ScatterplotGroupVariable = names[std::size_t(chosen)];
+  host_.ResultOptions().ScatterplotGroupVariable = names[std::size_t(chosen)].bytes();
   MakeColorList();
   if (Options().LabelsFrom == 2) LoadRowLabels();
   Relayout();
@@ -553,8 +554,9 @@ void TScatterplotForm::SelectGroup1Click() {
 
 void TScatterplotForm::PreferencesClick() {
   model::AllGraphOptions& o = host_.ResultOptions();
-  ScatterplotPreferencesContext context{dominance_, domin_.RowLabel, services_.Matrix(0).RowEntity,
-                                        services_.Matrix(1).Open};
+  // The dominance sheet is a worksheet an engine wrote: its labels are in the worksheets' set.
+  ScatterplotPreferencesContext context{dominance_, text::SheetText(domin_.RowLabel),
+                                        services_.Matrix(0).RowEntity, services_.Matrix(1).Open};
   const int labelsFrom = o.ScatterplotOptions.LabelsFrom;
   TScatterplotOptionsForm form(o.ScatterplotOptions, o.ScatterplotFonts, context, services_, page_,
                                this);
@@ -626,8 +628,8 @@ void TScatterplotForm::LabelPointsDialog() {
     rows.emplace_back(view_.Points()[i].Name, view_.Points()[i].LabelShown);
   if (rows.empty()) return;
   const graph::MatrixFacts main = services_.Matrix(0);
-  const std::string rowCaption = dominance_ ? domin_.RowLabel : main.RowEntity;
-  const std::string colCaption = dominance_ ? domin_.ColLabel : main.ColEntity;
+  const text::SheetText rowCaption = dominance_ ? text::SheetText(domin_.RowLabel) : main.RowEntity;
+  const text::SheetText colCaption = dominance_ ? text::SheetText(domin_.ColLabel) : main.ColEntity;
   graph::TPtLabelForm form(rows, {}, rowCaption, colCaption, this);
   if (services_.RunDialog(form) != QDialog::Accepted) return;
   const std::vector<bool> marks = form.Marks(0);

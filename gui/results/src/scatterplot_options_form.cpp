@@ -177,18 +177,21 @@ TScatterplotOptionsForm::TScatterplotOptionsForm(const model::TScatterplotOption
               resultcore::kScatterAxisTitles);
 
   // Captions by what the points are.
-  std::string rowCaption = "Graphrow";
+  text::SheetText rowCaption = "Graphrow";
   if (context_.DominanceMode) {
     rowCaption = context_.DominRowLabel;
     GroupsBox->hide();
     LabelsFromBox->hide();
   } else if (!context_.MainRowLabel.empty()) {
     rowCaption = context_.MainRowLabel;
-    LabelsFromBox->setTitle(gui::FromWorksheet(context_.MainRowLabel + " Labels From"));
+    LabelsFromBox->setTitle(
+        gui::FromWorksheet(text::joined(context_.MainRowLabel, " Labels From")));
   }
   SymbolsRowButton->setText(gui::FromWorksheet(rowCaption));
-  ColorSymbolsRowButton->setText(gui::FromWorksheet(
-      context_.DominanceMode || !context_.MainRowLabel.empty() ? rowCaption : "Graphrow Color"));
+  ColorSymbolsRowButton->setText(
+      gui::FromWorksheet(context_.DominanceMode || !context_.MainRowLabel.empty()
+                             ? rowCaption
+                             : text::SheetText("Graphrow Color")));
   checks_[kLabelPoints]->setText(gui::FromWorksheet(rowCaption));
   checks_[kPlotPoints]->setText(gui::FromWorksheet(rowCaption));
 

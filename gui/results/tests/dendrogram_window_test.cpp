@@ -72,7 +72,7 @@ struct Window {
     matrices.set(MatrixWhich::Second, {"Group"}, "C", rows);
     host.services.second = true;
     host.services.secondRows = n;
-    host.services.secondRowNames = names.empty() ? Names(n) : names;
+    host.services.secondRowNames = text::sheetTexts(names.empty() ? Names(n) : names);
   }
   void Show() {
     form->show();

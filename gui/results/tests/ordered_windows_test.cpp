@@ -49,7 +49,7 @@ struct Windows {
     graph::app();
     matrices.set(graph::MatrixWhich::Main, {"x", "y", "z"}, "QQQ",
                  {{0, 1, 1}, {0, 2, 1}, {5, 3, 1}, {10, 4, 1}});
-    host.services.mainRowNames = std::vector<std::string>{"A", "B", "C", "D"};
+    host.services.mainRowNames = text::SheetTexts{"A", "B", "C", "D"};
     host.options.DendrogramOptions.LineSpacing = 16;
   }
   template <class W>
@@ -70,7 +70,7 @@ void SecondMatrix(Windows& w, const std::vector<float>& values,
   w.matrices.set(graph::MatrixWhich::Second, {"Group"}, "C", rows);
   w.host.services.second = true;
   w.host.services.secondRows = static_cast<int>(values.size());
-  w.host.services.secondRowNames = std::move(names);
+  w.host.services.secondRowNames = text::sheetTexts(names);
 }
 
 std::vector<std::string> MenuTitles(const TResultWindow& form) {
@@ -518,7 +518,7 @@ TEST(OrderedMatrixWindow, GroupsLieAcrossAndThirtyThreeCategoriesAreRefused) {
     main.push_back({float(i), 1});
   }
   w.matrices.set(graph::MatrixWhich::Main, {"x", "y"}, "QQ", main);
-  w.host.services.mainRowNames = names;
+  w.host.services.mainRowNames = text::sheetTexts(names);
   SecondMatrix(w, values, names);
   w.host.services.errors.clear();
   form->show();

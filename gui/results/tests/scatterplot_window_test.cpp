@@ -60,7 +60,7 @@ struct Window {
     // Four plots by two species in the main matrix.
     matrices.set(graph::MatrixWhich::Main, {"sp1", "sp2"}, "QQ", {{0, 0}, {10, 5}, {5, 2}, {2, 4}});
     host.services.mainRows = 4;
-    host.services.mainRowNames = std::vector<std::string>{"plotA", "plotB", "plotC", "plotD"};
+    host.services.mainRowNames = text::SheetTexts{"plotA", "plotB", "plotC", "plotD"};
     form = std::make_unique<TScatterplotForm>(host);
     form->SetJitterSeed(11);
     form->resize(640, 480);
@@ -99,7 +99,7 @@ TEST(ScatterplotWindow, LatinOneNamesAreListedPlottedAndNamed) {
   Window w;
   w.matrices.set(graph::MatrixWhich::Main, {"H\xF6he", "sp2"}, "QQ",
                  {{0, 0}, {10, 5}, {5, 2}, {2, 4}});
-  w.host.services.mainRowNames = std::vector<std::string>{"plotA", "Z\xFCrich", "plotC", "plotD"};
+  w.host.services.mainRowNames = text::SheetTexts{"plotA", "Z\xFCrich", "plotC", "plotD"};
   w.show();
   EXPECT_EQ(w.items(w.form->XAxisComboBox), (QStringList{QStringLiteral("H\u00F6he"), "sp2"}));
   w.form->XAxisComboBox->setCurrentIndex(0);
@@ -189,7 +189,7 @@ TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
   EXPECT_EQ(w.form->View().Caption(0), "7");
   EXPECT_EQ(w.form->View().Caption(1), "3");
   // The label dialog still lists the points by their names.
-  w.host.services.secondRowNames = std::vector<std::string>{"plotA", "plotB", "plotC", "plotD"};
+  w.host.services.secondRowNames = text::SheetTexts{"plotA", "plotB", "plotC", "plotD"};
   w.form->hide();
   w.show();
   w.host.services.dialogScript = [](QDialog& d) {

@@ -74,10 +74,14 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
   graph::MatrixFacts Matrix(int which) const override {
     const ChildKind kind = which == 0 ? ChildKind::Main : ChildKind::Second;
     const TChildParams& p = main_.ChildParams[kind];
-    graph::MatrixFacts facts{
-        main_.Window(kind) != nullptr, p.Name,      p.FileName, p.NumRows, p.RowEntity.bytes(),
-        p.ColEntity.bytes(),           std::nullopt};
-    if (facts.Open) facts.RowNames = text::bytesOf(p.RowNames);
+    graph::MatrixFacts facts{main_.Window(kind) != nullptr,
+                             p.Name,
+                             p.FileName,
+                             p.NumRows,
+                             p.RowEntity,
+                             p.ColEntity,
+                             std::nullopt};
+    if (facts.Open) facts.RowNames = p.RowNames;
     return facts;
   }
   model::GraphOptionsSection& GraphOptions() override { return main_.Settings.Graph.Graph; }

@@ -176,10 +176,10 @@ QRect TMatrixForm::SelectedBlock() const {
   return block;
 }
 
-std::string TMatrixForm::BlockLine(const QRect& block, int line) const {
-  if (line < 2) return Sheet.GetLine(line, 1, 1);
+text::SheetText TMatrixForm::BlockLine(const QRect& block, int line) const {
+  if (line < 2) return text::SheetText(Sheet.GetLine(line, 1, 1));
   const int row = line < 4 ? line : block.top() + line - 4;
-  return Sheet.GetLine(row, block.left(), block.right());
+  return text::SheetText(Sheet.GetLine(row, block.left(), block.right()));
 }
 
 void TMatrixForm::SelectData() {

@@ -46,14 +46,14 @@ QImage BlackAndWhitePicture(const QImage& image, Color background) {
   return out;
 }
 
-std::string TOrdination3DForm::RowEntity() const {
-  const std::string e = host_.Matrix(0).RowEntity;
-  return e.empty() ? std::string("Graphrow") : e;
+text::SheetText TOrdination3DForm::RowEntity() const {
+  const text::SheetText& e = host_.Matrix(0).RowEntity;
+  return e.empty() ? text::SheetText("Graphrow") : e;
 }
 
-std::string TOrdination3DForm::ColEntity() const {
-  const std::string e = host_.Matrix(0).ColEntity;
-  return e.empty() ? std::string("Graphcol") : e;
+text::SheetText TOrdination3DForm::ColEntity() const {
+  const text::SheetText& e = host_.Matrix(0).ColEntity;
+  return e.empty() ? text::SheetText("Graphcol") : e;
 }
 
 // The scores are the files' from the window's activation on, whether a plot has been
@@ -275,7 +275,7 @@ void TOrdination3DForm::SaveAsSpreadsheetClick(int tag) {
   form.setWindowTitle(QString::fromStdString(model::FileNamePart(*file) + " Parameters"));
   if (host_.RunDialog(form) != QDialog::Accepted) return;
   const std::optional<std::string> sheet =
-      graph::ScoresWorksheet(*list, 3, RowEntity(), form.SpeciesName(), form.AxisNames());
+      graph::ScoresWorksheet(*list, 3, RowEntity().bytes(), form.SpeciesName(), form.AxisNames());
   if (!sheet) {
     host_.ShowError("Too many points for a worksheet: at most " +
                     std::to_string(graph::kMaxWorksheetPoints) + " rows can be saved.");

@@ -19,6 +19,7 @@
 #include "fenwix/graph/view_setup.h"
 #include "fenwix/kit/click_hint.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/view3d/knob.h"
 
 namespace fw::view3d {
@@ -220,9 +221,8 @@ void TOrdination3DForm::MakeRowColours() {
                          : 0.0);
   const Groups groups = MakeGroups(values);
   if (!groups.ok) {
-    host_.ShowError("Maximum displayable categories is 32.\rThe '" +
-                    (*kit.GroupingVariables)[static_cast<std::size_t>(chosen)].Name +
-                    "' category exceeds that.");
+    host_.ShowError(model::CategoryLimitMsg(
+        (*kit.GroupingVariables)[static_cast<std::size_t>(chosen)].Name.bytes()));
     return;
   }
   const auto& order = host_.GraphOptions().GraphOptions.LegendColorOrder;

@@ -8,6 +8,7 @@
 
 #include "fenwix/graph/primitives.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/view3d/ordination3d_form.h"
 
 namespace fw::view3d {
@@ -42,7 +43,7 @@ QRect TOrdination3DForm::LegendRect() const {
   const QFontMetrics m(LegendFont());
   const model::TGraph3DOptions& o = settings_->Graph3DOptions;
   const int f = o.ShowLegendFrame ? std::max<int>(1, o.WeightLegendFrame) : 0;
-  const int titleW = m.horizontalAdvance(graph::fromDataText(legendTitle_));
+  const int titleW = m.horizontalAdvance(gui::FromWorksheet(legendTitle_));
   const int titleH = m.height();
   const int R = std::max(titleH, 2 * kLegendSymbolSize + 8);
   const int T = titleH + 6 + R * static_cast<int>(legend_.size());
@@ -121,7 +122,7 @@ QImage TOrdination3DForm::Composed() const {
   const int s = 2 * kLegendSymbolSize + 2;
   const int symbolX = (legend.width() - s - w) / 2 + 4 + 1;
   p.setPen(text);
-  const QString title = graph::fromDataText(legendTitle_);
+  const QString title = gui::FromWorksheet(legendTitle_);
   const int titleTop = legend.top() + f + 6;
   p.drawText(QRect(legend.left() + (legend.width() - m.horizontalAdvance(title)) / 2, titleTop,
                    m.horizontalAdvance(title), titleH),

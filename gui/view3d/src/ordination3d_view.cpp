@@ -511,7 +511,8 @@ void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton button, int x, int y) 
       hint_ = PointHint(p.Name, {p.Coord[1], p.Coord[2], p.Coord[3]}, kTitles);
     }
     mouseHit_ = true;
-    QString text = gui::FromWorksheet(hint_);
+    // The graph files hold the names as the engines wrote them, in the worksheets' set.
+    QString text = gui::FromWorksheet(text::SheetText(hint_));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     clickHint_->Show(text, box_->mapToGlobal(QPoint(x, y)), kClickHintPause);
   }
@@ -550,7 +551,7 @@ void TOrdination3DForm::SelectGroupClick() {
   graph::GraphKit& kit = host_.Kit();
   if (busy_ || !SecondMatchesRows() || !kit.GroupingVariables || kit.GroupingVariables->empty())
     return;
-  std::vector<std::string> names;
+  text::SheetTexts names;
   for (const graph::GroupingVariable& v : *kit.GroupingVariables) names.push_back(v.Name);
   graph::TColorGroupForm form(names, kit.GroupVariable, this);
   if (host_.RunDialog(form) != QDialog::Accepted) return;

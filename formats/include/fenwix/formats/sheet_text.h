@@ -44,6 +44,21 @@ class SheetText {
 
 using SheetTexts = std::vector<SheetText>;
 
+// Worksheet text put together from worksheet texts and the program's own words and
+// numbers, which are ASCII and so the same bytes in the worksheets' set: "Rows: " and an
+// entity label make a list item that is still worksheet text, shown through toUtf8 alone.
+namespace detail {
+inline std::string_view partBytes(const SheetText& t) { return t.bytes(); }
+inline std::string_view partBytes(std::string_view ascii) { return ascii; }
+inline std::string_view partBytes(const char* ascii) { return ascii; }
+}  // namespace detail
+template <typename... Parts>
+SheetText joined(const Parts&... parts) {
+  std::string out;
+  (out.append(detail::partBytes(parts)), ...);
+  return SheetText(std::move(out));
+}
+
 // The one conversion to display text.
 inline std::string toUtf8(const SheetText& text) { return toUtf8(std::string_view(text.bytes())); }
 

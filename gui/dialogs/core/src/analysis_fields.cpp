@@ -209,18 +209,20 @@ CutLevelWalk WalkCutLevels(const std::vector<std::string>& edits) {
   return walk;
 }
 
-std::string PerMANOVADesignSentence(int design, const std::string& f1, const std::string& f2) {
+text::SheetText PerMANOVADesignSentence(int design, const text::SheetText& f1,
+                                        const text::SheetText& f2) {
   switch (design) {
     case 0:
-      return "Replicates within " + f1 + " as grouping variable.";
+      return text::joined("Replicates within ", f1, " as grouping variable.");
     case 1:
-      return "Replicates within " + f1 + " and " + f2 + " as grouping variables.";
+      return text::joined("Replicates within ", f1, " and ", f2, " as grouping variables.");
     case 2:
-      return "Replicates within " + f1 + " nested within " + f2 + " as grouping variable.";
+      return text::joined("Replicates within ", f1, " nested within ", f2,
+                          " as grouping variable.");
     case 3:
-      return "Replicates nested within " + f1 + ", nested within " + f2 + ".";
+      return text::joined("Replicates nested within ", f1, ", nested within ", f2, ".");
     case 4:
-      return "Blocks are " + f1 + ", fixed factor " + f2 + " is grouping variable.";
+      return text::joined("Blocks are ", f1, ", fixed factor ", f2, " is grouping variable.");
     default:
       return {};
   }
@@ -235,10 +237,11 @@ std::string ClusterWarningText(int method) {
          " linkage method is incompatible\nwith Sorensen and Jaccard distances.";
 }
 
-std::vector<std::string> ColumnRelItems(const std::string& c) {
-  return {"Relativize by " + c + " maximum (recommended)", "Relativize by " + c + " totals",
-          "Relativize by " + c + " sum of squares", "Relativize by " + c + " standard deviates",
-          "Do not relativize"};
+text::SheetTexts ColumnRelItems(const text::SheetText& c) {
+  return {text::joined("Relativize by ", c, " maximum (recommended)"),
+          text::joined("Relativize by ", c, " totals"),
+          text::joined("Relativize by ", c, " sum of squares"),
+          text::joined("Relativize by ", c, " standard deviates"), "Do not relativize"};
 }
 
 GroupValues DistinctGroups(const std::vector<std::optional<double>>& cells) {
@@ -263,19 +266,19 @@ std::string GroupText(double value) {
   return std::string(buf, r.ptr);
 }
 
-std::string GroupsFileText(const std::string& matrixPath, const std::string& variable,
+std::string GroupsFileText(const std::string& matrixPath, const text::SheetText& variable,
                            const std::vector<std::string>& groups) {
-  std::string text = matrixPath + "\r\n" + variable + "\r\n";
+  std::string text = matrixPath + "\r\n" + variable.bytes() + "\r\n";
   for (const std::string& g : groups) text += g + "\r\n";
   text += '\x1a';
   return text;
 }
 
 std::vector<std::string> GroupsFileMarks(const std::string& fileText, const std::string& matrixPath,
-                                         const std::string& variable) {
+                                         const text::SheetText& variable) {
   const std::vector<std::string_view> lines =
       fw::text::splitLines(std::string_view(fileText).substr(0, fileText.find('\x1a')));
-  if (lines.size() < 2 || lines[0] != matrixPath || lines[1] != variable) return {};
+  if (lines.size() < 2 || lines[0] != matrixPath || lines[1] != variable.bytes()) return {};
   return {lines.begin() + 2, lines.end()};
 }
 

@@ -47,20 +47,19 @@ DistributionsEnabling DistributionsEnabled(int distributionType, int lognormalMe
   return {continuous, continuous && lognormalMethod == 1};
 }
 
-std::vector<std::string> QuantitativeColumns(const std::vector<std::string>& names,
-                                             const std::vector<std::string>& types) {
-  std::vector<std::string> out;
+text::SheetTexts QuantitativeColumns(const text::SheetTexts& names,
+                                     const std::vector<std::string>& types) {
+  text::SheetTexts out;
   for (std::size_t i = 0; i < names.size() && i < types.size(); ++i)
     if (Upper(Trimmed(types[i])) == "Q") out.push_back(names[i]);
   return out;
 }
 
-std::optional<std::size_t> FindListEntry(const std::vector<std::string>& entries,
-                                         std::string_view typed) {
+std::optional<std::size_t> FindListEntry(const text::SheetTexts& entries, std::string_view typed) {
   const std::string wanted = Upper(Trimmed(typed));
   if (wanted.empty()) return std::nullopt;
   for (std::size_t i = 0; i < entries.size(); ++i)
-    if (Upper(entries[i]) == wanted) return i;
+    if (Upper(entries[i].bytes()) == wanted) return i;
   return std::nullopt;
 }
 

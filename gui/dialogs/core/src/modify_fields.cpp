@@ -52,9 +52,9 @@ const std::array<RelativizationInfo, 9> kRelativizations{{
     {16, "In&fo Function Of Ubiquity", "Information Function Of Ubiquity", 3026, "b = Ij * Xij"},
 }};
 
-std::string shapeText(const MatrixShape& m) {
-  return std::to_string(m.rows) + " rows (" + m.rowEntity + ") by " + std::to_string(m.cols) +
-         " columns (" + m.colEntity + ")";
+text::SheetText shapeText(const MatrixShape& m) {
+  return text::joined(std::to_string(m.rows), " rows (", m.rowEntity, ") by ",
+                      std::to_string(m.cols), " columns (", m.colEntity, ")");
 }
 
 }  // namespace
@@ -92,8 +92,8 @@ const RelativizationInfo* RelativizationOf(int tag) {
   return nullptr;
 }
 
-std::vector<std::string> EntityItems(const std::string& rowEntity, const std::string& colEntity) {
-  return {"Rows:      " + rowEntity, "Columns: " + colEntity};
+text::SheetTexts EntityItems(const text::SheetText& rowEntity, const text::SheetText& colEntity) {
+  return {text::joined("Rows:      ", rowEntity), text::joined("Columns: ", colEntity)};
 }
 
 bool FilterHolds(float value, float against, int logic) {
@@ -136,11 +136,11 @@ MultiplyLayout LayoutMultiply(const MatrixShape& a, const MatrixShape& e, int st
   MultiplyLayout l;
   l.sameRows = a.rows == e.rows;
   l.colsRows = a.cols == e.rows;
-  l.mainLabel = "Main:     A = " + shapeText(a);
-  l.secondLabel = "Second: E = " + shapeText(e);
-  l.colsLabels = {" A`E   = " + a.colEntity + " x " + e.colEntity,
-                  "(A`E)` = " + e.colEntity + " x " + a.colEntity,
-                  " AE    = " + a.rowEntity + " x " + e.colEntity};
+  l.mainLabel = text::joined("Main:     A = ", shapeText(a));
+  l.secondLabel = text::joined("Second: E = ", shapeText(e));
+  l.colsLabels = {text::joined(" A`E   = ", a.colEntity, " x ", e.colEntity),
+                  text::joined("(A`E)` = ", e.colEntity, " x ", a.colEntity),
+                  text::joined(" AE    = ", a.rowEntity, " x ", e.colEntity)};
   for (int k = 0; k < kMultiplyKinds; ++k)
     l.kindEnabled[static_cast<std::size_t>(k)] = k < 3 ? l.sameRows : l.colsRows;
   if (storedKind >= 0 && storedKind < kMultiplyKinds &&
@@ -150,13 +150,15 @@ MultiplyLayout LayoutMultiply(const MatrixShape& a, const MatrixShape& e, int st
     for (int k = 0; k < kMultiplyKinds && l.checkedKind < 0; ++k)
       if (l.kindEnabled[static_cast<std::size_t>(k)]) l.checkedKind = k;
   }
-  l.divideByN = "By N = " + std::to_string(a.rows) + " " + a.rowEntity;
+  l.divideByN = text::joined("By N = ", std::to_string(a.rows), " ", a.rowEntity);
   return l;
 }
 
-std::string DivideTotalsItem(const MatrixShape& a, int checkedKind) {
-  const std::string entity = checkedKind < 0 ? "" : checkedKind < 3 ? a.rowEntity : a.colEntity;
-  return "By " + entity + " totals for weighted average";
+text::SheetText DivideTotalsItem(const MatrixShape& a, int checkedKind) {
+  const text::SheetText entity = checkedKind < 0   ? text::SheetText()
+                                 : checkedKind < 3 ? a.rowEntity
+                                                   : a.colEntity;
+  return text::joined("By ", entity, " totals for weighted average");
 }
 
 std::string MainSizeLine(const MatrixShape& a) {

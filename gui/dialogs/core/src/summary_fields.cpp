@@ -82,19 +82,21 @@ std::span<const FieldSpec> AggregateStatisticsFields() { return kAggregateStatis
 std::span<const FieldSpec> SpeciesAreaDistanceFields() { return kSpeciesAreaDistanceFields; }
 std::span<const FieldSpec> WriteDistanceMatrixFields() { return kWriteDistanceMatrixFields; }
 
-std::string RowColItem(int index, const std::string& rowEntity, const std::string& colEntity) {
+text::SheetText RowColItem(int index, const text::SheetText& rowEntity,
+                           const text::SheetText& colEntity) {
   switch (index) {
     case 0:
-      return "Only Rows:         " + rowEntity;
+      return text::joined("Only Rows:         ", rowEntity);
     case 1:
-      return "Only Columns:    " + colEntity;
+      return text::joined("Only Columns:    ", colEntity);
     default:
-      return "Both Rows/Cols: " + rowEntity + "/" + colEntity;
+      return text::joined("Both Rows/Cols: ", rowEntity, "/", colEntity);
   }
 }
 
-std::string OutlierItem(int index, const std::string& rowEntity, const std::string& colEntity) {
-  return index == 0 ? "Rows:      " + rowEntity : "Columns: " + colEntity;
+text::SheetText OutlierItem(int index, const text::SheetText& rowEntity,
+                            const text::SheetText& colEntity) {
+  return index == 0 ? text::joined("Rows:      ", rowEntity) : text::joined("Columns: ", colEntity);
 }
 
 }  // namespace fw::dialogs

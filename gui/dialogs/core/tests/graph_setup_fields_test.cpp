@@ -10,7 +10,7 @@ namespace {
 const model::NumberLocale kPoint{'.', ','};
 
 TEST(OutlineSearch, FindsTheWholeNameWithoutRegardToCase) {
-  const std::vector<std::string> names{"ABIEGRA", "Pinupon", "PINUPONX", "pinupon"};
+  const text::SheetTexts names{"ABIEGRA", "Pinupon", "PINUPONX", "pinupon"};
   struct Case {
     const char* typed;
     std::optional<std::size_t> found;
@@ -28,7 +28,7 @@ TEST(OutlineSearch, FindsTheWholeNameWithoutRegardToCase) {
 
 TEST(Distributions, OffersTheQuantitativeColumnsInOrder) {
   EXPECT_EQ(QuantitativeColumns({"elev", "soil", "slope", "aspect"}, {"Q", "C", "q", "M"}),
-            (std::vector<std::string>{"elev", "slope"}));
+            (text::SheetTexts{"elev", "slope"}));
   EXPECT_TRUE(QuantitativeColumns({"a", "b"}, {"C", "C"}).empty());
 }
 

@@ -85,7 +85,7 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
     }
     if (aborted()) return report;
     const std::string& name = k < static_cast<int>(header.ColNames.size())
-                                  ? header.ColNames[static_cast<std::size_t>(k)]
+                                  ? header.ColNames[static_cast<std::size_t>(k)].bytes()
                                   : std::string();
     out.push_back(PadRight(name, 8) + t);
   }

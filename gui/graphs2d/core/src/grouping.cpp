@@ -44,16 +44,17 @@ std::string CategoryCaption(float value) {
   return std::string(buf, end);
 }
 
-std::optional<std::vector<std::string>> RowLabelTexts(
-    int labelsFrom, const std::vector<std::string>& pointNames,
-    const std::vector<std::string>* secondRowNames, std::span<const MatrixRow> secondMatrix,
-    int groupColumn) {
+std::optional<std::vector<std::string>> RowLabelTexts(int labelsFrom,
+                                                      const std::vector<std::string>& pointNames,
+                                                      const text::SheetTexts* secondRowNames,
+                                                      std::span<const MatrixRow> secondMatrix,
+                                                      int groupColumn) {
   switch (labelsFrom) {
     case 0:
       return pointNames;
     case 1:
       if (!secondRowNames || secondRowNames->size() != pointNames.size()) return std::nullopt;
-      return *secondRowNames;
+      return text::bytesOf(*secondRowNames);
     case 2: {
       if (groupColumn < 0 || secondMatrix.size() != pointNames.size()) return std::nullopt;
       std::vector<std::string> texts;

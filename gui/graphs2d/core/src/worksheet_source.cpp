@@ -9,7 +9,7 @@ std::optional<MatrixHeader> WorksheetMatrixSource::OpenMatrix(MatrixWhich which)
   MatrixHeader h;
   h.NumRows = sheet->Params.NumRows;
   h.NumCols = sheet->Params.NumCols;
-  h.ColNames = sheet->Params.ColNames;
+  h.ColNames = text::sheetTexts(sheet->Params.ColNames);
   h.ColTypes = sheet->Params.ColTypes;
   return h;
 }

@@ -93,9 +93,9 @@ TEST(Grouping, ThirtyTwoGroupsAreKeptAndAThirtyThirdRefused) {
 
 TEST(Grouping, RowLabelTextsNeedASourceThatFitsThePoints) {
   const std::vector<std::string> names{"P1", "P2"};
-  const std::vector<std::string> second{"A", "B"}, third{"A", "B", "C"};
+  const text::SheetTexts second{"A", "B"}, third{"A", "B", "C"};
   EXPECT_EQ(RowLabelTexts(0, names, nullptr, {}, -1), names);
-  EXPECT_EQ(RowLabelTexts(1, names, &second, {}, -1), second);
+  EXPECT_EQ(RowLabelTexts(1, names, &second, {}, -1), (std::vector<std::string>{"A", "B"}));
   EXPECT_FALSE(RowLabelTexts(1, names, &third, {}, -1));
   EXPECT_FALSE(RowLabelTexts(1, names, nullptr, {}, -1));
   const auto m = column({2.0f, 0.5f});

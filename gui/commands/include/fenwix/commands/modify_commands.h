@@ -48,14 +48,14 @@ class SelectionMarks {
   // (`command`, a transformation's tag): the columns marked for a deletion never
   // preselect a transformation, nor those of a log transformation a power transformation.
   std::vector<bool>& Of(dialogs::SelectionListKind kind, gui::ChildKind matrix, bool columns,
-                        const std::vector<std::string>& names, int command = 0);
-  // The names whose mark is set.
-  static std::vector<std::string> Marked(const std::vector<std::string>& names,
+                        const text::SheetTexts& names, int command = 0);
+  // The worksheet bytes of the names whose mark is set, for the engine's selection.
+  static std::vector<std::string> Marked(const text::SheetTexts& names,
                                          const std::vector<bool>& marks);
 
  private:
   struct List {
-    std::vector<std::string> names;
+    text::SheetTexts names;
     std::vector<bool> marks;
   };
   std::map<std::tuple<int, int, int, bool>, List> lists_;

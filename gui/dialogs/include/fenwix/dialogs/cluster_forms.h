@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/setup_dialog.h"
+#include "fenwix/formats/sheet_text.h"
 
 namespace fw::dialogs {
 
@@ -24,7 +25,7 @@ class TClustrSetupForm final : public TSetupDialog {
 class TClustrSetupTwoWayForm final : public TSetupDialog {
   Q_OBJECT
  public:
-  TClustrSetupTwoWayForm(const DialogContext& context, const std::string& colEntity,
+  TClustrSetupTwoWayForm(const DialogContext& context, const text::SheetText& colEntity,
                          QWidget* parent = nullptr);
   TRadioGroup* ClusteringColumnsRadioGroup = nullptr;
 };
@@ -40,15 +41,14 @@ class TClustrGroupForm final : public TSetupDialog {
   Q_OBJECT
  public:
   TClustrGroupForm(const DialogContext& context, int mainRows,
-                   std::optional<std::vector<std::string>> secondColumns,
-                   QWidget* parent = nullptr);
+                   std::optional<text::SheetTexts> secondColumns, QWidget* parent = nullptr);
   QLabel* RowLabel = nullptr;
 
  protected:
   bool ExtraChecks() override;
 
  private:
-  std::optional<std::vector<std::string>> secondColumns_;
+  std::optional<text::SheetTexts> secondColumns_;
 };
 
 class TClustrWarningForm final : public TSetupDialog {

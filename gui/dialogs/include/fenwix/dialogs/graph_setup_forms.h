@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/setup_dialog.h"
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/graph/scatter_matrix.h"
 
 class QComboBox;
@@ -25,8 +26,8 @@ class TSelectBoxForm final : public TSetupDialog {
   Q_OBJECT
 
  public:
-  TSelectBoxForm(const DialogContext& context, const std::vector<std::string>& rowNames,
-                 const std::vector<std::string>& colNames, QWidget* parent = nullptr);
+  TSelectBoxForm(const DialogContext& context, const text::SheetTexts& rowNames,
+                 const text::SheetTexts& colNames, QWidget* parent = nullptr);
   QListWidget* RowsListBox = nullptr;
   QLineEdit* FindRowEdit = nullptr;
   QPushButton* FindRowButton = nullptr;
@@ -44,14 +45,14 @@ class TSelectBoxForm final : public TSetupDialog {
   bool ExtraChecks() override;
 
  private:
-  void Find(QListWidget* list, QLineEdit* edit, const std::vector<std::string>& names);
-  std::vector<std::string> rowNames_, colNames_;
+  void Find(QListWidget* list, QLineEdit* edit, const text::SheetTexts& names);
+  text::SheetTexts rowNames_, colNames_;
 };
 
 // One matrix as the scatterplot matrix's setup sees it; `open` false for a closed window.
 struct ScatterMatrixSource {
   bool open = false;
-  std::vector<std::string> columns;
+  text::SheetTexts columns;
   int rows = 0;
 };
 
@@ -96,7 +97,7 @@ class TDistributionsForm final : public TSetupDialog {
   Q_OBJECT
 
  public:
-  TDistributionsForm(const DialogContext& context, const std::vector<std::string>& quantitative,
+  TDistributionsForm(const DialogContext& context, const text::SheetTexts& quantitative,
                      QWidget* parent = nullptr);
   QComboBox* VariableComboBox = nullptr;
   QLineEdit* CurveStepsEdit = nullptr;

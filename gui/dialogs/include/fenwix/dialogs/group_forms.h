@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/setup_dialog.h"
+#include "fenwix/formats/sheet_text.h"
 
 class QListWidget;
 class QTableWidget;
@@ -23,8 +24,8 @@ class TMRPPGroupingMatrixForm final : public TSetupDialog {
 // The columns of the grouping matrix as the variable dialogs list them.
 struct GroupingMatrixInfo {
   std::string name = "Main";  // the window's name
-  std::string colEntity = "Species";
-  std::vector<std::string> colNames;
+  text::SheetText colEntity = "Species";
+  text::SheetTexts colNames;
   std::vector<std::string> colTypes;  // "Q", "C" or "M" per column with a type entry
 };
 
@@ -104,7 +105,7 @@ class TMantelTestForm final : public TSetupDialog {
 class TPerMANOVAForm final : public TSetupDialog {
   Q_OBJECT
  public:
-  TPerMANOVAForm(const DialogContext& context, const std::vector<std::string>& secondColumns,
+  TPerMANOVAForm(const DialogContext& context, const text::SheetTexts& secondColumns,
                  QWidget* parent = nullptr);
   TRadioGroup* DesignRadioGroup = nullptr;
   QLabel* Factor1Label = nullptr;
@@ -121,10 +122,10 @@ class TPerMANOVAForm final : public TSetupDialog {
 
 // What "Exclude Groups" reads and writes.
 struct ExcludeGroupsSetup {
-  std::string matrixFile;  // the grouping matrix's full path
-  std::string variable;    // MRPPVarName
-  int column = -1;         // GroupingVariableColumn
-  std::string groupsFile;  // GROUPS.TMP or GROUPS2.TMP in the working folder
+  std::string matrixFile;    // the grouping matrix's full path
+  text::SheetText variable;  // MRPPVarName
+  int column = -1;           // GroupingVariableColumn
+  std::string groupsFile;    // GROUPS.TMP or GROUPS2.TMP in the working folder
 };
 
 class TMRPPGroupNumbersForm final : public TSetupDialog {

@@ -57,8 +57,8 @@ class TRelGeneralForm final : public TModifyDialog {
   Q_OBJECT
 
  public:
-  TRelGeneralForm(const DialogContext& context, const std::string& rowEntity,
-                  const std::string& colEntity, QWidget* parent = nullptr);
+  TRelGeneralForm(const DialogContext& context, const text::SheetText& rowEntity,
+                  const text::SheetText& colEntity, QWidget* parent = nullptr);
   QLineEdit* RelPValueEdit = nullptr;
   TRadioGroup* RowColRadioGroup = nullptr;
 };
@@ -67,8 +67,8 @@ class TRelOptionsForm final : public TModifyDialog {
   Q_OBJECT
 
  public:
-  TRelOptionsForm(const DialogContext& context, const std::string& rowEntity,
-                  const std::string& colEntity, int helpContext = kRelOptionsHelpContext,
+  TRelOptionsForm(const DialogContext& context, const text::SheetText& rowEntity,
+                  const text::SheetText& colEntity, int helpContext = kRelOptionsHelpContext,
                   QWidget* parent = nullptr);
   QLabel* FormulaLabel = nullptr;
   TRadioGroup* RowColRadioGroup = nullptr;
@@ -78,8 +78,8 @@ class TMulAddConstantForm final : public TModifyDialog {
   Q_OBJECT
 
  public:
-  TMulAddConstantForm(const DialogContext& context, const std::string& rowEntity,
-                      const std::string& colEntity, QWidget* parent = nullptr);
+  TMulAddConstantForm(const DialogContext& context, const text::SheetText& rowEntity,
+                      const text::SheetText& colEntity, QWidget* parent = nullptr);
   QLineEdit* ConstantEdit = nullptr;
   TRadioGroup* MulAddValueRadioGroup = nullptr;
   TRadioGroup* RowColRadioGroup = nullptr;
@@ -134,8 +134,8 @@ class TSelectionListForm final : public TModifyDialog {
   // The list shows `names`, selecting the marked ones; OK writes the selection to `marks`
   // (sized to the names), Cancel leaves them as they were. `helpContext` 0: the list's own.
   TSelectionListForm(const DialogContext& context, SelectionListKind kind,
-                     const std::vector<std::string>& names, std::vector<bool>& marks,
-                     int helpContext = 0, QWidget* parent = nullptr);
+                     const text::SheetTexts& names, std::vector<bool>& marks, int helpContext = 0,
+                     QWidget* parent = nullptr);
   QLabel* RowColLabel = nullptr;
   QLabel* MarkLabel = nullptr;
   QLabel* MulAddLabel = nullptr;         // constants only
@@ -161,8 +161,8 @@ struct RowFilterMemory {
 };
 
 struct RowFilterSetup {
-  std::vector<std::string> filterColumns;  // the filtering matrix's column names
-  int filterMatrix = 0;                    // 0 main, 1 second
+  text::SheetTexts filterColumns;  // the filtering matrix's column names
+  int filterMatrix = 0;            // 0 main, 1 second
   // The filtering matrix's data rows whole (data column j at element j); none when the
   // matrix could not be read completely.
   std::function<std::optional<std::vector<std::vector<float>>>()> loadFilterMatrix;
@@ -198,7 +198,7 @@ class TRandomSampleForm final : public TModifyDialog {
  public:
   // `sampledRows`: rows of the sampled matrix; `secondColumns` empty with `secondOpen` false.
   TRandomSampleForm(const DialogContext& context, int sampledRows, bool secondOpen, int secondRows,
-                    const std::vector<std::string>& secondColumns, QWidget* parent = nullptr);
+                    const text::SheetTexts& secondColumns, QWidget* parent = nullptr);
   TRadioGroup* SimpleOrStratifiedRadioGroup = nullptr;
   QLabel* RowsSimpleLabel = nullptr;
   QLineEdit* RowsSimpleEdit = nullptr;

@@ -10,6 +10,7 @@
 
 #include "fenwix/dialogs/nms_fields.h"
 #include "fenwix/dialogs/setup_dialog.h"
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/model/window_sections.h"
 
 class QCheckBox;
@@ -26,7 +27,7 @@ inline constexpr int kRandomNumbersHelpContext = 4035;
 struct NmsSetupContext {
   DialogContext dialog;
   model::HistoryList* coordinatesHistory = nullptr;  // "Coordinates History"
-  std::string colEntity;                             // the main matrix's column entity
+  text::SheetText colEntity;                         // the main matrix's column entity
   // The open dialog "Starting Coordinates File": adds the file to the history and stores
   // it in NMSRandomFile; false when cancelled.
   std::function<bool()> chooseCoordinatesFile;

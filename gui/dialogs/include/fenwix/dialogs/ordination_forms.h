@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/setup_dialog.h"
+#include "fenwix/formats/sheet_text.h"
 
 class QListWidget;
 
@@ -15,15 +16,15 @@ namespace fw::dialogs {
 class TPRINAXSetupForm final : public TSetupDialog {
   Q_OBJECT
  public:
-  TPRINAXSetupForm(const DialogContext& context, const std::string& colEntity,
+  TPRINAXSetupForm(const DialogContext& context, const text::SheetText& colEntity,
                    QWidget* parent = nullptr);
   TRadioGroup* CalculateScoresForRadioGroup = nullptr;
 };
 
 struct CcaEntities {
-  std::string mainRow = "Stands";
-  std::string mainCol = "Species";
-  std::string secondCol = "Variables";
+  text::SheetText mainRow = "Stands";
+  text::SheetText mainCol = "Species";
+  text::SheetText secondCol = "Variables";
 };
 
 class TCcaSetupForm final : public TSetupDialog {
@@ -62,7 +63,7 @@ class TTwinSpanForm final : public TSetupDialog {
 class TBcordSetupForm final : public TSetupDialog {
   Q_OBJECT
  public:
-  TBcordSetupForm(const DialogContext& context, const std::string& colEntity,
+  TBcordSetupForm(const DialogContext& context, const text::SheetText& colEntity,
                   QWidget* parent = nullptr);
 
  protected:
@@ -91,8 +92,9 @@ class TBcordEndpointMethodForm final : public TSetupDialog {
 class TBcordPickListForm final : public TSetupDialog {
   Q_OBJECT
  public:
-  TBcordPickListForm(const DialogContext& context, const std::string& rowEntity,
-                     const std::vector<std::string>& rowNames, std::vector<std::string>& pickList,
+  // The picks are the rows' worksheet bytes, for the engine's selection.
+  TBcordPickListForm(const DialogContext& context, const text::SheetText& rowEntity,
+                     const text::SheetTexts& rowNames, std::vector<std::string>& pickList,
                      QWidget* parent = nullptr);
   QLabel* RowLabel = nullptr;
   QLabel* AxisLabel = nullptr;

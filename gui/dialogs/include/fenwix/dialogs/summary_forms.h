@@ -8,6 +8,7 @@
 
 #include "fenwix/dialogs/setup_dialog.h"
 #include "fenwix/dialogs/summary_fields.h"
+#include "fenwix/formats/sheet_text.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -34,8 +35,8 @@ class TCompactDataTypeForm final : public TSetupDialog {
 
 // The main matrix's entity names and whether a second matrix is open.
 struct MatrixContext {
-  std::string rowEntity;
-  std::string colEntity;
+  text::SheetText rowEntity;
+  text::SheetText colEntity;
   bool secondOpen = false;
 };
 

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
+
 class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
@@ -46,8 +48,7 @@ QDialogButtonBox* OkCancelHelpButtons(QDialog* dialog, int helpContext);
 // "Select Grouping Variable": one of the categorical variables of the second matrix.
 class TColorGroupForm : public QDialog {
  public:
-  TColorGroupForm(const std::vector<std::string>& variables, int itemIndex,
-                  QWidget* parent = nullptr);
+  TColorGroupForm(const text::SheetTexts& variables, int itemIndex, QWidget* parent = nullptr);
   int ItemIndex() const;  // the variable chosen; -1 for none
 
   QListWidget* ColorCategoryListBox = nullptr;
@@ -58,8 +59,8 @@ class TColorGroupForm : public QDialog {
 class TPtLabelForm : public QDialog {
  public:
   using Items = std::vector<std::pair<std::string, bool>>;  // name, marked
-  TPtLabelForm(const Items& rows, const Items& cols, const std::string& rowEntity,
-               const std::string& colEntity, QWidget* parent = nullptr);
+  TPtLabelForm(const Items& rows, const Items& cols, const text::SheetText& rowEntity,
+               const text::SheetText& colEntity, QWidget* parent = nullptr);
   std::vector<bool> Marks(int list) const;  // 0 rows, 1 columns
   void ClearButtonClick(int tag);           // deselects every item of its list
 
@@ -149,7 +150,7 @@ class TRepeatRotateForm : public QDialog {
 // other axis name and no column of the sheet the columns are added to.
 class TSpreadParamsForm : public QDialog {
  public:
-  TSpreadParamsForm(const std::vector<std::string>& axisNames, bool hasAxis3, bool showSpeciesName,
+  TSpreadParamsForm(const text::SheetTexts& axisNames, bool hasAxis3, bool showSpeciesName,
                     DialogAsk ask, QWidget* parent = nullptr);
   void accept() override;  // the first name refused is said and its edit focused
   // The names (worksheet bytes) of the columns of `sheet`, which the new columns join.

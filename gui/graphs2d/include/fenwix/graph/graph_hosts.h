@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/model/graph_options.h"
 #include "fenwix/model/save_guard.h"
@@ -74,9 +75,9 @@ struct MatrixFacts {
   std::string Name;   // "Main", "Second"
   std::string FileName;
   int Rows = 0;
-  std::string RowEntity;                             // what its rows are ("Stands")
-  std::string ColEntity;                             // what its columns are ("Species")
-  std::optional<std::vector<std::string>> RowNames;  // none while its window is closed
+  text::SheetText RowEntity;                 // what its rows are ("Stands")
+  text::SheetText ColEntity;                 // what its columns are ("Species")
+  std::optional<text::SheetTexts> RowNames;  // none while its window is closed
 };
 
 // The questions with Yes and No: an error box, an information box, a warning box, and a

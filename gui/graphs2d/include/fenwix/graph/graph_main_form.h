@@ -166,7 +166,7 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
     bool OverlayActive = false;  // quantitative and "Show Quantitative"
     int Matrix = 0;              // 0 main, 1 second
     int OverlayIndex = 0;
-    std::vector<std::string> Columns;
+    text::SheetTexts Columns;
     OverlayStatistics Stats;
     std::vector<float> Values;  // the variable per row point
   };
@@ -273,8 +273,8 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   // The kit's abort poll, which no output drawing answers: an output is never interrupted.
   AbortPoll Poll();
   bool SecondMatrixOpen() const { return host_.Matrix(1).Open; }
-  std::string RowEntity() const { return host_.Matrix(0).RowEntity; }
-  std::string ColEntity() const { return host_.Matrix(0).ColEntity; }
+  text::SheetText RowEntity() const { return host_.Matrix(0).RowEntity; }
+  text::SheetText ColEntity() const { return host_.Matrix(0).ColEntity; }
 
   GraphWindowHost& host_;
   // The graph and what was read for it.
@@ -287,7 +287,7 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   OverlayState Overlay;
   ValueSpan OverlaySpan;
   LegendState Legend;
-  std::string GroupVariableName;  // the grouping variable last chosen, kept between showings
+  text::SheetText GroupVariableName;  // the grouping variable last chosen, kept between showings
   LabelOffsetTable LabelOffsets;
   std::map<LabelId, std::string> EditedCaptions;  // typed over point and overlay labels
   // Vectors and grids, rotation, statistics and the preferences dialog.

@@ -31,9 +31,9 @@ inline constexpr const char* kSameSymbolsMsg = "Row and column symbols are the s
 struct PreferencesContext {
   bool SecondOpen = false;          // "Row Labels From" and the joint-plot arrowheads
   bool ColumnPointsAllowed = true;  // a Graph Col file, no side plots, no translated vectors
-  std::string RowLabel;             // the main matrix's row and column entity names
-  std::string ColLabel;
-  std::string SecondColLabel;
+  text::SheetText RowLabel;         // the main matrix's row and column entity names
+  text::SheetText ColLabel;
+  text::SheetText SecondColLabel;
   int Tab = 0;  // the tab shown first
   // The font dialog: the chosen font, or none when cancelled; TrueType fonts only when asked.
   std::function<std::optional<model::TGraphFont>(const model::TGraphFont&, bool trueTypeOnly)>

@@ -60,8 +60,8 @@ class TRotateAForm : public QDialog {
 // "Rotate By Variable <matrix> Matrix": one variable of the list.
 class TRotateByVarForm : public QDialog {
  public:
-  TRotateByVarForm(const std::string& matrixName, const std::string& rowEntity,
-                   const std::vector<std::string>& names, DialogAsk ask, QWidget* parent = nullptr);
+  TRotateByVarForm(const std::string& matrixName, const text::SheetText& rowEntity,
+                   const text::SheetTexts& names, DialogAsk ask, QWidget* parent = nullptr);
   void accept() override;  // nothing selected: the question; Cancel there cancels the dialog
   int Variable() const { return variable_; }
   QListWidget* VarListBox = nullptr;

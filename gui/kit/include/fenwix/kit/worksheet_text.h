@@ -16,9 +16,9 @@
 
 namespace fw::gui {
 
-inline QString FromWorksheet(std::string_view text) {
-  return QString::fromStdString(fw::text::toUtf8(text));
-}
+// The one way a worksheet text reaches the screen. It takes a SheetText alone: bytes held
+// as a plain string are no name until a reader of a worksheet or of an engine's file says
+// so by making them a SheetText.
 inline QString FromWorksheet(const fw::text::SheetText& text) {
   return QString::fromStdString(fw::text::toUtf8(text));
 }
@@ -29,7 +29,9 @@ inline fw::text::Converted ToWorksheet(const QString& text) {
 }
 
 // A name taken back from a list that showed it through FromWorksheet.
-inline std::string NameFromList(const QString& shown) { return ToWorksheet(shown).text; }
+inline fw::text::SheetText NameFromList(const QString& shown) {
+  return fw::text::SheetText(ToWorksheet(shown).text);
+}
 
 // A line of a text file the program shows (a report, a graph file's label): UTF-8 when it
 // reads as UTF-8 (a path, a title typed in the program), otherwise in the worksheets' set
@@ -37,7 +39,7 @@ inline std::string NameFromList(const QString& shown) { return ToWorksheet(shown
 inline QString FromTextLine(std::string_view line) {
   return fw::text::isUtf8(line)
              ? QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
-             : FromWorksheet(line);
+             : FromWorksheet(fw::text::SheetText(line));
 }
 // A whole text file, line by line.
 inline QString FromTextFile(std::string_view text) {

@@ -104,7 +104,7 @@ class TScatterplotForm final : public TResultWindow {
   void SetHint();
   void UpdateButtons();
   void SetKitStyles();
-  std::string PointEntity() const;
+  text::SheetText PointEntity() const;
   void PaintBoxMouse(QMouseEvent* event);
 
   resultcore::ScatterplotView view_;

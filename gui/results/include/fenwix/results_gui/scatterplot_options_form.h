@@ -21,9 +21,9 @@ namespace fw::results_gui {
 // What the dialog needs of the window and the program.
 struct ScatterplotPreferencesContext {
   bool DominanceMode = false;
-  std::string DominRowLabel;  // the dominance sheet's row label (dominance mode)
-  std::string MainRowLabel;   // the main matrix's row label
-  bool SecondOpen = false;    // a second matrix is open: "Labels From" can be chosen
+  text::SheetText DominRowLabel;  // the dominance sheet's row label (dominance mode)
+  text::SheetText MainRowLabel;   // the main matrix's row label
+  bool SecondOpen = false;        // a second matrix is open: "Labels From" can be chosen
 };
 
 inline constexpr const char* kScatterNothingToPlot =

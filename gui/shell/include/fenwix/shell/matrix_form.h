@@ -107,7 +107,7 @@ class TMatrixForm final : public QMdiSubWindow {
   // column only, then the type and name rows and the block's rows, with its columns;
   // each line is the row's name cell and its cells, 20 characters each.
   static int BlockLineCount(const QRect& block) { return block.height() + 4; }
-  std::string BlockLine(const QRect& block, int line) const;
+  text::SheetText BlockLine(const QRect& block, int line) const;
 
   bool FormCloseQuery();
   void FormClose();

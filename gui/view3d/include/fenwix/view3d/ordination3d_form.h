@@ -203,8 +203,8 @@ class TOrdination3DForm : public QMainWindow {
   QImage CapturePicture(OutputUse use);
   bool BlackAndWhiteFor(OutputUse use) const;
   bool WithPicture(OutputUse use, const std::function<void(graph::PictureOutput&)>& put);
-  std::string RowEntity() const;
-  std::string ColEntity() const;
+  text::SheetText RowEntity() const;
+  text::SheetText ColEntity() const;
   bool SecondMatchesRows() const;
 
   graph::GraphWindowHost& host_;
@@ -235,7 +235,7 @@ class TOrdination3DForm : public QMainWindow {
   gui::ClickHint* clickHint_ = nullptr;  // a clicked point's name, shown for its time
   QString paintBoxHint_;
   std::vector<LegendItem> legend_;
-  std::string legendTitle_;
+  text::SheetText legendTitle_;
   std::map<std::string, QPoint> dragOffsets_;
   std::optional<std::string> dragging_;  // the label under a left-button drag
   QPoint dragFrom_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/field_table.h"
+#include "fenwix/formats/sheet_text.h"
 
 namespace fw::dialogs {
 
@@ -96,7 +97,8 @@ inline int ScoresCodeOfItem(int item) { return item == 6 ? 7 : item; }
 
 // ---- PERMANOVA ------------------------------------------------------------------------
 // The sentence under the design group; f1 and f2 are the factor names in brackets.
-std::string PerMANOVADesignSentence(int design, const std::string& f1, const std::string& f2);
+text::SheetText PerMANOVADesignSentence(int design, const text::SheetText& f1,
+                                        const text::SheetText& f2);
 
 // ---- Cluster --------------------------------------------------------------------------
 // Median, Ward's and McQuitty's linkage do not suit Sorensen, Relative Sorensen or Jaccard.
@@ -105,7 +107,7 @@ inline bool ClusterIncompatible(int distance, int method) {
 }
 std::string ClusterWarningText(int method);
 // The two-way setup's column relativization items for the column entity name.
-std::vector<std::string> ColumnRelItems(const std::string& colEntity);
+text::SheetTexts ColumnRelItems(const text::SheetText& colEntity);
 
 // ---- Group exclusion -------------------------------------------------------------------
 inline constexpr std::size_t kMaxGroups = 100;
@@ -119,11 +121,11 @@ GroupValues DistinctGroups(const std::vector<std::optional<double>>& cells);
 // A group value's text: a whole number without a decimal point.
 std::string GroupText(double value);
 // The exclusion file's bytes: matrix path, variable name, one line per excluded group.
-std::string GroupsFileText(const std::string& matrixPath, const std::string& variable,
+std::string GroupsFileText(const std::string& matrixPath, const text::SheetText& variable,
                            const std::vector<std::string>& groups);
 // The excluded groups of an exclusion file written for this matrix and variable; empty
 // when the file was written for another.
 std::vector<std::string> GroupsFileMarks(const std::string& fileText, const std::string& matrixPath,
-                                         const std::string& variable);
+                                         const text::SheetText& variable);
 
 }  // namespace fw::dialogs

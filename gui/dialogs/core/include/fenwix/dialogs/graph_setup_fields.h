@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/field_table.h"
+#include "fenwix/formats/sheet_text.h"
 
 namespace fw::dialogs {
 
@@ -41,12 +42,11 @@ struct DistributionsEnabling {
 DistributionsEnabling DistributionsEnabled(int distributionType, int lognormalMethod);
 
 // The names of the columns of type "Q" (the worksheets also write it "q"), in column order.
-std::vector<std::string> QuantitativeColumns(const std::vector<std::string>& names,
-                                             const std::vector<std::string>& types);
+text::SheetTexts QuantitativeColumns(const text::SheetTexts& names,
+                                     const std::vector<std::string>& types);
 
 // The first entry equal to the typed text, trimmed, without regard to letter case; none
 // for a blank text or when no entry is equal (a beginning of a name is not enough).
-std::optional<std::size_t> FindListEntry(const std::vector<std::string>& entries,
-                                         std::string_view typed);
+std::optional<std::size_t> FindListEntry(const text::SheetTexts& entries, std::string_view typed);
 
 }  // namespace fw::dialogs

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/field_table.h"
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/model/settings.h"
 
 namespace fw::dialogs {
@@ -74,7 +75,7 @@ const RelativizationInfo* RelativizationOf(int tag);
 inline constexpr int kBealsTag = 6;
 
 // The two items of the row/column groups, for a matrix's entity names.
-std::vector<std::string> EntityItems(const std::string& rowEntity, const std::string& colEntity);
+text::SheetTexts EntityItems(const text::SheetText& rowEntity, const text::SheetText& colEntity);
 
 // The row filter: logic 0 "=", 1 "<", 2 ">", 3 "<=", 4 ">=", 5 "<>".
 inline constexpr std::array<const char*, 6> kFilterLogicItems{"=", "<", ">", "<=", ">=", "<>"};
@@ -93,8 +94,8 @@ RowFilterResult FilterRows(const std::vector<std::vector<float>>& rows, int colu
 struct MatrixShape {
   int rows = 0;
   int cols = 0;
-  std::string rowEntity;
-  std::string colEntity;
+  text::SheetText rowEntity;
+  text::SheetText colEntity;
 };
 
 inline constexpr int kMultiplyKinds = 5;
@@ -108,15 +109,15 @@ inline bool MultiplyPossible(const MatrixShape& a, const MatrixShape& e) {
 struct MultiplyLayout {
   bool sameRows = false;
   bool colsRows = false;
-  std::string mainLabel, secondLabel;
-  std::array<std::string, 3> colsLabels;
+  text::SheetText mainLabel, secondLabel;
+  std::array<text::SheetText, 3> colsLabels;
   std::array<bool, kMultiplyKinds> kindEnabled{};
-  int checkedKind = -1;   // -1: none can be checked
-  std::string divideByN;  // division item 1
+  int checkedKind = -1;       // -1: none can be checked
+  text::SheetText divideByN;  // division item 1
 };
 MultiplyLayout LayoutMultiply(const MatrixShape& a, const MatrixShape& e, int storedKind);
 // Division item 2 for the checked kind (-1 none).
-std::string DivideTotalsItem(const MatrixShape& a, int checkedKind);
+text::SheetText DivideTotalsItem(const MatrixShape& a, int checkedKind);
 // The warning's two size lines.
 std::string MainSizeLine(const MatrixShape& a);
 std::string SecondSizeLine(const MatrixShape& e);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fenwix/dialogs/field_table.h"
+#include "fenwix/formats/sheet_text.h"
 
 namespace fw::dialogs {
 
@@ -38,8 +39,10 @@ inline constexpr const char* kDistanceItems[] = {
 
 // The items of the row/column choice and of the outlier choice, from the main matrix's
 // row and column entity names.
-std::string RowColItem(int index, const std::string& rowEntity, const std::string& colEntity);
-std::string OutlierItem(int index, const std::string& rowEntity, const std::string& colEntity);
+text::SheetText RowColItem(int index, const text::SheetText& rowEntity,
+                           const text::SheetText& colEntity);
+text::SheetText OutlierItem(int index, const text::SheetText& rowEntity,
+                            const text::SheetText& colEntity);
 
 // Write Distance Matrix: the spreadsheet box is enabled unless the result file alone is
 // chosen; the distance list only for a distance (not a correlation) matrix.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/graph/canvas.h"
 #include "fenwix/graph/plot_range.h"
 #include "fenwix/graph/primitives.h"
@@ -28,7 +29,7 @@ enum class MatrixWhich : int { Main = 0, Second = 1 };
 struct MatrixHeader {
   int NumRows = 0;
   int NumCols = 0;
-  std::vector<std::string> ColNames;
+  text::SheetTexts ColNames;
   std::string ColTypes;  // one of 'Q', 'C', 'M' per column
 };
 
@@ -80,7 +81,7 @@ struct ValueSpan {
 };
 
 struct GroupingVariable {
-  std::string Name;
+  text::SheetText Name;
   int Column = 0;  // 0-based column of the second matrix
 };
 
