@@ -60,7 +60,8 @@ std::vector<std::string> CheckLayout(SheetParams& p) {
 std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
                              const std::vector<std::string>& secondNames) {
   for (std::size_t i = 0; i < mainNames.size() && i < secondNames.size(); ++i) {
-    if (mainNames[i] == secondNames[i]) continue;
+    // One name to the analyses is one name here too ("Poa" and " Poa", "Poa\t").
+    if (fw::text::sameShortName(mainNames[i], secondNames[i])) continue;
     // The names in the worksheets' set, the message in UTF-8 as the screen shows it.
     return "Warning: row names do not match in order or spelling.\r\nRow " +
            std::to_string(i + 1 + 4) + ":\r\n   " + fw::text::toUtf8(mainNames[i]) +

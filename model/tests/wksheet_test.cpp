@@ -304,6 +304,8 @@ TEST_F(WkSheetTest, LayoutChecks) {
             "Warning: row names do not match in order or spelling.\r\nRow 6:\r\n   b in Main matrix"
             "\r\n   x in Second matrix");
   EXPECT_EQ(RowNamesMismatch({"a"}, {"a"}), "");
+  // Names that are one name to the analyses match.
+  EXPECT_EQ(RowNamesMismatch({"Poa", " P2", "P3\t"}, {"Poa     ", "P2", "P3"}), "");
 }
 
 TEST_F(WkSheetTest, DamagedAndUnusualFiles) {

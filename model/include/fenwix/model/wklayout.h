@@ -23,7 +23,7 @@ std::string BadEntryMessage(const BadCell& bad);
 std::vector<std::string> CheckLayout(SheetParams& p);
 
 // The warning shown when the Main and Second matrices have the same number of rows
-// but their names differ at some position; empty when they agree.
+// but their names differ at some position (fw::text::sameShortName); empty when they agree.
 std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
                              const std::vector<std::string>& secondNames);
 
