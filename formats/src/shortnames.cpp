@@ -144,8 +144,10 @@ std::string levelColumnName(std::string_view name, int k) {
   return s;
 }
 
+std::string_view shortNameKey(std::string_view name) { return cut(trimControls(name)); }
+
 bool sameShortName(std::string_view a, std::string_view b) {
-  return cut(trimControls(a)) == cut(trimControls(b));
+  return shortNameKey(a) == shortNameKey(b);
 }
 
 TypedName typedWorksheetName(std::string_view utf8, bool cutToWidth) {

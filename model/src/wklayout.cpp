@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "fenwix/formats/charset.h"
+#include "fenwix/formats/shortnames.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/model/cellref.h"
 #include "fenwix/model/celltext.h"
 
@@ -58,7 +60,8 @@ std::vector<std::string> CheckLayout(SheetParams& p) {
 std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
                              const std::vector<std::string>& secondNames) {
   for (std::size_t i = 0; i < mainNames.size() && i < secondNames.size(); ++i) {
-    if (mainNames[i] == secondNames[i]) continue;
+    // One name to the analyses is one name here too ("Poa" and " Poa", "Poa\t").
+    if (fw::text::sameShortName(mainNames[i], secondNames[i])) continue;
     // The names in the worksheets' set, the message in UTF-8 as the screen shows it.
     return "Warning: row names do not match in order or spelling.\r\nRow " +
            std::to_string(i + 1 + 4) + ":\r\n   " + fw::text::toUtf8(mainNames[i]) +
@@ -72,15 +75,12 @@ std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
 namespace fw::model {
 
 std::optional<NameClash> FirstNameClash(const std::vector<std::string>& names) {
-  std::unordered_map<std::string, std::size_t> byPrefix;
+  std::unordered_map<std::string_view, std::size_t> byPrefix;
   byPrefix.reserve(names.size());
   for (std::size_t k = 0; k < names.size(); ++k) {
-    // Trailing blanks are no part of a name: the engines pad names to 8 with them.
-    const std::string_view name(names[k]);
-    const std::size_t end = name.find_last_not_of(' ');
-    const std::string key(name.substr(0, std::min(end == std::string_view::npos ? 0 : end + 1,
-                                                  static_cast<std::size_t>(kNameWidth))));
-    const auto [at, added] = byPrefix.try_emplace(key, k);
+    // The blanks and control characters around a name, and those its first 8 characters
+    // end in, are no part of it (the engines pad names to 8 with blanks): the shared rule.
+    const auto [at, added] = byPrefix.try_emplace(fw::text::shortNameKey(names[k]), k);
     if (!added) return NameClash{names[at->second], names[k], at->second + 1, k + 1};
   }
   return std::nullopt;
@@ -100,10 +100,7 @@ std::string NameClashMessage(const std::string& matrixName,
   const std::string entity = toUtf8(rows ? rowEntity : colEntity);
   const std::string which =
       std::string(rows ? "rows" : "columns") + (entity.empty() ? "" : " (" + entity + ")");
-  const auto trimmed = [](const std::string& s) {
-    const std::size_t end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-  };
+  const auto trimmed = [](const std::string& s) { return std::string(fw::text::trimControls(s)); };
   if (trimmed(clash->first) == trimmed(clash->second))
     return "The " + matrixName + " matrix has two " + which + " with the same name, \"" +
            toUtf8(trimmed(clash->first)) + "\": " + (rows ? "rows " : "columns ") +
@@ -116,7 +113,7 @@ std::string NameClashMessage(const std::string& matrixName,
          " characters:\r\r   " + toUtf8(clash->first) + "\r   " + toUtf8(clash->second) +
          "\r\rThe analyses keep " + std::to_string(kNameWidth) +
          " characters of a name, so their results would show both as \"" +
-         toUtf8(clash->first.substr(0, kNameWidth)) +
+         toUtf8(std::string(fw::text::shortNameKey(clash->first))) +
          "\". Rename one of them (Edit > Edit Matrix) and save the matrix before the run.";
 }
 

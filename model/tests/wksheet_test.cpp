@@ -304,6 +304,8 @@ TEST_F(WkSheetTest, LayoutChecks) {
             "Warning: row names do not match in order or spelling.\r\nRow 6:\r\n   b in Main matrix"
             "\r\n   x in Second matrix");
   EXPECT_EQ(RowNamesMismatch({"a"}, {"a"}), "");
+  // Names that are one name to the analyses match.
+  EXPECT_EQ(RowNamesMismatch({"Poa", " P2", "P3\t"}, {"Poa     ", "P2", "P3"}), "");
 }
 
 TEST_F(WkSheetTest, DamagedAndUnusualFiles) {
@@ -421,6 +423,24 @@ TEST(NameClash, NamesTheFirstPairEqualInEightCharacters) {
        NameClash{"Festuca1", "Festuca12"}},
       {"case counts", {"Agrostis1", "agrostis2"}, std::nullopt},
       {"none", {}, std::nullopt},
+      // As the program and the engines read names: the blanks and control characters around
+      // a name, and those its first 8 characters end in, are no part of it.
+      {"leading blanks aside", {"Carex", " Poa", "Poa"}, NameClash{" Poa", "Poa"}},
+      {"a tab after the name", {"Poa\t", "Poa"}, NameClash{"Poa\t", "Poa"}},
+      {"a control character before the name",
+       {"Poa", "\x01Poa    "},
+       NameClash{"Poa", "\x01Poa    "}},
+      {"8 characters ending in a blank, then more",
+       {"Poa annu", "Poa     x", "Poa"},
+       NameClash{"Poa     x", "Poa"}},
+      {"accented letters in the first 8",
+       {"\xC4pfel-01", "\xC4pfelbaum1", "\xC4pfelbaum2"},
+       NameClash{"\xC4pfelbaum1", "\xC4pfelbaum2"}},
+      {"a control character inside is a letter of the name",
+       {"Po\x01"
+        "a",
+        "Poa"},
+       std::nullopt},
   };
   for (const auto& c : cases) {
     const std::optional<NameClash> got = FirstNameClash(c.names);
@@ -453,6 +473,13 @@ TEST(NameClash, MessageNamesBothAndWhetherRowsOrColumns) {
       "2 and 4.\r\rTheir results could not be told apart, and an analysis that names one of "
       "them would take either. Rename one of them (Edit > Edit Matrix) and save the matrix "
       "before the run.");
+  // Names equal once the blanks and control characters around them are set aside are one
+  // name, named without them.
+  EXPECT_EQ(NameClashMessage("Main", {" P1", "P1\t"}, "Stands", {"a"}, "Species"),
+            "The Main matrix has two rows (Stands) with the same name, \"P1\": rows 1 and "
+            "2.\r\rTheir results could not be told apart, and an analysis that names one of "
+            "them would take either. Rename one of them (Edit > Edit Matrix) and save the matrix "
+            "before the run.");
 }
 
 // The names are the worksheet's bytes (Windows-1252); a message box takes its text as

@@ -124,7 +124,9 @@ void writeMatrix(const fs::path& file, const fw::eng::Matrix& m) {
   fw::eng::NullProgress quiet;
   fw::eng::EngineError err;
   int last = 0;
-  if (fw::eng::WRITEWK1(out, copy, fw::eng::Orientation::Straight, true, quiet, last, err) != 0)
+  // A fixture may hold names that a run would refuse to write, as a file made elsewhere may.
+  if (fw::eng::WRITEWK1(out, copy, fw::eng::Orientation::Straight, true, quiet, last, err,
+                        fw::eng::SameNames::AsGiven) != 0)
     throw std::runtime_error("writing " + file.string() + " failed with code " +
                              std::to_string(err.code));
 }

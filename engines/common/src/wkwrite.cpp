@@ -4,10 +4,14 @@
 
 #include <cerrno>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/formats/shortnames.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng {
@@ -162,10 +166,38 @@ std::pair<int, int> firstNonFinite(const Matrix& m, bool straight) {
   return {0, 0};
 }
 
+// The first two names of `names` that are one name to the analyses (fw::text::sameShortName),
+// as their places from 1; {0, 0} when every name that is not blank is its own.
+std::pair<std::size_t, std::size_t> firstNamedTwice(const std::vector<std::string>& names) {
+  std::unordered_map<std::string_view, std::size_t> seen;
+  seen.reserve(names.size());
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    // A blank name is a fault of its own, which the reader names.
+    const std::string_view key = fw::text::shortNameKey(names[k]);
+    if (key.empty()) continue;
+    if (const auto [at, added] = seen.try_emplace(key, k + 1); !added) return {at->second, k + 1};
+  }
+  return {0, 0};
+}
+
+// The sheet's first rows, or else columns, of one name, said as the error's detail; empty
+// when none.
+std::string namedTwice(const Matrix& m, bool straight) {
+  for (const bool rows : {true, false}) {
+    const std::vector<std::string>& names = rows == straight ? m.rowname : m.colname;
+    const auto [first, second] = firstNamedTwice(names);
+    if (first == 0) continue;
+    return std::string(rows ? "Rows " : "Columns ") + std::to_string(first) + " and " +
+           std::to_string(second) + " are both named \"" +
+           std::string(fw::text::shortNameKey(names[first - 1])) + "\".";
+  }
+  return {};
+}
+
 }  // namespace
 
 int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
-             ProgressSink& progress, int& lastPos, EngineError& err) {
+             ProgressSink& progress, int& lastPos, EngineError& err, SameNames sameNames) {
   const bool straight = orientation == Orientation::Straight;
   const int r = straight ? m.nrows : m.ncols;
   const int c = straight ? m.ncols : m.nrows;
@@ -186,6 +218,17 @@ int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
     ERRMSG(err);
     err.reported = true;
     return kErrNotFinite;
+  } else if (const std::string twice =
+                 sameNames == SameNames::Refused ? namedTwice(m, straight) : std::string();
+             !twice.empty()) {
+    // Two rows or columns of one name would be one to every later analysis, its results
+    // and its look-ups by name: no engine writes such a sheet, whatever its input held.
+    out.discard();
+    err.set(kErrNameTwice, CTX_WRNEWMATRIX);
+    err.detail = twice;
+    ERRMSG(err);
+    err.reported = true;
+    return kErrNameTwice;
   } else if (progress.update("Writing spreadsheet.")) {
     code = kWkWriteCancelled;
   } else {

@@ -2,6 +2,7 @@
 // the transposed and header-less layouts, cancel, refusal and write failures.
 #include "fenwix/engine/wkwrite.h"
 
+#include <string>
 #include <vector>
 
 #include "fw_test.h"
@@ -192,6 +193,68 @@ TEST(WkWrite, SheetBeyondCoordinatesIsRefusedBeforeAnyByte) {
   EXPECT_EQ(WRITEWK1(out, m, Orientation::Straight, true, progress, lastPos, err), -9);
   EXPECT_EQ(fwtest::readFile(dir / "OUT.WK1"), "");
   EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"), "Error writing spreadsheet file.\r\n");
+}
+
+// Two rows or columns that are one name to the analyses (the same once the blanks and control
+// characters around them are set aside, or in their first 8 characters) are never written,
+// whichever engine made them: the run stops before any byte, naming both places.
+TEST(WkWrite, NamesEqualByTheShortNameRuleAreRefusedBeforeAnyByte) {
+  const struct {
+    const char* name;
+    std::vector<std::string> rows, cols;
+    Orientation orientation;
+    const char* detail;
+  } cases[] = {
+      {"one row name twice",
+       {"Poa     ", "Carex   ", "Poa     "},
+       {"a", "b"},
+       Orientation::Straight,
+       "Rows 1 and 3 are both named \"Poa\"."},
+      {"a tab after a column's name",
+       {"P1", "P2", "P3"},
+       {"Acer    ", "Acer\t   "},
+       Orientation::Straight,
+       "Columns 1 and 2 are both named \"Acer\"."},
+      {"a control character before a row's name, written as a column",
+       {"Poa", "\x01Poa", "P3"},
+       {"a", "b"},
+       Orientation::Transposed,
+       "Columns 1 and 2 are both named \"Poa\"."},
+      {"accented names of 8 letters and a blank",
+       {"\xC4pfel-01", "\xC4pfel-01 ", "P3"},
+       {"a", "b"},
+       Orientation::Straight,
+       "Rows 1 and 2 are both named \"\xC4pfel-01\"."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fwtest::TempDir dir;
+    fwtest::ChangeDir cd(dir.path());
+    Matrix m;
+    ASSERT_TRUE(m.allocate(3, 2));
+    m.arows = "Stands  ";
+    m.acols = "Species ";
+    m.rowname = c.rows;
+    m.colname = c.cols;
+    m.vartype = "QQ";
+    WkOutput out;
+    ASSERT_TRUE(out.open(dir / "OUT.WK1"));
+    NullProgress progress;
+    int lastPos = 0;
+    EngineError err;
+    EXPECT_EQ(WRITEWK1(out, m, c.orientation, true, progress, lastPos, err), kErrNameTwice);
+    EXPECT_EQ(fwtest::readFile(dir / "OUT.WK1"), "");
+    EXPECT_EQ(err.detail, c.detail);
+    EXPECT_NE(fwtest::readFile(dir / "FENWIX.ERR").find(c.detail), std::string::npos);
+  }
+  // Names that differ, in letter case alone or by a character inside, are written.
+  Matrix m = example();
+  m.rowname = {"Poa     ", "poa     "};
+  m.colname = {
+      "Po\x01"
+      "a    ",
+      "Poa     "};
+  writeToString(m, Orientation::Straight, true);
 }
 
 TEST(WkWrite, FullDiskIsAWriteError) {

@@ -10,6 +10,7 @@
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/species.h"
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/shortnames.h"
 
 namespace fw::datamod {
 
@@ -70,9 +71,9 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
     return err.code;
   }
 
-  // Each column's species number: the code equal in all 8 characters. A code that two
-  // species carry names neither; two columns of one code would list that species twice
-  // in a sample unit.
+  // Each column's species number: the code that is one name with the column's
+  // (fw::text::sameShortName). A code that two species carry names neither; two columns of
+  // one code would list that species twice in a sample unit.
   std::vector<int> number(static_cast<std::size_t>(m.ncols), 0);
   std::vector<int> columnOf(species.codes.size(), -1);
   int unmatched = 0;
@@ -80,7 +81,7 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
     const std::string& name = m.colname[static_cast<std::size_t>(j)];
     std::size_t found = species.codes.size();
     for (std::size_t s = 0; s < species.codes.size(); ++s) {
-      if (species.codes[s] != name) continue;
+      if (!fw::text::sameShortName(species.codes[s], name)) continue;
       if (found < species.codes.size()) {
         result.line("Species code " + name + " is given to species" +
                     rightI(species.numbers[found], 5) + " and" + rightI(species.numbers[s], 5) +

@@ -7,6 +7,7 @@
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/shortnames.h"
 #include "fenwix/workfiles.h"
 #include "modify_run.h"
 
@@ -302,7 +303,7 @@ bool appendMatrix(Pass& ps) {
     const std::string& name = a.colname[static_cast<std::size_t>(k)];
     int& target = into[static_cast<std::size_t>(k)];
     for (int j = 0; j < colsB; ++j) {
-      if (name != w.colname[static_cast<std::size_t>(j)]) continue;
+      if (!fw::text::sameShortName(name, w.colname[static_cast<std::size_t>(j)])) continue;
       if (target >= 0) return twice(name, target, j, "of the main matrix");
       target = j;
     }
@@ -349,6 +350,21 @@ bool appendMatrix(Pass& ps) {
   }
   for (int i = 0; i < r2; ++i)
     c.rowname[static_cast<std::size_t>(rowsA + i)] = a.rowname[static_cast<std::size_t>(i)];
+  // An appended row whose name a row before it has (a plot sampled again, or the matrix
+  // appended to itself) is another row all the same: it gets a name of its own by the
+  // short-name rule, listed, so that no later analysis takes the two for one.
+  std::vector<fw::text::ShortenedName> again;
+  const std::vector<std::string> given = fw::text::uniqueShortNames(c.rowname, &again);
+  std::erase_if(again, [](const fw::text::ShortenedName& s) { return !s.repeat(); });
+  if (!again.empty()) {
+    for (const fw::text::ShortenedName& s : again) {
+      std::string& name = c.rowname[s.at - 1];
+      name = given[s.at - 1];
+      name.resize(std::max(name.size(), std::size_t{8}), ' ');
+    }
+    out.line();
+    for (const std::string& l : fw::text::shortenedReport("Row names", again)) out.line(l);
+  }
   w = std::move(c);
   return true;
 }

@@ -15,6 +15,7 @@
 #include "engine_run.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/formats/shortnames.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -482,6 +483,11 @@ TEST(ModifyRestructure, DeletionByListRefusesRepeatedNamesAndAnEmptyList) {
             "rerun.\r\n");
   EXPECT_FALSE(r.go({"TransOption=21", "RowCol=1"}, std::vector<std::string>{}));
   EXPECT_EQ(r.error(), "Options from Fenwix options file not recognized\r\n" + std::string(kKept));
+  // Deleting B would leave two rows A: no matrix of two rows of one name is written.
+  EXPECT_FALSE(r.go({"TransOption=21", "RowCol=1"}, std::vector<std::string>{"B"}));
+  EXPECT_NE(r.error().find("Rows 1 and 2 are both named \"A\"."), std::string::npos) << r.error();
+  EXPECT_FALSE(r.has(fw::files::kTemp));
+  r.main(matrixByRows(3, 2, {1, 2, 3, 4, 5, 6}, {"A", "B", "C"}));
   ASSERT_TRUE(r.go({"TransOption=21", "RowCol=1"}, std::vector<std::string>{"B"})) << r.told();
   EXPECT_EQ(r.temp().xmat, (std::vector<float>{1, 2, 5, 6}));
 }
@@ -526,7 +532,8 @@ TEST(ModifyAppend, ColumnsMatchByNameAndNewOnesGoRight) {
   const Matrix t = r.temp();
   EXPECT_EQ(t.nrows, 4);
   EXPECT_EQ(t.ncols, 5);
-  EXPECT_EQ(t.rowname, padded({"P1", "P2", "P3", "P1"}));  // row names are not checked
+  // The appended P1 is another plot: it gets a name of its own, listed.
+  EXPECT_EQ(t.rowname, padded({"P1", "P2", "P3", "P1~1"}));
   EXPECT_EQ(t.colname, padded({"Acer", "Betula", "Carex", "Dryas", "acer"}));
   EXPECT_EQ(t.vartype.substr(0, 5), "QQQCQ");
   EXPECT_EQ(t.arows, pad("Stands"));
@@ -543,12 +550,21 @@ TEST(ModifyAppend, ColumnsMatchByNameAndNewOnesGoRight) {
   EXPECT_EQ(rep[4], "");
   EXPECT_EQ(rep[5], "Appended matrix had       2 Taxa     that were not in the main matrix.");
 
-  // The matrix appended to itself: twice the rows, the same columns.
+  EXPECT_EQ(rep[6], "");
+  EXPECT_EQ(rep[7], "Row names given more than once, and the names they get:");
+  EXPECT_EQ(rep[8], "     P1~1      P1  (row 4, the name of row 1)");
+
+  // The matrix appended to itself: twice the rows, each with a name of its own, the same
+  // columns.
   fwtest::writeMatrix(r / "self.wk1", fixture());
   r.main(fixture());
   ASSERT_TRUE(r.go({"TransOption=24", "AppendMatrixFile=@self.wk1"})) << r.told();
   EXPECT_EQ(r.temp().nrows, 10);
   EXPECT_EQ(r.temp().ncols, 4);
+  const std::vector<std::string> names = r.temp().rowname;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(fw::text::sameShortName(names[i], names[j])) << names[j] << " " << names[i];
 
   EXPECT_FALSE(r.go({"TransOption=24", "AppendMatrixFile=@missing.wk1"}));
   EXPECT_EQ(r.error(), "Error reading matrix to append.\r\nCould not find or open input file.\r\n");
@@ -586,6 +602,51 @@ TEST(ModifyAppend, ANameTwoColumnsCarryIsRefused) {
     const auto rep = r.report();
     EXPECT_NE(std::find(rep.begin(), rep.end(), c.where), rep.end());
     EXPECT_FALSE(r.has(fw::files::kTemp));
+  }
+}
+
+// Names that are one name to the analyses (equal once the blanks and control characters
+// around them are set aside, or in their first 8 characters) are matched as one column, and
+// an appended row of such a name gets a name of its own: never two rows of one name.
+TEST(ModifyAppend, NamesEqualByTheShortNameRuleNeverBecomeTwo) {
+  const struct {
+    const char* name;
+    std::vector<std::string> mainRows, addRows, addCols;
+    std::vector<std::string> rows, cols;
+    std::vector<float> values;
+  } cases[] = {
+      {"a row name given before, and a column name with a tab after it",
+       {"P1", "P2"},
+       {"P2\t", "P3"},
+       {"Carex", "Acer\t"},
+       {"P1", "P2", "P2~1", "P3"},
+       {"Acer", "Carex"},
+       {1, 2, 3, 4, 20, 10, 40, 30}},
+      {"two appended rows of one name, and a name the main matrix numbered already",
+       {"P1", "P1~1"},
+       {"P1", "P1"},
+       {"Acer", "Betula"},
+       {"P1", "P1~1", "P1~2", "P1~3"},
+       {"Acer", "Carex", "Betula"},
+       {1, 2, 0, 3, 4, 0, 10, 0, 20, 30, 0, 40}},
+      {"8 characters ending in a blank, then more",
+       {"Plot 1", "Stand   A"},
+       {"Stand", "Plot 2"},
+       {"Acer", "Carex"},
+       {"Plot 1", "Stand   ", "Stand~1", "Plot 2"},
+       {"Acer", "Carex"},
+       {1, 2, 3, 4, 10, 20, 30, 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Modify r;
+    r.main(matrixByRows(2, 2, {1, 2, 3, 4}, c.mainRows, {"Acer", "Carex"}));
+    fwtest::writeMatrix(r / "more.wk1", matrixByRows(2, 2, {10, 20, 30, 40}, c.addRows, c.addCols));
+    ASSERT_TRUE(r.go({"TransOption=24", "AppendMatrixFile=@more.wk1"})) << r.told();
+    const Matrix t = r.temp();
+    EXPECT_EQ(t.rowname, padded(c.rows));
+    EXPECT_EQ(t.colname, padded(c.cols));
+    EXPECT_EQ(t.xmat, c.values);
   }
 }
 

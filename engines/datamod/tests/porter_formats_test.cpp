@@ -970,6 +970,13 @@ TEST(PorterCompact, EqualNamesStopTheExport) {
        "Error with export file.\r\nVariable name used more than once.\r\nEdit spreadsheet to "
        "make names unique then rerun.\r\n",
        " Variable name used more than once: Acer    \r\n at positions 1 3\r\n"},
+      // A tab after a name is no part of it, as everywhere the program reads names.
+      {"two columns of one code, a tab after one",
+       kSpecies,
+       {"Acer    ", "Carex   ", "Acer\t   "},
+       "Error with export file.\r\nVariable name used more than once.\r\nEdit spreadsheet to "
+       "make names unique then rerun.\r\n",
+       " Variable name used more than once: Acer\t   \r\n at positions 1 3\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,6 +19,7 @@
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/shortnames.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 
@@ -375,7 +376,7 @@ class Placer {
       int& match = r_.match[static_cast<std::size_t>(j)];
       for (int c = 0; c < r_.p; ++c) {
         if (!ctx_.gauge(0, total, ++done, lastPos)) throw Stop{};
-        if (r_.calib.colname[static_cast<std::size_t>(c)] != name) continue;
+        if (!fw::text::sameShortName(r_.calib.colname[static_cast<std::size_t>(c)], name)) continue;
         // Two calibration columns of the name: taking the first would choose for the user.
         if (match >= 0) nameTwice(name, match, c, eng::CTX_RDCALIB);
         match = c;

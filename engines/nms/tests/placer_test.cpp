@@ -578,6 +578,14 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
        "Error reading file with calibration data.\r\nVariable name used more than once.\r\n"
        "Edit spreadsheet to make names unique then rerun.\r\n",
        " at positions 2 5 of the calibration data"},
+      {"two calibration columns of one name once a tab after one is set aside",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.calib_.colname[4] = "Sp2\t";
+         t.writeCalibration();
+       },
+       "Error reading file with calibration data.\r\nVariable name used more than once.\r\n"
+       "Edit spreadsheet to make names unique then rerun.\r\n",
+       " at positions 2 5 of the calibration data"},
       {"two test columns of one name",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          t.test_.colname[5] = "Sp1";

@@ -413,6 +413,19 @@ TEST_F(AnalysisCommands, ClusterGroupNamesOfEveryLevelMustBeNew) {
   EXPECT_TRUE(host.messages.shown.back().startsWith("Grp4 column name already exists"));
   group.findChild<QLineEdit*>("GroupNameEdit")->setText("Set");
   EXPECT_EQ(Ok(group), gui::mrOk);
+
+  // A name ending in a digit, cut for the digits of level 12, would name levels 12 and 2 alike
+  // (Abcdef12), with a second matrix or without.
+  TClustrGroupForm alone(host.Dialogs(), 13, std::nullopt);
+  alone.findChild<QLineEdit*>("GroupLevelEdit")->setText("12");
+  alone.findChild<QLineEdit*>("GroupNameEdit")->setText("Abcdef1");
+  alone.findChild<QCheckBox*>("HigherLevelCheckBox")->setChecked(true);
+  EXPECT_EQ(Ok(alone), gui::mrNone);
+  EXPECT_EQ(host.messages.shown.back(),
+            "Abcdef12 is the name the groupings of levels 12 and 2 would both get with \"Write "
+            "all higher-level groupings\".  Column name must be unique.");
+  alone.findChild<QLineEdit*>("GroupLevelEdit")->setText("11");
+  EXPECT_EQ(Ok(alone), gui::mrOk);
 }
 
 // The group variable's name goes into the second matrix as the worksheets' bytes: an

@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/nms_setup_form.h"
@@ -19,9 +22,13 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), t.end()}; }
 
-// Two worksheet names alike but for the case of their letters.
+// Two worksheet names that are one name to the analyses (fw::text::sameShortName), or would
+// be but for the case of their letters.
 bool SameLetters(const text::SheetText& a, const text::SheetText& b) {
-  return QString::compare(gui::FromWorksheet(a), gui::FromWorksheet(b), Qt::CaseInsensitive) == 0;
+  const auto shown = [](const text::SheetText& s) {
+    return gui::FromWorksheet(text::SheetText(fw::text::shortNameKey(s.bytes())));
+  };
+  return QString::compare(shown(a), shown(b), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -123,6 +130,29 @@ bool TClustrGroupForm::ExtraChecks() {
   if (!typed.ok) return true;
   const text::SheetText name(typed.text);
   edit->setText(gui::FromWorksheet(name));
+  // With every higher-level grouping the run writes one column a level, named by the name
+  // and the level (Grp4, Grp3, Grp2); a name ending in a digit, cut for a level's digits, can
+  // give two levels one name (Abcdef1: Abcdef12 for levels 2 and 12).
+  std::vector<std::pair<int, text::SheetText>> levels;
+  if (findChild<QCheckBox*>(QStringLiteral("HigherLevelCheckBox"))->isChecked()) {
+    bool ok = false;
+    const int level =
+        findChild<QLineEdit*>(QStringLiteral("GroupLevelEdit"))->text().trimmed().toInt(&ok);
+    for (int k = ok ? level : 1; k >= 2; --k) {
+      text::SheetText column(fw::text::trimRight(fw::text::levelColumnName(name.bytes(), k)));
+      for (const auto& [higher, given] : levels)
+        if (SameLetters(given, column))
+          return RefuseOrCancel(gui::FromWorksheet(column) +
+                                    QStringLiteral(" is the name the groupings of levels %1 and "
+                                                   "%2 would both get with \"Write all "
+                                                   "higher-level groupings\".  Column name must "
+                                                   "be unique.")
+                                        .arg(higher)
+                                        .arg(k),
+                                edit);
+      levels.emplace_back(k, std::move(column));
+    }
+  }
   if (!secondColumns_) return true;
   const auto taken = [&](const text::SheetText& wanted) {
     return std::any_of(secondColumns_->begin(), secondColumns_->end(),
@@ -137,20 +167,12 @@ bool TClustrGroupForm::ExtraChecks() {
         edit);
   };
   if (taken(name)) return refuse(name, {});
-  // With every higher-level grouping the run writes one column a level, named by the
-  // name and the level (Grp4, Grp3, Grp2): each of those names must be new as well.
-  if (!findChild<QCheckBox*>(QStringLiteral("HigherLevelCheckBox"))->isChecked()) return true;
-  bool ok = false;
-  const int level =
-      findChild<QLineEdit*>(QStringLiteral("GroupLevelEdit"))->text().trimmed().toInt(&ok);
-  if (!ok) return true;
-  for (int k = level; k >= 2; --k) {
-    const text::SheetText column(fw::text::trimRight(fw::text::levelColumnName(name.bytes(), k)));
+  // Each level's name must be new as well.
+  for (const auto& [k, column] : levels)
     if (taken(column))
       return refuse(column, QStringLiteral("\r\rIt is the name the grouping of level %1 would "
                                            "get with \"Write all higher-level groupings\".")
                                 .arg(k));
-  }
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/formats/shortnames.h"
@@ -24,22 +26,35 @@ std::string groupColumnName(const std::string& name, bool allLevels, int k) {
 }
 
 namespace {
-// Names equal in 8 characters, letter case ignored (as the setup dialog compares them).
+// Names equal in 8 characters once the blanks and control characters around them are set
+// aside (fw::text::sameShortName), letter case ignored as the setup dialog compares them.
 bool sameLetters(const std::string& a, const std::string& b) {
-  std::string x = a, y = b;
-  x.resize(8, ' ');
-  y.resize(8, ' ');
-  for (std::size_t i = 0; i < 8; ++i)
-    if (std::tolower(static_cast<unsigned char>(x[i])) !=
-        std::tolower(static_cast<unsigned char>(y[i])))
-      return false;
-  return true;
+  const std::string_view x = fw::text::shortNameKey(a), y = fw::text::shortNameKey(b);
+  return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
+    return std::tolower(static_cast<unsigned char>(p)) ==
+           std::tolower(static_cast<unsigned char>(q));
+  });
 }
 }  // namespace
 
 bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
   using namespace fw::eng;
   const int k = req_.allLevels ? req_.level - 1 : 1;
+  // A name ending in a digit, cut to make room for a level's digits, can give two levels one
+  // column name (Abcdef1: level 2 and level 12 both Abcdef12): a later analysis naming it
+  // could take either, so the run writes none.
+  if (req_.allLevels)
+    for (int level = req_.level; level >= 2; --level)
+      for (int other = req_.level; other > level; --other) {
+        const std::string name = groupColumnName(req_.name, true, level);
+        if (!sameLetters(name, groupColumnName(req_.name, true, other))) continue;
+        ctx.fail(kErrNameTwice, 0, 0, name);
+        ctx.err.detail = "The groupings of levels " + std::to_string(other) + " and " +
+                         std::to_string(level) + " would both be named " +
+                         std::string(fw::text::trimRight(name)) +
+                         "; choose another group variable name.";
+        return false;
+      }
   Matrix second;
   int e = 0;
   WkInput in;

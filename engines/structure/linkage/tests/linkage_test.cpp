@@ -416,6 +416,41 @@ TEST(Linkage, GroupMembershipNeverWritesANameTwice) {
             (std::vector<std::string>{"Grp4    ", "Grp3    ", "Grp2    ", "Set3    ", "Set2    "}));
 }
 
+// Names that are one name to the analyses, however they come about: a second matrix's
+// column with a control character after its name, or two levels whose names the cut for
+// the level's digits makes one. Nothing is written.
+TEST(Linkage, GroupMembershipRefusesNamesEqualByTheShortNameRule) {
+  const struct {
+    const char* name;
+    std::string group, secondColumn;
+    int level;
+    const char* detail;
+  } cases[] = {
+      {"a second matrix's column with a tab after its name", "Grp", "Grp3\t", 4,
+       "The second matrix has a column Grp3"},
+      {"a second matrix's column with a control character before its name", "Two", "\x01Two", 2,
+       "The second matrix has a column \x01Two"},
+      {"levels 12 and 2 of a name ending in a digit", "Abcdef1", "", 12,
+       "The groupings of levels 12 and 2 would both be named Abcdef12"},
+  };
+  // 14 items, so that level 12 can be asked for.
+  constexpr int kItems = 14;
+  std::vector<double> values;
+  for (int i = 0; i < kItems; ++i) values.insert(values.end(), {i * 1.5, (i * i) % 11 + 0.25});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkageRun run(fwtest::matrixByRows(kItems, 2, values));
+    if (!c.secondColumn.empty())
+      run.second(
+          fwtest::matrixByRows(kItems, 1, std::vector<double>(kItems, 1.0), {}, {c.secondColumn}));
+    run.set({"ClustrMethod=3", "AddGroup=1", "GroupLevel=" + std::to_string(c.level),
+             "GroupName=" + c.group, c.group == "Two" ? "LevelCheck=0" : "LevelCheck=1"});
+    EXPECT_FALSE(run.run());
+    EXPECT_FALSE(run.has(fw::files::kTemp2));
+    EXPECT_NE(run.error().find(c.detail), std::string::npos) << run.error();
+  }
+}
+
 TEST(Linkage, GroupMembershipEdges) {
   {
     LinkageRun run(fixture());

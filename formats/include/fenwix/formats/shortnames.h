@@ -65,6 +65,10 @@ std::string levelColumnName(std::string_view name, int k);
 // set aside (letter case counts).
 bool sameShortName(std::string_view a, std::string_view b);
 
+// What sameShortName compares of a name (a view into it): two names are one name to the
+// analyses exactly when their keys are equal, so a list of names can be checked by its keys.
+std::string_view shortNameKey(std::string_view name);
+
 // A name typed for a worksheet (UTF-8, as a dialog gives it) as the worksheet holds it:
 // trimmed, in the worksheets' character set, at most 8 characters. A name that is
 // blank, holds a character the set lacks or is longer is refused, by name: a name typed

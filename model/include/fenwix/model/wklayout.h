@@ -23,13 +23,14 @@ std::string BadEntryMessage(const BadCell& bad);
 std::vector<std::string> CheckLayout(SheetParams& p);
 
 // The warning shown when the Main and Second matrices have the same number of rows
-// but their names differ at some position; empty when they agree.
+// but their names differ at some position (fw::text::sameShortName); empty when they agree.
 std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
                              const std::vector<std::string>& secondNames);
 
-// Two names that are the same in their first 8 characters (trailing blanks aside), wholly
-// equal names included: the engines keep 8 characters of a name, so their results would
-// show the two as one, and an analysis that names one of them could take the other.
+// Two names that are the same in their first 8 characters (the blanks and control
+// characters around them aside, fw::text::sameShortName), wholly equal names included: the engines
+// keep 8 characters of a name, so their results would show the two as one, and an analysis that
+// names one of them could take the other.
 struct NameClash {
   std::string first, second;              // in the order of the list
   std::size_t firstAt = 0, secondAt = 0;  // their places in the list, from 1

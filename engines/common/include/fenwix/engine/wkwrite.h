@@ -65,10 +65,17 @@ int WK1LABEL(WkOutput& out, char type, int col, int row, int& ierr);
 int WK1NAME(WkOutput& out, std::string& name, int col, int row, int& ierr);
 int WK1NUM(WkOutput& out, float value, int col, int row, int& ierr);
 
+// Whether the writer refuses rows, or columns, that are one name to the analyses
+// (fw::text::sameShortName): every run does; a sheet as another program may have made it
+// (a test's fixture of a user's file) is written as given.
+enum class SameNames { Refused, AsGiven };
+
 // Writes the matrix, closes `out` (discards it after a failure) and reports a failure itself
 // through ERRMSG into the error file of the current folder (err.reported set). `lastPos` is the
-// run's last gauge position. Names in `m` come back left-adjusted.
+// run's last gauge position. Names in `m` come back left-adjusted. Two rows or two columns of
+// one name are refused (110, naming both places) before any byte is written.
 int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
-             ProgressSink& progress, int& lastPos, EngineError& err);
+             ProgressSink& progress, int& lastPos, EngineError& err,
+             SameNames sameNames = SameNames::Refused);
 
 }  // namespace fw::eng
