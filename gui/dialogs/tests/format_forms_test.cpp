@@ -10,20 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "dialog_test.h"
 #include "fenwix/dialogs/summary_forms.h"
 #include "gui_fakes.h"
 
 namespace fw::dialogs {
 namespace {
 
-class FormatForms : public ::testing::Test {
- protected:
-  void SetUp() override { fwgui::App(); }
-  DialogContext Context() { return {&messages, &help, &options}; }
-  fwgui::FakeMessages messages;
-  fwgui::FakeHelp help;
-  model::AnalysisOptions options;
-};
+class FormatForms : public DialogTest {};
 
 TEST_F(FormatForms, FileTypeItemsWithTheWorkbookRowDisabled) {
   options.FileType = 2;

@@ -12,32 +12,13 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "dialog_test.h"
 #include "gui_fakes.h"
 
 namespace fw::dialogs {
 namespace {
 
-QStringList Entries(const QListWidget* list) {
-  QStringList out;
-  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-  return out;
-}
-
-QStringList SelectedEntries(const QListWidget* list) {
-  QStringList out;
-  for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->isSelected()) out << list->item(i)->text();
-  return out;
-}
-
-class GraphForms : public ::testing::Test {
- protected:
-  void SetUp() override { fwgui::App(); }
-  DialogContext Context() { return {&messages, &help, &options}; }
-  fwgui::FakeMessages messages;
-  fwgui::FakeHelp help;
-  model::AnalysisOptions options;
-};
+class GraphForms : public DialogTest {};
 
 TEST_F(GraphForms, OutlineSearchAddsTheFoundNameAndTellsOfAMissingOne) {
   TSelectBoxForm f(Context(), {"PLOT1", "PLOT2", "PLOT3"}, {"ABIEGRA", "PINUPON"});

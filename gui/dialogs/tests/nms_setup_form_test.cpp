@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "dialog_test.h"
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/optionsfile.h"
 #include "gui_fakes.h"
@@ -319,14 +320,9 @@ TEST_F(NmsSetup, TheLastActivePageIsShownAgainAlsoAfterCancel) {
 
 // ---- Random numbers -------------------------------------------------------------------
 
-class RandomNumbers : public ::testing::Test {
+class RandomNumbers : public DialogTest {
  protected:
-  void SetUp() override { fwgui::App(); }
-  DialogContext Context() { return {&messages, &help, &options}; }
-  fwgui::FakeMessages messages;
-  fwgui::FakeHelp help;
   fwgui::FakeDialogs dialogs;
-  AnalysisOptions options;
 };
 
 TEST_F(RandomNumbers, SeedAndRunsAreCheckedOnlyWhileEnabled) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "dialog_test.h"
 #include "fenwix/dialogs/graph_setup_forms.h"
 #include "fenwix/dialogs/group_forms.h"
 #include "fenwix/dialogs/modify_forms.h"
@@ -64,20 +65,7 @@ const QString kFlaechenShown = QStringLiteral("Fl\u00e4chen");
 const QString kPloetShown = QStringLiteral("Pl\u00f6t1");
 const QString kEspecesShown = QStringLiteral("Esp\u00e8ces");
 
-QStringList Entries(const QListWidget* list) {
-  QStringList out;
-  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
-  return out;
-}
-
-class WorksheetNames : public ::testing::Test {
- protected:
-  void SetUp() override { fwgui::App(); }
-  DialogContext Context() { return {&messages, &help, &options}; }
-  fwgui::FakeMessages messages;
-  fwgui::FakeHelp help;
-  model::AnalysisOptions options;
-};
+class WorksheetNames : public DialogTest {};
 
 TEST_F(WorksheetNames, ListsAndLabelsShowTheLettersAndAChoiceStoresTheBytes) {
   GroupingMatrixInfo matrix;
