@@ -24,6 +24,16 @@
 
 namespace {
 
+// The notes in the program's own record of the files it made.
+std::size_t OwnNoteCount() {
+  std::size_t n = 0;
+  std::error_code ec;
+  for ([[maybe_unused]] const auto& e :
+       std::filesystem::directory_iterator(fw::platform::OwnRecordFolder(), ec))
+    ++n;
+  return n;
+}
+
 TEST(Platform, FileTimeCountsFrom1601) {
   fwtest::TempDir dir;
   const auto file = dir / "f";
@@ -423,14 +433,6 @@ TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarks) {
   steps();
   const std::uint64_t total = hook->steps;
   ASSERT_GT(total, 4u);
-  const auto noteCount = [] {
-    std::size_t n = 0;
-    std::error_code ec;
-    for ([[maybe_unused]] const auto& e :
-         fs::directory_iterator(fw::platform::OwnRecordFolder(), ec))
-      ++n;
-    return n;
-  };
   for (std::uint64_t at = 1; at <= total; ++at) {
     for (const int error : {0, EIO}) {
       SCOPED_TRACE("step " + std::to_string(at) + (error ? " failed" : " killed"));
@@ -462,7 +464,7 @@ TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarks) {
       fs::remove(room);
       fs::remove(list);
       fw::platform::SweepOwnNotes();
-      EXPECT_EQ(noteCount(), 0u);
+      EXPECT_EQ(OwnNoteCount(), 0u);
     }
   }
   ::unsetenv(fw::platform::kFaultVariable);
@@ -483,14 +485,6 @@ TEST(Platform, AKilledWritersHiddenFilesAreTheProgramsWhereverTheFolderGoes) {
   const std::string stateBefore =
       std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
   ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);  // a record of this test's own
-  const auto notes = [] {
-    std::size_t n = 0;
-    std::error_code ec;
-    for ([[maybe_unused]] const auto& e :
-         fs::directory_iterator(fw::platform::OwnRecordFolder(), ec))
-      ++n;
-    return n;
-  };
   const char* room = ".fenwix5-err.reserve";
   for (const char* where : {"renamed", "moved/deeper"}) {
     SCOPED_TRACE(where);
@@ -532,7 +526,7 @@ TEST(Platform, AKilledWritersHiddenFilesAreTheProgramsWhereverTheFolderGoes) {
     EXPECT_EQ(fw::platform::RemoveOwnFile(there / room), 0);
     EXPECT_FALSE(fs::exists(there / room));
     EXPECT_EQ(fwtest::readFile(there / "x.csv"), "previous export");
-    EXPECT_EQ(notes(), 0u);
+    EXPECT_EQ(OwnNoteCount(), 0u);
 
     // A user's files at those names, there now, stay.
     fwtest::writeFile(there / room, "the user's room");
