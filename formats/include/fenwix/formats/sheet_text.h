@@ -48,14 +48,14 @@ using SheetTexts = std::vector<SheetText>;
 // numbers, which are ASCII and so the same bytes in the worksheets' set: "Rows: " and an
 // entity label make a list item that is still worksheet text, shown through toUtf8 alone.
 namespace detail {
-inline std::string_view partBytes(const SheetText& t) { return t.bytes(); }
-inline std::string_view partBytes(std::string_view ascii) { return ascii; }
-inline std::string_view partBytes(const char* ascii) { return ascii; }
+inline std::string_view bytesOfItem(const SheetText& t) { return t.bytes(); }
+inline std::string_view bytesOfItem(std::string_view ascii) { return ascii; }
+inline std::string_view bytesOfItem(const char* ascii) { return ascii; }
 }  // namespace detail
-template <typename... Parts>
-SheetText joined(const Parts&... parts) {
+template <typename... Items>
+SheetText joined(const Items&... items) {
   std::string out;
-  (out.append(detail::partBytes(parts)), ...);
+  (out.append(detail::bytesOfItem(items)), ...);
   return SheetText(std::move(out));
 }
 
