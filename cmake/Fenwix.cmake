@@ -45,6 +45,21 @@ function(fw_add_gtest target)
   endif()
 endfunction()
 
+# fw_depend_on_listed_engines(TARGET): TARGET is built after every engine of the list of
+# engines (formats/include/fenwix/formats/engines.def) that this build makes, and the
+# build is configured again when the list changes.
+function(fw_depend_on_listed_engines target)
+  set(list ${CMAKE_SOURCE_DIR}/formats/include/fenwix/formats/engines.def)
+  file(STRINGS ${list} lines REGEX "^FW_ENGINE\\(")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^FW_ENGINE\\(([A-Z0-9]+),.*$" "\\1" engine "${line}")
+    if(TARGET ${engine})
+      add_dependencies(${target} ${engine})
+    endif()
+  endforeach()
+endfunction()
+
 # The tests register themselves, so that the shared precompiled headers below reach them.
 set_property(GLOBAL PROPERTY FW_TEST_TARGETS)
 
