@@ -24,11 +24,13 @@ function(fw_add_engine name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
-# fw_add_gtest(TARGET SOURCES ... LIBS ... [NO_LOCALE_RUN]): one GoogleTest binary
-# registered with CTest twice, once in the C locale and once in a comma-decimal
-# locale, so that no number we read or write can follow the locale.
+# fw_add_gtest(TARGET SOURCES ... LIBS ... [NO_LOCALE_RUN] [LOCALE_FILTER filter]): one
+# GoogleTest binary registered with CTest twice, once in the C locale and once in a
+# comma-decimal locale, so that no number we read or write can follow the locale.
+# LOCALE_FILTER (a GoogleTest filter) leaves out of the second run the tests that compare
+# runs with each other in one locale, and so hold in both once they hold in one.
 function(fw_add_gtest target)
-  cmake_parse_arguments(T "NO_LOCALE_RUN" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "NO_LOCALE_RUN" "LOCALE_FILTER" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE fw_testsupport ${T_LIBS})
   # The test code drives the libraries and engines, which keep their own -O2: -O1
@@ -42,6 +44,9 @@ function(fw_add_gtest target)
     add_test(NAME ${target}.de_DE COMMAND ${target})
     set_tests_properties(${target}.de_DE PROPERTIES
       ENVIRONMENT "LC_ALL=de_DE.UTF-8;FW_PROGRAM_DIR=${FW_PROGRAM_DIR};${T_ENV}")
+    if(T_LOCALE_FILTER)
+      set_property(TEST ${target}.de_DE APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=${T_LOCALE_FILTER}")
+    endif()
   endif()
 endfunction()
 

@@ -288,13 +288,25 @@ const std::vector<Case>& allCases() {
   return cases;
 }
 
+// Every step, or (FW_FAULT_STRIDE=k, in the sanitizer build) every k-th step, case by case a
+// step further on, so that the cases together reach every step's remainder. k is taken
+// prime to the 3 and 4 that the steps below vary by.
+std::uint64_t faultStride() {
+  const char* s = std::getenv("FW_FAULT_STRIDE");
+  const long k = s != nullptr ? std::strtol(s, nullptr, 10) : 1;
+  return k > 1 ? static_cast<std::uint64_t>(k) : 1;
+}
+
 void everyFileStep(const std::vector<Case>& cases) {
   ::setenv("FW_TEST_CLOCK", "2026-01-02 03:04:05", 1);
   ::setenv("FW_THREADS", "1", 1);
   FaultHook hook;
   const int errors[] = {ENOSPC, EDQUOT, EROFS, EACCES};
+  const std::uint64_t stride = faultStride();
+  std::uint64_t offset = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engine);
+    ++offset;
     fwtest::EngineRun run(c.engine);
     run.set(c.settings);
     // TWINSPAN: the export, then DIVISIVE; it writes no graph score files, as the command asks.
@@ -322,8 +334,10 @@ void everyFileStep(const std::vector<Case>& cases) {
     ASSERT_NE(fresh, good);
     ASSERT_GT(steps, 5u);
 
-    std::uint64_t kills = 0;
+    std::uint64_t kills = 0, tried = 0;
     for (std::uint64_t at = 1; at <= steps; ++at) {
+      if ((at + offset) % stride != 0) continue;
+      ++tried;
       const std::string step =
           " at file step " + std::to_string(at) + " of " + std::to_string(steps);
       // A kill, then the recovery killed at each of its steps, then the next run's start.
@@ -379,7 +393,7 @@ void everyFileStep(const std::vector<Case>& cases) {
             << std::strerror(error) << step << ": " << told;
       }
     }
-    EXPECT_EQ(kills, steps) << "every step of the run ended it as a kill";
+    EXPECT_EQ(kills, tried) << "every step of the run ended it as a kill";
   }
 }
 
