@@ -200,6 +200,18 @@ bool parseListReal(std::string_view item, float& out) {
   return !item.empty() && compact(item).size() == item.size() && parseRealField(item, 0, out);
 }
 
+bool nonZeroMantissa(std::string_view number) {
+  bool started = false;
+  for (const char c : number) {
+    if (isBlank(c)) continue;
+    // An exponent letter, or a sign after the first character (the bare exponent of "1-5").
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || (started && (c == '+' || c == '-'))) break;
+    started = true;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
 bool LineReader::open(const std::filesystem::path& path, bool stopAtCtrlZ) {
   file_.reset(std::fopen(path.c_str(), "rb"));
   stopAtCtrlZ_ = stopAtCtrlZ;

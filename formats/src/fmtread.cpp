@@ -2,7 +2,10 @@
 #include "fenwix/formats/fmtread.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include "fenwix/formats/fields.h"
 
@@ -41,7 +44,7 @@ class Cursor {
   void advance() { ++ei_; }
 
  private:
-  static std::size_t size(const FormatReader::Items::Seg& s) { return s.text ? 1 : s.reals.size(); }
+  static std::size_t size(const FormatReader::Items::Seg& s) { return s.size(); }
   const std::vector<FormatReader::Items::Seg>& segs_;
   std::size_t si_ = 0, ei_ = 0;
 };
@@ -83,17 +86,29 @@ struct Run {
     } else {
       if (n.kind == NK::A) return bad();
       const std::string_view f = fieldAt(line, pos, static_cast<std::size_t>(n.w));
-      float& v = s.reals[cur.element()];
-      if (n.kind == NK::I) {
-        long long k = 0;
-        if (!parseIntField(f, k)) return bad();
-        v = static_cast<float>(k);
-      } else if (!parseRealField(f, n.d, v)) {
+      if (!s.doubles.empty()) {
+        if (!number(n, f, s.doubles[cur.element()])) return bad();
+      } else if (!number(n, f, s.reals[cur.element()])) {
         return bad();
       }
       pos += static_cast<std::size_t>(n.w);
     }
     cur.advance();
+    return true;
+  }
+
+  template <class T>
+  static bool number(const EditItem& n, std::string_view f, T& v) {
+    if (n.kind == NK::I) {
+      long long k = 0;
+      if (!parseIntField(f, k)) return false;
+      v = static_cast<T>(k);
+      return true;
+    }
+    if (!parseRealField(f, n.d, v)) return false;
+    if constexpr (std::is_same_v<T, double>)
+      if (v == 0.0 && nonZeroMantissa(f))
+        v = std::copysign(std::numeric_limits<double>::denorm_min(), v);
     return true;
   }
 
@@ -138,7 +153,7 @@ struct Run {
 
 std::size_t FormatReader::Items::count() const {
   std::size_t n = 0;
-  for (const Seg& s : segs_) n += s.text ? 1 : s.reals.size();
+  for (const Seg& s : segs_) n += s.size();
   return n;
 }
 

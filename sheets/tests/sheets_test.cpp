@@ -204,6 +204,36 @@ TEST(ExportWorkbook, ReadsBackCellForCell) {
   EXPECT_EQ(ReadWk(dir / "back.wk1"), expected);
 }
 
+// Values single precision cannot hold (below its normal range, above its largest, and a
+// double's smallest) go out to a workbook and come back into the worksheet as the doubles
+// they are, for the analyses to refuse by column: none becomes 0 or infinite on the way.
+TEST(ImportWorkbook, ValuesBeyondSinglePrecisionComeBackExactly) {
+  fwtest::TempDir dir;
+  const std::vector<double> values = {1e-40, -1e-50, 1e39, -3.5e38, 4.9e-324, 0.0005};
+  const int n = static_cast<int>(values.size());
+  WriteWk(dir / "m.wk1", [&](fw::model::WkOut& out) {
+    out.WriteWkInteger(0, 0, static_cast<std::int16_t>(n));
+    out.WriteWkLabel(0, 1, "Plots");
+    out.WriteWkInteger(1, 0, 1);
+    out.WriteWkLabel(1, 1, "Species");
+    out.WriteWkLabel(2, 1, "Q");
+    out.WriteWkLabel(3, 1, "Poa");
+    for (int i = 0; i < n; ++i) {
+      out.WriteWkLabel(4 + i, 0, "P" + std::to_string(i + 1));
+      out.WriteWkNumber(4 + i, 1, values[static_cast<std::size_t>(i)]);
+    }
+  });
+  std::string error;
+  ASSERT_TRUE(ExportWorkbook(dir / "m.wk1", dir / "out.xlsx", error)) << error;
+  ASSERT_TRUE(ImportWorkbook(dir / "out.xlsx", dir / "back.wk1", error)) << error;
+  const WkCells back = ReadWk(dir / "back.wk1");
+  for (int i = 0; i < n; ++i) {
+    const auto cell = back.find({4 + i, 1});
+    ASSERT_NE(cell, back.end()) << i;
+    EXPECT_EQ(cell->second, (WkCell{'N', values[static_cast<std::size_t>(i)], {}}));
+  }
+}
+
 // Names of a sheet that agree in their first 8 characters, in the rows and in the
 // columns, stay apart: each gets a short name of its own, listed beside its full name;
 // every value stays in its cell.

@@ -2,9 +2,15 @@
 #include "fenwix/engine/importable.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
 #include <string_view>
 
 #include "fenwix/engine/errmsg.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/text.h"
 
 namespace fw::eng {
 namespace {
@@ -44,6 +50,48 @@ void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed) {
   };
   give(m.rowname, renamed.rows);
   give(m.colname, renamed.cols);
+}
+
+SingleHold singleHold(double value, std::string_view text) {
+  if (value == 0.0) return fw::eng::nonZeroMantissa(text) ? SingleHold::Below : SingleHold::Whole;
+  if (!std::isfinite(value) ||
+      std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+    return SingleHold::Above;
+  if (std::fabs(value) < static_cast<double>(std::numeric_limits<float>::min()))
+    return SingleHold::Below;
+  return SingleHold::Whole;
+}
+
+EngineError unheldValue(SingleHold hold, double value, std::string_view text,
+                        std::string_view where, int column, std::string_view columnName,
+                        std::string_view columnWord) {
+  std::string shown(fw::text::trim(text, " \t"));
+  if (shown.empty()) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    shown.assign(buf, r.ptr);
+    // Too small even for a double: only its bound is known.
+    if (value != 0.0 && std::fabs(value) < std::numeric_limits<double>::min())
+      shown = "of a magnitude below 2.2e-308";
+  }
+  const std::string name(fw::text::trim(columnName, " \t"));
+  const std::string head = std::string(where) + ", " + std::string(columnWord) + " " +
+                           std::to_string(column) + (name.empty() ? "" : " (" + name + ")") +
+                           ": the value " + shown;
+  EngineError e;
+  if (hold == SingleHold::Below) {
+    e.set(kErrDataUnderflow, CTX_IMPORT, column, name);
+    e.detail = head +
+               "\nis not 0 but below the range of single precision (from about 1.2e-38), where it"
+               "\nkeeps only a few of its digits or becomes 0. Nothing was imported: multiply the"
+               "\ndata by a constant (rescale them) and import them again.";
+  } else {
+    e.set(kErrTooLargeForSingle, CTX_IMPORT, column, name);
+    e.detail = head +
+               "\nis beyond the largest value single precision holds (about 3.4e38). Nothing was"
+               "\nimported: divide the data by a constant (rescale them) and import them again.";
+  }
+  return e;
 }
 
 }  // namespace fw::eng

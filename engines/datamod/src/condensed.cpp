@@ -12,8 +12,10 @@
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/engine/importable.h"
 #include "fenwix/formats/editdesc.h"
 #include "fenwix/formats/fmtread.h"
+#include "fenwix/formats/text.h"
 
 namespace fw::datamod {
 
@@ -40,8 +42,8 @@ int fail(EngineError& err, int code, int number = 0) {
 }
 
 // A number read through a real field that must be a whole number from 0 to `limit`.
-std::optional<int> wholeNumber(float v, int limit) {
-  if (!std::isfinite(v) || v < 0.0f || v > static_cast<float>(limit) || v != std::floor(v))
+std::optional<int> wholeNumber(double v, int limit) {
+  if (!std::isfinite(v) || v < 0.0 || v > static_cast<double>(limit) || v != std::floor(v))
     return std::nullopt;
   return static_cast<int>(v);
 }
@@ -50,7 +52,7 @@ std::optional<int> wholeNumber(float v, int limit) {
 // first species number 0.
 struct DataLine {
   int sample = 0;
-  std::vector<std::pair<int, float>> pairs;
+  std::vector<std::pair<int, double>> pairs;  // values in double, as the file gives them
 };
 
 // Species numbers above this cannot be a column of any matrix the size check lets through.
@@ -70,10 +72,11 @@ int failAt(EngineError& err, const fw::eng::LineReader& in, const std::string& w
 
 // Reads one data line; 0, or the code with `err` set.
 int readDataLine(const fw::eng::FormatReader& format, fw::eng::LineReader& in, int pairs,
-                 std::vector<float>& buf, DataLine& out, EngineError& err) {
+                 std::vector<double>& buf, DataLine& out, EngineError& err) {
   const auto next = [&in](std::string& l) { return in.next(l); };
   fw::eng::FormatReader::Items items;
-  items.reals(std::span<float>(buf.data(), static_cast<std::size_t>(1 + 2 * pairs)));
+  std::fill(buf.begin(), buf.end(), 0.0);
+  items.reals(std::span<double>(buf.data(), static_cast<std::size_t>(1 + 2 * pairs)));
   const auto status = format.read(next, items);
   if (status == fw::eng::ReadStatus::EndOfFile && !in.failed())
     return failAt(err, in, "the data, before their end line (sample number 0).", true);
@@ -85,7 +88,7 @@ int readDataLine(const fw::eng::FormatReader& format, fw::eng::LineReader& in, i
   out.sample = *sample;
   out.pairs.clear();
   for (int k = 0; k < pairs; ++k) {
-    const float number = buf[static_cast<std::size_t>(1 + 2 * k)];
+    const double number = buf[static_cast<std::size_t>(1 + 2 * k)];
     const auto species = wholeNumber(number, kMaxNumber);
     if (!species) return failAt(err, in, "a species number is not a whole number from 0 up.");
     if (*species != 0) {
@@ -95,8 +98,8 @@ int readDataLine(const fw::eng::FormatReader& format, fw::eng::LineReader& in, i
     // Species number 0 ends the pairs of the line: blank pairs read so. A value with
     // it, or a pair after it, would be dropped, so the line is refused.
     for (int rest = k; rest < pairs; ++rest)
-      if (buf[static_cast<std::size_t>(1 + 2 * rest)] != 0.0f ||
-          buf[static_cast<std::size_t>(2 + 2 * rest)] != 0.0f)
+      if (buf[static_cast<std::size_t>(1 + 2 * rest)] != 0.0 ||
+          buf[static_cast<std::size_t>(2 + 2 * rest)] != 0.0)
         return failAt(err, in,
                       "species number 0 in pair " + std::to_string(k + 1) +
                           " ends the line's pairs, and a value follows it.");
@@ -229,12 +232,20 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
   // One pass reads every data line up to the end line into a list of cells; the
   // matrix is sized from the largest numbers seen and then filled in file order, so
   // a later pair for a cell overwrites an earlier one.
-  std::vector<float> buf(static_cast<std::size_t>(1 + 2 * pairs));
+  std::vector<double> buf(static_cast<std::size_t>(1 + 2 * pairs));
   struct Cell {
     int sample, species;
     float value;
   };
   std::vector<Cell> cells;
+  // The first value that single precision cannot hold refuses the file once the names
+  // that place it are read.
+  struct {
+    fw::eng::SingleHold hold = fw::eng::SingleHold::Whole;
+    double value = 0;
+    long line = 0;
+    int sample = 0, species = 0;
+  } unheld;
   DataLine data;
   int current = 0, columns = 0;
   long lines = 0;
@@ -257,7 +268,10 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
       if (secondStage && species > headColumns)
         return failAt(err, in, "a species number beyond the head's column count.");
       columns = std::max(columns, species);
-      cells.push_back({current, species, value});
+      if (const auto hold = fw::eng::singleHold(value);
+          hold != fw::eng::SingleHold::Whole && unheld.hold == fw::eng::SingleHold::Whole)
+        unheld = {hold, value, in.lineNumber(), current, species};
+      cells.push_back({current, species, static_cast<float>(value)});
     }
   }
 
@@ -273,6 +287,15 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
       rownames(static_cast<std::size_t>(rows));
   if (!readNames(in, colnames) || !readNames(in, rownames))
     return failAt(err, in, "the species and sample names.", true);
+  if (unheld.hold != fw::eng::SingleHold::Whole) {
+    const auto trimmed = [](const std::string& s) { return std::string(fw::text::trimRight(s)); };
+    err = fw::eng::unheldValue(
+        unheld.hold, unheld.value, {},
+        "Line " + std::to_string(unheld.line) + ", row " + std::to_string(unheld.sample) + " (" +
+            trimmed(rownames[static_cast<std::size_t>(unheld.sample - 1)]) + ")",
+        unheld.species, colnames[static_cast<std::size_t>(unheld.species - 1)]);
+    return err.code;
+  }
   if (!m.allocate(rows, columns)) return fail(err, kErrMemory);
   m.colname = std::move(colnames);
   m.rowname = std::move(rownames);

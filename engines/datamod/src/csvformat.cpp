@@ -7,6 +7,7 @@
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/engine/importable.h"
 #include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/text.h"
 
@@ -256,12 +257,20 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
     rownames.emplace_back(trim(f[0]));
     for (std::size_t j = 1; j <= cols; ++j) {
       const std::string_view t = trim(f[j]);
-      float v = 0;
+      double v = 0;
       if (!plainNumber(t, false) || !fw::eng::parseListReal(t, v)) {
         r.expecting("a number in column " + std::to_string(j) + " of row " + std::to_string(i));
         return r.fail(kErrDataRead, CTX_RDMAIN, i, std::string(t)), err.code;
       }
-      values.push_back(v);
+      // A value the matrix's single precision would lose refuses the file.
+      if (const auto hold = fw::eng::singleHold(v, t); hold != fw::eng::SingleHold::Whole) {
+        err = fw::eng::unheldValue(hold, v, t,
+                                   "Line " + std::to_string(r.lineNumber()) + ", row " +
+                                       std::to_string(i) + " (" + rownames.back() + ")",
+                                   static_cast<int>(j), colnames[j - 1]);
+        return err.code;
+      }
+      values.push_back(static_cast<float>(v));
     }
   }
   // A row beyond the count is refused with its row number rather than dropped;

@@ -11,6 +11,7 @@
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/engine/importable.h"
 #include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/formats/text.h"
@@ -139,15 +140,17 @@ class Fields {
   }
 
   enum class Num { Empty, Bad, Ok };
-  // Field `k` read as a number (sign, digits, point, exponent), blanks around it passed over.
-  Num number(std::size_t k, float& value) const {
+  // Field `k` read as a number (sign, digits, point, exponent), blanks around it passed over,
+  // in double precision: `text` is the number as the field gives it.
+  Num number(std::size_t k, double& value, std::string_view& text) const {
     const std::string_view token = fw::text::trim((*this)[k], " \t");
     if (token.empty()) return Num::Empty;
     const bool digits =
         std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
-    float v = 0.0f;
+    double v = 0.0;
     if (!digits || !fw::eng::parseListReal(token, v) || !std::isfinite(v)) return Num::Bad;
     value = v;
+    text = token;
     return Num::Ok;
   }
 
@@ -285,6 +288,19 @@ struct Reader {
   }
 };
 
+// A value single precision cannot hold (the matrix's own would lose it) refuses the file:
+// true with `err` set, naming line `k`, the row and the column.
+bool unheld(long k, int row, const std::string& rowName, int col, const std::string& colName,
+            double v, std::string_view text, EngineError& err) {
+  const fw::eng::SingleHold hold = fw::eng::singleHold(v, text);
+  if (hold == fw::eng::SingleHold::Whole) return false;
+  err = fw::eng::unheldValue(
+      hold, v, text,
+      "Line " + std::to_string(k) + ", row " + std::to_string(row) + " (" + rowName + ")", col,
+      colName);
+  return true;
+}
+
 }  // namespace
 
 std::string delimiterNames(const std::string& delimiters) {
@@ -369,13 +385,15 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
         continue;
       }
       const int col = r.cols.lookAdd(second);
-      float v = 0.0f;
-      if (fields.number(2, v) != Fields::Num::Ok) {
+      double v = 0.0;
+      std::string_view text;
+      if (fields.number(2, v, text) != Fields::Num::Ok) {
         r.numberFault(k, line, 3);
         stopped = r.fault();
         continue;
       }
-      r.accept(k, row, col, v);
+      if (unheld(k, row, first, col, second, v, text, err)) return err.code;
+      r.accept(k, row, col, static_cast<float>(v));
       continue;
     }
 
@@ -418,8 +436,9 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
     if (fields.size() < p + 1) r.shortLine(k);
     bool faulty = false;
     for (std::size_t j = 1; j <= p && j < fields.size(); ++j) {
-      float v = 0.0f;
-      const auto got = fields.number(j, v);
+      double v = 0.0;
+      std::string_view text;
+      const auto got = fields.number(j, v, text);
       if (got == Fields::Num::Empty) {
         r.emptyField(k, first, r.cols.names()[j - 1]);  // the cell stays 0
         continue;
@@ -431,7 +450,9 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
         if ((stopped = r.fault())) break;
         continue;  // the cell stays 0
       }
-      r.accept(k, row, static_cast<int>(j), v);
+      if (unheld(k, row, first, static_cast<int>(j), r.cols.names()[j - 1], v, text, err))
+        return err.code;
+      r.accept(k, row, static_cast<int>(j), static_cast<float>(v));
     }
   }
 

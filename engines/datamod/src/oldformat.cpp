@@ -11,6 +11,7 @@
 
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/engine/importable.h"
 #include "fenwix/formats/fmtread.h"
 #include "fenwix/formats/text.h"
 
@@ -84,6 +85,42 @@ int readNames(fw::eng::LineReader& in, std::vector<std::string>& names, int cont
   return 0;
 }
 
+// The first value of a block that single precision cannot hold, with its place.
+struct Unheld {
+  fw::eng::SingleHold hold = fw::eng::SingleHold::Whole;
+  double value = 0;
+  int column = 0;
+  std::string where;
+  explicit operator bool() const { return hold != fw::eng::SingleHold::Whole; }
+  // The refusal, once the column's name is known.
+  int refuse(const std::vector<std::string>& colnames, EngineError& err) const {
+    err = fw::eng::unheldValue(hold, value, {}, where, column,
+                               colnames[static_cast<std::size_t>(column - 1)]);
+    return err.code;
+  }
+};
+
+// A row read in double precision, put into the matrix's row `values`; a value single
+// precision cannot hold is kept in `first` (placed by `where`) unless one came before it.
+void narrow(const std::vector<double>& row, std::span<float> values, Unheld& first,
+            const std::string& where) {
+  for (std::size_t j = 0; j < row.size(); ++j) {
+    const auto hold = fw::eng::singleHold(row[j]);
+    if (hold != fw::eng::SingleHold::Whole && !first)
+      first = {hold, row[j], static_cast<int>(j) + 1, where};
+    values[j] = static_cast<float>(row[j]);
+  }
+}
+
+// The lines a row took, and the row, as a refusal names them.
+std::string rowPlace(long from, long to, int row, const std::string& name, const char* of = "") {
+  const std::string lines = from >= to
+                                ? "Line " + std::to_string(to)
+                                : "Lines " + std::to_string(from) + " to " + std::to_string(to);
+  return lines + ", row " + std::to_string(row) + " (" + std::string(fw::text::trimRight(name)) +
+         ")" + of;
+}
+
 }  // namespace
 
 int readOldFirst(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& progress, int& lastPos,
@@ -107,20 +144,29 @@ int readOldFirst(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& prog
     return fail(err, kErrCancelled, fw::eng::CTX_NONE);
 
   const auto next = [&in](std::string& line) { return in.next(line); };
+  std::vector<double> row(static_cast<std::size_t>(p));
+  Unheld unheld;
   for (int i = 0; i < n; ++i) {
     if (fw::eng::GAUGEPOS(1, n, i + 1, lastPos, progress))
       return fail(err, kErrCancelled, fw::eng::CTX_NONE);
     fw::eng::FormatReader::Items items;
-    items.text(m.rowname[static_cast<std::size_t>(i)], kNameLength);
-    items.reals(std::span<float>(m.xmat).subspan(static_cast<std::size_t>(i) * p,
-                                                 static_cast<std::size_t>(p)));
+    std::string& name = m.rowname[static_cast<std::size_t>(i)];
+    items.text(name, kNameLength);
+    std::fill(row.begin(), row.end(), 0.0);
+    items.reals(std::span<double>(row));
+    const long from = in.lineNumber() + 1;
     const auto status = format->read(next, items);
     if (status != fw::eng::ReadStatus::Ok)
       return failAt(err, in, kErrDataRead, CTX_RDMAIN, i + 1,
                     status == fw::eng::ReadStatus::EndOfFile, "row " + std::to_string(i + 1),
                     "a field does not read by the row format.");
+    narrow(row,
+           std::span<float>(m.xmat).subspan(static_cast<std::size_t>(i) * p,
+                                            static_cast<std::size_t>(p)),
+           unheld, unheld ? std::string() : rowPlace(from, in.lineNumber(), i + 1, name));
   }
   if (readNames(in, m.colname, CTX_RDMAIN, kErrColumnNames, err)) return err.code;
+  if (unheld) return unheld.refuse(m.colname, err);
   m.vartype.assign(m.vartype.size(), 'Q');
   return 0;
 }
@@ -185,14 +231,17 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
     second.vartype[j] = col < line.size() ? line[col] : ' ';
   }
   const auto next = [&in](std::string& l) { return in.next(l); };
+  std::vector<double> row(static_cast<std::size_t>(p));
+  Unheld unheld;
   for (int i = 0; i < n; ++i) {
     if (fw::eng::GAUGEPOS(1, n, i + 1, lastPos, progress)) {
       fail(err, kErrCancelled, fw::eng::CTX_NONE);
       return SecondBlock::None;
     }
     fw::eng::FormatReader::Items items;
-    items.reals(std::span<float>(second.xmat)
-                    .subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)));
+    std::fill(row.begin(), row.end(), 0.0);
+    items.reals(std::span<double>(row));
+    const long from = in.lineNumber() + 1;
     const auto status = format->read(next, items);
     if (status != fw::eng::ReadStatus::Ok) {
       const bool ended = status == fw::eng::ReadStatus::EndOfFile;
@@ -201,8 +250,19 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
              "a field does not read by its row format.");
       return SecondBlock::None;
     }
+    narrow(row,
+           std::span<float>(second.xmat)
+               .subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)),
+           unheld,
+           unheld ? std::string()
+                  : rowPlace(from, in.lineNumber(), i + 1, (*rowNames)[static_cast<std::size_t>(i)],
+                             " of the second matrix"));
   }
   if (readNames(in, second.colname, CTX_RDSECOND, kErrEndOfFile, err)) return SecondBlock::None;
+  if (unheld) {
+    unheld.refuse(second.colname, err);
+    return SecondBlock::None;
+  }
   second.rowname = *rowNames;
   return SecondBlock::Read;
 }

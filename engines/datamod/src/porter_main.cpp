@@ -103,7 +103,7 @@ struct Run {
   // lines (the line of the file where it failed). A cancel names no file.
   void failOfFile() {
     const std::string where = ctx.err.detail;
-    ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row, ctx.err.name);
     if (ctx.err.code != kErrCancelled)
       ctx.err.detail = opt.ImportName + (where.empty() ? "" : "\n" + where);
   }
@@ -181,25 +181,38 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
   }
   fw::text::ShortenedNames renamed;
   giveDistinctNames(first, renamed);
+
+  // A second block goes to TEMP2.WK1, unless the first matrix already went there. It is
+  // read before either matrix is written: a block that refuses the file leaves neither.
+  Matrix second;
+  std::string why;
+  auto got = fw::datamod::SecondBlock::None;
+  const bool more = !main() && fw::datamod::moreOldData(in);
+  if (main()) {
+    got = fw::datamod::readOldSecond(in, first, second, ctx.progress(), lastPos, why, ctx.err);
+    if (ctx.err.code != 0) {
+      failOfFile();
+      return false;
+    }
+  }
+  fw::text::ShortenedNames renamedSecond;
+  if (got == fw::datamod::SecondBlock::Read) {
+    giveDistinctNames(second, renamedSecond);
+    if (EngineError bad = checkImportable(second)) {
+      ctx.fail(bad.code, bad.context == 0 ? CTX_IMPORT : bad.context, bad.row);
+      ctx.err.detail = "The fault is in the second matrix of " + opt.ImportName + ".";
+      return false;
+    }
+  }
   if (!writeSheet(out, first)) return false;
   reportShortened(renamed);
-
-  // A second block goes to TEMP2.WK1, unless the first matrix already went there.
   if (!main()) {
-    if (fw::datamod::moreOldData(in)) {
+    if (more) {
       ctx.result.line();
       ctx.result.line(kSecondSkipped);
       ctx.result.line(kSecondTaken);
     }
   } else {
-    Matrix second;
-    std::string why;
-    const auto got =
-        fw::datamod::readOldSecond(in, first, second, ctx.progress(), lastPos, why, ctx.err);
-    if (ctx.err.code != 0) {
-      failOfFile();
-      return false;
-    }
     if (got == fw::datamod::SecondBlock::Unusable) {
       ctx.result.line();
       ctx.result.line(kSecondSkipped);
@@ -210,8 +223,6 @@ bool Run::importOld(LineReader& in, WkOutput& out) {
         ctx.fail(kErrWriteTemp, CTX_WRSECOND);
         return false;
       }
-      fw::text::ShortenedNames renamedSecond;
-      giveDistinctNames(second, renamedSecond);
       if (!writeSheet(out2, second)) return false;
       ctx.result.line();
       ctx.result.line(kSecondImported);
@@ -237,7 +248,8 @@ bool Run::importCsv(LineReader& in, WkOutput& out) {
     // The message names the file and the line, and says what the layout expects there.
     const std::string where = ctx.err.detail;
     const bool ofFile = ctx.err.context == fw::eng::CTX_RDMAIN || !where.empty();
-    ctx.fail(ctx.err.code, ofFile ? fw::eng::CTX_RDCSV : ctx.err.context, ctx.err.row);
+    ctx.fail(ctx.err.code, ofFile ? fw::eng::CTX_RDCSV : ctx.err.context, ctx.err.row,
+             ctx.err.name);
     if (ofFile) ctx.err.detail = opt.ImportName + (where.empty() ? "" : "\n" + where);
     return false;
   }
@@ -326,10 +338,13 @@ bool Run::importList(LineReader& in, WkOutput& out) {
     return false;
   };
   if (code != 0 || !scratchOk) {
-    if (code != 0)
-      ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
-    else
+    if (code != 0) {
+      const std::string where = ctx.err.detail;  // a value refused: its line and place
+      ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row, ctx.err.name);
+      if (!where.empty()) ctx.err.detail = opt.ImportName + "\n" + where;
+    } else {
       ctx.fail(kErrWriteTemp, CTX_WRTEMP);
+    }
     return dropScratch();
   }
   if (!ctx.chksize(m.nrows, m.ncols, SIZE_DATA) || !writeSheet(out, m)) return dropScratch();

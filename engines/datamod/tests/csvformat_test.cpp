@@ -191,7 +191,8 @@ TEST(CsvReader, DamagedFilesGiveTheirCodeContextAndRow) {
       {"short row", head + "r1,1\r\nr2,4,6\r\nr3,5,6\r\n", 3, 1, 1},
       {"two numbers in one cell", head + "r1,1 2,3\r\nr2,4,6\r\nr3,5,6\r\n", 3, 1, 1},
       {"not a number", head + "r1,1,2\r\nr2,4,six\r\nr3,5,6\r\n", 3, 1, 2},
-      {"beyond single precision", head + "r1,1,2\r\nr2,4,1E39\r\nr3,5,6\r\n", 3, 1, 2},
+      // A number single precision cannot hold: its own error, by its column (here B, 2).
+      {"beyond single precision", head + "r1,1,2\r\nr2,4,1E39\r\nr3,5,6\r\n", 262, 22, 2},
       // A field beyond the columns is refused, never dropped: one empty field
       // more is the writer's trailing comma, anything else is an error.
       {"row one field too many", head + "r1,1,2,3\r\nr2,4,6\r\nr3,5,6\r\n", 3, 1, 1},

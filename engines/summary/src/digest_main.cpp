@@ -5,6 +5,7 @@
 // Faults in the data are listed in the result file; the run then stops after the
 // pass without an error file, so that the user reads the list.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "fenwix/engine/species.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/formats/shortnames.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::digest {
@@ -136,6 +138,19 @@ bool Run::firstPass() {
     const bool got = rec.next();
     if (refused(rec)) return false;
     if (!got) break;
+    if (const auto& u = rec.unheldValue()) {
+      // A value single precision cannot hold would be summed as a few of its digits, as 0
+      // or as infinite: refused, naming the species, the sample unit and the value.
+      const int k = species.find(u.species);
+      const std::string code = k >= 0 ? species.codes[static_cast<std::size_t>(k)] : "";
+      const EngineError e =
+          unheldValue(u.hold, u.value, u.text, "Sample unit " + rec.sampleFull(),
+                      static_cast<int>(std::clamp<long long>(u.species, INT_MIN, INT_MAX)),
+                      fw::text::trimRight(code), "species");
+      ctx.fail(e, CTX_RDCOMPACT);
+      ctx.err.detail = opt.ImportName + "\n" + e.detail;
+      return false;
+    }
     if (rec.basalAreaBeyond() != 0) {
       // A basal area that single precision cannot hold would be summed as infinite or as
       // none at all: refused, naming the species and the sample unit.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fenwix/engine/importable.h"
 #include "fenwix/formats/text.h"
 
 namespace fw::digest {
@@ -178,6 +179,7 @@ void RecordReader::readList(bool nameFirst) {
   std::fill(species_.begin(), species_.end(), 0);
   std::fill(values_.begin(), values_.end(), 0.0f);
   std::fill(speciesRead_.begin(), speciesRead_.end(), 0.0f);
+  unheld_ = {};
   comma_ = false;
   eof_ = false;
   readFailed_ = false;
@@ -199,14 +201,21 @@ void RecordReader::readList(bool nameFirst) {
   const bool pairs = type_ != DataType::Presence;
   const std::size_t wanted = pairs ? 2 * kReadEntries : kReadEntries;
   std::size_t item = 0;
-  const auto store = [&](float v) {
-    if (!pairs)
-      speciesRead_[item] = v;
-    else if (item % 2 == 0)
-      speciesRead_[item / 2] = v;
-    else
-      values_[item / 2] = v;
+  // Numbers are read in double precision: a value single precision cannot hold is kept
+  // (the first of the record) for the caller to refuse by its species and sample unit.
+  const auto store = [&](double v, std::string_view text) {
+    if (!pairs || item % 2 == 0) {
+      // A species number beyond single precision is no number of any species file.
+      if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+      (pairs ? speciesRead_[item / 2] : speciesRead_[item]) = static_cast<float>(v);
+    } else {
+      values_[item / 2] = static_cast<float>(v);
+      if (const auto hold = fw::eng::singleHold(v, text);
+          hold != fw::eng::SingleHold::Whole && unheld_.hold == fw::eng::SingleHold::Whole)
+        unheld_ = {hold, v, std::string(text), static_cast<int>(item / 2), 0};
+    }
     ++item;
+    return true;
   };
   while (item < wanted) {
     if (!nextToken(t)) {
@@ -234,12 +243,17 @@ void RecordReader::readList(bool nameFirst) {
         continue;
       }
     }
-    float v = 0.0f;
+    double v = 0.0;
     if (!fw::eng::parseListReal(text, v)) {
       readFailed_ = true;
       break;
     }
-    for (long long r = 0; r < repeat && item < wanted; ++r) store(v);
+    bool stored = true;
+    for (long long r = 0; r < repeat && item < wanted && stored; ++r) stored = store(v, text);
+    if (!stored) {
+      readFailed_ = true;
+      break;
+    }
   }
   lineLoaded_ = false;  // the next record begins on a new line
 }
@@ -320,6 +334,15 @@ bool RecordReader::next() {
   }
   count_ = n;
   if (eof_) more_ = false;
+  // A value of a species the record gives that single precision cannot hold, unless the
+  // cut-off leaves its tree out anyway.
+  if (unheld_ && (unheld_.entry >= count_ || (type_ == DataType::Trees && trees_.cutOff &&
+                                              unheld_.value < trees_.cutOffValue)))
+    unheld_ = {};
+  if (unheld_) {
+    unheld_.species = species_[static_cast<std::size_t>(unheld_.entry)];
+    return true;
+  }
   if (count_ == 0) return true;
 
   for (int k = 0; k < count_; ++k) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fenwix/engine/importable.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 
@@ -87,6 +88,17 @@ class RecordReader {
   // as no basal area), 0 none; with the species number of the first such tree.
   int basalAreaBeyond() const { return beyond_; }
   long long beyondSpecies() const { return beyondSpecies_; }
+  // The first value of the current record that single precision cannot hold (below its
+  // normal range, or above its largest), as the file gives it, with its species number.
+  struct Unheld {
+    fw::eng::SingleHold hold = fw::eng::SingleHold::Whole;
+    double value = 0;
+    std::string text;
+    int entry = 0;  // from 0
+    long long species = 0;
+    explicit operator bool() const { return hold != fw::eng::SingleHold::Whole; }
+  };
+  const Unheld& unheldValue() const { return unheld_; }
 
  private:
   struct Token;
@@ -107,6 +119,7 @@ class RecordReader {
   int count_ = 0;
   int beyond_ = 0;
   long long beyondSpecies_ = 0;
+  Unheld unheld_;
   bool more_ = true;
   std::vector<long long> species_;
   std::vector<float> values_;

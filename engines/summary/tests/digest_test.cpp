@@ -278,6 +278,44 @@ TEST(DigestImport, TreeDataAsBasalAreasOrCounts) {
   EXPECT_EQ(m.xmat, (std::vector<float>{2, 1, 0, 1}));
 }
 
+// A value single precision cannot hold (below its normal range it would keep a few digits or
+// become 0; above its largest it would be infinite) refuses the data by sample unit, species
+// and value, in an import as in a summary; nothing is written. An ordinary small value comes
+// through, and a tree the cut-off leaves out is no fault.
+TEST(DigestErrors, ValuesSinglePrecisionCannotHoldStopTheRun) {
+  const std::string k303 =
+      "A value of the data is below single precision (too small to hold).\r\nConsider "
+      "multiplying the data by a constant.\r\nColumn number     3   Name: Betula  \r\n";
+  const std::string k262 = "A value is too large for single precision.  Column: Betula  \r\n";
+  const struct {
+    const char* value;
+    const std::string& error;
+  } cases[] = {
+      {"1e-40", k303}, {"-1e-50", k303}, {"1e-400", k303}, {"1e39", k262}, {"-3.5e38", k262}};
+  for (const auto& c : cases) {
+    for (const auto& settings : {kImport, kSummary}) {
+      SCOPED_TRACE(std::string(c.value) + (settings == kImport ? ", import" : ", summary"));
+      Digest d(std::string("P1\r\n1 1 3 2/\r\nP2\r\n1 3 3 ") + c.value + "/\r\n");
+      EXPECT_FALSE(d.go(settings));
+      const std::string head =
+          "Error reading compact format data file.\r\n" + c.error + (d / "data.txt").string() +
+          "\r\nSample unit P2, species 3 (Betula): the value " + c.value + "\r\n";
+      EXPECT_EQ(d.error().substr(0, head.size()), head);
+      EXPECT_TRUE(has(d.error(), "(rescale them) and import them again.")) << d.error();
+      EXPECT_FALSE(d.has(fw::files::kTemp));
+    }
+  }
+  Digest d("P1\r\n1 1 3 2/\r\nP2\r\n1 3 3 0.0005/\r\n");
+  ASSERT_TRUE(d.go(kImport)) << d.error();
+  EXPECT_EQ(readMatrix(d / fw::files::kTemp).x(1, 1), 0.0005f);
+  // Trees below a cut-off of 1 cm are left out, whatever their size.
+  Digest trees("Q1\r\n1 20 3 1e-40/\r\nQ2\r\n3 20/\r\n");
+  ASSERT_TRUE(trees.go(with(kImport, {"ImportDataType=0", "TreeDataUnits=0", "ExcludeTrees=1",
+                                      "TreeCutOff=1", "TreeDataMain=1"})))
+      << trees.error();
+  EXPECT_EQ(readMatrix(trees / fw::files::kTemp).xmat, (std::vector<float>{1, 0, 0, 1}));
+}
+
 TEST(DigestErrors, RunsThatStop) {
   struct Case {
     const char* name;

@@ -74,6 +74,9 @@ std::vector<std::string_view> listItems(std::string_view line);
 bool parseListInt(std::string_view item, int& out);
 bool parseListReal(std::string_view item, double& out);
 bool parseListReal(std::string_view item, float& out);
+// Whether a number's digits before its exponent hold one other than 0: a number that
+// reads as 0 with such digits was too small for its type ("1e-400" in a double).
+bool nonZeroMantissa(std::string_view number);
 
 // ---- lines of a text file --------------------------------------------------------------
 // Reads lines ended by CR LF or LF (the last line may lack its end). With

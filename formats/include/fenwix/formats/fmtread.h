@@ -35,17 +35,23 @@ class FormatReader {
   // The next record (line) into `line`; false at the end of the input.
   using NextLine = std::function<bool(std::string& line)>;
 
-  // The variables of one read, in order: texts of a given length and reals.
+  // The variables of one read, in order: texts of a given length and reals, in single
+  // or in double precision. A double keeps what single precision cannot hold; a field
+  // whose number is not 0 but too small even for a double reads as the smallest double
+  // of its sign, so that it is never taken for 0.
   class Items {
    public:
-    void text(std::string& s, std::size_t length) { segs_.push_back({&s, length, {}}); }
-    void reals(std::span<float> v) { segs_.push_back({nullptr, 0, v}); }
+    void text(std::string& s, std::size_t length) { segs_.push_back({&s, length, {}, {}}); }
+    void reals(std::span<float> v) { segs_.push_back({nullptr, 0, v, {}}); }
+    void reals(std::span<double> v) { segs_.push_back({nullptr, 0, {}, v}); }
     std::size_t count() const;
 
-    struct Seg {  // a text (text != nullptr) or a run of reals
+    struct Seg {  // a text (text != nullptr) or a run of reals (one of the two spans)
       std::string* text;
       std::size_t length;
       std::span<float> reals;
+      std::span<double> doubles;
+      std::size_t size() const { return text ? 1 : reals.size() + doubles.size(); }
     };
     const std::vector<Seg>& segments() const { return segs_; }
 

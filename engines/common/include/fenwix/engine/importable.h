@@ -3,6 +3,8 @@
 // leaves a worksheet every engine reads.
 #pragma once
 
+#include <string_view>
+
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/formats/shortnames.h"
@@ -21,5 +23,24 @@ EngineError checkImportable(Matrix& m);
 // names (without leading blanks, which the worksheet writer drops anyway). `renamed`
 // receives each name given again beside its new name.
 void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed);
+
+// How the single precision of a matrix holds a number an import file gives (read as a
+// double): whole (0, or a magnitude from the smallest normal single to the largest single),
+// below its normal range (not 0, yet kept with a few of its digits or as 0), or above its
+// largest (or not finite). The bounds are those of the engines' worksheet reader. `text`,
+// when given, is the number as the file writes it: one that read as 0 from digits other
+// than 0 was too small even for a double, and is below the range too.
+enum class SingleHold { Whole, Below, Above };
+SingleHold singleHold(double value, std::string_view text = {});
+
+// The refusal of a value that an import would lose (`hold` not Whole), before anything is
+// written: 303 (the column's number and name) for one below the normal range, 262 (the
+// column's name) for one above the largest, context 22. The detail begins with `where` (as
+// "Line 7, row 3 (Plot3)"), names the column (`columnWord` and its number: a file of
+// species numbers says "species") and the value (`text` as the file writes it, or else the
+// value read), and says what to do.
+EngineError unheldValue(SingleHold hold, double value, std::string_view text,
+                        std::string_view where, int column, std::string_view columnName,
+                        std::string_view columnWord = "column");
 
 }  // namespace fw::eng
