@@ -133,11 +133,14 @@ TEST(PorterImports, ValuesSinglePrecisionCannotHoldRefuseTheFile) {
       EXPECT_NE(e.find((p / "in.txt").string() + "\r\n" + place), std::string::npos) << e;
       EXPECT_NE(e.find("(rescale them) and import them again."), std::string::npos) << e;
       // Nothing of the user's is touched, and no part of a new matrix is left.
-      if (users)
+      if (users) {
         EXPECT_EQ(p.read(door.sheet), "the matrix before");
-      else
+      } else {
         EXPECT_FALSE(p.has(door.sheet));
-      if (*door.other) EXPECT_FALSE(p.has(door.other));
+      }
+      if (*door.other) {
+        EXPECT_FALSE(p.has(door.other));
+      }
       EXPECT_FALSE(p.has(fw::files::kTempDat));
       EXPECT_EQ(p.read("in.txt"), file);
     }
