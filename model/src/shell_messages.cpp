@@ -163,8 +163,9 @@ std::string FolderPathTooLong(std::string_view folder, std::size_t longest, std:
          "\ris too long for the files an analysis makes there: their paths would take up to " +
          std::to_string(longest) + " characters, and the system takes at most " +
          std::to_string(most) + ".\rMove the folder nearer the top of the disk (its path " +
-         std::to_string(over) + " characters shorter at least), or choose a working folder " +
-         "with a shorter path.\r" + std::string(notDone);
+         std::to_string(over) + (over == 1 ? " character" : " characters") +
+         " shorter at least), or choose a working folder " + "with a shorter path.\r" +
+         std::string(notDone);
 }
 
 std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,

@@ -215,6 +215,7 @@ TEST_F(RunnerTest, EveryFolderPathLengthRunsOrIsRefusedBeforeAnythingRuns) {
     return deep;
   };
   std::size_t length = PATH_MAX - 1;
+  std::string lastRefusal;
   for (;; --length) {
     ASSERT_GT(length, PATH_MAX - 200u) << "no folder path of that length runs";
     const fs::path deep = deepFolder(length);
@@ -234,9 +235,12 @@ TEST_F(RunnerTest, EveryFolderPathLengthRunsOrIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(host.errors[0].find("Free room"), std::string::npos) << host.errors[0];
     EXPECT_TRUE(fs::is_empty(deep));
     fs::remove(deep);
+    lastRefusal = host.errors[0];
   }
-  // The first refused is one longer than the longest that ran.
+  // The first refused is one longer than the longest that ran, and says so.
   EXPECT_LT(length, PATH_MAX - 1u);
+  EXPECT_NE(lastRefusal.find("(its path 1 character shorter at least)"), std::string::npos)
+      << lastRefusal;
 }
 
 // The folder the program holds, gone from under it: a USB stick pulled leaves its mount point

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/optionsfile.h"
@@ -80,9 +81,18 @@ class ConsoleHost final : public model::RunnerHost {
  public:
   ConsoleHost(model::AnalysisOptions& options, int cancelAfter, std::ostream& err)
       : options_(options), cancelAfter_(cancelAfter), err_(err) {}
+  // The terminal speaks UTF-8, as the screen does: an engine's error lines hold names in the
+  // worksheets' set and paths in UTF-8, and each line is shown as the program's error box
+  // shows it.
   void showError(const std::string& text) override {
-    std::string t = text;
-    std::replace(t.begin(), t.end(), '\r', '\n');
+    std::string t;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+      const std::string_view line(text.data() + start, end - start);
+      t += fw::text::isUtf8(line) ? std::string(line) : fw::text::toUtf8(line);
+      if (end < text.size()) t += '\n';
+      start = end + 1;
+    }
     if (!t.empty() && t.back() == '\n') t.pop_back();
     err_ << t << "\n";
   }

@@ -135,7 +135,8 @@ TEST(FenwixRun, SettingsReachTheOptionsFile) {
 
 // A name is typed as the shell gives it, in UTF-8, and reaches the engine as the worksheet
 // holds it: an 8-letter name with an accent finds its column; a ninth letter is refused
-// before anything runs. (Every name option is converted alike: the settings tests.)
+// before anything runs; the engine's refusal shows it as it was typed. (Every name option
+// is converted alike: the settings tests.)
 TEST(FenwixRun, AnAccentedNameFindsItsColumn) {
   fwtest::TempDir work, data;
   fwtest::writeFile(data / "m.wk1", fwtest::twoByTwoSheet("Sp1", "Bare\xE4\"12"));
@@ -145,6 +146,15 @@ TEST(FenwixRun, AnAccentedNameFindsItsColumn) {
             (data / "m.wk1").string(), "--set", "DistributionVariable=Bare\u00E4\"12", "DENSITY"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find("Bare\xE4\"12"), std::string::npos);
+
+  // The engine's refusal names the column as the terminal shows it, in UTF-8.
+  fwtest::TempDir missing;
+  const ToolRun refused =
+      tool({"--program-dir", programs, "--start-in", missing.path().string(), "--main",
+            (data / "m.wk1").string(), "--set", "DistributionVariable=M\u00FCller", "DENSITY"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("variable M\u00FCller "), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err.find('\xFC'), std::string::npos) << refused.err;
 
   fwtest::TempDir fresh;
   const ToolRun nine =

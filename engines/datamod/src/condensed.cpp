@@ -41,6 +41,13 @@ int fail(EngineError& err, int code, int number = 0) {
   return code;
 }
 
+// A failure at a row or column, which is named as well as numbered.
+int failNamed(EngineError& err, int code, int number, const std::string& name) {
+  fail(err, code, number);
+  err.detail = "Name: " + name.substr(0, name.find_last_not_of(' ') + 1);
+  return code;
+}
+
 // A number read through a real field that must be a whole number from 0 to `limit`.
 std::optional<int> wholeNumber(double v, int limit) {
   if (!std::isfinite(v) || v < 0.0 || v > static_cast<double>(limit) || v != std::floor(v))
@@ -335,12 +342,12 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
         if (fixedHoldsAll && !fixedKeeps(a)) fixedHoldsAll = false;
       }
     }
-    if (sum == 0.0f) return fail(err, kErrEmptyColumn, j + 1);
+    if (sum == 0.0f) return failNamed(err, kErrEmptyColumn, j + 1, m.colname[j]);
   }
   for (int i = 0; i < m.nrows; ++i) {
     float sum = 0.0f;
     for (int j = 0; j < m.ncols; ++j) sum += m.x(i, j);
-    if (sum == 0.0f) return fail(err, kErrEmptyRow, i + 1);
+    if (sum == 0.0f) return failNamed(err, kErrEmptyRow, i + 1, m.rowname[i]);
   }
   const bool exponent = smallest < 0.00001f || largest > 10000.0f || !fixedHoldsAll;
 

@@ -452,7 +452,8 @@ bool Run::exportCsv(const Matrix& m, TextOut& out) {
 bool Run::exportCondensed(const Matrix& m, TextOut& out, int dcara) {
   fw::datamod::CondensedHead head{dcara >= 1, opt.Description};
   if (fw::datamod::writeCondensed(m, head, out, ctx.progress(), lastPos, ctx.err) != 0) {
-    ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    const fw::eng::EngineError e = ctx.err;  // with its detail: the row's or column's name
+    ctx.fail(e);
     return false;
   }
   return true;

@@ -200,8 +200,10 @@ TEST(PorterCondensed, EmptyColumnsAndRowsStopTheExportBeforeAnyLine) {
     std::string error;
   };
   const Case cases[] = {
-      {{1, 0, 2, 0}, "Delete empty columns from matrix, then rerun\r\nColumn number     2\r\n"},
-      {{1, 2, 0, 0}, "Delete empty rows from matrix, then rerun\r\nRow number     2\r\n"}};
+      {{1, 0, 2, 0},
+       "Delete empty columns from matrix, then rerun\r\nColumn number     2\r\nName: Sp2\r\n"},
+      {{1, 2, 0, 0},
+       "Delete empty rows from matrix, then rerun\r\nRow number     2\r\nName: R2\r\n"}};
   for (const Case& c : cases) {
     Porter p;
     fwtest::writeMatrix(p / "m.wk1", fwtest::matrixByRows(2, 2, c.values));

@@ -531,7 +531,13 @@ bool Analysis::realRun() {
   int row = 0;
   if (int code = checkTotals(main_.xmat, main_, totals_, inertia_, text, row)) {
     flushNotes(text);
-    return fail(code, code == kErrNegativeInFile ? kCtxMain : 0, row);
+    fail(code, code == kErrNegativeInFile ? kCtxMain : 0, row);
+    // The first empty row or column is named in the error box as well as numbered.
+    if (code == kErrEmptyRow || code == kErrEmptyColumn) {
+      const std::string& name = (code == kErrEmptyRow ? main_.rowname : main_.colname)[row - 1];
+      ctx_.err.detail = "Name: " + name.substr(0, name.find_last_not_of(' ') + 1);
+    }
+    return false;
   }
   cca::Notes notes;
   if (!prepareEnvironment()) return false;

@@ -532,7 +532,7 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
          for (int j = 0; j < kRefCols; ++j) x.x(2, j) = x.x(5, j) = 0;
          for (int i = 0; i < kRefRows; ++i) x.x(i, 7) = 0;
        },
-       "Delete empty rows from matrix, then rerun",
+       "Delete empty rows from matrix, then rerun\r\nRow number     3\r\nName: Plot3\r\n",
        "Empty row not allowed in main matrix: Plot3   \r\n\r\nEmpty row not allowed in main "
        "matrix: Plot6   "
        "\r\n\r\nEmpty column not allowed in main matrix: Sp8     \r\n\r\n"
