@@ -159,6 +159,7 @@ void scaledCutLevels(fwtest::EngineRun& run, const Matrix& m, double scale) {
 struct Refusal {
   double scale;
   const char* text;
+  const char* detail = nullptr;  // a text the lines after the first hold, where given
 };
 
 struct Case {
@@ -178,8 +179,9 @@ struct Case {
   // Writes the further inputs of the run (with `scale`, the data's factor) and sets
   // what names them.
   void (*prepare)(fwtest::EngineRun&, const Matrix&, double) = nullptr;
-  // The refusals the case expects: at each scale listed, the first line of the error.
-  // Any other refusal fails the case, and so does a listed one that does not come.
+  // The refusals the case expects: at each scale listed, the first line of the error (and
+  // the detail that says why, where one is given). Any other refusal fails the case, and
+  // so does a listed one that does not come.
   std::vector<Refusal> refused = {};
 };
 
@@ -577,7 +579,9 @@ const char* const kEigenBeyond = "Eigenvalues are beyond single precision (too l
 const char* const kNewMatrix = "Error writing new matrix.";
 const char* const kProductBelow = "A product is below single precision (too small to hold).";
 const char* const kDataBelow = "A value of the data is below single precision (too small to hold).";
-const char* const kLevelsTogether = "Cut levels out of order, please try again.";
+const char* const kCutLevels = "Cut levels out of order, please try again.";
+const char* const kNotThousandths =
+    "of thousandths, the step in which levels and values are compared";
 const Refusals kSquares = {
     {1e-30, kSquaresBelow}, {1e30, kDistanceMatrix}, {5e35, kDistanceMatrix}};
 const Refusals kEigenvalues = {{1e-30, kEigenBelow}, {1e30, kEigenBeyond}, {5e35, kEigenBeyond}};
@@ -619,8 +623,16 @@ const std::map<std::string, Refusals>& expectedRefusals() {
       {"POLAR Euclidean minimum deviation endpoints", kSquares},
       {"DIRGRAD environment in its units, centred and standardized, rows optimized",
        {{5e35, kStatistic}}},
-      // Levels of a user in a unit far below a thousandth fall together.
-      {"DIVISIVE cut levels of the user's in the data's unit", {{1e-30, kLevelsTogether}}},
+      // Values and levels are compared in whole thousandths: levels of a user in a unit
+      // that makes them fractions of a thousandth (x 1e-30, 1e-6; the proportions' x 5e-8)
+      // or puts one between two thousandths (x 0.0005: 0.0025; x 1e-4: 0.0002) are refused
+      // by name.
+      {"DIVISIVE cut levels of the user's in the data's unit",
+       {{1e-30, kCutLevels, kNotThousandths},
+        {1e-6, kCutLevels, kNotThousandths},
+        {0.0005, kCutLevels, kNotThousandths},
+        {1e-4, kCutLevels, kNotThousandths},
+        {5e-8, kCutLevels, kNotThousandths}}},
       {"LINKAGE grid chi-square", {{5e35, kSquaresBelow}}},
       {"POLAR grid chi-square", {{5e35, kSquaresBelow}}},
       {"MODIFY squared", {{1e-30, kDataBelow}, {1e30, kNewMatrix}, {5e35, kNewMatrix}}},
@@ -681,14 +693,7 @@ constexpr double kProportionsUnit = 1e4;
 // Cases that do not yet hold at the small units and on proportions, each with what goes
 // wrong there; they are held at the other scales. A case leaves this list with its fix.
 const std::map<std::string, const char*>& openAtSmallUnits() {
-  static const std::map<std::string, const char*> m = {
-      // Values are set against the cut levels in whole thousandths: levels a thousandth
-      // apart and more are taken (x 0.0005: 0, 0.001, 0.0025, 0.005, 0.01) while the values
-      // between them round onto them (0.00095 counts as 0.001), and the pseudospecies differ.
-      {"DIVISIVE cut levels of the user's in the data's unit",
-       "values are set against the levels in thousandths, which the small units round onto "
-       "the levels"},
-  };
+  static const std::map<std::string, const char*> m = {};
   return m;
 }
 
@@ -1213,7 +1218,8 @@ void sweep(const std::vector<Case>& cases, std::span<const double> allScales, bo
                                          [&](const Refusal& r) { return r.scale == scale; });
       if (run->has(fw::files::kError)) {
         const std::string told = firstLine(run->error());
-        if (expected == c.refused.end() || told != expected->text)
+        if (expected == c.refused.end() || told != expected->text ||
+            (expected->detail && run->error().find(expected->detail) == std::string::npos))
           ADD_FAILURE() << "at x " << scale << " refused: " << run->error();
         if (run->has(fw::files::kResult)) {
           for (const std::string& f : readText(run->result()).faults)

@@ -13,6 +13,7 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/formats/text.h"
+#include "fenwix/options/cut_levels.h"
 #include "fenwix/secondstage/twinspan.h"
 
 namespace {
@@ -27,7 +28,8 @@ constexpr const char* kCaptionClassifying = "Classifying samples and species..."
 constexpr const char* kCaptionWriting = "Writing results...";
 constexpr std::size_t kRule = 72;
 constexpr int kNamesPerLine = 8;
-constexpr int kTableLead = 15;  // "  12 Achimill  " before the cells of a species row
+constexpr int kTableLead = 15;            // "  12 Achimill  " before the cells of a species row
+constexpr std::size_t kRaisedShown = 10;  // values counted at a level above them, listed
 
 // The cut-level choices of the setup dialog (TwinSpanCutLevel less one).
 const std::vector<double> kPresetLevels[] = {{0, 2, 5, 10, 20}, {0, 0.02, 0.05, 0.10, 0.20}, {0}};
@@ -60,6 +62,35 @@ std::string levelText(double level) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(level));
   return {buf, r.ptr};
+}
+
+// A list of texts joined as a sentence names them: "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+  std::string out;
+  for (std::size_t k = 0; k < items.size(); ++k)
+    out += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+  return out;
+}
+
+// Values and levels are compared in whole thousandths, where a level between two of them
+// would be taken as the nearer one and the values between with it. The levels that are
+// no whole number of thousandths, named with what they would be taken as, or an empty text.
+std::string levelsBetweenThousandths(const std::vector<double>& levels) {
+  std::vector<std::string> named, taken;
+  for (double c : levels) {
+    if (fw::opt::wholeThousandths(c)) continue;
+    named.push_back(levelText(c));
+    taken.push_back(levelText(fw::sst::thousandths(c) / 1000.0));
+  }
+  if (named.empty()) return {};
+  const bool one = named.size() == 1;
+  return std::string(one ? "Cut level " : "Cut levels ") + listed(named) +
+         (one ? " is not a whole number" : " are not whole numbers") +
+         " of thousandths, the step in which levels and values are compared (taken as " +
+         listed(taken) + ").\nChoose levels in whole thousandths (such as 0.001, 0.025, 2.5), or " +
+         "multiply the data by a constant first (by 1000, with Modify, Multiply Or Add A Constant) "
+         "and " +
+         "the levels with it.";
 }
 
 // Values and levels are compared in thousandths: levels that fall on the same
@@ -96,9 +127,11 @@ void readSettings(RunContext& ctx) {
   } else {
     return ctx.fail(kErrCutLevels);
   }
-  if (const std::string together = levelsFallingTogether(s.twin.cutLevels); !together.empty()) {
+  for (const std::string& why :
+       {levelsBetweenThousandths(s.twin.cutLevels), levelsFallingTogether(s.twin.cutLevels)}) {
+    if (why.empty()) continue;
     ctx.fail(kErrCutLevels);
-    ctx.err.detail = together;
+    ctx.err.detail = why;
     return;
   }
   struct Limit {
@@ -136,6 +169,32 @@ void writeNames(TextOut& out, const std::vector<std::string>& names,
       line.clear();
     }
   }
+}
+
+// Values that the comparison in thousandths counts at a level they lie below (by half a
+// thousandth or less), said once before the classification: how many, and the first.
+void writeRaised(TextOut& out, const TwinResult& r, const Matrix& m,
+                 const std::vector<double>& levels) {
+  if (r.raised.empty()) return;
+  const std::size_t n = r.raised.size();
+  out.line();
+  out.line("  Values and cut levels are compared in whole thousandths: " + std::to_string(n) +
+           (n == 1 ? " value lies" : " values lie") + " below a cut");
+  out.line(std::string("  level by half a thousandth or less and ") +
+           (n == 1 ? "counts" : "count") + " at that level" +
+           (n > kRaisedShown ? " (the first " + std::to_string(kRaisedShown) + " shown):" : ":"));
+  for (std::size_t k = 0; k < n && k < kRaisedShown; ++k) {
+    const fw::sst::RaisedValue& v = r.raised[k];
+    std::string line = "    ";
+    putA(line, m.colname[static_cast<std::size_t>(v.species)], 8);
+    line += " in ";
+    putA(line, m.rowname[static_cast<std::size_t>(v.sample)], 8);
+    line += "  " + levelText(v.value) + " counted at " +
+            levelText(levels[static_cast<std::size_t>(v.level - 1)]);
+    out.line(line);
+  }
+  out.line("  To keep them below, multiply the data by 1000 first and choose levels 1000 times");
+  out.line("  larger.");
 }
 
 void writeOptions(TextOut& out, const Settings& s, const Matrix& m, int pseudospecies) {
@@ -345,6 +404,7 @@ void divisive(RunContext& ctx) {
   if (!ctx.update(kCaptionWriting)) return;
 
   writeOptions(ctx.result, s, m, static_cast<int>(r.pseudo.size()));
+  writeRaised(ctx.result, r, m, s.twin.cutLevels);
   ctx.result.line();
   ctx.result.line();
   ctx.result.line("CLASSIFICATION OF SAMPLE UNITS");

@@ -95,6 +95,15 @@ twin::ItemTable speciesTable(const TwinResult& r, const std::vector<int>& sample
 // value too large for an integer's thousandths (1e19) still reaches every level.
 double thousandths(double v) { return std::floor(1000.0 * v + 0.5); }
 
+int exactLevel(double value, const std::vector<double>& cutLevels) {
+  if (!(value > 0.0)) return 0;
+  const float v = static_cast<float>(value);
+  int level = 0;
+  for (double c : cutLevels)
+    if (v >= static_cast<float>(c)) ++level;
+  return level;
+}
+
 int pseudoLevel(double value, const std::vector<double>& cutLevels) {
   if (!(value > 0.0)) return 0;
   const double a = thousandths(value);
@@ -126,10 +135,14 @@ TwinStatus samplesTable(const Community& table, const TwinSettings& settings, Tw
   out.levels = levels;
   const int n = table.rows, m = table.cols;
   out.cell.assign(static_cast<std::size_t>(m), std::vector<int>(static_cast<std::size_t>(n), 0));
+  out.raised.clear();
   for (int i = 0; i < n; ++i)
-    for (const Cell* e = table.begin(i); e != table.end(i); ++e)
-      out.cell[static_cast<std::size_t>(e->species)][static_cast<std::size_t>(i)] =
-          pseudoLevel(e->value, settings.cutLevels);
+    for (const Cell* e = table.begin(i); e != table.end(i); ++e) {
+      const int level = pseudoLevel(e->value, settings.cutLevels);
+      out.cell[static_cast<std::size_t>(e->species)][static_cast<std::size_t>(i)] = level;
+      if (level > 0 && exactLevel(e->value, settings.cutLevels) < level)
+        out.raised.push_back({e->species, i, e->value, level});
+    }
 
   // Pseudospecies numbered level by level, species order within a level.
   std::vector<std::vector<int>> number(static_cast<std::size_t>(levels) + 1,

@@ -18,6 +18,7 @@
 
 #include "engine_run.h"
 #include "fenwix/formats/text.h"
+#include "fenwix/options/cut_levels.h"
 #include "fenwix/secondstage/community.h"
 #include "fenwix/secondstage/twinspan.h"
 #include "fenwix/workfiles.h"
@@ -479,6 +480,53 @@ TEST(DivisiveKernel, PseudospeciesLevelsCompareInThousandths) {
   EXPECT_EQ(fw::sst::pseudoLevel(3, {1, 3}), 2);
 }
 
+// A level typed in whole thousandths passes as the single-precision real it arrives in
+// and as the double it was, at every magnitude; a level between two thousandths, or a
+// mere fraction of one, does not.
+TEST(DivisiveKernel, CutLevelsAreWholeThousandthsOrRefused) {
+  for (double whole :
+       {0.0, 0.001, 0.02, 0.1, 0.3, 2.5, 999.999, 9999.999, 1e6 + 0.001, 9999999.999, 2e7, 1e30}) {
+    EXPECT_TRUE(fw::opt::wholeThousandths(whole)) << whole;
+    EXPECT_TRUE(fw::opt::wholeThousandths(static_cast<float>(whole))) << whole;
+  }
+  for (double between : {0.0025, 0.0005, 0.00095, 2e-6, 1e-30, 1.0004, 999.9995, 8000.0005}) {
+    EXPECT_FALSE(fw::opt::wholeThousandths(between)) << between;
+    EXPECT_FALSE(fw::opt::wholeThousandths(static_cast<float>(between))) << between;
+  }
+}
+
+// Under the levels 0 and 0.001, worked by hand: 1000 v + 0.5 rounded down gives a value's
+// thousandths, so 0.0005 to 0.001 count at 0.001 (level 2) while 0.00049 does not; the
+// values as they are reach 0.001 from 0.001 up. Half a thousandth below counts.
+TEST(DivisiveKernel, ValuesBelowALevelByHalfAThousandthOrLessAreListed) {
+  const std::vector<double> cuts{0, 0.001};
+  struct Case {
+    float value;
+    int counted, reached;
+  };
+  for (const Case& c : {Case{0.00049f, 1, 1}, Case{0.0005f, 2, 1}, Case{0.0009f, 2, 1},
+                        Case{0.00095f, 2, 1}, Case{0.001f, 2, 2}, Case{0.0015f, 2, 2}}) {
+    EXPECT_EQ(fw::sst::pseudoLevel(c.value, cuts), c.counted) << c.value;
+    EXPECT_EQ(fw::sst::exactLevel(c.value, cuts), c.reached) << c.value;
+  }
+  // The preset levels are doubles; the data's 0.02 in single precision is no value below.
+  EXPECT_EQ(fw::sst::exactLevel(0.02f, {0, 0.02, 0.05}), 2);
+
+  fw::sst::Community table;
+  ASSERT_EQ(
+      fw::sst::buildCommunity(fwtest::matrixByRows(2, 2, {0.00095, 0.3, 0.00049, 0.001}), table)
+          .fault,
+      fw::sst::TableFault::None);
+  TwinSettings s;
+  s.cutLevels = cuts;
+  TwinResult r;
+  ASSERT_TRUE(fw::sst::twinspan(table, s, r, {}).ok());
+  ASSERT_EQ(r.raised.size(), 1u);
+  EXPECT_EQ(r.raised[0].species, 0);
+  EXPECT_EQ(r.raised[0].sample, 0);
+  EXPECT_EQ(r.raised[0].level, 2);
+}
+
 // ---- the engine run as the program runs it -----------------------------------------
 
 struct TwinspanRun : fwtest::EngineRun {
@@ -707,17 +755,23 @@ TEST(Divisive, OptionsOutOfBoundsAreRefused) {
       {"indicators", {"Indicators=16"}, {}, "Maximum number of indicators out of bounds"},
       {"species", {"Species=0"}, {}, "Maximum number of species in table out of bounds"},
       {"divisions", {"Divisions=15"}, {}, "Maximum level of divisions out of bounds"},
-      // Levels and values are compared in thousandths: these levels are one level there.
-      {"levels on one thousandth",
+      // Levels and values are compared in whole thousandths: levels between two of them are
+      // refused by name, with what they would be taken as (0.0025 is a hair below in
+      // single precision).
+      {"levels below a thousandth",
        {"TwinSpanCutLevel=3"},
        {"0", "0.000002", "0.000005", "0.00001", "0.00002"},
-       "Cut levels out of order, please try again.\r\nCut levels 0, 2e-06, 5e-06, 1e-05 and 2e-05 "
-       "are the same to the thousandth, the step in which levels and values are compared; choose "
-       "levels at least 0.001 apart, or multiply the data by a constant first.\r\n"},
-      {"two levels of one thousandth",
+       "Cut levels out of order, please try again.\r\nCut levels 2e-06, 5e-06, 1e-05 and 2e-05 "
+       "are not whole numbers of thousandths, the step in which levels and values are compared "
+       "(taken as 0, 0, 0 and 0).\r\nChoose levels in whole thousandths (such as 0.001, "
+       "0.025, 2.5), or multiply the data by a constant first (by 1000, with Modify, Multiply Or "
+       "Add A "
+       "Constant) and the levels with it.\r\n"},
+      {"a level between two thousandths",
        {"TwinSpanCutLevel=3"},
-       {"0", "1", "1.0004", "5"},
-       "Cut levels 1 and 1.0004 are the same to the thousandth"},
+       {"0", "0.001", "0.0025", "0.005"},
+       "Cut level 0.0025 is not a whole number of thousandths, the step in which levels and "
+       "values are compared (taken as 0.002)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -741,7 +795,7 @@ TEST(Divisive, TheReportShowsEveryLevelAndNamesTheSpeciesLeftOutOfTheTable) {
   } cases[] = {
       {{"0", "0.001"}, "Pseudospecies cut levels:     0.000     0.001\r\n"},
       {{"0", "20000000"}, "Pseudospecies cut levels:     0.000 20000000.\r\n"},
-      {{"0.0004", "1"}, "Pseudospecies cut levels: 0.0004000     1.000\r\n"},
+      {{"1", "10000000"}, "Pseudospecies cut levels:     1.000 10000000.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -761,6 +815,61 @@ TEST(Divisive, TheReportShowsEveryLevelAndNamesTheSpeciesLeftOutOfTheTable) {
                                   "frequent:\r\n Chenalbu Cirsarve Empenigr\r\n"),
             std::string::npos);
   EXPECT_EQ(twoWayRows(limited.result()).species.size(), 27u);
+}
+
+// Levels refused by name where they are no whole number of thousandths; those typed in
+// thousandths run, whatever their digits or magnitude.
+TEST(Divisive, CutLevelsBetweenThousandthsAreRefusedByName) {
+  const struct {
+    const char* level;
+    bool runs;
+  } cases[] = {{".02", true},      {"2.5", true},       {"0.1", true},     {"0.3", true},
+               {"9999.999", true}, {"1E-3", true},      {"0.0025", false}, {"0.0005", false},
+               {"1E-30", false},   {"999.9995", false}, {"2.0004", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    TwinspanRun run({"TwinSpanCutLevel=3"});
+    run.options.TwinSpanOptions.CutLevels[0] = "0";
+    run.options.TwinSpanOptions.CutLevels[1] = c.level;
+    EXPECT_EQ(run.go(), c.runs) << run.error();
+    if (c.runs) continue;
+    EXPECT_NE(run.error().find("Cut level "), std::string::npos) << run.error();
+    EXPECT_NE(run.error().find(" is not a whole number of thousandths"), std::string::npos)
+        << run.error();
+    EXPECT_EQ(run.result().find("TWO-WAY TABLE"), std::string::npos);
+  }
+}
+
+// Proportions under the preset levels 0, 0.02, 0.05, 0.1 and 0.2, worked by hand: 0.0196,
+// 0.0496, 0.0995 and 0.19996 lie below 0.02, 0.05, 0.1 and 0.2 by half a thousandth or
+// less and count there (1000 v + 0.5 reaches the level's thousandths); 0.0194 (19.9) does
+// not reach 0.02's 20, and 0.02, 0.05, 0.1 equal their levels. The report says so before
+// the classification; dune's whole numbers say nothing.
+TEST(Divisive, ValuesCountedAtALevelAboveThemAreNamedInTheReport) {
+  const fw::eng::Matrix m = fwtest::matrixByRows(
+      4, 3, {0.0196, 0.5, 0.0194, 0.02, 0.0496, 0, 0.1, 0.0995, 0.3, 0.19996, 0.0005, 0.05},
+      {"Q1", "Q2", "Q3", "Q4"}, {"Aaa", "Bbb", "Ccc"});
+  TwinspanRun run(m, {"TwinSpanCutLevel=1"});
+  ASSERT_TRUE(run.go()) << run.error();
+  const std::string note =
+      "      15 pseudospecies present\r\n"
+      "\r\n"
+      "  Values and cut levels are compared in whole thousandths: 4 values lie below a cut\r\n"
+      "  level by half a thousandth or less and count at that level:\r\n"
+      "    Aaa      in Q1        0.0196 counted at 0.02\r\n"
+      "    Bbb      in Q2        0.0496 counted at 0.05\r\n"
+      "    Bbb      in Q3        0.0995 counted at 0.1\r\n"
+      "    Aaa      in Q4        0.19996 counted at 0.2\r\n"
+      "  To keep them below, multiply the data by 1000 first and choose levels 1000 times\r\n"
+      "  larger.\r\n"
+      "\r\n"
+      "\r\n"
+      "CLASSIFICATION OF SAMPLE UNITS\r\n";
+  EXPECT_NE(run.result().find(note), std::string::npos) << run.result();
+
+  TwinspanRun dune;
+  ASSERT_TRUE(dune.go()) << dune.error();
+  EXPECT_EQ(dune.result().find("compared in whole thousandths"), std::string::npos);
 }
 
 // The gauge advances through the classification of samples and species, in steps, to

@@ -286,6 +286,14 @@ TEST_F(AnalysisCommands, TwinspanCutLevelsCloseUpBlanksAndMustAscend) {
             "descending order.");
   EXPECT_EQ(levels[0], "5");  // stored before the refusal
   EXPECT_EQ(run({"2", "2"}), gui::mrNone);
+  // A level between two thousandths, which the engine would take as the nearer one.
+  EXPECT_EQ(run({"0", "0.0025", "5"}), gui::mrNone);
+  EXPECT_TRUE(host.messages.shown.back().startsWith(
+      "The cutoff level 0.0025 is not a whole number of thousandths"))
+      << host.messages.shown.back().toStdString();
+  EXPECT_EQ(levels[0], "0");  // stored before the refusal
+  EXPECT_EQ(run({"0", "0.001", "0.025", "2.5"}), gui::mrOk);
+  EXPECT_EQ(levels[3], "2.5");
   host.messages.answers = {gui::mrCancel};
   EXPECT_EQ(run({}), gui::mrCancel);
   EXPECT_EQ(host.messages.shown.back(),

@@ -9,6 +9,7 @@
 
 #include "fenwix/formats/text.h"
 #include "fenwix/model/inputchecks.h"
+#include "fenwix/options/cut_levels.h"
 
 namespace fw::dialogs {
 namespace {
@@ -190,6 +191,16 @@ CutLevelWalk WalkCutLevels(const std::vector<std::string>& edits) {
     }
     if (text.empty()) continue;
     const double v = model::RealOfEdit(text);
+    if (!opt::wholeThousandths(v)) {
+      walk.failed = i;
+      walk.message =
+          "The cutoff level " + text +
+          " is not a whole number of thousandths, the step in which levels and "
+          "values are compared. Choose levels in whole thousandths, or multiply the "
+          "data by a constant first (by 1000, with Modify, Multiply Or Add A Constant) and the "
+          "levels with it.";
+      return walk;
+    }
     if (!(previous < v)) {
       walk.failed = i;
       walk.refuseOrCancel = true;

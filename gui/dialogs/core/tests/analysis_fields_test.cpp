@@ -56,13 +56,29 @@ TEST(CutLevels, WalkStoresTheNonBlankLevelsInAscendingOrder) {
       {{"", "", ""}, {}, 0},
       {{"1", "2000000"}, {"1"}, 1},
       {{"-1"}, {}, 0},
+      // Levels are compared with the values in whole thousandths, at every magnitude.
+      {{"0", ".001", "0.02", "0.1", "0.3", "2.5", "9999.999", "1000000"},
+       {"0", ".001", "0.02", "0.1", "0.3", "2.5", "9999.999", "1000000"},
+       std::nullopt},
+      {{"0", "0.001", "0.0025"}, {"0", "0.001"}, 2},
+      {{"0.000002"}, {}, 0},
+      {{"1E-30"}, {}, 0},
+      {{"999.9995"}, {}, 0},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.edits.empty() ? "" : c.edits.back());
     const CutLevelWalk w = WalkCutLevels(c.edits);
     EXPECT_EQ(w.stored, c.stored);
     EXPECT_EQ(w.failed, c.failed);
   }
   EXPECT_FALSE(WalkCutLevels({"1", "2000000"}).refuseOrCancel);  // the range message, OK only
+  const CutLevelWalk between = WalkCutLevels({"0", "0.0025"});
+  EXPECT_FALSE(between.refuseOrCancel);
+  EXPECT_EQ(between.message,
+            "The cutoff level 0.0025 is not a whole number of thousandths, the step in which "
+            "levels and values are compared. Choose levels in whole thousandths, or multiply the "
+            "data by a constant first (by 1000, with Modify, Multiply Or Add A Constant) and the "
+            "levels with it.");
 }
 
 TEST(DialogRules, DesignSentencesAndMappings) {

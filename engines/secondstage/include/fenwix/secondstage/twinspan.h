@@ -6,6 +6,8 @@
 //   Pseudospecies: values and cut levels compared in thousandths; species j is present
 //   at level l in a sample whose value reaches cut level l (stacked: a level-3
 //   occurrence counts at levels 1 to 3). Numbered level by level, species order within.
+//   A value half a thousandth or less below a level counts at it: such values are
+//   listed (TwinResult::raised) for the report to name.
 //   A division of a group (twinspan_division.h has the steps):
 //   1. the first correspondence-analysis axis of the group by its pseudospecies, rare
 //      pseudospecies (in under a fifth of the group) downweighted, by restarted
@@ -42,6 +44,14 @@ struct TwinSettings {
   int maxLevel = 6;      // groups below this level are not divided
   int minGroup = 5;      // groups smaller than this are not divided
   int maxSpecies = 200;  // species shown in the table (the most frequent)
+};
+
+// A value that the comparison in thousandths counts at a cut level it lies below.
+struct RaisedValue {
+  int species = 0;   // 0-based column
+  int sample = 0;    // 0-based row
+  double value = 0;  // as the table holds it
+  int level = 1;     // 1-based cut level it counts at
 };
 
 struct Pseudospecies {
@@ -104,6 +114,7 @@ struct TwinResult {
   std::vector<std::string> sampleCode, speciesCode;  // 0/1 path of each final group
   std::vector<std::vector<int>> cell;                // species x samples: level 0..levels
   std::vector<int> shownSpecies;                     // species.order limited to maxSpecies
+  std::vector<RaisedValue> raised;                   // by sample unit, species order within
   bool speciesReversed = false;                      // the species order was turned round
   // The species' classification data: the sample groups (final and above) in ascending
   // number, their pseudospecies totals and the species' fidelity to each.
@@ -130,6 +141,10 @@ TwinStatus twinspan(const Community& table, const TwinSettings& settings, TwinRe
 
 // A value or cut level in whole thousandths, the step in which the two are compared.
 double thousandths(double v);
+
+// The levels a value reaches when compared as it is (in single precision, the data's
+// and the levels' own), against which pseudoLevel may count one level more.
+int exactLevel(double value, const std::vector<double>& cutLevels);
 
 // The pseudospecies level (0 absent .. levels) of a value under ascending cut levels,
 // both taken in thousandths.

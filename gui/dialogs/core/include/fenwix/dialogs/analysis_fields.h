@@ -83,7 +83,8 @@ struct CutLevelWalk {
   std::string message;                // its message
   bool refuseOrCancel = false;        // the message asks OK or Cancel (else OK only)
 };
-// Walks the nine edits: each non-blank text is a real 0..1000000 and above the one before;
+// Walks the nine edits: each non-blank text is a real 0..1000000 in whole thousandths (the
+// step in which the engine compares levels and values) and above the one before;
 // blanks are skipped, so the stored levels are the non-blank texts in order.
 CutLevelWalk WalkCutLevels(const std::vector<std::string>& edits);
 
