@@ -12,11 +12,19 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "child_state.h"
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/formats/shortnames.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/kit/worksheet_text.h"
+#include "fenwix/model/cellref.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/wksave.h"
@@ -75,6 +83,120 @@ bool SetParameters(TMatrixForm& m, const TChildParams& r) {
   put(1, 1, r.ColEntity);
   if (changed) m.Modified = true;
   return changed;
+}
+
+// The name cells: the column names (row 4 of the sheet, column B on) and the row names
+// (column A, row 5 on).
+bool IsNameCell(int col, int row) {
+  return (row == 3 && col >= 1) || (col == 0 && row >= MatrixModel::kFixedRows);
+}
+
+// The name of name cell (col, row) as the grid holds it, in the worksheets' set: the text
+// typed there, else the file's.
+std::string GridName(const MatrixModel& model, int col, int row) {
+  const QString typed = model.Typed(col, row);
+  if (!typed.isEmpty()) {
+    const fw::text::Converted t = ToWorksheet(typed);
+    return t.ok ? t.text : std::string();
+  }
+  if (col > 0) return model.SheetCell(col, row);
+  const std::vector<std::string>& names = model.SheetRowNames();
+  const auto k = static_cast<std::size_t>(row - MatrixModel::kFixedRows);
+  return k < names.size() ? names[k] : std::string();
+}
+
+// A name cell as the user finds it: "row 3 (cell A7)", "column 2 (cell C4)".
+std::string NamePlace(int col, int row) {
+  return (col == 0 ? "row " + std::to_string(row - 3) : "column " + std::to_string(col)) +
+         " (cell " + model::CellRef(col, row) + ")";
+}
+
+std::string Capitalized(std::string s) {
+  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+// Two names of one line that are one name to the analyses (fw::text::sameShortName): how
+// the second (at `other`) stands to the first, and why the two cannot both be kept.
+struct NamePair {
+  std::string said;  // " has that name." or " is named "...", the same in its first 8 ..."
+  std::string why;
+};
+NamePair PairText(std::string_view name, std::string_view otherName, bool rows) {
+  using fw::text::toUtf8;
+  using fw::text::trimControls;
+  if (trimControls(name) == trimControls(otherName))
+    return {" has that name.", std::string("The results of two ") + (rows ? "rows" : "columns") +
+                                   " of one name could not be told apart."};
+  return {" is named \"" + toUtf8(std::string(trimControls(otherName))) +
+              "\", the same in its first " + std::to_string(model::kNameWidth) + " characters.",
+          "The analyses keep " + std::to_string(model::kNameWidth) +
+              " characters of a name, so their results would show both as \"" +
+              toUtf8(std::string(fw::text::shortNameKey(name))) + "\"."};
+}
+
+// The refusal of `name` (worksheet bytes) typed into name cell (col, row) when another
+// name cell of its line holds a name that is one with it to the analyses; empty when none
+// does. The row names are compared with the row names, the column names with the column
+// names.
+std::string TypedNameClash(const MatrixModel& model, int col, int row, const std::string& name) {
+  const std::string_view key = fw::text::shortNameKey(name);
+  if (key.empty()) return {};
+  const bool rows = col == 0;
+  const int first = rows ? MatrixModel::kFixedRows : 1;
+  const int end = rows ? model.rowCount() : model.columnCount();
+  for (int k = first; k < end; ++k) {
+    const int c = rows ? 0 : k, r = rows ? k : 3;
+    if (c == col && r == row) continue;
+    const std::string other = GridName(model, c, r);
+    if (fw::text::shortNameKey(other) != key) continue;
+    const NamePair pair = PairText(name, other, rows);
+    return Capitalized(NamePlace(col, row)) + " cannot take the name \"" +
+           fw::text::toUtf8(std::string(fw::text::trimControls(name))) + "\": " + NamePlace(c, r) +
+           pair.said + "\r\r" + pair.why +
+           " Type another name, or press Esc to put back the one the cell had.";
+  }
+  return {};
+}
+
+// The refusal of new counts `r` (from the Matrix Parameters dialog) that would bring back
+// into the grid a row or column the file holds, whose name is one to the analyses with a
+// name typed into the grid meanwhile; empty when the counts bring back no such name. A
+// name the user typed is never made a duplicate behind their back.
+std::string ReturningNameClash(const MatrixModel& model, const TChildParams& r) {
+  for (const bool rows : {true, false}) {
+    const int first = rows ? MatrixModel::kFixedRows : 1;
+    const int shown = rows ? model.rowCount() : model.columnCount();
+    const int wanted = rows ? r.NumRows + MatrixModel::kFixedRows : r.NumCols + 1;
+    if (wanted <= shown) continue;
+    const auto cell = [rows](int k) { return rows ? QPoint(0, k) : QPoint(k, 3); };
+    // The names typed into the line, by their key.
+    std::unordered_map<std::string, std::pair<int, std::string>> typed;
+    for (int k = first; k < shown; ++k) {
+      const QPoint at = cell(k);
+      if (model.Typed(at.x(), at.y()).isEmpty()) continue;
+      std::string name = GridName(model, at.x(), at.y());
+      std::string key(fw::text::shortNameKey(name));
+      if (!key.empty()) typed.try_emplace(std::move(key), k, std::move(name));
+    }
+    if (typed.empty()) continue;
+    for (int k = std::max(shown, first); k < wanted; ++k) {
+      const QPoint at = cell(k);
+      const std::string name = GridName(model, at.x(), at.y());
+      const auto found = typed.find(std::string(fw::text::shortNameKey(name)));
+      if (found == typed.end()) continue;
+      const QPoint mine = cell(found->second.first);
+      const std::string& given = found->second.second;
+      const NamePair pair = PairText(given, name, rows);
+      const std::string count =
+          rows ? std::to_string(r.NumRows) + " rows" : std::to_string(r.NumCols) + " columns";
+      return "The matrix cannot have " + count + " while " + NamePlace(mine.x(), mine.y()) +
+             " is named \"" + fw::text::toUtf8(std::string(fw::text::trimControls(given))) +
+             "\": " + NamePlace(at.x(), at.y()) + ", which the file holds," + pair.said + "\r\r" +
+             pair.why + " Rename " + NamePlace(mine.x(), mine.y()) + " first.";
+    }
+  }
+  return {};
 }
 
 bool IsDataCell(const QModelIndex& at) {
@@ -210,11 +332,17 @@ bool TMainForm::CellTextAccepted(TMatrixForm& m, const QModelIndex& at) {
   // The cell's text in the worksheets' character set; one it cannot hold is refused.
   const QString shown = m.CellText(col, row).trimmed();
   const fw::text::Converted text = ToWorksheet(shown);
-  const model::CheckResult checked =
+  model::CheckResult checked =
       text.ok ? model::CheckMatrixCell(col, row, text.text)
               : model::CheckResult{
                     false, "The cell cannot hold its text: " +
                                fw::text::unencodableName(shown.toStdString(), text.badChar) + "."};
+  // A name the user gave (typed or pasted) may not be one to the analyses with another
+  // name of its line; a name the file holds as it is was the file's, and is named by the
+  // check before a run.
+  if (checked && IsNameCell(col, row) && !m.Model->Typed(col, row).isEmpty())
+    if (std::string clash = TypedNameClash(*m.Model, col, row, text.text); !clash.empty())
+      checked = {false, std::move(clash)};
   if (checked) return true;
   services.messages->Show(Q(checked.message), MsgIcon::Error, MsgButtons::Ok);
   QTimer::singleShot(0, m.StringGrid1, [grid = m.StringGrid1, at = QPersistentModelIndex(at)] {
@@ -278,8 +406,15 @@ void TMainForm::MatrixParametersClick(ChildKind kind) {
   CurrentChild = &r;
   TMatrixForm* m = MatrixFormOf(kind);
   if (!m) return;
+  const TChildParams kept = r;
   dialogs::TMatrixParamsForm form(r, services.messages, services.help, this);
   if (services.dialogs->Run(form) != mrOk) return;
+  if (const std::string clash = ReturningNameClash(*m->Model, r); !clash.empty()) {
+    services.messages->Show(Q(clash), MsgIcon::Error, MsgButtons::Ok);
+    r.NumRows = kept.NumRows, r.NumCols = kept.NumCols;
+    r.RowEntity = kept.RowEntity, r.ColEntity = kept.ColEntity;
+    return;
+  }
   if (!SetParameters(*m, r)) return;
   if (!r.Editing) EditMatrixClick(kind);
   m->Modified = true;

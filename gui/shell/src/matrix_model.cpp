@@ -4,18 +4,23 @@
 #include <QApplication>
 #include <QPalette>
 #include <QTimer>
+#include <algorithm>
+#include <cstdint>
 
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/cellref.h"
+#include "fenwix/wk1/codec.h"
+#include "fenwix/workfiles.h"
 
 namespace fw::gui {
 
 MatrixModel::MatrixModel(const model::WkSheet& sheet, QObject* parent)
-    : QAbstractTableModel(parent), cache_(sheet) {}
+    : QAbstractTableModel(parent), sheet_(sheet), cache_(sheet) {}
 
 void MatrixModel::Reset(int rows, int cols) {
   beginResetModel();
   cache_.Invalidate();
+  rowNames_.reset();
   rows_ = rows;
   cols_ = cols;
   endResetModel();
@@ -50,7 +55,51 @@ void MatrixModel::ClearTyped() {
   beginResetModel();
   typed_.clear();
   cache_.Invalidate();
+  rowNames_.reset();
   endResetModel();
+}
+
+const std::string& MatrixModel::SheetCell(int col, int row) const { return cache_.Text(col, row); }
+
+namespace {
+
+// The text of a cell record as the grid shows it: a label without its prefix, cut as the
+// grid cuts it; a number is no name and gives nothing.
+std::string LabelShown(const std::string& bytes) {
+  if (bytes.size() < wk1::kHeaderSize) return {};
+  const auto* b = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  wk1::Record rec;
+  rec.opcode = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+  rec.length = static_cast<std::uint16_t>(b[2] | (b[3] << 8));
+  rec.bytes = b;
+  if (rec.size() > bytes.size()) return {};
+  wk1::Cell cell;
+  if (!wk1::decodeCell(rec, cell) || cell.kind != wk1::CellKind::Label) return {};
+  const int n = static_cast<int>(rec.length) - static_cast<int>(wk1::kLabelFixedBody);
+  if (n <= 0) return {};
+  return std::string(
+      cell.text.substr(0, std::min(static_cast<std::size_t>(n), model::WkSheet::kShownLabel)));
+}
+
+}  // namespace
+
+const std::vector<std::string>& MatrixModel::SheetRowNames() const {
+  if (rowNames_) return *rowNames_;
+  rowNames_.emplace();
+  const auto& file = sheet_.WkFileName;
+  if (file.empty() || file.filename() == files::kUntitled) return *rowNames_;  // no file yet
+  model::WkRowCursor rows(sheet_);
+  if (!rows.opened()) return *rowNames_;
+  for (int row = kFixedRows; row < sheet_.GridRows; ++row) {
+    std::string name;
+    for (const model::WkSheet::RowRecord& rec : rows.Row(row))
+      if (rec.col == 0) {
+        name = LabelShown(rec.bytes);
+        break;
+      }
+    rowNames_->push_back(std::move(name));
+  }
+  return *rowNames_;
 }
 
 void MatrixModel::Resize(int rows, int cols) {

@@ -1,10 +1,13 @@
 // The matrix window's guards on what reaches a file or a run: a cell the user leaves in
 // edit mode is checked (value range, type letter, name length) and the move refused with
-// the check's message; a file put into a window that was in edit mode shows in view mode;
-// names that the engines would merge (equal in their first 8 characters) stop a run.
+// the check's message; a name given in the grid that another row or column has (equal once
+// the blanks around them are set aside, or in their first 8 characters) is refused there; a
+// file put into a window that was in edit mode shows in view mode; names that the engines
+// would merge stop a run.
 #include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
@@ -238,17 +241,25 @@ TEST(MatrixChecks, NamesEqualInTheirFirst8CharactersStopARunNamingBoth) {
   t.form->DoFunction(t.Run("RUNOK"));
   EXPECT_TRUE(fs::exists(t.work / "SEEN.TXT"));  // Agrostis and Agrosti differ within 8
   fs::remove(t.work / "SEEN.TXT");
-  ASSERT_NE(t.TypeInto(2, 3, QStringLiteral("Agrostis")), nullptr);
+  // Two columns of one name in a file made elsewhere stop the run; one renamed in the grid
+  // (not yet saved: the run asks to save it) lets it go ahead.
+  fwtest::writeFile(t.work / "m3.wk1", TwoByTwo("Agrostis", "Agrostis "));
+  t.Open(ChildKind::Main, "m3.wk1");
+  t.f.messages.shown.clear();
+  t.form->DoFunction(t.Run("RUNOK"));
+  EXPECT_FALSE(fs::exists(t.work / "SEEN.TXT"));
+  ASSERT_EQ(t.f.messages.shown.size(), 1u);
+  EXPECT_TRUE(t.f.messages.shown[0].contains(QStringLiteral("with the same name, \"Agrostis\"")))
+      << t.f.messages.shown[0].toStdString();
+  t.form->EditMatrixClick(ChildKind::Main);
+  ASSERT_NE(t.TypeInto(2, 3, QStringLiteral("Carex")), nullptr);
   t.Matrix().SelectCell(2, 4, false);
   t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });      // the edit: Save
   t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // a new matrix: Discard
   t.f.messages.shown.clear();
   t.form->DoFunction(t.Run("RUNOK"));
-  // Two columns of one name: their results could not be told apart, so no run.
-  EXPECT_FALSE(fs::exists(t.work / "SEEN.TXT"));
-  ASSERT_EQ(t.f.messages.shown.size(), 1u);
-  EXPECT_TRUE(t.f.messages.shown[0].contains(QStringLiteral("with the same name, \"Agrostis\"")))
-      << t.f.messages.shown[0].toStdString();
+  EXPECT_TRUE(fs::exists(t.work / "SEEN.TXT"));
+  EXPECT_TRUE(t.f.messages.shown.empty()) << t.f.messages.shown.front().toStdString();
 
   // An import reads no open matrix: it is not stopped by the open matrix's names.
   fs::remove(t.work / "SEEN.TXT");
@@ -259,6 +270,213 @@ TEST(MatrixChecks, NamesEqualInTheirFirst8CharactersStopARunNamingBoth) {
   t.form->DoFunction(t.Run("PORTER"));
   for (const QString& m : t.f.messages.shown)
     EXPECT_FALSE(m.contains(QStringLiteral("first 8 characters"))) << m.toStdString();
+}
+
+// Plots x Species, 4 by 4: the columns Poa, PoaPrate2 (a longer name, as a file made
+// elsewhere may hold), Carex and Juncus; the rows p1, Quadrat01b, p3 and p4.
+std::string FourByFour() {
+  fwtest::Sheet s;
+  s.head(4, 4);
+  const char* species[] = {"Poa", "PoaPrate2", "Carex", "Juncus"};
+  const char* units[] = {"p1", "Quadrat01b", "p3", "p4"};
+  for (int c = 1; c <= 4; ++c) s.label(c, 2, "Q");
+  for (int c = 1; c <= 4; ++c) s.label(c, 3, species[c - 1]);
+  for (int r = 4; r < 8; ++r) {
+    s.label(0, r, units[r - 4]);
+    for (int c = 1; c <= 4; ++c) s.integer(c, r, r + c);
+  }
+  return s.eof().b;
+}
+
+TEST(MatrixChecks, ANameAnotherRowOrColumnHasIsRefusedWhereItIsGiven) {
+  const struct {
+    const char* what;
+    int col, row;
+    const char* text;
+    const char* says;        // the start of the refusal; empty: the name is taken
+    const char* first = "";  // a name typed into column 4 (cell E4) before
+  } cases[] = {
+      {"column, a blank after", 3, 3, "Poa ",
+       "Column 3 (cell D4) cannot take the name \"Poa\": column 1 (cell B4) has that name."},
+      {"column, a blank before and a tab after", 3, 3, " Poa\t",
+       "Column 3 (cell D4) cannot take the name \"Poa\": column 1 (cell B4) has that name."},
+      {"column, the first 8 characters of a longer name", 3, 3, "PoaPrate",
+       "Column 3 (cell D4) cannot take the name \"PoaPrate\": column 2 (cell C4) is named "
+       "\"PoaPrate2\", the same in its first 8 characters."},
+      {"column, a name typed into another column", 3, 3, "Luzula",
+       "Column 3 (cell D4) cannot take the name \"Luzula\": column 4 (cell E4) has that name.",
+       "Luzula "},
+      {"column, the name another column had before it was renamed", 3, 3, "Juncus", "", "Luzula"},
+      {"column, letter case differs", 3, 3, "poa", ""},
+      {"column, its own name with a blank", 1, 3, "Poa ", ""},
+      {"column, a row's name", 3, 3, "p1", ""},
+      // Text pasted from a page or another program may end in a no-break space.
+      {"column, a no-break space after", 3, 3, "Poa\xC2\xA0",
+       "Column 3 (cell D4) cannot take the name \"Poa\": column 1 (cell B4) has that name."},
+      {"row, a blank before", 0, 6, " p1",
+       "Row 3 (cell A7) cannot take the name \"p1\": row 1 (cell A5) has that name."},
+      {"row, the last row's name", 0, 5, "p4",
+       "Row 2 (cell A6) cannot take the name \"p4\": row 4 (cell A8) has that name."},
+      {"row, the first 8 characters of a longer name", 0, 6, "Quadrat0",
+       "Row 3 (cell A7) cannot take the name \"Quadrat0\": row 2 (cell A6) is named "
+       "\"Quadrat01b\", the same in its first 8 characters."},
+      {"row, a column's name", 0, 6, "Poa", ""},
+  };
+  // The ways a name reaches a cell and the cell is left: typed and moved on by the mouse,
+  // pasted and moved on by a key, typed and then saved (the save ends the edit).
+  enum class Door { Typed, Pasted, Saved };
+  for (const Door door : {Door::Typed, Door::Pasted, Door::Saved})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (door == Door::Typed    ? ", typed"
+                                          : door == Door::Pasted ? ", pasted"
+                                                                 : ", saved"));
+      Window t;
+      fwtest::writeFile(t.work / "m.wk1", FourByFour());
+      t.Open(ChildKind::Main, "m.wk1");
+      t.form->EditMatrixClick(ChildKind::Main);
+      if (*c.first) {
+        ASSERT_NE(t.TypeInto(4, 3, QString::fromUtf8(c.first)), nullptr);
+        t.Matrix().SelectCell(4, 4, false);
+        ASSERT_TRUE(t.f.messages.shown.empty()) << t.f.messages.shown.front().toStdString();
+      }
+      const std::string before = fwtest::readFile(t.work / "m.wk1");
+      const QString text = QString::fromUtf8(c.text);
+      t.f.messages.shown.clear();
+      switch (door) {
+        case Door::Typed:
+          ASSERT_NE(t.TypeInto(c.col, c.row, text), nullptr);
+          t.Matrix().SelectCell(c.col, c.row + 1, false);
+          break;
+        case Door::Pasted: {
+          QLineEdit* edit = t.TypeInto(c.col, c.row, {});
+          ASSERT_NE(edit, nullptr);
+          QGuiApplication::clipboard()->setText(text);
+          edit->paste();
+          QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+          QApplication::sendEvent(t.Grid(), &down);
+          break;
+        }
+        case Door::Saved:
+          ASSERT_NE(t.TypeInto(c.col, c.row, text), nullptr);
+          t.form->MenuItem(QStringLiteral("SaveMainMatrix"))->trigger();
+          break;
+      }
+      QApplication::processEvents();
+      if (!*c.says) {
+        EXPECT_TRUE(t.f.messages.shown.empty()) << t.f.messages.shown.front().toStdString();
+        if (door == Door::Saved)
+          EXPECT_FALSE(t.Matrix().Modified);
+        else
+          EXPECT_EQ(t.Current(), QPoint(c.col, c.row + 1));
+        continue;
+      }
+      EXPECT_EQ(t.f.messages.shown.size(), 1u);
+      if (t.f.messages.shown.size() != 1u) continue;
+      EXPECT_TRUE(t.f.messages.shown[0].startsWith(QString::fromUtf8(c.says)))
+          << t.f.messages.shown[0].toStdString();
+      EXPECT_EQ(t.f.messages.icons[0], MsgIcon::Error);
+      // Nothing changed: the cell stays current with the name for correcting, the file as it
+      // was; Esc puts back the name the cell had, and the user moves on.
+      EXPECT_EQ(t.Current(), QPoint(c.col, c.row));
+      EXPECT_EQ(t.Matrix().Model->Typed(c.col, c.row).trimmed(), text.trimmed());
+      EXPECT_EQ(fwtest::readFile(t.work / "m.wk1"), before);
+      QWidget* editor = t.Grid()->indexWidget(t.Matrix().Model->index(c.row, c.col));
+      EXPECT_NE(editor, nullptr);
+      if (!editor) continue;
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(editor, &esc);
+      QApplication::processEvents();
+      EXPECT_EQ(t.Matrix().Model->Typed(c.col, c.row), QString());
+      t.Matrix().SelectCell(c.col, c.row + 1, false);
+      EXPECT_EQ(t.Current(), QPoint(c.col, c.row + 1));
+      EXPECT_EQ(t.f.messages.shown.size(), 1u);
+    }
+}
+
+// Matrix Parameters that bring back a row or column the file holds, named as a row or
+// column was named in the grid meanwhile, are refused naming both; nothing changes.
+TEST(MatrixChecks, NewCountsThatBringBackANameGivenMeanwhileAreRefused) {
+  const auto counts = [](const char* rows, const char* cols) {
+    return [=](QDialog& d) {
+      auto& p = static_cast<fw::dialogs::TMatrixParamsForm&>(d);
+      p.StandsRowsEdit->setText(QString::fromLatin1(rows));
+      p.SpeciesColumnsEdit->setText(QString::fromLatin1(cols));
+      p.done(mrOk);
+      return p.result();
+    };
+  };
+  const struct {
+    const char* what;
+    const char *fewer[2], *more[2];  // rows and columns, fewer then back to all
+    int col, row;
+    const char* name;  // typed while the last row or column is out of the grid
+    const char* says;
+  } cases[] = {
+      {"a row",
+       {"3", "4"},
+       {"4", "4"},
+       0,
+       6,
+       "p4 ",
+       "The matrix cannot have 4 rows while row 3 (cell A7) is named \"p4\": row 4 (cell A8), "
+       "which the file holds, has that name."},
+      {"a column",
+       {"4", "3"},
+       {"4", "4"},
+       3,
+       3,
+       "Juncus",
+       "The matrix cannot have 4 columns while column 3 (cell D4) is named \"Juncus\": column 4 "
+       "(cell E4), which the file holds, has that name."},
+      {"a column, equal in the first 8",
+       {"4", "1"},
+       {"4", "2"},
+       1,
+       3,
+       "PoaPrate",
+       "The matrix cannot have 2 columns while column 1 (cell B4) is named \"PoaPrate\": column 2 "
+       "(cell C4), which the file holds, is named \"PoaPrate2\", the same in its first 8 "
+       "characters."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window t;
+    fwtest::writeFile(t.work / "m.wk1", FourByFour());
+    t.Open(ChildKind::Main, "m.wk1");
+    TChildParams& r = fwgui::TMainFormTestAccess::Record(*t.form, ChildKind::Main);
+    t.f.messages.answers.push_back(mrOk);  // "... will be reduced. Data may be lost": OK
+    t.f.dialogs.script.push_back(counts(c.fewer[0], c.fewer[1]));
+    t.form->MatrixParametersClick(ChildKind::Main);
+    const auto moveOn = [&] {  // to a cell of the grid at either size
+      t.Matrix().SelectCell(c.col == 0 ? 1 : c.col, c.col == 0 ? c.row : c.row + 1, false);
+      QApplication::processEvents();
+    };
+    ASSERT_NE(t.TypeInto(c.col, c.row, QString::fromLatin1(c.name)), nullptr);
+    moveOn();
+    ASSERT_EQ(t.Matrix().Model->Typed(c.col, c.row), QString::fromLatin1(c.name));
+    const int rows = t.Matrix().Model->rowCount(), cols = t.Matrix().Model->columnCount();
+    const int numRows = r.NumRows, numCols = r.NumCols;
+    t.f.messages.shown.clear();
+    t.f.dialogs.script.push_back(counts(c.more[0], c.more[1]));
+    t.form->MatrixParametersClick(ChildKind::Main);
+    ASSERT_EQ(t.f.messages.shown.size(), 1u);
+    EXPECT_TRUE(t.f.messages.shown[0].startsWith(QString::fromLatin1(c.says)))
+        << t.f.messages.shown[0].toStdString();
+    EXPECT_EQ(r.NumRows, numRows);
+    EXPECT_EQ(r.NumCols, numCols);
+    EXPECT_EQ(t.Matrix().Model->rowCount(), rows);
+    EXPECT_EQ(t.Matrix().Model->columnCount(), cols);
+    EXPECT_EQ(t.Matrix().Model->Typed(c.col, c.row), QString::fromLatin1(c.name));
+    // Renamed, the row or column comes back.
+    ASSERT_NE(t.TypeInto(c.col, c.row, QStringLiteral("Other")), nullptr);
+    moveOn();
+    t.f.messages.shown.clear();
+    t.f.dialogs.script.push_back(counts(c.more[0], c.more[1]));
+    t.form->MatrixParametersClick(ChildKind::Main);
+    EXPECT_TRUE(t.f.messages.shown.empty()) << t.f.messages.shown.front().toStdString();
+    EXPECT_EQ(t.Matrix().Model->rowCount(), std::atoi(c.more[0]) + 4);
+    EXPECT_EQ(t.Matrix().Model->columnCount(), std::atoi(c.more[1]) + 1);
+  }
 }
 
 }  // namespace

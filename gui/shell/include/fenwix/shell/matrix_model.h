@@ -7,7 +7,10 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <optional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "fenwix/model/wkrowcache.h"
 
@@ -27,6 +30,14 @@ class MatrixModel final : public QAbstractTableModel {
   // Called once when the file can no longer be read.
   void SetOnFailure(std::function<void()> f) { onFailure_ = std::move(f); }
   const model::WkRowCache& Cache() const { return cache_; }
+  // The text the file holds at cell (col, row), in the worksheets' set, as the grid shows it
+  // where nothing is typed; empty when the file holds none or cannot be read.
+  const std::string& SheetCell(int col, int row) const;
+  // The file's row names (column A from row 5 on, entry 0 for row 5), as the grid shows them
+  // where nothing is typed: read in one pass when first asked and kept until the sheet is
+  // read again, so that a name typed into a long matrix is compared with every row's name
+  // without paging the whole file through the grid's cache.
+  const std::vector<std::string>& SheetRowNames() const;
 
   // Edit mode: every cell takes typed text, which overrides the file's cell; an empty
   // typed text counts as not edited (the file's cell shows again).
@@ -47,7 +58,9 @@ class MatrixModel final : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
+  const model::WkSheet& sheet_;
   mutable model::WkRowCache cache_;
+  mutable std::optional<std::vector<std::string>> rowNames_;  // SheetRowNames, once read
   int rows_ = 0, cols_ = 0;
   mutable bool failed_ = false;
   std::function<void()> onFailure_;
