@@ -193,7 +193,7 @@ std::string CouldNotAppendMsg(std::string_view file) {
   return "Could not append\n\n" + std::string(file);
 }
 
-std::string CategoryLimitMsg(std::string_view columnName) {
+std::string CategoryLimitMsg(const fw::text::SheetText& columnName) {
   // The name in the worksheets' set, the message in UTF-8 as the screen shows it.
   return "Maximum displayable categories is " + decimal(kMaxCategories) + ".\nThe '" +
          fw::text::toUtf8(columnName) + "' category exceeds that.";

@@ -57,11 +57,11 @@ std::vector<std::string> CheckLayout(SheetParams& p) {
   return messages;
 }
 
-std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
-                             const std::vector<std::string>& secondNames) {
+std::string RowNamesMismatch(const fw::text::SheetTexts& mainNames,
+                             const fw::text::SheetTexts& secondNames) {
   for (std::size_t i = 0; i < mainNames.size() && i < secondNames.size(); ++i) {
     // One name to the analyses is one name here too ("Poa" and " Poa", "Poa\t").
-    if (fw::text::sameShortName(mainNames[i], secondNames[i])) continue;
+    if (fw::text::sameShortName(mainNames[i].bytes(), secondNames[i].bytes())) continue;
     // The names in the worksheets' set, the message in UTF-8 as the screen shows it.
     return "Warning: row names do not match in order or spelling.\r\nRow " +
            std::to_string(i + 1 + 4) + ":\r\n   " + fw::text::toUtf8(mainNames[i]) +
@@ -74,22 +74,22 @@ std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
 
 namespace fw::model {
 
-std::optional<NameClash> FirstNameClash(const std::vector<std::string>& names) {
+std::optional<NameClash> FirstNameClash(const fw::text::SheetTexts& names) {
   std::unordered_map<std::string_view, std::size_t> byPrefix;
   byPrefix.reserve(names.size());
   for (std::size_t k = 0; k < names.size(); ++k) {
     // The blanks and control characters around a name, and those its first 8 characters
     // end in, are no part of it (the engines pad names to 8 with blanks): the shared rule.
-    const auto [at, added] = byPrefix.try_emplace(fw::text::shortNameKey(names[k]), k);
+    const auto [at, added] = byPrefix.try_emplace(fw::text::shortNameKey(names[k].bytes()), k);
     if (!added) return NameClash{names[at->second], names[k], at->second + 1, k + 1};
   }
   return std::nullopt;
 }
 
-std::string NameClashMessage(const std::string& matrixName,
-                             const std::vector<std::string>& rowNames, const std::string& rowEntity,
-                             const std::vector<std::string>& colNames,
-                             const std::string& colEntity) {
+std::string NameClashMessage(const std::string& matrixName, const fw::text::SheetTexts& rowNames,
+                             const fw::text::SheetText& rowEntity,
+                             const fw::text::SheetTexts& colNames,
+                             const fw::text::SheetText& colEntity) {
   std::optional<NameClash> clash = FirstNameClash(rowNames);
   const bool rows = clash.has_value();
   if (!rows) clash = FirstNameClash(colNames);
@@ -100,7 +100,9 @@ std::string NameClashMessage(const std::string& matrixName,
   const std::string entity = toUtf8(rows ? rowEntity : colEntity);
   const std::string which =
       std::string(rows ? "rows" : "columns") + (entity.empty() ? "" : " (" + entity + ")");
-  const auto trimmed = [](const std::string& s) { return std::string(fw::text::trimControls(s)); };
+  const auto trimmed = [](const fw::text::SheetText& s) {
+    return fw::text::SheetText(fw::text::trimControls(s.bytes()));
+  };
   if (trimmed(clash->first) == trimmed(clash->second))
     return "The " + matrixName + " matrix has two " + which + " with the same name, \"" +
            toUtf8(trimmed(clash->first)) + "\": " + (rows ? "rows " : "columns ") +
@@ -113,7 +115,7 @@ std::string NameClashMessage(const std::string& matrixName,
          " characters:\r\r   " + toUtf8(clash->first) + "\r   " + toUtf8(clash->second) +
          "\r\rThe analyses keep " + std::to_string(kNameWidth) +
          " characters of a name, so their results would show both as \"" +
-         toUtf8(std::string(fw::text::shortNameKey(clash->first))) +
+         toUtf8(fw::text::SheetText(fw::text::shortNameKey(clash->first.bytes()))) +
          "\". Rename one of them (Edit > Edit Matrix) and save the matrix before the run.";
 }
 

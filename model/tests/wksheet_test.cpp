@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <type_traits>
 
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/model/cellref.h"
@@ -403,7 +404,7 @@ namespace fw::model {
 namespace {
 
 TEST(NameClash, NamesTheFirstPairEqualInEightCharacters) {
-  using Names = std::vector<std::string>;
+  using Names = fw::text::SheetTexts;
   const struct {
     const char* what;
     Names names;
@@ -453,8 +454,8 @@ TEST(NameClash, NamesTheFirstPairEqualInEightCharacters) {
 }
 
 TEST(NameClash, MessageNamesBothAndWhetherRowsOrColumns) {
-  const std::vector<std::string> rows{"plot1", "plot2"};
-  const std::vector<std::string> cols{"Agrostis1", "Agrostis2"};
+  const fw::text::SheetTexts rows{"plot1", "plot2"};
+  const fw::text::SheetTexts cols{"Agrostis1", "Agrostis2"};
   EXPECT_EQ(NameClashMessage("Main", rows, "Stands", cols, "Species"),
             "The Main matrix has two columns (Species) whose names are the same in their first "
             "8 characters:\r\r   Agrostis1\r   Agrostis2\r\rThe analyses keep 8 characters of a "
@@ -482,16 +483,24 @@ TEST(NameClash, MessageNamesBothAndWhetherRowsOrColumns) {
             "before the run.");
 }
 
+// The message builders take the names as worksheet text alone: bytes held as plain strings
+// are refused by the compiler, so no caller hands over bytes the message would not convert.
+using Names = std::vector<std::string>;
+static_assert(!std::is_invocable_v<decltype(&CategoryLimitMsg), const std::string&>);
+static_assert(!std::is_invocable_v<decltype(&RowNamesMismatch), const Names&, const Names&>);
+static_assert(!std::is_invocable_v<decltype(&NameClashMessage), const std::string&, const Names&,
+                                   const std::string&, const Names&, const std::string&>);
+static_assert(std::is_same_v<decltype(NameClash::first), fw::text::SheetText>);
+
 // The names are the worksheet's bytes (Windows-1252); a message box takes its text as
 // UTF-8, so the names are converted where they go into the text: "Böhm", not "B\uFFFDhm".
 TEST(NameClash, MessagesShowNamesBeyondAsciiWithTheirLetters) {
-  const std::string boehm = "B\xF6hm", boehmUtf8 = "B\xC3\xB6hm";
-  const std::string fl = "Fl\xE4"
-                         "che",
-                    flUtf8 =
-                        "Fl\xC3\xA4"
-                        "che";
-  const std::vector<std::string> rows{"plot1", "plot2"};
+  const fw::text::SheetText boehm = "B\xF6hm", fl = "Fl\xE4"
+                                                    "che";
+  const std::string boehmUtf8 = "B\xC3\xB6hm", flUtf8 =
+                                                   "Fl\xC3\xA4"
+                                                   "che";
+  const fw::text::SheetTexts rows{"plot1", "plot2"};
   EXPECT_EQ(NameClashMessage("Main", rows, "Stands", {"Carex", boehm, boehm}, fl),
             "The Main matrix has two columns (" + flUtf8 + ") with the same name, \"" + boehmUtf8 +
                 "\": columns 2 and 3.\r\rTheir results could not be told apart, and an analysis "

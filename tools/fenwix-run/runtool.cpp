@@ -141,7 +141,8 @@ std::string nameClash(const fs::path& file, const std::string& which) {
   sheet.SetupIndex(true);
   const model::SheetParams& p = sheet.Params;
   std::string text =
-      model::NameClashMessage(which, p.RowNames, p.RowEntity, p.ColNames, p.ColEntity);
+      model::NameClashMessage(which, text::sheetTexts(p.RowNames), text::SheetText(p.RowEntity),
+                              text::sheetTexts(p.ColNames), text::SheetText(p.ColEntity));
   std::replace(text.begin(), text.end(), '\r', '\n');
   return text;
 }

@@ -55,7 +55,7 @@ class SectionReader {
     t.names.clear();
     t.fusions.clear();
     t.names.reserve(static_cast<std::size_t>(items));
-    for (int i = 0; i < items; ++i) t.names.push_back(trimmed(lines_[at++]));
+    for (int i = 0; i < items; ++i) t.names.emplace_back(trimmed(lines_[at++]));
 
     std::vector<char> absorbed(static_cast<std::size_t>(items), 0);
     for (int k = 0; k < items - 1; ++k) {
@@ -334,7 +334,7 @@ bool writeTwoWay(const std::filesystem::path& file, const TwoWayDendrogram& d) {
   const auto tree = [&](const Tree& t) {
     const int n = t.items();
     out.line(countRecord(n));
-    for (const std::string& name : t.names) out.line(name);
+    for (const fw::text::SheetText& name : t.names) out.line(name.bytes());
     for (const Fusion& f : t.fusions) {
       std::string s;
       fw::eng::putI(s, f.first + 1, static_cast<int>(kField));

@@ -67,7 +67,7 @@ TEST(DendrogramFile, ReadsTheEngineFile) {
   Dendrogram d;
   ASSERT_TRUE(parseDendrogram(engineDen(), d));
   EXPECT_EQ(d.title, "Five items");
-  EXPECT_EQ(d.tree.names, (std::vector<std::string>{"A", "B", "C", "D", "Eee"}));
+  EXPECT_EQ(d.tree.names, (fw::text::SheetTexts{"A", "B", "C", "D", "Eee"}));
   ASSERT_EQ(d.tree.fusions.size(), 4u);
   EXPECT_EQ(d.tree.fusions[0].first, 1);
   EXPECT_EQ(d.tree.fusions[0].second, 4);

@@ -116,7 +116,7 @@ TPtLabelForm::TPtLabelForm(const Items& rows, const Items& cols, const text::She
     label->setObjectName(QString::fromLatin1(labelName));
     box = list(this, listName, true);
     for (const auto& [name, marked] : items) {
-      box->addItem(graph::fromDataText(name));
+      box->addItem(gui::FromWorksheet(name));
       box->item(box->count() - 1)->setSelected(marked);
     }
     clear = new QPushButton(QStringLiteral("Clear"), this);

@@ -41,9 +41,9 @@ void TGraphMainForm::CheckLabelsAssigned() {
 void TGraphMainForm::LoadRowLabels() {
   GraphKit& kit = Kit();
   const int from = host_.GraphOptions().GraphOptions.LabelsFrom;
-  std::vector<std::string> names;
+  text::SheetTexts names;
   for (const GraphPoint& p : Graph.RowPoints) names.push_back(p.Name);
-  std::optional<std::vector<std::string>> texts;
+  std::optional<text::SheetTexts> texts;
   if (from == 0) {
     RowCaptions.reset();
     return;

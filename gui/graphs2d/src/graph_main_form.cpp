@@ -449,7 +449,7 @@ void TGraphMainForm::FormResize() {
   }
   in.GroupList = Kit().ColorList.has_value() && !Legend.Captions.empty();
   if (in.GroupList) {
-    in.LegendTitle = Legend.Title;
+    in.LegendTitle = text::toUtf8(Legend.Title);
     for (const std::string& c : Legend.Captions) in.LegendEntries.emplace_back(c);
   }
   layout_ = LayoutScatterPlot(Graph, Files, in);
@@ -865,8 +865,8 @@ void TGraphMainForm::PaintBoxLabelToggle(Qt::MouseButton button, bool act, Point
         const GraphPoint& p = list[i];
         // The graph files hold the points' names as the engines wrote them, in the
         // worksheets' set.
-        QString hint = gui::FromWorksheet(text::SheetText(
-            PointHintText(p.Name, p.Coord[Graph.ShownAxes[0]], p.Coord[Graph.ShownAxes[1]])));
+        QString hint = gui::FromWorksheet(
+            PointHintText(p.Name, p.Coord[Graph.ShownAxes[0]], p.Coord[Graph.ShownAxes[1]]));
         hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         plot_->setToolTip(hint);
         QToolTip::showText(QCursor::pos(), hint, plot_, {}, kPointHintMs);

@@ -170,7 +170,7 @@ void TGraphMainForm::PaintLegend(Canvas& canvas, Point origin, bool bw) {
   l.transparent = o.TransparentLegends;
   l.symbolX = layout_.SymbolX;
   l.symbolSize = layout_.SymbolSize;
-  l.title = {layout_.LegendTitleLabel, Legend.Title};
+  l.title = {layout_.LegendTitleLabel, text::toUtf8(Legend.Title)};
   for (std::size_t k = 0; k < Legend.Captions.size(); ++k)
     l.entries.push_back({{layout_.LegendLabels[k], Legend.Captions[k]}, Legend.FirstRows[k]});
   // The captions are drawn with the symbols, on the screen as on an output canvas.
@@ -296,9 +296,9 @@ void TGraphMainForm::OverlayVarComboBoxChange(int item) {
       Overlay.Values.push_back(CellValue(kit.MatrixData, static_cast<int>(i), item));
   }
   if (Overlay.OverlayActive) {
-    // The statistics' captions are the canvas's data text.
+    // The statistics' captions as the canvas shows them.
     const std::string name = item >= 0 && item < static_cast<int>(Overlay.Columns.size())
-                                 ? Overlay.Columns[static_cast<std::size_t>(item)].bytes()
+                                 ? text::toUtf8(Overlay.Columns[static_cast<std::size_t>(item)])
                                  : std::string();
     Overlay.Stats = ComputeOverlayStatistics(Graph, kit.MatrixData, item, name, Poll());
   }
@@ -342,13 +342,13 @@ void TGraphMainForm::MakeColorList(bool createLabels) {
     Legend.Captions.clear();
     Legend.FirstRows.clear();
     host_.WorkingMsg(false);
-    host_.ShowError(model::CategoryLimitMsg(gv.Name.bytes()));
+    host_.ShowError(model::CategoryLimitMsg(gv.Name));
     if (overlayMain) kit.LoadMatrixData(MatrixWhich::Main);
     return;
   }
   kit.ColorList = list->ColorList;
   if (createLabels) {
-    Legend.Title = gv.Name.bytes();  // the canvas's data text
+    Legend.Title = gv.Name;
     Legend.Captions.clear();
     Legend.FirstRows.clear();
     for (const Category& c : list->Categories) {

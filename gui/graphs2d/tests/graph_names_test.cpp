@@ -5,11 +5,15 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
+#include <type_traits>
 
 #include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/recording_canvas.h"
 #include "fenwix/graph/score_export.h"
+#include "fenwix/kit/qt_canvas.h"
 #include "fenwix/wk1/codec.h"
 #include "graph_window_fixture.h"
 
@@ -214,6 +218,81 @@ TEST(GraphNames, TheWindowShowsAccentedWorksheetNamesAsTyped) {
   EXPECT_EQ(QString::fromUtf8(w.host.questions[0]),
             QStringLiteral("Flächen already added to second matrix env.wk1 .\rDo you want to "
                            "append again?"));
+}
+
+// The names the graph holds are worksheet text: none reaches the canvas or Qt but through
+// the one conversion, which the compiler keeps.
+static_assert(std::is_same_v<decltype(GraphPoint::Name), text::SheetText>);
+static_assert(std::is_same_v<decltype(JointPlotItem::Name), text::SheetText>);
+static_assert(std::is_same_v<decltype(TGraphMainForm::LegendState::Title), text::SheetText>);
+static_assert(std::is_same_v<decltype(ScatterDrawInputs::RowCaptions), const text::SheetTexts*>);
+static_assert(!std::is_invocable_v<decltype(&QString::fromStdString), const text::SheetText&>);
+static_assert(!std::is_invocable_v<decltype(&fromDataText), const text::SheetText&>);
+
+// Accented point names and the grouping variable's name, Windows-1252 bytes in the graph file
+// and the worksheet, reach the canvas as their letters: the row labels, the label list and
+// the legend's title.
+TEST(GraphNames, PointNamesAndTheLegendTitleAreDrawnAsTheirLetters) {
+  const std::string rows = header("NMS", 4) + pointLine("Pl\xF6t1", {1.0, 2.0}) +
+                           pointLine("S2", {-1.0, 0.5}) +
+                           pointLine(
+                               "Esp\xE8"
+                               "ces",
+                               {0.5, -1.5}) +
+                           pointLine("S4", {-0.5, -1.0});
+  Window w(rows, std::nullopt);
+  model::TGraphOptions& o = w.host.section.GraphOptions;
+  o.LabelPointsRow = o.PlotPointsRow = true;
+  o.SymbolCode = o.ColorCode = o.ShowLegend = true;
+  w.host.second = true;
+  w.host.secondRows = 4;
+  w.matrices.set(MatrixWhich::Second,
+                 {"Fl\xE4"
+                  "chen"},
+                 "C", {{1}, {2}, {1}, {2}});
+  w.form->resize(900, 720);
+  w.show();
+  w.child<QToolButton>("ScatterPlotSpeedButton")->click();
+  QApplication::processEvents();
+  ASSERT_TRUE(w.host.errors.empty()) << w.host.errors.front();
+  ASSERT_EQ(w.form->GroupLegend().Title, text::SheetText("Fl\xE4"
+                                                         "chen"));
+
+  FixedPitchMeasurer measurer;
+  const auto drawn = [&](auto paint) {
+    RecordingCanvas canvas(measurer);
+    paint(canvas);
+    std::vector<std::string> texts;
+    for (const RecordedOp& op : canvas.ops())
+      if (op.op == CanvasOp::TextOut) texts.push_back(op.text);
+    return texts;
+  };
+  const std::vector<std::string> plot = drawn([&](Canvas& c) { w.form->PaintPlot(c, false); });
+  for (const char* shown : {"Pl\xC3\xB6t1",
+                            "Esp\xC3\xA8"
+                            "ces",
+                            "S2"})
+    EXPECT_NE(std::find(plot.begin(), plot.end(), shown), plot.end()) << shown;
+  const std::vector<std::string> legend = drawn([&](Canvas& c) {
+    w.form->PaintLegend(c, {0, 0}, false);
+  });
+  EXPECT_NE(std::find(legend.begin(), legend.end(),
+                      "Fl\xC3\xA4"
+                      "chen"),
+            legend.end());
+
+  // "Label Points" lists the points by their names.
+  o.LabelPointsRow = false;
+  bool listed = false;
+  w.host.dialogScript = [&](QDialog& d) {
+    auto& f = dynamic_cast<TPtLabelForm&>(d);
+    EXPECT_EQ(f.StandsListBox->item(0)->text(), QStringLiteral("Pl\u00f6t1"));
+    EXPECT_EQ(f.StandsListBox->item(2)->text(), QStringLiteral("Esp\u00e8ces"));
+    listed = true;
+    return int(QDialog::Rejected);
+  };
+  w.form->PointLabelDialog();
+  EXPECT_TRUE(listed);
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST(GraphOverlay, CategoricalVariableOfTheSecondMatrixGivesALegendInTheLegendOr
     const int g = (*w->kit.ColorList)[i];
     EXPECT_EQ(pixel(img, L.Bounds.left + at.x, L.Bounds.top + at.y),
               PaletteColor(colours[std::size_t(g)], false, GraphBackground::Gray))
-        << p.Name;
+        << p.Name.bytes();
   }
 
   // The legend is dragged as a whole and stays there after a new layout.
@@ -207,11 +207,15 @@ TEST(GraphOverlay, MoreThan32GroupsAreRefusedWithTheCategoryMessage) {
   w->host.secondRows = 33;
   std::vector<MatrixRow> rows;
   for (int i = 0; i < 33; ++i) rows.push_back({float(i)});
-  w->matrices.set(MatrixWhich::Second, {"Plot"}, "C", rows);
+  // The variable's name in the worksheets' bytes, in the message as its letters.
+  w->matrices.set(MatrixWhich::Second, {"Pl\xF6t1"}, "C", rows);
   w->show();
   w->child<QToolButton>("ScatterPlotSpeedButton")->click();
   QApplication::processEvents();
-  EXPECT_EQ(w->host.errors, std::vector<std::string>{model::CategoryLimitMsg("Plot")});
+  EXPECT_EQ(
+      w->host.errors,
+      std::vector<std::string>{
+          "Maximum displayable categories is 32.\nThe 'Pl\xC3\xB6t1' category exceeds that."});
   EXPECT_FALSE(w->kit.ColorList.has_value());
   EXPECT_FALSE(w->form->LegendPlot()->isVisible());
 }

@@ -407,7 +407,7 @@ TEST(GraphExport, AddToSecondAppendsTheRowScoresAsColumns) {
   const std::size_t n = w.form->Ordination().RowPoints.size();
   w.host.secondRows = static_cast<int>(n);
   std::vector<std::string> names;
-  for (const GraphPoint& p : w.form->Ordination().RowPoints) names.push_back(p.Name);
+  for (const GraphPoint& p : w.form->Ordination().RowPoints) names.push_back(p.Name.bytes());
   const std::string sheet = PointsSecondSheet(names);
   w.host.secondFile = (w.dir / "env.wk1").string();
   fwtest::writeFile(w.host.secondFile, sheet);

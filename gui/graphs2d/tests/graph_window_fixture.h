@@ -77,8 +77,8 @@ inline void expectRowSymbols(const QImage& img, const TGraphMainForm& f) {
   for (const GraphPoint& p : f.Ordination().RowPoints) {
     const Point at = PlotPixel(L, p.Coord[h], p.Coord[v]);
     const int x = L.Bounds.left + at.x, y = L.Bounds.top + at.y;
-    EXPECT_EQ(pixel(img, x, y - 4), blue) << p.Name << " apex at " << x << "," << y - 4;
-    EXPECT_EQ(pixel(img, x, y + 4), blue) << p.Name << " base at " << x << "," << y + 4;
+    EXPECT_EQ(pixel(img, x, y - 4), blue) << p.Name.bytes() << " apex at " << x << "," << y - 4;
+    EXPECT_EQ(pixel(img, x, y + 4), blue) << p.Name.bytes() << " base at " << x << "," << y + 4;
   }
 }
 

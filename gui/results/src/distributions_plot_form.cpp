@@ -18,6 +18,7 @@
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/results_gui/distributions_options_form.h"
 #include "fenwix/results_gui/distributions_selection_form.h"
@@ -236,7 +237,7 @@ void TDistributionsPlotForm::PaintBoxMouseUp(Qt::MouseButton button, QPoint pos)
   if (button == Qt::LeftButton) {
     if (hit.empty()) return;
     const graph::DistributionPoint& p = points[std::size_t(hit.front())];
-    pointHint_ = graph::fromDataText(p.Name) + QLatin1Char('\n') +
+    pointHint_ = gui::FromWorksheet(p.Name) + QLatin1Char('\n') +
                  QString::fromStdString(model::FormatGeneral(p.X, kHintDigits)) +
                  QStringLiteral(", ") +
                  QString::fromStdString(model::FormatGeneral(p.Y, kHintDigits));

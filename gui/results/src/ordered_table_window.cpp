@@ -211,16 +211,14 @@ std::optional<resultcore::MainMatrix> TOrderedTableWindow::LoadMainMatrix() cons
   m.Rows = kit.MatrixDataRows;
   m.Columns = header->NumCols;
   m.Data = kit.MatrixData;
-  // The table draws the names through the canvas as data text; its hints make them
-  // worksheet text again (resultcore::CellHint).
-  m.ColumnNames = text::bytesOf(header->ColNames);
+  m.ColumnNames = header->ColNames;
   m.ColumnNames.resize(static_cast<std::size_t>(m.Columns));
   const graph::MatrixFacts facts = services_.Matrix(0);
-  if (facts.RowNames) m.RowNames = text::bytesOf(*facts.RowNames);
+  if (facts.RowNames) m.RowNames = *facts.RowNames;
   m.RowNames.resize(static_cast<std::size_t>(m.Rows));
   for (int i = 0; i < m.Rows; ++i)
     if (m.RowNames[static_cast<std::size_t>(i)].empty())
-      m.RowNames[static_cast<std::size_t>(i)] = std::to_string(i + 1);
+      m.RowNames[static_cast<std::size_t>(i)] = text::SheetText(std::to_string(i + 1));
   return m;
 }
 
@@ -415,19 +413,17 @@ void TOrderedTableWindow::RowColumnBoxClick() {
   if (!m) return;
   ServiceMessages messages(services_);
   ServiceHelp help(services_);
-  // The table holds the matrix's names as the worksheet's bytes.
-  dialogs::TSelectBoxForm form({&messages, &help, nullptr}, text::sheetTexts(m->RowNames),
-                               text::sheetTexts(m->ColumnNames), this);
+  dialogs::TSelectBoxForm form({&messages, &help, nullptr}, m->RowNames, m->ColumnNames, this);
   if (services_.RunDialog(form) != QDialog::Accepted) return;
-  std::vector<std::string> rows, columns;
+  text::SheetTexts rows, columns;
   for (int i : form.SelectedRows()) rows.push_back(m->RowNames[static_cast<std::size_t>(i)]);
   for (int i : form.SelectedCols()) columns.push_back(m->ColumnNames[static_cast<std::size_t>(i)]);
   const resultcore::TableGrid* grid = Grid();
   if (!grid) return;
   const std::vector<resultcore::OutlineBox> added = resultcore::RowColumnOutlines(
       rows, columns, grid->Rows, grid->Columns,
-      [this](const std::string& n) { return RowPlaceOf(n); },
-      [this](const std::string& n) { return ColumnPlaceOf(n); }, Options().BoxDrawColor,
+      [this](const text::SheetText& n) { return RowPlaceOf(n); },
+      [this](const text::SheetText& n) { return ColumnPlaceOf(n); }, Options().BoxDrawColor,
       Options().WeightBoxes);
   MutableOutlines().insert(MutableOutlines().end(), added.begin(), added.end());
   Repaint();
@@ -487,7 +483,7 @@ void TOrderedTableWindow::DoubleClick(QMouseEvent* e) {
   // The names' own font, its style included.
   edit_->setFont(
       graph::toQFont(style.FontOf(resultcore::kDendFontRowLabels, {}), ScreenPixelsPerInch()));
-  edit_->setText(graph::fromDataText(t->Text));
+  edit_->setText(gui::FromWorksheet(t->Text));
   edit_->move(t->At.x, t->At.y);
   edit_->resize(t->Width, edit_->sizeHint().height());
   edit_->deselect();
@@ -502,7 +498,15 @@ void TOrderedTableWindow::AcceptEdit() {
   services_.Kit().LabelEditing = false;
   editing_.reset();
   edit_->hide();
-  SetName(t, graph::toDataText(edit_->text()));
+  // A name in the worksheets' set, as the matrix holds it: one it cannot hold is refused
+  // by name and the name stays as it was.
+  const text::Converted typed = gui::ToWorksheet(edit_->text());
+  if (!typed.ok) {
+    services_.ShowError("The name cannot be used: " +
+                        text::unencodableName(edit_->text().toStdString(), typed.badChar) + ".");
+    return;
+  }
+  SetName(t, text::SheetText(typed.text));
   Relayout();
   FitPaintBox();
 }

@@ -495,7 +495,7 @@ void TResultWindow::AddGroupsMenu(const char* menuName, const char* itemName,
   groups_->menuAction()->setEnabled(false);
 }
 
-void TResultWindow::SetUpGrouping(const std::vector<std::string>& rowNames) {
+void TResultWindow::SetUpGrouping(const text::SheetTexts& rowNames) {
   const int n = static_cast<int>(rowNames.size());
   groupingAllowed_ = false;
   const graph::MatrixFacts second = services_.Matrix(1);
@@ -503,8 +503,7 @@ void TResultWindow::SetUpGrouping(const std::vector<std::string>& rowNames) {
     groupingAllowed_ = true;
     if (second.RowNames)
       for (int k = 0; k < n && k < static_cast<int>(second.RowNames->size()); ++k) {
-        // The results' files hold the row names as the worksheets do.
-        const text::SheetText mine(rowNames[std::size_t(k)]);
+        const text::SheetText& mine = rowNames[std::size_t(k)];
         const text::SheetText& theirs = (*second.RowNames)[std::size_t(k)];
         if (mine == theirs) continue;
         services_.ShowError(
@@ -538,10 +537,10 @@ void TResultWindow::MakeDendrogramColorList() {
   const graph::GroupingVariable& gv =
       (*kit.GroupingVariables)[std::size_t(std::clamp(selectedVariable_, 0, count - 1))];
   std::optional<resultcore::GroupCoding> coding =
-      resultcore::MakeGroupCoding(kit.MatrixData, gv.Column, groupItems_, gv.Name.bytes());
+      resultcore::MakeGroupCoding(kit.MatrixData, gv.Column, groupItems_, text::toUtf8(gv.Name));
   if (!coding) {
     services_.WorkingMsg(false);
-    services_.ShowError(model::CategoryLimitMsg(gv.Name.bytes()));
+    services_.ShowError(model::CategoryLimitMsg(gv.Name));
     return;
   }
   kit.ColorList = coding->ColorList;

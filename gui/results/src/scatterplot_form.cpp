@@ -288,7 +288,7 @@ void TScatterplotForm::LoadVariableLists() {
 }
 
 bool TScatterplotForm::ReadVariable(const QComboBox* box, int item, std::vector<float>& values,
-                                    std::vector<std::string>* names) {
+                                    text::SheetTexts* names) {
   if (item < 0 || item >= box->count()) return false;
   const int source = box->itemData(item).toInt();
   const std::string name = box->itemData(item, kNameRole).toByteArray().toStdString();
@@ -298,7 +298,7 @@ bool TScatterplotForm::ReadVariable(const QComboBox* box, int item, std::vector<
     if (it == domin_.ColNames.end()) return false;
     const std::size_t c = std::size_t(it - domin_.ColNames.begin());
     for (const std::vector<float>& r : domin_.Values) values.push_back(r[c]);
-    if (names) *names = domin_.RowNames;
+    if (names) *names = text::sheetTexts(domin_.RowNames);
     return true;
   }
   if (source != 0 && source != 1) return false;
@@ -313,17 +313,17 @@ bool TScatterplotForm::ReadVariable(const QComboBox* box, int item, std::vector<
     values.push_back(graph::CellValue(kit.MatrixData, i, column));
   if (names) {
     const graph::MatrixFacts facts = services_.Matrix(source);
-    names->assign(std::size_t(h->NumRows), std::string());
+    names->assign(std::size_t(h->NumRows), text::SheetText());
     if (facts.RowNames)
       for (std::size_t i = 0; i < names->size() && i < facts.RowNames->size(); ++i)
-        (*names)[i] = (*facts.RowNames)[i].bytes();  // the canvas's data text
+        (*names)[i] = (*facts.RowNames)[i];
   }
   return true;
 }
 
 bool TScatterplotForm::ReadScatterPoints() {
   std::vector<float> x, y;
-  std::vector<std::string> names;
+  text::SheetTexts names;
   if (!ReadVariable(XAxisComboBox, XAxisComboBox->currentIndex(), x, &names)) return false;
   if (!ReadVariable(YAxisComboBox, YAxisComboBox->currentIndex(), y, nullptr)) return false;
   view_.SetPoints(names, x, y, XAxisComboBox->currentText().toStdString(),
@@ -377,12 +377,12 @@ void TScatterplotForm::MakeColorList() {
   const std::optional<graph::CategoryList> list =
       graph::MakeCategoryList(kit.MatrixData, v.Column, kit.MatrixDataRows);
   if (!list) {
-    services_.ShowError(model::CategoryLimitMsg(v.Name.bytes()));
+    services_.ShowError(model::CategoryLimitMsg(v.Name));
     return;
   }
   kit.ColorList = list->ColorList;
   legend_.Present = true;
-  legend_.Title = v.Name.bytes();  // the canvas's data text
+  legend_.Title = v.Name;
   for (const graph::Category& c : list->Categories) {
     legend_.Entries.push_back(graph::CategoryCaption(c.Value));
     legend_.FirstRows.push_back(c.FirstRow);
@@ -397,7 +397,7 @@ void TScatterplotForm::LoadRowLabels() {
   const int from = Options().LabelsFrom;
   if (dominance_ || from == 0 || !view_.Loaded()) return;
   graph::GraphKit& kit = services_.Kit();
-  std::vector<std::string> names;
+  text::SheetTexts names;
   for (const resultcore::ScatterPoint& p : view_.Points()) names.push_back(p.Name);
   const graph::MatrixFacts second = services_.Matrix(1);
   int column = -1;
@@ -410,7 +410,7 @@ void TScatterplotForm::LoadRowLabels() {
     column = (*kit.GroupingVariables)[std::size_t(g)].Column;
     rows = kit.MatrixData;
   }
-  const std::optional<std::vector<std::string>> texts = graph::RowLabelTexts(
+  const std::optional<text::SheetTexts> texts = graph::RowLabelTexts(
       from, names, second.RowNames ? &*second.RowNames : nullptr, rows, column);
   if (texts) view_.SetCaptions(*texts);
 }
@@ -612,7 +612,8 @@ void TScatterplotForm::PaintBoxMouse(QMouseEvent* event) {
     if (right) {
       p.LabelShown = !p.LabelShown;
     } else {
-      const std::string hint = p.Name + "\n" + general(p.Plotted[0]) + ", " + general(p.Plotted[1]);
+      const std::string hint = text::toUtf8(
+          text::joined(p.Name, "\n", general(p.Plotted[0]), ", ", general(p.Plotted[1])));
       MutableHints().ShowNow(hint, event->globalPosition().toPoint());
     }
   }

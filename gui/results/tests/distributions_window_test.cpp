@@ -165,7 +165,7 @@ TEST(DistributionsWindow, ARangeTypedWithAPointStaysWithItsValueAcrossASwap) {
   EXPECT_EQ(w.kit.Range.Min[1], 2.5f);
   ASSERT_TRUE(w.form->Picture().Valid) << w.form->Picture().Message;
   for (const graph::DistributionPoint& p : w.form->Data().Points())
-    EXPECT_EQ(p.Visible, p.Y >= 2.5f) << p.Name;
+    EXPECT_EQ(p.Visible, p.Y >= 2.5f) << p.Name.bytes();
   EXPECT_GE(w.form->Picture().In.MinX, 2.5f);
 }
 

@@ -15,11 +15,14 @@
 #include <QToolTip>
 #include <algorithm>
 #include <filesystem>
+#include <type_traits>
 
 #include "fenwix/dialogs/graph_setup_forms.h"
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/recording_canvas.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/resultcore/scatterplot.h"
 #include "fenwix/results_gui/ordered_matrix_form.h"
 #include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/twoway_form.h"
@@ -83,9 +86,9 @@ QPoint Q(graph::Point p) { return {p.x, p.y}; }
 QPoint CellMiddle(const resultcore::TableGrid& g, int column, int row) {
   return {g.MatrixLeft + column * g.K + g.K / 2, g.MatrixTop + row * g.K + g.K / 2};
 }
-std::string Joined(const std::vector<std::string>& v) {
+std::string Joined(const text::SheetTexts& v) {
   std::string s;
-  for (const auto& n : v) s += n;
+  for (const auto& n : v) s += n.bytes();
   return s;
 }
 
@@ -154,7 +157,7 @@ TEST(TwoWayWindow, OutlinesAndEditedNamesAreSavedIntoTheFile) {
   dendro::TwoWayDendrogram back;
   ASSERT_TRUE(dendro::readTwoWay(saved, back));
   EXPECT_EQ(back.boxes, form->Outlines());
-  EXPECT_EQ(back.rows.names, (std::vector<std::string>{"A", "Birch", "C", "D"}));
+  EXPECT_EQ(back.rows.names, (text::SheetTexts{"A", "Birch", "C", "D"}));
   // Showing the window again reads the saved file with its outlines.
   form->close();
   QApplication::processEvents();
@@ -298,8 +301,10 @@ struct Ordered : Windows {
 };
 
 // The names of the graph files are the worksheets' Windows-1252 bytes (0xF6 is "\xC3\xB6" in
-// UTF-8): a clicked cell's hint and the pop-up's first item show them as the grid does.
-TEST(OrderedMatrixWindow, AccentedNamesShowInTheHintAndThePopUp) {
+// UTF-8): the table draws them, a clicked cell's hint and the pop-up's first item show them
+// as the grid does, an outline of a name chosen in the list goes to its row, and a name
+// typed in place is kept as the worksheet's bytes.
+TEST(OrderedMatrixWindow, AccentedNamesShowInTheTableTheHintAndThePopUp) {
   Ordered w;
   fwtest::writeFile(w.host.services.rowFile,
                     graph::header("NMS", 4) + fwtest::pointLine("Pl\xF6t1", {0.4, 0.5}) +
@@ -310,8 +315,8 @@ TEST(OrderedMatrixWindow, AccentedNamesShowInTheHintAndThePopUp) {
                         fwtest::pointLine("y", {2, 0.1}) + fwtest::pointLine("z", {3, 0.4}));
   auto form = w.Show<TOrderedMatrixForm>();
   ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
-  const std::vector<std::string> rows = form->View().DisplayRowNames();
-  const std::vector<std::string> cols = form->View().DisplayColumnNames();
+  const text::SheetTexts rows = form->View().DisplayRowNames();
+  const text::SheetTexts cols = form->View().DisplayColumnNames();
   const auto row = std::find(rows.begin(), rows.end(), "Pl\xF6t1") - rows.begin();
   const auto col = std::find(cols.begin(), cols.end(), "Br\xF6mh") - cols.begin();
   ASSERT_LT(row, std::ssize(rows));
@@ -327,7 +332,95 @@ TEST(OrderedMatrixWindow, AccentedNamesShowInTheHintAndThePopUp) {
   form->DrawingPopupMenu()->hide();
   EXPECT_EQ(form->findChild<QAction*>("RowColValue")->text(),
             QString::fromUtf8("Pl\xC3\xB6t1, Br\xC3\xB6mh"));
+
+  // The row and column names on the canvas, as the screen shows them.
+  const auto drawn = [&] {
+    graph::FixedPitchMeasurer measurer;
+    graph::RecordingCanvas canvas(measurer);
+    form->PaintAndDraw(canvas, false);
+    std::vector<std::string> texts;
+    for (const graph::RecordedOp& op : canvas.ops())
+      if (op.op == graph::CanvasOp::TextOut) texts.push_back(op.text);
+    return texts;
+  };
+  std::vector<std::string> texts = drawn();
+  for (const char* shown : {"Pl\xC3\xB6t1", "Br\xC3\xB6mh"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+
+  // The main matrix's accented row name chosen for an outline: the whole row of that name.
+  w.host.services.mainRowNames = text::SheetTexts{"A",
+                                                  "Fl\xE4"
+                                                  "chen",
+                                                  "C", "D"};
+  w.host.services.dialogScript = [](QDialog& d) {
+    auto& f = static_cast<dialogs::TSelectBoxForm&>(d);
+    EXPECT_EQ(f.RowsListBox->item(1)->text(), QString::fromUtf8("Fl\xC3\xA4"
+                                                                "chen"));
+    f.RowsListBox->item(1)->setSelected(true);
+    return int(QDialog::Accepted);
+  };
+  fwtest::writeFile(w.host.services.rowFile,
+                    graph::header("NMS", 4) + fwtest::pointLine("A", {0.4, 0.5}) +
+                        fwtest::pointLine("Fl\xE4"
+                                          "chen",
+                                          {0.3, 0.2}) +
+                        fwtest::pointLine("C", {0.2, 0.5}) + fwtest::pointLine("D", {0.1, 0.1}));
+  form = w.Show<TOrderedMatrixForm>();
+  ASSERT_TRUE(form->Loaded()) << ::testing::PrintToString(w.host.services.errors);
+  form->RowColumnBoxClick();
+  ASSERT_EQ(form->Outlines().size(), 1u);
+  const auto place = form->View().RowPlaceOf(
+      "Fl\xE4"
+      "chen");
+  ASSERT_TRUE(place.has_value());
+  EXPECT_EQ(form->Outlines()[0].startRow, *place);
+  EXPECT_EQ(form->Outlines()[0].endRow, *place);
+
+  // A name typed in place in the worksheets' set; one the set cannot hold is refused.
+  const resultcore::OrderedLayout& L = form->View().GetLayout();
+  const QPoint firstRow(L.Grid.MatrixLeft - 3, L.Grid.MatrixTop + L.Grid.K / 2);
+  QWidget* paintBox = form->PaintBox();
+  QTest::mouseDClick(paintBox, Qt::LeftButton, {}, firstRow);
+  QLineEdit* edit = form->RowColEdit();
+  ASSERT_TRUE(edit->isVisible());
+  edit->setText(
+      QString::fromUtf8("Esp\xC3\xA8"
+                        "ces"));
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(form->View().DisplayRowNames()[0], text::SheetText("Esp\xE8"
+                                                               "ces"));
+  texts = drawn();
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "Esp\xC3\xA8"
+                      "ces"),
+            texts.end());
+  w.host.services.errors.clear();
+  QTest::mouseDClick(paintBox, Qt::LeftButton, {}, firstRow);
+  edit->setText(
+      QString::fromUtf8("\xC5\x81\xC3\xB3"
+                        "d\xC5\xBA"));  // Łódź
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(form->View().DisplayRowNames()[0], text::SheetText("Esp\xE8"
+                                                               "ces"));
+  ASSERT_EQ(w.host.services.errors.size(), 1u);
+  EXPECT_EQ(w.host.services.errors[0],
+            "The name cannot be used: the name \"\xC5\x81\xC3\xB3"
+            "d\xC5\xBA\" holds "
+            "\"\xC5\x81\", which a worksheet cannot hold.");
 }
+
+// The names the result windows hold are worksheet text: the compiler lets none of them reach
+// the canvas or Qt but through the one conversion.
+static_assert(std::is_same_v<decltype(resultcore::MainMatrix::RowNames), text::SheetTexts>);
+static_assert(std::is_same_v<decltype(resultcore::MainMatrix::ColumnNames), text::SheetTexts>);
+static_assert(std::is_same_v<decltype(resultcore::SidePoints::Names), text::SheetTexts>);
+static_assert(std::is_same_v<decltype(resultcore::LabelEditTarget::Text), text::SheetText>);
+static_assert(std::is_same_v<decltype(dendro::Tree::names), text::SheetTexts>);
+static_assert(std::is_same_v<decltype(resultcore::ScatterPoint::Name), text::SheetText>);
+static_assert(std::is_same_v<decltype(resultcore::ScatterLegend::Title), text::SheetText>);
+static_assert(!std::is_invocable_v<decltype(&graph::Canvas::textOut), graph::Canvas&, graph::Point,
+                                   const text::SheetText&>);
+static_assert(!std::is_invocable_v<decltype(&model::CategoryLimitMsg), const std::string&>);
 
 TEST(OrderedMatrixWindow, AxisTwoOrdersBothSidesAndKeepsItsOwnOutlines) {
   Ordered w;

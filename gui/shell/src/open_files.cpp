@@ -179,8 +179,7 @@ bool TMainForm::OpenMatrix() {
   const TChildParams& s = ChildParams[ChildKind::Second];
   if (!Settings.MainOptions.SuppressMatchingNamesMsg && Window(ChildKind::Main) &&
       Window(ChildKind::Second) && m.NumRows == s.NumRows) {
-    const std::string warning =
-        model::RowNamesMismatch(text::bytesOf(m.RowNames), text::bytesOf(s.RowNames));
+    const std::string warning = model::RowNamesMismatch(m.RowNames, s.RowNames);
     if (!warning.empty()) MatchingNamesMsg(warning);
   }
   return true;

@@ -73,8 +73,7 @@ bool TMainForm::NamesTellApart(const model::RunRequest& request) {
     if (!Window(k) || !(read & (k == ChildKind::Main ? kReadsMain : kReadsSecond))) continue;
     const TChildParams& r = ChildParams[k];
     const std::string clash =
-        model::NameClashMessage(r.Name, text::bytesOf(r.RowNames), r.RowEntity.bytes(),
-                                text::bytesOf(r.ColNames), r.ColEntity.bytes());
+        model::NameClashMessage(r.Name, r.RowNames, r.RowEntity, r.ColNames, r.ColEntity);
     if (clash.empty()) continue;
     services.messages->Show(QString::fromStdString(clash), MsgIcon::Error, MsgButtons::Ok);
     return false;

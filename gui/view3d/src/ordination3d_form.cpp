@@ -221,8 +221,8 @@ void TOrdination3DForm::MakeRowColours() {
                          : 0.0);
   const Groups groups = MakeGroups(values);
   if (!groups.ok) {
-    host_.ShowError(model::CategoryLimitMsg(
-        (*kit.GroupingVariables)[static_cast<std::size_t>(chosen)].Name.bytes()));
+    host_.ShowError(
+        model::CategoryLimitMsg((*kit.GroupingVariables)[static_cast<std::size_t>(chosen)].Name));
     return;
   }
   const auto& order = host_.GraphOptions().GraphOptions.LegendColorOrder;
@@ -276,7 +276,7 @@ bool TOrdination3DForm::MakeJointList() {
     const std::vector<int> columns = BiplotColumns(static_cast<int>(lines.size()), types);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       graph::JointPlotItem it;
-      it.Name = lines[i].first;
+      it.Name = text::SheetText(lines[i].first);
       it.Column = columns[i];
       it.Score[1] = lines[i].second.x;
       it.Score[2] = lines[i].second.y;

@@ -511,8 +511,7 @@ void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton button, int x, int y) 
       hint_ = PointHint(p.Name, {p.Coord[1], p.Coord[2], p.Coord[3]}, kTitles);
     }
     mouseHit_ = true;
-    // The graph files hold the names as the engines wrote them, in the worksheets' set.
-    QString text = gui::FromWorksheet(text::SheetText(hint_));
+    QString text = gui::FromWorksheet(hint_);
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     clickHint_->Show(text, box_->mapToGlobal(QPoint(x, y)), kClickHintPause);
   }

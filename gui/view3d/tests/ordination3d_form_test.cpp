@@ -477,7 +477,7 @@ TEST(Gl, AClickOnAProjectedPointNamesIt) {
   const graph::GraphPoint& p = w.form->Ordination().RowPoints[static_cast<std::size_t>(it.item)];
   EXPECT_EQ(w.form->LastHint(), PointHint(p.Name, {p.Coord[1], p.Coord[2], p.Coord[3]},
                                           {"Axis 1", "Axis 2", "Axis 3"}));
-  EXPECT_EQ(w.form->LastHint().rfind(p.Name + "\rAxis 1: ", 0), 0u);
+  EXPECT_EQ(w.form->LastHint().bytes().rfind(p.Name.bytes() + "\rAxis 1: ", 0), 0u);
   w.form->PaintBoxMouseDown(Qt::LeftButton, 1, 1);  // the corner: nothing
   EXPECT_FALSE(w.form->MouseHit());
   // A click of the mouse: the name is on the screen once the button is up (the release
@@ -489,7 +489,7 @@ TEST(Gl, AClickOnAProjectedPointNamesIt) {
   ASSERT_TRUE(w.form->MouseHit());
   QApplication::processEvents();
   EXPECT_TRUE(QToolTip::isVisible());
-  EXPECT_EQ(QToolTip::text().toStdString().rfind(p.Name + "\nAxis 1: ", 0), 0u);
+  EXPECT_EQ(QToolTip::text().toStdString().rfind(p.Name.bytes() + "\nAxis 1: ", 0), 0u);
 }
 
 TEST(Gl, TwoHundredPercentBitmapIsTwiceTheSizeAndTheWindowKeepsItsPicture) {

@@ -75,7 +75,7 @@ void DistributionsData::BuildPoints() {
   for (std::size_t series = 0; series < columns.size(); ++series)
     for (int r = 0; r < file_.records; ++r) {
       DistributionPoint p;
-      p.Name = file_.pointNames[static_cast<std::size_t>(r)];
+      p.Name = text::SheetText(file_.pointNames[static_cast<std::size_t>(r)]);
       p.X = file_.value(r, 0);
       p.Y = file_.value(r, columns[series]);
       p.Missing = file_.isMissing(p.X) || file_.isMissing(p.Y);

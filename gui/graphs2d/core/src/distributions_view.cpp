@@ -218,7 +218,7 @@ bool DistributionLabelShown(const DistributionsPicture& p, const DistributionPoi
 
 std::string DistributionLabelText(const DistributionsStyle& style, const DistributionsData& data,
                                   int i) {
-  const std::string& name = data.Points()[static_cast<std::size_t>(i)].Name;
+  const std::string name = text::toUtf8(data.Points()[static_cast<std::size_t>(i)].Name);
   return style.LabelText ? style.LabelText(kDistLabelPointFirst + i, name) : name;
 }
 

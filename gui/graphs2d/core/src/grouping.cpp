@@ -44,22 +44,22 @@ std::string CategoryCaption(float value) {
   return std::string(buf, end);
 }
 
-std::optional<std::vector<std::string>> RowLabelTexts(int labelsFrom,
-                                                      const std::vector<std::string>& pointNames,
-                                                      const text::SheetTexts* secondRowNames,
-                                                      std::span<const MatrixRow> secondMatrix,
-                                                      int groupColumn) {
+std::optional<text::SheetTexts> RowLabelTexts(int labelsFrom, const text::SheetTexts& pointNames,
+                                              const text::SheetTexts* secondRowNames,
+                                              std::span<const MatrixRow> secondMatrix,
+                                              int groupColumn) {
   switch (labelsFrom) {
     case 0:
       return pointNames;
     case 1:
       if (!secondRowNames || secondRowNames->size() != pointNames.size()) return std::nullopt;
-      return text::bytesOf(*secondRowNames);
+      return *secondRowNames;
     case 2: {
       if (groupColumn < 0 || secondMatrix.size() != pointNames.size()) return std::nullopt;
-      std::vector<std::string> texts;
+      text::SheetTexts texts;
       for (std::size_t i = 0; i < pointNames.size(); ++i)
-        texts.push_back(CategoryCaption(CellValue(secondMatrix, static_cast<int>(i), groupColumn)));
+        texts.emplace_back(
+            CategoryCaption(CellValue(secondMatrix, static_cast<int>(i), groupColumn)));
       return texts;
     }
     default:

@@ -60,9 +60,9 @@ void drawPoints(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
     if (PointLabelShown(L, g, files, in, f, static_cast<int>(i))) {
       c.setFont(labelFont);
       c.setBrush({c.brush().color, BrushStyle::Clear});
-      const std::string& caption = PointCaption(g, in, f, static_cast<int>(i));
-      const Size size =
-          labels && caption == p.Name ? L.PointLabelSizes[f][i] : c.textExtent(caption);
+      const std::string caption = PointCaption(g, in, f, static_cast<int>(i));
+      const Size size = labels && caption == text::toUtf8(p.Name) ? L.PointLabelSizes[f][i]
+                                                                  : c.textExtent(caption);
       const Rect r = PointLabelRect(L, g, files, in, f, static_cast<int>(i), size);
       c.textOut({r.left, r.top}, caption);
     }
@@ -111,16 +111,16 @@ int RowSymbolSize(const ScatterDrawInputs& in, int i) {
              in.OverlayRange);
 }
 
-const std::string& PointCaption(const OrdinationGraph& g, const ScatterDrawInputs& in, int f,
-                                int i) {
+std::string PointCaption(const OrdinationGraph& g, const ScatterDrawInputs& in, int f, int i) {
   const std::size_t k = static_cast<std::size_t>(i);
   if (in.EditedCaptions) {
     const auto it =
         in.EditedCaptions->find({f == 0 ? LabelKind::RowPoint : LabelKind::ColPoint, i});
     if (it != in.EditedCaptions->end()) return it->second;
   }
-  if (f == 0 && in.RowCaptions && k < in.RowCaptions->size()) return (*in.RowCaptions)[k];
-  return (f == 0 ? g.RowPoints : *g.ColPoints)[k].Name;
+  if (f == 0 && in.RowCaptions && k < in.RowCaptions->size())
+    return text::toUtf8((*in.RowCaptions)[k]);
+  return text::toUtf8((f == 0 ? g.RowPoints : *g.ColPoints)[k].Name);
 }
 
 bool PointLabelShown(const ScatterLayout& L, const OrdinationGraph& g, const GraphFilesState& files,
@@ -199,14 +199,14 @@ std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g,
   return hit;
 }
 
-std::string PointHintText(const std::string& name, float x, float y) {
+text::SheetText PointHintText(const text::SheetText& name, float x, float y) {
   const auto general = [](float v) {
     char buf[32];
     const auto end =
         std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, kHintDigits).ptr;
     return std::string(buf, end);
   };
-  return name + "\r" + general(x) + ", " + general(y);
+  return text::joined(name, "\r", general(x), ", ", general(y));
 }
 
 const char* ScatterHintText(const model::TGraphOptions& o) {

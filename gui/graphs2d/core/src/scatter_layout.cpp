@@ -204,7 +204,7 @@ void LayoutBuilder::ScanPoints(int f, std::vector<GraphPoint>& list, bool labels
   if (labelsOn || lineMode) {
     sizes.reserve(list.size());
     for (const GraphPoint& p : list)
-      sizes.push_back(measure(f == 0 ? kFontRowLabels : kFontColumnLabels, p.Name));
+      sizes.push_back(measure(f == 0 ? kFontRowLabels : kFontColumnLabels, text::toUtf8(p.Name)));
   }
   for (std::size_t i = 0; i < list.size(); ++i) {
     GraphPoint& p = list[i];
@@ -511,7 +511,7 @@ void LayoutBuilder::PixelValues() {
   L.HalfExtentY = static_cast<float>(rnd(double(L.RY) * L.ScaleY / 2));
   L.HalfExtentX = L.HalfExtentY = std::max(L.HalfExtentX, L.HalfExtentY);
   for (JointPlotItem& item : *g.JointPlotList) {
-    const Size lab = measure(kFontJointPlot, item.Name);
+    const Size lab = measure(kFontJointPlot, text::toUtf8(item.Name));
     const bool right = g.BiplotLines ? item.Coord[h] >= g.Centroid[h] : item.SignedR2X >= 0;
     const bool above = g.BiplotLines ? item.Coord[v] >= g.Centroid[v] : item.SignedR2Y >= 0;
     item.LabelDX = right ? 0 : lab.cx;

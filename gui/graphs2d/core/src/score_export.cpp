@@ -47,13 +47,13 @@ std::vector<std::string> ScoresTextLines(const std::string& title,
   lines.push_back(title);
   lines.push_back(PadLeft(std::to_string(points.size()), 6));
   for (const GraphPoint& p : points) {
-    std::string line = PadRight(p.Name, 8);
+    std::string line = PadRight(p.Name.bytes(), 8);
     for (int a = 1; a <= axisCount; ++a) line += Score(p.Coord[a]);
     lines.push_back(std::move(line));
   }
   if (jointPlot)
     for (const JointPlotItem& item : *jointPlot) {
-      std::string line = PadRight(item.Name, 8);
+      std::string line = PadRight(item.Name.bytes(), 8);
       for (int a = 1; a <= axisCount; ++a) line += Score(item.R[a]);
       lines.push_back(std::move(line));
     }
@@ -76,7 +76,7 @@ std::optional<std::string> ScoresWorksheet(std::span<const GraphPoint> points, i
     wk1::appendLabel(out, a, 3, axisNames[static_cast<std::size_t>(a - 1)]);
   int row = 4;
   for (const GraphPoint& p : points) {
-    wk1::appendLabel(out, 0, row, p.Name);
+    wk1::appendLabel(out, 0, row, p.Name.bytes());
     for (int a = 1; a <= axisCount; ++a)
       wk1::appendNumber(out, a, row, static_cast<double>(p.Coord[a]));
     ++row;

@@ -57,7 +57,7 @@ void DrawJointPlot(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
     if (o.JointPlotLabels && in.Fonts) {
       c.setBrush({color, BrushStyle::Clear});
       c.setFont(ToCanvasFont((*in.Fonts)[kFontJointPlot], color));
-      c.textOut(JointPlotLabelAt(L, item, tip, c.textExtent(item.Name)), item.Name);
+      c.nameOut(JointPlotLabelAt(L, item, tip, c.nameExtent(item.Name)), item.Name);
     }
   }
   c.setPen({color, 1, PenStyle::Solid});

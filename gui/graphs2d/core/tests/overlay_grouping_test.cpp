@@ -92,14 +92,14 @@ TEST(Grouping, ThirtyTwoGroupsAreKeptAndAThirtyThirdRefused) {
 }
 
 TEST(Grouping, RowLabelTextsNeedASourceThatFitsThePoints) {
-  const std::vector<std::string> names{"P1", "P2"};
+  const text::SheetTexts names{"P1", "P2"};
   const text::SheetTexts second{"A", "B"}, third{"A", "B", "C"};
   EXPECT_EQ(RowLabelTexts(0, names, nullptr, {}, -1), names);
-  EXPECT_EQ(RowLabelTexts(1, names, &second, {}, -1), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(RowLabelTexts(1, names, &second, {}, -1), (text::SheetTexts{"A", "B"}));
   EXPECT_FALSE(RowLabelTexts(1, names, &third, {}, -1));
   EXPECT_FALSE(RowLabelTexts(1, names, nullptr, {}, -1));
   const auto m = column({2.0f, 0.5f});
-  EXPECT_EQ(RowLabelTexts(2, names, nullptr, m, 1), (std::vector<std::string>{"2", "0.5"}));
+  EXPECT_EQ(RowLabelTexts(2, names, nullptr, m, 1), (text::SheetTexts{"2", "0.5"}));
   EXPECT_FALSE(RowLabelTexts(2, names, nullptr, column({1.0f}), 1));
 }
 

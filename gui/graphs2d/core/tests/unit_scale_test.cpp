@@ -123,8 +123,8 @@ Drawn drawGraph(const fwtest::TempDir& dir, AxisScalingMode mode, std::array<int
   const auto add = [&](std::vector<Place>& places, const GraphPoint& p) {
     places.push_back(placeOf(L, p.Coord[h], p.Coord[v]));
     // Where the axes' end values put it: the pixels agree with the tick labels.
-    EXPECT_NEAR(places.back().x, (double(p.Coord[h]) - L.MinX) / L.RX, 0.01) << p.Name;
-    EXPECT_NEAR(places.back().y, (double(p.Coord[v]) - L.MinY) / L.RY, 0.01) << p.Name;
+    EXPECT_NEAR(places.back().x, (double(p.Coord[h]) - L.MinX) / L.RX, 0.01) << p.Name.bytes();
+    EXPECT_NEAR(places.back().y, (double(p.Coord[v]) - L.MinY) / L.RY, 0.01) << p.Name.bytes();
   };
   for (const GraphPoint& p : g.RowPoints) add(d.rows, p);
   for (const GraphPoint& p : *g.ColPoints) add(d.cols, p);
@@ -214,7 +214,8 @@ TEST(GraphAtAnyUnit, HintsAndExportedScoresKeepTheValues) {
     g.AxisScaling = AxisScalingMode::Raw;
     RecalcCoordinates(g);
 
-    const std::string hint = PointHintText("su2", g.RowPoints[1].Coord[1], g.RowPoints[1].Coord[2]);
+    const std::string hint =
+        PointHintText("su2", g.RowPoints[1].Coord[1], g.RowPoints[1].Coord[2]).bytes();
     expectShowsValue(hint);
     const std::string numbers = hint.substr(hint.find('\r') + 1);
     double x = 0;

@@ -64,8 +64,8 @@ void DendrogramView::Layout(int width, const DendrogramStyle& style) {
   const dendro::Tree& t = data_.tree;
   const int n = t.items();
 
-  for (const std::string& name : t.names) {
-    const graph::Size s = extent(kDendFontRowLabels, name);
+  for (const text::SheetText& name : t.names) {
+    const graph::Size s = extent(kDendFontRowLabels, text::toUtf8(name));
     L.LabelWidth = std::max(L.LabelWidth, s.cx);
     L.LabelHeight = std::max(L.LabelHeight, s.cy);
   }
@@ -232,7 +232,7 @@ void DendrogramView::PaintAndDraw(Canvas& c, bool bw, bool printing,
       graph::Font f = rowFont;
       f.color = colour;
       c.setFont(f);
-      c.textOut({kGap, top - pageTop}, t.names[std::size_t(item)]);
+      c.nameOut({kGap, top - pageTop}, t.names[std::size_t(item)]);
     }
     if (symbols) {
       graph::DrawSymbol(

@@ -95,6 +95,7 @@ bool OrderedMatrixView::ReadSide(int t, const std::string& file, const ErrorSink
   }
   if (content.count == 0) return false;
   const int n = static_cast<int>(content.names.size());
+  // The names as the engine wrote them: the worksheet's bytes.
   for (const std::string& name : content.names)
     side.Names.emplace_back(fw::text::trimControls(name));
   for (int a = 0; a < kOrderedAxes; ++a) {
@@ -113,7 +114,7 @@ void OrderedMatrixView::SortSide(SidePoints& side) const {
     SortScores(side.Score[static_cast<std::size_t>(a)], side.Order[static_cast<std::size_t>(a)]);
 }
 
-void OrderedMatrixView::OwnOrder(SidePoints& side, const std::vector<std::string>& names) const {
+void OrderedMatrixView::OwnOrder(SidePoints& side, const text::SheetTexts& names) const {
   side.Names = names;
   for (int a = 0; a < kOrderedAxes; ++a) {
     auto& order = side.Order[static_cast<std::size_t>(a)];
@@ -177,14 +178,14 @@ int OrderedMatrixView::ColumnPoint(int p) const {
   return columns_.Order[static_cast<std::size_t>(axis_ - 1)][static_cast<std::size_t>(p)];
 }
 
-std::vector<std::string> OrderedMatrixView::DisplayRowNames() const {
-  std::vector<std::string> out;
+text::SheetTexts OrderedMatrixView::DisplayRowNames() const {
+  text::SheetTexts out;
   for (int p = 0; p < rows_.Count(); ++p)
     out.push_back(rows_.Names[static_cast<std::size_t>(RowPoint(p))]);
   return out;
 }
-std::vector<std::string> OrderedMatrixView::DisplayColumnNames() const {
-  std::vector<std::string> out;
+text::SheetTexts OrderedMatrixView::DisplayColumnNames() const {
+  text::SheetTexts out;
   for (int p = 0; p < columns_.Count(); ++p)
     out.push_back(columns_.Names[static_cast<std::size_t>(ColumnPoint(p))]);
   return out;
@@ -192,7 +193,7 @@ std::vector<std::string> OrderedMatrixView::DisplayColumnNames() const {
 
 namespace {
 
-std::optional<int> PlaceOfPoint(const SidePoints& side, int axis, const std::string& name) {
+std::optional<int> PlaceOfPoint(const SidePoints& side, int axis, const text::SheetText& name) {
   const std::optional<int> point = FirstPlaceOf(side.Names, name);
   if (!point) return std::nullopt;
   const std::vector<int>& order = side.Order[static_cast<std::size_t>(axis - 1)];
@@ -203,10 +204,10 @@ std::optional<int> PlaceOfPoint(const SidePoints& side, int axis, const std::str
 
 }  // namespace
 
-std::optional<int> OrderedMatrixView::RowPlaceOf(const std::string& name) const {
+std::optional<int> OrderedMatrixView::RowPlaceOf(const text::SheetText& name) const {
   return PlaceOfPoint(rows_, axis_, name);
 }
-std::optional<int> OrderedMatrixView::ColumnPlaceOf(const std::string& name) const {
+std::optional<int> OrderedMatrixView::ColumnPlaceOf(const text::SheetText& name) const {
   return PlaceOfPoint(columns_, axis_, name);
 }
 
@@ -227,8 +228,8 @@ void OrderedMatrixView::Layout(const TableStyle& style) {
   OrderedLayout& L = layout_;
   const int K = o.LineSpacing;
   for (const auto* names : {&rows_.Names, &columns_.Names})
-    for (const std::string& n : *names) {
-      const graph::Size e = style.Extent(kDendFontRowLabels, n);
+    for (const text::SheetText& n : *names) {
+      const graph::Size e = style.Extent(kDendFontRowLabels, text::toUtf8(n));
       L.H = std::max(L.H, e.cy);
       if (names == &rows_.Names)
         L.Wr = std::max(L.Wr, e.cx);
@@ -336,7 +337,7 @@ void OrderedMatrixView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printi
       // A filled symbol leaves its brush behind: names have a clear background.
       canvas.setBrush({{}, graph::BrushStyle::Clear});
       canvas.setFont(style_.FontOf(kDendFontRowLabels, colour));
-      canvas.textOut({G.MatrixLeft - L.Wr - 6, y}, rows_.Names[static_cast<std::size_t>(k)]);
+      canvas.nameOut({G.MatrixLeft - L.Wr - 6, y}, rows_.Names[static_cast<std::size_t>(k)]);
     }
     if (symbols)
       graph::DrawSymbol(canvas, {G.MatrixLeft - L.S - gap - 1, y + L.H / 2},
@@ -346,7 +347,7 @@ void OrderedMatrixView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printi
     canvas.setBrush({{}, graph::BrushStyle::Clear});  // not the last symbol's fill
     canvas.setFont(style_.FontOf(kDendFontRowLabels, fg, 900));
     for (int c = 0; c < G.Columns; ++c)
-      canvas.textOut({G.MatrixLeft + K * c + K / 2 - L.H / 2, G.MatrixTop - 6},
+      canvas.nameOut({G.MatrixLeft + K * c + K / 2 - L.H / 2, G.MatrixTop - 6},
                      columns_.Names[static_cast<std::size_t>(ColumnPoint(c))]);
   }
 
@@ -409,11 +410,11 @@ std::optional<LabelEditTarget> OrderedMatrixView::LabelAt(graph::Point p) const 
     t.Text = rows_.Names[static_cast<std::size_t>(RowPoint(pos))];
     t.At = {G.MatrixLeft - L.Wr - 6, G.MatrixTop + pos * K + K / 2 - H / 2};
   }
-  t.Width = style_.Extent(kDendFontRowLabels, t.Text).cx + 8;
+  t.Width = style_.Extent(kDendFontRowLabels, text::toUtf8(t.Text)).cx + 8;
   return t;
 }
 
-void OrderedMatrixView::SetName(const LabelEditTarget& t, const std::string& text) {
+void OrderedMatrixView::SetName(const LabelEditTarget& t, const text::SheetText& text) {
   if (t.Rows) {
     if (t.Position >= 0 && t.Position < rows_.Count())
       rows_.Names[static_cast<std::size_t>(RowPoint(t.Position))] = text;

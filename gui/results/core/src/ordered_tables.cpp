@@ -111,23 +111,24 @@ int OutlineAt(std::span<const OutlineBox> boxes, Cell cell) {
   return -1;
 }
 
-std::optional<int> FirstPlaceOf(std::span<const std::string> names, const std::string& name) {
+std::optional<int> FirstPlaceOf(std::span<const text::SheetText> names,
+                                const text::SheetText& name) {
   const auto at = std::find(names.begin(), names.end(), name);
   if (at == names.end()) return std::nullopt;
   return static_cast<int>(at - names.begin());
 }
 
-std::vector<OutlineBox> RowColumnOutlines(std::span<const std::string> selectedRows,
-                                          std::span<const std::string> selectedColumns, int rows,
-                                          int columns, const NamePlace& rowAt,
+std::vector<OutlineBox> RowColumnOutlines(std::span<const text::SheetText> selectedRows,
+                                          std::span<const text::SheetText> selectedColumns,
+                                          int rows, int columns, const NamePlace& rowAt,
                                           const NamePlace& columnAt, int colour, int weight) {
   std::vector<OutlineBox> out;
-  for (const std::string& name : selectedRows) {
+  for (const text::SheetText& name : selectedRows) {
     const std::optional<int> r = rowAt(name);
     if (!r || *r < 0 || *r >= rows || columns == 0) continue;
     out.push_back({0, *r, columns - 1, *r, colour, weight});
   }
-  for (const std::string& name : selectedColumns) {
+  for (const text::SheetText& name : selectedColumns) {
     const std::optional<int> c = columnAt(name);
     if (!c || *c < 0 || *c >= columns || rows == 0) continue;
     out.push_back({*c, 0, *c, rows - 1, colour, weight});
@@ -135,17 +136,17 @@ std::vector<OutlineBox> RowColumnOutlines(std::span<const std::string> selectedR
   return out;
 }
 
-std::vector<OutlineBox> RowColumnOutlines(std::span<const std::string> selectedRows,
-                                          std::span<const std::string> selectedColumns,
-                                          std::span<const std::string> displayRows,
-                                          std::span<const std::string> displayColumns, int colour,
-                                          int weight) {
+std::vector<OutlineBox> RowColumnOutlines(std::span<const text::SheetText> selectedRows,
+                                          std::span<const text::SheetText> selectedColumns,
+                                          std::span<const text::SheetText> displayRows,
+                                          std::span<const text::SheetText> displayColumns,
+                                          int colour, int weight) {
   return RowColumnOutlines(
       selectedRows, selectedColumns, static_cast<int>(displayRows.size()),
       static_cast<int>(displayColumns.size()),
-      [displayRows](const std::string& n) { return FirstPlaceOf(displayRows, n); },
-      [displayColumns](const std::string& n) { return FirstPlaceOf(displayColumns, n); }, colour,
-      weight);
+      [displayRows](const text::SheetText& n) { return FirstPlaceOf(displayRows, n); },
+      [displayColumns](const text::SheetText& n) { return FirstPlaceOf(displayColumns, n); },
+      colour, weight);
 }
 
 void DrawOutlines(graph::Canvas& canvas, const TableGrid& grid, std::span<const OutlineBox> boxes,
@@ -159,8 +160,9 @@ void DrawOutlines(graph::Canvas& canvas, const TableGrid& grid, std::span<const 
   canvas.setPen({foreground, 0, graph::PenStyle::Solid});
 }
 
-text::SheetText CellHint(const std::string& rowName, const std::string& columnName, float value) {
-  return text::SheetText(rowName + ", " + columnName + "\r" + model::FormatGeneral(value, 15));
+text::SheetText CellHint(const text::SheetText& rowName, const text::SheetText& columnName,
+                         float value) {
+  return text::joined(rowName, ", ", columnName, "\r", model::FormatGeneral(value, 15));
 }
 
 CodingLegend SizeCodingLegend(const TableStyle& style, MatrixCoding coding, int groupSymbol) {

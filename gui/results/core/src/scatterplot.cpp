@@ -33,7 +33,7 @@ graph::GraphBackground ScatterBackground(const model::TScatterplotOptions& o) {
   return static_cast<graph::GraphBackground>(o.GraphColor <= 3 ? o.GraphColor : 0);
 }
 
-void ScatterplotView::SetPoints(const std::vector<std::string>& names, const std::vector<float>& x,
+void ScatterplotView::SetPoints(const text::SheetTexts& names, const std::vector<float>& x,
                                 const std::vector<float>& y, const std::string& xName,
                                 const std::string& yName) {
   points_.clear();
@@ -41,7 +41,7 @@ void ScatterplotView::SetPoints(const std::vector<std::string>& names, const std
   const std::size_t n = std::min({names.size(), x.size(), y.size()});
   for (std::size_t i = 0; i < n; ++i) {
     ScatterPoint p;
-    p.Name = names[i].substr(0, kNameLength);
+    p.Name = text::SheetText(names[i].bytes().substr(0, kNameLength));
     p.Value = {x[i], y[i]};
     p.Plotted = p.Value;
     points_.push_back(std::move(p));
@@ -66,13 +66,14 @@ void ScatterplotView::Clear() {
   laidOut_ = false;
 }
 
-const std::string& ScatterplotView::Caption(int i) const {
+const text::SheetText& ScatterplotView::Caption(int i) const {
   const std::size_t k = std::size_t(i);
   return k < captionTexts_.size() ? captionTexts_[k] : points_[k].Name;
 }
 
 std::string ScatterplotView::LabelText(int i) const {
-  return style_.Edits ? style_.Edits->Text(kScatterLabelPointFirst + i, Caption(i)) : Caption(i);
+  const std::string shown = text::toUtf8(Caption(i));
+  return style_.Edits ? style_.Edits->Text(kScatterLabelPointFirst + i, shown) : shown;
 }
 
 bool ScatterplotView::LabelOnScreen(int i) const {
@@ -213,7 +214,7 @@ std::string ScatterplotView::Layout(int clientWidth, int clientHeight,
   in.YTitle = captions_[std::size_t(ys)];
   in.Legend.Shown = o.Legend.ShowLegend && (o.SymbolCode || o.ColorCode) && legend.Present;
   in.Legend.FrameWeight = o.Legend.ShowLegendFrame ? o.Legend.WeightLegendFrame : 0;
-  in.Legend.Title = legend.Title;
+  in.Legend.Title = text::toUtf8(legend.Title);
   in.Legend.Entries = legend.Entries;
   layout_ = graph::LayoutXYPlot(in, s);
   unmoved_ = layout_;
@@ -309,7 +310,7 @@ void ScatterplotView::PaintAndDraw(graph::Canvas& c, bool bw, bool printing,
   l.transparent = o.Legend.TransparentLegends;
   l.symbolX = layout_.LegendTextColumn;
   l.symbolSize = z;
-  l.title = {layout_.LegendTitleLabel, legend.Title};
+  l.title = {layout_.LegendTitleLabel, text::toUtf8(legend.Title)};
   for (std::size_t k = 0; k < layout_.LegendLabels.size() && k < legend.Entries.size(); ++k)
     l.entries.push_back({{layout_.LegendLabels[k], legend.Entries[k]},
                          k < legend.FirstRows.size() ? legend.FirstRows[k] : 0});

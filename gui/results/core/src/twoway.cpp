@@ -48,9 +48,9 @@ TwoWayView::ReadFailure TwoWayView::Set(dendro::TwoWayDendrogram file, MainMatri
 
 double TwoWayView::LevelRange(int t) const { return TreeLevelRange(TreeOf(t)); }
 
-std::vector<std::string> TwoWayView::DisplayNames(int t) const {
+text::SheetTexts TwoWayView::DisplayNames(int t) const {
   const dendro::Tree& tree = TreeOf(t);
-  std::vector<std::string> out;
+  text::SheetTexts out;
   for (int k : tree.order) out.push_back(tree.names[static_cast<std::size_t>(k)]);
   return out;
 }
@@ -76,8 +76,8 @@ void TwoWayView::Layout(const TableStyle& style) {
   const int K = o.LineSpacing, LR = o.DendrogramLengthRows, LC = o.DendrogramLengthCols;
   // 1. Names.
   for (int t : {kRowTree, kColumnTree})
-    for (const std::string& n : TreeOf(t).names) {
-      const graph::Size e = style.Extent(kDendFontRowLabels, n);
+    for (const text::SheetText& n : TreeOf(t).names) {
+      const graph::Size e = style.Extent(kDendFontRowLabels, text::toUtf8(n));
       Lo.H = std::max(Lo.H, e.cy);
       (t == kRowTree ? Lo.Wr : Lo.Wc) = std::max(t == kRowTree ? Lo.Wr : Lo.Wc, e.cx);
     }
@@ -343,7 +343,7 @@ void TwoWayView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing) {
       // A filled symbol leaves its brush behind: names have a clear background.
       canvas.setBrush({{}, graph::BrushStyle::Clear});
       canvas.setFont(style_.FontOf(kDendFontRowLabels, colour));
-      canvas.textOut({Lo.RowLeavesX + gap, top}, file_.rows.names[static_cast<std::size_t>(k)]);
+      canvas.nameOut({Lo.RowLeavesX + gap, top}, file_.rows.names[static_cast<std::size_t>(k)]);
     }
     if (symbols)
       graph::DrawSymbol(canvas, {Lo.RowLeavesX + Lo.S + 6, top + Lo.H / 2},
@@ -354,7 +354,7 @@ void TwoWayView::PaintAndDraw(graph::Canvas& canvas, bool bw, bool printing) {
     canvas.setBrush({{}, graph::BrushStyle::Clear});
     canvas.setFont(style_.FontOf(kDendFontRowLabels, fg, 900));
     for (std::size_t j = 0; j < file_.columns.order.size(); ++j)
-      canvas.textOut({Lo.FirstColumnLeft + static_cast<int>(j) * K, Lo.ColumnLeavesY + Lo.Wc + 6},
+      canvas.nameOut({Lo.FirstColumnLeft + static_cast<int>(j) * K, Lo.ColumnLeavesY + Lo.Wc + 6},
                      file_.columns.names[static_cast<std::size_t>(file_.columns.order[j])]);
   }
   // 8-9. Trees.
@@ -472,15 +472,15 @@ std::optional<LabelEditTarget> TwoWayView::LabelAt(graph::Point p) const {
   }
   const dendro::Tree& tree = TreeOf(t.Rows ? kRowTree : kColumnTree);
   t.Text = tree.names[static_cast<std::size_t>(tree.order[static_cast<std::size_t>(t.Position)])];
-  t.Width = style_.Extent(kDendFontRowLabels, t.Text).cx + 8;
+  t.Width = style_.Extent(kDendFontRowLabels, text::toUtf8(t.Text)).cx + 8;
   return t;
 }
 
-void TwoWayView::SetName(const LabelEditTarget& t, const std::string& text) {
+void TwoWayView::SetName(const LabelEditTarget& t, const text::SheetText& text) {
   dendro::Tree& tree = t.Rows ? file_.rows : file_.columns;
   if (t.Position < 0 || t.Position >= tree.items()) return;
   tree.names[static_cast<std::size_t>(tree.order[static_cast<std::size_t>(t.Position)])] =
-      text.substr(0, kMaxLeafName);
+      text::SheetText(text.bytes().substr(0, kMaxLeafName));
 }
 
 }  // namespace fw::resultcore

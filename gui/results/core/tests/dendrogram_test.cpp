@@ -3,6 +3,7 @@
 // page band, and the group coding with its legend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -41,7 +42,7 @@ dendro::Dendrogram FourItems() {
 dendro::Dendrogram Chain(int n) {
   dendro::Dendrogram d;
   for (int i = 0; i < n; ++i) {
-    d.tree.names.push_back("U" + std::to_string(i));
+    d.tree.names.emplace_back("U" + std::to_string(i));
     d.tree.order.push_back(i);
     if (i > 0) d.tree.fusions.push_back({0, i, float(i)});
   }
@@ -267,6 +268,26 @@ TEST(DendrogramView, EqualLevelsDrawEveryFusionAtTheLeaves) {
   p.view.Layout(400, p.Style());
   for (const FusionStrokes& f : p.view.Strokes())
     EXPECT_EQ(f.node.x, p.view.GetLayout().LeftMargin);
+}
+
+// The items' names are the worksheet's Windows-1252 bytes as the engine wrote them: drawn as
+// their letters, and a name whose bytes happen to read as UTF-8 ("\xC3\xA9" is "\u00C3\u00A9")
+// as the worksheet's letters too, not as another character.
+TEST(DendrogramView, NamesAreDrawnAsTheWorksheetsLetters) {
+  Picture p;
+  dendro::Dendrogram d = FourItems();
+  d.tree.names = {"Pl\xF6t1", "\xC3\xA9t\xC3\xA9",
+                  "Esp\xE8"
+                  "ces",
+                  "D"};
+  p.view.SetDendrogram(d);
+  p.view.Layout(400, p.Style());
+  std::vector<std::string> drawn;
+  for (const graph::RecordedOp& op : Texts(p.Draw())) drawn.push_back(op.text);
+  for (const char* shown : {"Pl\xC3\xB6t1", "\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9",
+                            "Esp\xC3\xA8"
+                            "ces"})
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), shown), drawn.end()) << shown;
 }
 
 TEST(DendrogramView, APrintedPageHoldsItsBandOfItemsAndTheHeadOnlyOnTheFirst) {

@@ -93,10 +93,10 @@ TEST(OrderedMatrixTest, AxisTwoOrdersRowsAndColumnsByTheirScores) {
   Fixture f;
   ASSERT_TRUE(f.Read(f.rowFile, f.colFile));
   EXPECT_EQ(f.view.AxisCount(), 2);
-  EXPECT_EQ(f.view.DisplayRowNames(), (std::vector<std::string>{"p4", "p3", "p2", "p1"}));
+  EXPECT_EQ(f.view.DisplayRowNames(), (text::SheetTexts{"p4", "p3", "p2", "p1"}));
   f.view.SetAxis(2);
-  EXPECT_EQ(f.view.DisplayRowNames(), (std::vector<std::string>{"p4", "p2", "p1", "p3"}));
-  EXPECT_EQ(f.view.DisplayColumnNames(), (std::vector<std::string>{"sp2", "sp3", "sp1"}));
+  EXPECT_EQ(f.view.DisplayRowNames(), (text::SheetTexts{"p4", "p2", "p1", "p3"}));
+  EXPECT_EQ(f.view.DisplayColumnNames(), (text::SheetTexts{"sp2", "sp3", "sp1"}));
   // Display cell (column 2, row 3) is matrix row p3, column sp1.
   EXPECT_EQ(f.view.CellValueAt({2, 3}), 4.0f);
   EXPECT_EQ(f.view.HintAt({2, 3}), "p3, sp1\r4");
@@ -246,8 +246,8 @@ TEST(OutlineTest, GeometryAndSelection) {
 }
 
 TEST(OutlineTest, WholeRowsThenWholeColumns) {
-  const std::vector<std::string> rows{"a", "b", "c"}, cols{"x", "y"};
-  const std::vector<std::string> selRows{"c", "a", "zz"}, selCols{"y"};
+  const text::SheetTexts rows{"a", "b", "c"}, cols{"x", "y"};
+  const text::SheetTexts selRows{"c", "a", "zz"}, selCols{"y"};
   const std::vector<OutlineBox> out = RowColumnOutlines(selRows, selCols, rows, cols, 255, 2);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0], (OutlineBox{0, 2, 1, 2, 255, 2}));
@@ -262,17 +262,17 @@ TEST(OutlineTest, AWholeRowOfARepeatedNameGoesToItsFirstPoint) {
   WriteScores(f.rowFile, {"p1", "dup", "p3", "dup"},
               {{0.4f, 0.1f}, {0.3f, 0.2f}, {0.1f, 0.3f}, {0.2f, 0.4f}}, 2);
   ASSERT_TRUE(f.Read(f.rowFile, f.colFile));
-  EXPECT_EQ(f.view.DisplayRowNames(), (std::vector<std::string>{"p3", "dup", "dup", "p1"}));
+  EXPECT_EQ(f.view.DisplayRowNames(), (text::SheetTexts{"p3", "dup", "dup", "p1"}));
   EXPECT_EQ(f.view.RowPlaceOf("dup"), 2);
   EXPECT_EQ(f.view.RowPlaceOf("p1"), 3);
   EXPECT_EQ(f.view.RowPlaceOf("none"), std::nullopt);
   f.view.SetAxis(2);
   EXPECT_EQ(f.view.RowPlaceOf("dup"), 1);
   EXPECT_EQ(f.view.ColumnPlaceOf("sp1"), 2);
-  const std::vector<std::string> selRows{"dup"}, selCols{"sp1"};
+  const text::SheetTexts selRows{"dup"}, selCols{"sp1"};
   const std::vector<OutlineBox> out = RowColumnOutlines(
-      selRows, selCols, 4, 3, [&f](const std::string& n) { return f.view.RowPlaceOf(n); },
-      [&f](const std::string& n) { return f.view.ColumnPlaceOf(n); }, 255, 2);
+      selRows, selCols, 4, 3, [&f](const text::SheetText& n) { return f.view.RowPlaceOf(n); },
+      [&f](const text::SheetText& n) { return f.view.ColumnPlaceOf(n); }, 255, 2);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0], (OutlineBox{0, 1, 2, 1, 255, 2}));
   EXPECT_EQ(out[1], (OutlineBox{2, 0, 2, 3, 255, 2}));

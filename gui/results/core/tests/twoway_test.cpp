@@ -44,7 +44,7 @@ struct Fixture {
   void Layout() { view.Layout({&options, &fonts, &measurer, 96}); }
   std::string Rows() const {
     std::string s;
-    for (const auto& n : view.DisplayNames(kRowTree)) s += n;
+    for (const auto& n : view.DisplayNames(kRowTree)) s += n.bytes();
     return s;
   }
   std::vector<graph::RecordedOp> Draw(bool bw = false) {
@@ -68,7 +68,7 @@ TEST(TwoWayTest, SwappingTheRootTwiceRestoresTheOrder) {
   // The columns: ((x y) z) at the root gives z x y.
   f.view.SwapSubtrees({kColumnTree, 1});
   std::string cols;
-  for (const auto& n : f.view.DisplayNames(kColumnTree)) cols += n;
+  for (const auto& n : f.view.DisplayNames(kColumnTree)) cols += n.bytes();
   EXPECT_EQ(cols, "zxy");
 }
 
@@ -195,7 +195,7 @@ TEST(TwoWayTest, SavedWithOutlinesAndAnEditedNameReadsBackEqual) {
   auto target = f.view.LabelAt({L.RowLeavesX + 2, L.FirstRowTop + L.Grid.K + 1});
   ASSERT_TRUE(target);
   EXPECT_EQ(target->Text, "D");
-  f.view.SetName(*target, "Dune " + std::string(300, 'x'));
+  f.view.SetName(*target, text::SheetText("Dune " + std::string(300, 'x')));
   EXPECT_EQ(f.view.DisplayNames(kRowTree)[1].size(), 255u);
   f.view.Outlines().push_back(MakeOutline({0, 0}, {1, 1}, 255, 2));
   f.view.Outlines().push_back(MakeOutline({2, 3}, {0, 2}, 0xFF0000, 9));

@@ -13,7 +13,7 @@ namespace fw::resultcore::fixtures {
 inline dendro::Tree MakeTree(std::vector<std::string> names, std::vector<dendro::Fusion> fusions,
                              std::vector<int> order) {
   dendro::Tree t;
-  t.names = std::move(names);
+  t.names = text::sheetTexts(names);
   t.fusions = std::move(fusions);
   t.order = std::move(order);
   for (const auto& f : t.fusions) {

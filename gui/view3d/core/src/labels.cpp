@@ -155,9 +155,10 @@ std::vector<PlacedText> PlaceLabels(const LabelInput& in, const MeasureText& mea
     for (const auto& tip : tips) {
       const auto k = static_cast<std::size_t>(tip.item);
       if (k >= in.vectorNames.size()) continue;
-      const TextSize ts = measure(TextRole::JointLabel, in.vectorNames[k]);
-      out.push_back({TextRole::JointLabel, in.vectorNames[k], Round(tip.at.x),
-                     PH - Round(tip.at.y) - ts.height, -1});
+      const std::string shown = text::toUtf8(in.vectorNames[k]);
+      const TextSize ts = measure(TextRole::JointLabel, shown);
+      out.push_back(
+          {TextRole::JointLabel, shown, Round(tip.at.x), PH - Round(tip.at.y) - ts.height, -1});
     }
   }
   return out;

@@ -101,12 +101,13 @@ std::optional<Hit> HitTest(const std::vector<ScreenItem>& tips, const std::vecto
   return std::nullopt;
 }
 
-std::string PointHint(const std::string& name, const Vec3& c,
-                      const std::array<std::string, 3>& titles) {
+text::SheetText PointHint(const text::SheetText& name, const Vec3& c,
+                          const std::array<std::string, 3>& titles) {
   const float v[3] = {c.x, c.y, c.z};
-  std::string hint = name;
+  text::SheetText hint = name;
   for (int k = 0; k < 3; ++k)
-    hint += "\r" + titles[static_cast<std::size_t>(k)] + ": " + model::FormatGeneral(v[k], 5);
+    hint = text::joined(hint, "\r", titles[static_cast<std::size_t>(k)], ": ",
+                        model::FormatGeneral(v[k], 5));
   return hint;
 }
 

@@ -54,9 +54,10 @@ TEST(SceneAtAnyUnit, ItemsTicksAndFrameStayInPlace) {
         const auto& list = f == 0 ? in.rows : in.cols;
         ASSERT_EQ(got.size(), list.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
-          SCOPED_TRACE(list[i].name);
+          SCOPED_TRACE(list[i].name.bytes());
           // The hint of a row reads its scores to five digits.
-          const std::string hint = PointHint("b", in.rows[1].axes, {"Axis 1", "Axis 2", "Axis 3"});
+          const std::string hint =
+              PointHint("b", in.rows[1].axes, {"Axis 1", "Axis 2", "Axis 3"}).bytes();
           const std::size_t at = hint.find("Axis 1: ") + 8;
           double x = 0;
           const auto [end, ec] = std::from_chars(hint.data() + at, hint.data() + hint.size(), x);
@@ -109,7 +110,7 @@ TEST(SceneBeyondSinglePrecision, ItemsSitOnTheirShareOfASpreadOf6e38) {
     const double want[] = {-1, 1, 0, 0.5};
     ASSERT_EQ(s.itemPositions[0].size(), 4u);
     for (std::size_t i = 0; i < 4; ++i)
-      EXPECT_NEAR(s.itemPositions[0][i].x, want[i], 1e-3) << in.rows[i].name;
+      EXPECT_NEAR(s.itemPositions[0][i].x, want[i], 1e-3) << in.rows[i].name.bytes();
     for (const Primitive& p : s.primitives)
       for (const Vec3& v : p.vertices) ASSERT_TRUE(std::isfinite(v.x + v.y + v.z));
     for (const AxisTicks& t : s.ticks) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/platform/files.h"
 
 namespace fw::model {
@@ -85,6 +86,8 @@ std::string FileDateStamp(const std::filesystem::path& path);
 inline constexpr int kMaxCategories = 32;
 std::string FileAccessErrorMsg(std::string_view file);
 std::string CouldNotAppendMsg(std::string_view file);
-std::string CategoryLimitMsg(std::string_view columnName);
+// The refusal of a grouping variable with too many categories; the name is worksheet
+// text, the message display text (UTF-8).
+std::string CategoryLimitMsg(const fw::text::SheetText& columnName);
 
 }  // namespace fw::model

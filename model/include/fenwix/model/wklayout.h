@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/model/wksheet.h"
 
 namespace fw::model {
@@ -24,24 +25,26 @@ std::vector<std::string> CheckLayout(SheetParams& p);
 
 // The warning shown when the Main and Second matrices have the same number of rows
 // but their names differ at some position (fw::text::sameShortName); empty when they agree.
-std::string RowNamesMismatch(const std::vector<std::string>& mainNames,
-                             const std::vector<std::string>& secondNames);
+// The names are worksheet text; the message is display text (UTF-8).
+std::string RowNamesMismatch(const fw::text::SheetTexts& mainNames,
+                             const fw::text::SheetTexts& secondNames);
 
 // Two names that are the same in their first 8 characters (the blanks and control
 // characters around them aside, fw::text::sameShortName), wholly equal names included: the engines
 // keep 8 characters of a name, so their results would show the two as one, and an analysis that
 // names one of them could take the other.
 struct NameClash {
-  std::string first, second;              // in the order of the list
+  fw::text::SheetText first, second;      // in the order of the list
   std::size_t firstAt = 0, secondAt = 0;  // their places in the list, from 1
 };
-std::optional<NameClash> FirstNameClash(const std::vector<std::string>& names);
+std::optional<NameClash> FirstNameClash(const fw::text::SheetTexts& names);
 
 // The refusal of a run over a matrix (`matrixName`, "Main" or "Second") whose row names
 // or column names hold such a pair, naming both and the entity; empty when none does.
-std::string NameClashMessage(const std::string& matrixName,
-                             const std::vector<std::string>& rowNames, const std::string& rowEntity,
-                             const std::vector<std::string>& colNames,
-                             const std::string& colEntity);
+// The names and entities are worksheet text; the message is display text (UTF-8).
+std::string NameClashMessage(const std::string& matrixName, const fw::text::SheetTexts& rowNames,
+                             const fw::text::SheetText& rowEntity,
+                             const fw::text::SheetTexts& colNames,
+                             const fw::text::SheetText& colEntity);
 
 }  // namespace fw::model

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
+
 namespace fw::dendro {
 
 inline constexpr std::string_view kDendrogramMagic = "Dendprep";
@@ -31,7 +33,7 @@ struct Fusion {
 // One tree: the items' names in item order, the fusions in file order and the
 // leaves in display order (0-based item numbers).
 struct Tree {
-  std::vector<std::string> names;
+  fw::text::SheetTexts names;  // as the worksheet holds them
   std::vector<Fusion> fusions;
   std::vector<int> order;
   // Over the fusions' levels; 3.4e38 and -3.4e38 when there is no fusion.

@@ -58,7 +58,7 @@ class TColorGroupForm : public QDialog {
 // "Clear" button; a list without items is hidden.
 class TPtLabelForm : public QDialog {
  public:
-  using Items = std::vector<std::pair<std::string, bool>>;  // name, marked
+  using Items = std::vector<std::pair<text::SheetText, bool>>;  // name, marked
   TPtLabelForm(const Items& rows, const Items& cols, const text::SheetText& rowEntity,
                const text::SheetText& colEntity, QWidget* parent = nullptr);
   std::vector<bool> Marks(int list) const;  // 0 rows, 1 columns

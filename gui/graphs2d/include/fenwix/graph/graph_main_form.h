@@ -181,7 +181,7 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   };
   // The legend of the groups.
   struct LegendState {
-    std::string Title;
+    text::SheetText Title;  // the grouping variable's name
     std::vector<std::string> Captions;
     std::vector<int> FirstRows;  // a row of each group, whose symbol and colour are drawn
     Point DragOffset;
@@ -282,7 +282,7 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   GraphFilesState Files;
   AxisTitleTexts AxisTitles;
   bool Activated = false;
-  std::optional<std::vector<std::string>> RowCaptions;  // row labels not from the graph file
+  std::optional<text::SheetTexts> RowCaptions;  // row labels not from the graph file
   // Overlay, grouping and labels; the range of the overlay variable's values.
   OverlayState Overlay;
   ValueSpan OverlaySpan;

@@ -30,17 +30,15 @@ class TOrderedMatrixForm final : public TOrderedTableWindow {
   std::optional<resultcore::LabelEditTarget> LabelAt(graph::Point p) const override {
     return view_.LabelAt(p);
   }
-  void SetName(const resultcore::LabelEditTarget& t, const std::string& text) override {
+  void SetName(const resultcore::LabelEditTarget& t, const text::SheetText& text) override {
     view_.SetName(t, text);
   }
-  std::vector<std::string> DisplayRowNames() const override { return view_.DisplayRowNames(); }
-  std::vector<std::string> DisplayColumnNames() const override {
-    return view_.DisplayColumnNames();
-  }
-  std::optional<int> RowPlaceOf(const std::string& name) const override {
+  text::SheetTexts DisplayRowNames() const override { return view_.DisplayRowNames(); }
+  text::SheetTexts DisplayColumnNames() const override { return view_.DisplayColumnNames(); }
+  std::optional<int> RowPlaceOf(const text::SheetText& name) const override {
     return view_.RowPlaceOf(name);
   }
-  std::optional<int> ColumnPlaceOf(const std::string& name) const override {
+  std::optional<int> ColumnPlaceOf(const text::SheetText& name) const override {
     return view_.ColumnPlaceOf(name);
   }
   const char* IdleHint() const override;

@@ -74,15 +74,15 @@ class TOrderedTableWindow : public TResultWindow {
   virtual std::vector<resultcore::OutlineBox>& MutableOutlines() = 0;
   virtual text::SheetText HintAt(resultcore::Cell cell) const = 0;
   virtual std::optional<resultcore::LabelEditTarget> LabelAt(graph::Point p) const = 0;
-  virtual void SetName(const resultcore::LabelEditTarget& target, const std::string& text) = 0;
-  virtual std::vector<std::string> DisplayRowNames() const = 0;
-  virtual std::vector<std::string> DisplayColumnNames() const = 0;
+  virtual void SetName(const resultcore::LabelEditTarget& target, const text::SheetText& text) = 0;
+  virtual text::SheetTexts DisplayRowNames() const = 0;
+  virtual text::SheetTexts DisplayColumnNames() const = 0;
   // The display position at which a selected row or column name is outlined: by
   // default the first display position holding it.
-  virtual std::optional<int> RowPlaceOf(const std::string& name) const {
+  virtual std::optional<int> RowPlaceOf(const text::SheetText& name) const {
     return resultcore::FirstPlaceOf(DisplayRowNames(), name);
   }
-  virtual std::optional<int> ColumnPlaceOf(const std::string& name) const {
+  virtual std::optional<int> ColumnPlaceOf(const text::SheetText& name) const {
     return resultcore::FirstPlaceOf(DisplayColumnNames(), name);
   }
   virtual const char* IdleHint() const = 0;

@@ -164,7 +164,7 @@ class TResultWindow : public QWidget, private graph::PictureSource {
                      std::function<void()> opening = {});
   // After a reading: the second matrix must hold the row items, by name and in order
   // (else a message and no coding); then the grouping variables and the coding anew.
-  void SetUpGrouping(const std::vector<std::string>& rowNames);
+  void SetUpGrouping(const text::SheetTexts& rowNames);
   // The coding for the chosen grouping variable, given to the picture by SetGroupCoding;
   // none when coding is off, not allowed or the column has too many categories.
   void MakeDendrogramColorList();

@@ -95,7 +95,7 @@ class TScatterplotForm final : public TResultWindow {
   // The values of a list item's column and the row names of its source; false when the
   // name is not found or the matrix cannot be read.
   bool ReadVariable(const QComboBox* box, int item, std::vector<float>& values,
-                    std::vector<std::string>* names);
+                    text::SheetTexts* names);
   bool ReadScatterPoints();
   void CheckLabelsAssigned();
   void MakeColorList();

@@ -32,13 +32,13 @@ class TDendrogramTwoWayGraphForm final : public TOrderedTableWindow {
   std::optional<resultcore::LabelEditTarget> LabelAt(graph::Point p) const override {
     return view_.LabelAt(p);
   }
-  void SetName(const resultcore::LabelEditTarget& t, const std::string& text) override {
+  void SetName(const resultcore::LabelEditTarget& t, const text::SheetText& text) override {
     view_.SetName(t, text);
   }
-  std::vector<std::string> DisplayRowNames() const override {
+  text::SheetTexts DisplayRowNames() const override {
     return view_.DisplayNames(resultcore::kRowTree);
   }
-  std::vector<std::string> DisplayColumnNames() const override {
+  text::SheetTexts DisplayColumnNames() const override {
     return view_.DisplayNames(resultcore::kColumnTree);
   }
   const char* IdleHint() const override;

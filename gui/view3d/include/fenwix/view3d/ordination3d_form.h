@@ -111,7 +111,7 @@ class TOrdination3DForm : public QMainWindow {
   const std::vector<LegendItem>& Legend() const { return legend_; }
   void SelectGroupClick();
   void VariableCutoffButtonClick();
-  const std::string& LastHint() const { return hint_; }
+  const text::SheetText& LastHint() const { return hint_; }
   const gui::ClickHint& ClickHints() const { return *clickHint_; }
   // The hint the picture shows under a resting mouse: empty while hints are off.
   const QString& PaintBoxHint() const { return paintBoxHint_; }
@@ -231,7 +231,7 @@ class TOrdination3DForm : public QMainWindow {
   std::vector<Color> rowColours_;
   QImage image_;
   std::vector<PlacedText> texts_;
-  std::string hint_;
+  text::SheetText hint_;                 // a point's name and place, or a variable's name
   gui::ClickHint* clickHint_ = nullptr;  // a clicked point's name, shown for its time
   QString paintBoxHint_;
   std::vector<LegendItem> legend_;

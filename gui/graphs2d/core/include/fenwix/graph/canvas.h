@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
+
 namespace fw::graph {
 
 struct Point {
@@ -162,6 +164,10 @@ class Canvas {
   // font's escapement about that point.
   virtual void textOut(Point p, std::string_view utf8) = 0;
   virtual Size textExtent(std::string_view utf8) const = 0;  // logical units, current font
+  // A worksheet's name (a point's, a variable's, a legend's title) written and measured as
+  // the screen shows it: through the one conversion of the worksheets' set.
+  void nameOut(Point p, const text::SheetText& name) { textOut(p, text::toUtf8(name)); }
+  Size nameExtent(const text::SheetText& name) const { return textExtent(text::toUtf8(name)); }
   virtual int pixelsPerInch() const = 0;
 
   // Mapping, clipping and images.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
+
 namespace fw::graph {
 
 // A small array indexed from 1, as axis numbers, screen axes and axis pairs are.
@@ -27,19 +29,19 @@ using AxisValues = OneBased<float, 3>;  // one value per ordination axis 1..3
 // One point line of a graph score file. The window keeps the point's label control
 // beside the list, at the same index.
 struct GraphPoint {
-  std::string Name;  // at most 8 characters
-  AxisValues Coord;  // working coordinates, written only by this engine
-  AxisValues Score;  // raw scores from the file
-  int LabelDX = 0;   // pixel offsets of the label
+  text::SheetText Name;  // as the engine wrote it, at most 8 characters
+  AxisValues Coord;      // working coordinates, written only by this engine
+  AxisValues Score;      // raw scores from the file
+  int LabelDX = 0;       // pixel offsets of the label
   int LabelDY = 0;
 };
 
 // One joint-plot variable (a column of the second matrix).
 struct JointPlotItem {
-  std::string Name;
-  int Column = 0;       // 0-based column in the matrix data
-  AxisValues R;         // Pearson r with each axis of the rows
-  float SignedR2X = 0;  // r*|r| with the horizontal and the vertical displayed axis
+  text::SheetText Name;  // the second matrix's column name
+  int Column = 0;        // 0-based column in the matrix data
+  AxisValues R;          // Pearson r with each axis of the rows
+  float SignedR2X = 0;   // r*|r| with the horizontal and the vertical displayed axis
   float SignedR2Y = 0;
   AxisValues Coord;    // working tip (biplot lines only)
   AxisValues Score;    // biplot scores from the column file (biplot lines only)

@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/results/grfile.h"
 
 namespace fw::graph {
 
 struct DistributionPoint {
-  std::string Name;  // the record name, at most 8 characters
-  float X = 0;       // value of column 0
-  float Y = 0;       // value of the distribution's column
+  text::SheetText Name;  // the record name as the worksheet holds it, at most 8 characters
+  float X = 0;           // value of column 0
+  float Y = 0;           // value of the distribution's column
   bool Missing = false;
   bool Visible = true;      // inside the user range (set by the layout)
   int Series = 0;           // position of the distribution in the plotted set

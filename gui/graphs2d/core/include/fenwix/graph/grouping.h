@@ -41,13 +41,12 @@ float CellValue(std::span<const MatrixRow> rows, int row, int column);
 // The row labels by the option "Labels From": 0 the names of the graph file, 1 the row
 // names of the second matrix (only with one name per point), 2 the value of the
 // grouping column (only with one matrix row per point). None when the source does
-// not fit: the labels stay as they are. The labels are the canvas's data text, which
-// shows the worksheets' bytes of a row name as the worksheets' characters.
-std::optional<std::vector<std::string>> RowLabelTexts(int labelsFrom,
-                                                      const std::vector<std::string>& pointNames,
-                                                      const text::SheetTexts* secondRowNames,
-                                                      std::span<const MatrixRow> secondMatrix,
-                                                      int groupColumn);
+// not fit: the labels stay as they are. The labels are worksheet text (a value's caption
+// is ASCII, the same bytes there), shown through the one conversion.
+std::optional<text::SheetTexts> RowLabelTexts(int labelsFrom, const text::SheetTexts& pointNames,
+                                              const text::SheetTexts* secondRowNames,
+                                              std::span<const MatrixRow> secondMatrix,
+                                              int groupColumn);
 
 // The message of the point labels: more than 600 points in a list labelled together.
 inline constexpr int kMaxLabels = 600;

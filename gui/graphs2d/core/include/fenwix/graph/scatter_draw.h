@@ -37,7 +37,7 @@ struct ScatterDrawInputs {
   float OverlayMin = 0;
   double OverlayRange = 0;  // in double: it can lie beyond single precision
   // Captions of the row labels when they are not the points' names ("Labels From").
-  const std::vector<std::string>* RowCaptions = nullptr;
+  const text::SheetTexts* RowCaptions = nullptr;
   // Captions typed over single labels, in place of the others.
   const std::map<LabelId, std::string>* EditedCaptions = nullptr;
   int VectorScale = 100;  // joint-plot vectors' length, percent ("Vector Scale")
@@ -55,9 +55,9 @@ std::vector<int> PointsHit(const ScatterLayout& L, const OrdinationGraph& g,
 // Symbol size of row point i: by the overlay variable's value under a quantitative overlay.
 int RowSymbolSize(const ScatterDrawInputs& in, int i);
 
-// The caption of a point's label.
-const std::string& PointCaption(const OrdinationGraph& g, const ScatterDrawInputs& in, int f,
-                                int i);
+// The caption of a point's label as the screen shows it: a typed caption as typed, a name
+// through the one conversion of the worksheets' set.
+std::string PointCaption(const OrdinationGraph& g, const ScatterDrawInputs& in, int f, int i);
 
 // Whether the label of point i of file f is drawn: its file's labels are on, or the
 // user showed it by a right click.
@@ -76,8 +76,8 @@ std::optional<LabelId> LabelAt(const ScatterLayout& L, const OrdinationGraph& g,
                                const TextMeasurer& measurer, int pixelsPerInch, Point at);
 
 // The hint of a clicked point: its name, CR, and its two displayed coordinates in the
-// general format with 5 significant digits.
-std::string PointHintText(const std::string& name, float x, float y);
+// general format with 5 significant digits; worksheet text like the name.
+text::SheetText PointHintText(const text::SheetText& name, float x, float y);
 
 inline constexpr const char* kLabelingHint =
     "Left click on a point to temporarily show the label\rRight click on a point to toggle label "

@@ -27,7 +27,7 @@ struct GroupCategory {
 };
 
 struct GroupCoding {
-  std::string Title;                      // the grouping variable's name
+  std::string Title;                      // the grouping variable's name, as shown (UTF-8)
   std::vector<GroupCategory> Categories;  // ascending by value
   std::vector<int> ColorList;             // per matrix row, its index in Categories
 };

@@ -29,7 +29,7 @@ void SortScores(std::span<float> score, std::span<int> order);
 // The main matrix as the ordered tables read it.
 struct MainMatrix {
   int Rows = 0, Columns = 0;
-  std::vector<std::string> RowNames, ColumnNames;
+  text::SheetTexts RowNames, ColumnNames;
   std::vector<graph::MatrixRow> Data;
 };
 
@@ -38,7 +38,7 @@ struct MainMatrix {
 struct SidePoints {
   std::array<std::vector<int>, kOrderedAxes> Order;
   std::array<std::vector<float>, kOrderedAxes> Score;
-  std::vector<std::string> Names;  // in point order
+  text::SheetTexts Names;  // in point order
   bool FromFile = false;
   bool HasAxis2 = false, HasAxis3 = false;
   int Count() const { return static_cast<int>(Names.size()); }
@@ -60,7 +60,7 @@ struct LabelEditTarget {
   int Position = 0;
   graph::Point At{};
   int Width = 0;
-  std::string Text;
+  text::SheetText Text;
 };
 
 using ErrorSink = std::function<void(const std::string&)>;
@@ -93,12 +93,12 @@ class OrderedMatrixView {
   // The point shown at a display position on the current axis.
   int RowPoint(int position) const;
   int ColumnPoint(int position) const;
-  std::vector<std::string> DisplayRowNames() const;
-  std::vector<std::string> DisplayColumnNames() const;
+  text::SheetTexts DisplayRowNames() const;
+  text::SheetTexts DisplayColumnNames() const;
   // Where a name is outlined: the display position on the current axis of the first
   // point (in file order) bearing it; none when no point bears it.
-  std::optional<int> RowPlaceOf(const std::string& name) const;
-  std::optional<int> ColumnPlaceOf(const std::string& name) const;
+  std::optional<int> RowPlaceOf(const text::SheetText& name) const;
+  std::optional<int> ColumnPlaceOf(const text::SheetText& name) const;
   float CellValueAt(Cell cell) const;
   text::SheetText HintAt(Cell cell) const;
 
@@ -116,12 +116,12 @@ class OrderedMatrixView {
   // The name under a double click at p, when names are shown.
   std::optional<LabelEditTarget> LabelAt(graph::Point p) const;
   // The edited text becomes the name of the point shown there.
-  void SetName(const LabelEditTarget& target, const std::string& text);
+  void SetName(const LabelEditTarget& target, const text::SheetText& text);
 
  private:
   bool ReadSide(int t, const std::string& file, const ErrorSink& error, const AbortPoll& abort);
   void SortSide(SidePoints& side) const;
-  void OwnOrder(SidePoints& side, const std::vector<std::string>& names) const;
+  void OwnOrder(SidePoints& side, const text::SheetTexts& names) const;
 
   SidePoints rows_, columns_;
   MainMatrix matrix_;

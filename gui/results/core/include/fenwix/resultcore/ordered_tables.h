@@ -98,20 +98,21 @@ int OutlineAt(std::span<const OutlineBox> boxes, Cell cell);
 // One outline across the whole row for every selected row name, then one down the whole
 // column for every selected column name, each at the first display position holding
 // that name; a name shown nowhere adds nothing.
-std::vector<OutlineBox> RowColumnOutlines(std::span<const std::string> selectedRows,
-                                          std::span<const std::string> selectedColumns,
-                                          std::span<const std::string> displayRows,
-                                          std::span<const std::string> displayColumns, int colour,
-                                          int weight);
+std::vector<OutlineBox> RowColumnOutlines(std::span<const text::SheetText> selectedRows,
+                                          std::span<const text::SheetText> selectedColumns,
+                                          std::span<const text::SheetText> displayRows,
+                                          std::span<const text::SheetText> displayColumns,
+                                          int colour, int weight);
 // The display position at which a name is outlined; none when it is shown nowhere.
-using NamePlace = std::function<std::optional<int>(const std::string&)>;
+using NamePlace = std::function<std::optional<int>(const text::SheetText&)>;
 // The same over `rows` by `columns` display positions, each name at the place given.
-std::vector<OutlineBox> RowColumnOutlines(std::span<const std::string> selectedRows,
-                                          std::span<const std::string> selectedColumns, int rows,
-                                          int columns, const NamePlace& rowAt,
+std::vector<OutlineBox> RowColumnOutlines(std::span<const text::SheetText> selectedRows,
+                                          std::span<const text::SheetText> selectedColumns,
+                                          int rows, int columns, const NamePlace& rowAt,
                                           const NamePlace& columnAt, int colour, int weight);
 // The first position in `names` holding `name`.
-std::optional<int> FirstPlaceOf(std::span<const std::string> names, const std::string& name);
+std::optional<int> FirstPlaceOf(std::span<const text::SheetText> names,
+                                const text::SheetText& name);
 // The stored outlines in list order: their own colour (the foreground in black and
 // white) and weight, clear brush.
 void DrawOutlines(graph::Canvas& canvas, const TableGrid& grid, std::span<const OutlineBox> boxes,
@@ -119,7 +120,8 @@ void DrawOutlines(graph::Canvas& canvas, const TableGrid& grid, std::span<const 
 
 // The hint of a clicked cell: "<row name>, <column name>" CR and the value in general
 // format with up to 15 significant digits.
-text::SheetText CellHint(const std::string& rowName, const std::string& columnName, float value);
+text::SheetText CellHint(const text::SheetText& rowName, const text::SheetText& columnName,
+                         float value);
 
 // The matrix-coding legend: "Matrix Coding" over two markers ("Presence", "Absence")
 // or a gradient from "Min" to "Max".

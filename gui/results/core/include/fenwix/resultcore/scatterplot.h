@@ -51,7 +51,7 @@ inline constexpr const char* kNothingShownMsg =
 inline constexpr const char* kRangeExcludesMsg = "User-defined graph range excludes values.";
 
 struct ScatterPoint {
-  std::string Name;  // the row name, cut to 8 characters
+  text::SheetText Name;  // the row name, cut to 8 characters
   std::array<float, 2> Value{};
   std::array<float, 2> Plotted{};
   bool Visible = true;
@@ -71,7 +71,7 @@ struct ScatterplotStyle {
 // The legend of the grouping variable: its name and one caption per category.
 struct ScatterLegend {
   bool Present = false;
-  std::string Title;
+  text::SheetText Title;  // the grouping variable's name
   std::vector<std::string> Entries;
   std::vector<int> FirstRows;  // a row of each category: its symbol and colour
 };
@@ -80,7 +80,7 @@ class ScatterplotView {
  public:
   // New points: names and the values of both slots (equally many), with the two
   // variables' names. The means are taken over all points.
-  void SetPoints(const std::vector<std::string>& names, const std::vector<float>& x,
+  void SetPoints(const text::SheetTexts& names, const std::vector<float>& x,
                  const std::vector<float>& y, const std::string& xName, const std::string& yName);
   // Another variable for one slot; false when the count differs from the points'.
   bool SetSlot(int slot, const std::vector<float>& values, const std::string& name);
@@ -105,8 +105,8 @@ class ScatterplotView {
   // with these captions (the names unless "Labels From" says otherwise).
   void SetLabelsAssigned(bool assigned) { labelsAssigned_ = assigned; }
   bool LabelsAssigned() const { return labelsAssigned_; }
-  void SetCaptions(std::vector<std::string> captions) { captionTexts_ = std::move(captions); }
-  const std::string& Caption(int i) const;
+  void SetCaptions(text::SheetTexts captions) { captionTexts_ = std::move(captions); }
+  const text::SheetText& Caption(int i) const;
   // The text point i's label shows: what the user typed for it, else its caption.
   std::string LabelText(int i) const;
   // Point i's label shows: every label with "Label Points", else those the user showed.
@@ -150,7 +150,7 @@ class ScatterplotView {
   graph::Rect PointLabelBox(int i, const graph::Font& font) const;
 
   std::vector<ScatterPoint> points_;
-  std::vector<std::string> captionTexts_;
+  text::SheetTexts captionTexts_;
   std::array<float, 2> means_{};
   std::array<std::string, 2> captions_;
   bool swapped_ = false;

@@ -74,7 +74,7 @@ class TwoWayView {
   std::vector<OutlineBox>& Outlines() { return file_.boxes; }
   const std::vector<OutlineBox>& Outlines() const { return file_.boxes; }
 
-  std::vector<std::string> DisplayNames(int t) const;
+  text::SheetTexts DisplayNames(int t) const;
   float CellValueAt(Cell cell) const;
   text::SheetText HintAt(Cell cell) const;
 
@@ -96,7 +96,7 @@ class TwoWayView {
 
   std::optional<LabelEditTarget> LabelAt(graph::Point p) const;
   // At most 255 characters of the text become the leaf's name.
-  void SetName(const LabelEditTarget& target, const std::string& text);
+  void SetName(const LabelEditTarget& target, const text::SheetText& text);
 
  private:
   void DrawTree(graph::Canvas* canvas, int t);

@@ -45,7 +45,7 @@ struct LabelInput {
   Viewport viewport;
   int surfaceHeight = 0;
   std::array<std::string, 5> axisTitles{"Axis 1", "Axis 1", "Axis 2", "Axis 2", "Axis 3"};
-  std::vector<std::string> vectorNames;  // by vector order
+  text::SheetTexts vectorNames;  // by vector order
 };
 
 std::vector<PlacedText> PlaceLabels(const LabelInput& in, const MeasureText& measure);

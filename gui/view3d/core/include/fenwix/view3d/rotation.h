@@ -74,9 +74,10 @@ std::optional<Hit> HitTest(const std::vector<ScreenItem>& tips, const std::vecto
                            const std::vector<ScreenItem>& cols, int x, int y, int surfaceHeight);
 
 // The hint of a point: its name, then each axis title with its working coordinate in
-// the general format of 5 significant digits, a line each.
-std::string PointHint(const std::string& name, const Vec3& coordinates,
-                      const std::array<std::string, 3>& axisTitles);
+// the general format of 5 significant digits, a line each; worksheet text like the name
+// (the titles are the program's own, ASCII).
+text::SheetText PointHint(const text::SheetText& name, const Vec3& coordinates,
+                          const std::array<std::string, 3>& axisTitles);
 
 // ---- The animated recording ---------------------------------------------------------------
 

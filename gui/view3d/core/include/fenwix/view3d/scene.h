@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/view3d/options.h"
 #include "fenwix/view3d/projection.h"
 
@@ -17,15 +18,15 @@ enum class SpeciesAs : int { Points = 0, Lines = 1, Both = 2 };
 
 // One plotted item: its name and working coordinates on axes 1, 2, 3.
 struct ScenePoint {
-  std::string name;
+  text::SheetText name;  // as the graph file holds it
   Vec3 axes;
 };
 
 // One joint-plot variable as the scene draws it.
 struct SceneVector {
-  std::string name;
-  Vec3 signedR2;     // r * |r| per axis
-  Vec3 biplotScore;  // working biplot coordinates per axis (after CCA)
+  text::SheetText name;  // the second matrix's column name
+  Vec3 signedR2;         // r * |r| per axis
+  Vec3 biplotScore;      // working biplot coordinates per axis (after CCA)
   bool shown = false;
 };
 
