@@ -310,12 +310,12 @@ bool TDistributionsPlotForm::ReadData(const std::string& file) {
 void TDistributionsPlotForm::FillBox() {
   combo_->clear();
   for (const graph::DistributionItem& item : data_.Items())
-    combo_->addItem(graph::fromDataText(item.Name));
+    combo_->addItem(gui::FromWorksheet(item.Name));
   if (!data_.Items().empty()) combo_->setCurrentIndex(data_.Current());
 }
 
 void TDistributionsPlotForm::SetAxisLabels() {
-  const QString h = graph::fromDataText(data_.HorizontalTitle());
+  const QString h = gui::FromWorksheet(data_.HorizontalTitle());
   xLabel_->setText((swapped_ ? QStringLiteral("Y: ") : QStringLiteral("X: ")) + h);
   yLabel_->setText(swapped_ ? QStringLiteral("X:") : QStringLiteral("Y:"));
 }
@@ -404,7 +404,7 @@ void TDistributionsPlotForm::PlotDistributionsClick(bool down) {
 
 void TDistributionsPlotForm::SelectDistributionsClick() {
   if (!data_.Loaded()) return;
-  std::vector<std::string> names;
+  text::SheetTexts names;
   for (const graph::DistributionItem& item : data_.Items()) names.push_back(item.Name);
   // The vertical title as the graph shows it, typed there or not.
   const int yName = graph::kDistLabelValueName + 1;
@@ -450,10 +450,12 @@ void TDistributionsPlotForm::RangeButtonClick() {
       hi[k] = std::max(hi[k], values[k]);
     }
   }
+  // The names as display text: the vertical title is the user's own.
   const std::string names[2] = {
-      data_.HorizontalTitle(), data_.PlotAll() || data_.Items().empty()
-                                   ? data_.AxisTitles[1]
-                                   : data_.Items()[static_cast<std::size_t>(data_.Current())].Name};
+      text::toUtf8(data_.HorizontalTitle()),
+      data_.PlotAll() || data_.Items().empty()
+          ? data_.AxisTitles[1]
+          : text::toUtf8(data_.Items()[static_cast<std::size_t>(data_.Current())].Name)};
   for (int row = 0; row < 2; ++row) {
     const int slot = row == 0 ? h : v;
     grid.Rows[std::size_t(row)].Name = names[slot];

@@ -12,6 +12,7 @@
 #include "fenwix/formats/text.h"
 #include "fenwix/graph/distributions.h"
 #include "fenwix/kit/qt_canvas.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/celltext.h"
 
 namespace fw::results_gui {
@@ -20,8 +21,7 @@ namespace {
 constexpr int kHelp = 505;
 }  // namespace
 
-TSpeciesListForm::TSpeciesListForm(graph::GraphWindowHost& services,
-                                   const std::vector<std::string>& items,
+TSpeciesListForm::TSpeciesListForm(graph::GraphWindowHost& services, const text::SheetTexts& items,
                                    const std::vector<int>& selected,
                                    const std::string& verticalTitle, QWidget* parent)
     : QDialog(parent), services_(services) {
@@ -33,7 +33,7 @@ TSpeciesListForm::TSpeciesListForm(graph::GraphWindowHost& services,
   SpeciesListBox = new QListWidget(box);
   SpeciesListBox->setObjectName(QStringLiteral("SpeciesListBox"));
   SpeciesListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  for (const std::string& item : items) SpeciesListBox->addItem(graph::fromDataText(item));
+  for (const text::SheetText& item : items) SpeciesListBox->addItem(gui::FromWorksheet(item));
   for (int i : selected)
     if (QListWidgetItem* item = SpeciesListBox->item(i)) item->setSelected(true);
   grid->addWidget(SpeciesListBox, 0, 0, 2, 1);

@@ -24,9 +24,9 @@ namespace fw::results_gui {
 namespace {
 
 // `curves` distributions over 12 records of x, as the distributions engine writes them.
-std::string DistribFile(int curves) {
-  std::vector<std::string> names = {"Width", "Observed"};
-  for (int c = 1; c < curves; ++c) names.push_back("Fit" + std::to_string(c));
+std::string DistribFile(int curves, std::vector<std::string> names = {"Width", "Observed"}) {
+  for (int c = static_cast<int>(names.size()) - 1; c < curves; ++c)
+    names.push_back("Fit" + std::to_string(c));
   const auto v = static_cast<std::int32_t>(names.size());
   std::string s = gr::headStart() + gr::headRest("Leaf widths", 12, v, gr::kMissing, "Freq.   ") +
                   gr::nameBlock(names);
@@ -43,9 +43,9 @@ struct PlotWindow {
   ScriptedResultHost host;
   graph::GraphKit& kit = host.services.kit;
   std::unique_ptr<TDistributionsPlotForm> form;
-  explicit PlotWindow(int curves = 3) {
+  explicit PlotWindow(int curves = 3, std::vector<std::string> names = {"Width", "Observed"}) {
     graph::app();
-    fwtest::writeFile(dir / "Distrib.gr", DistribFile(curves));
+    fwtest::writeFile(dir / "Distrib.gr", DistribFile(curves, std::move(names)));
     host.files[kDistributionsKind] = (dir / "Distrib.gr").string();
     form = std::make_unique<TDistributionsPlotForm>(host);
     form->resize(760, 520);
@@ -80,6 +80,33 @@ TEST(DistributionsWindow, TheEnginesFilePlotsEveryDistributionWithTheLegend) {
   w.form->SwapClick(true);
   EXPECT_EQ(w.form->findChild<QLabel*>("XScatterLabel")->text(), "Y: Width");
   EXPECT_TRUE(w.form->Picture().Valid);
+}
+
+// The variables' names are the worksheet's: shown with the worksheet's letters in the box,
+// the axis caption, the legend and the selection list, even where their bytes would also
+// read as UTF-8 ("\xC3\xA9" is the worksheet's "Ã©", not "é").
+TEST(DistributionsWindow, TheWorksheetsNamesShowWithTheirLetters) {
+  PlotWindow w(3, {"Fl\xe4"
+                   "che",
+                   "\xC3\xA9t\xC3\xA9",
+                   "Esp\xe8"
+                   "ces"});
+  ASSERT_TRUE(w.form->Loaded());
+  const QString utf8Trap = QString::fromUtf8("\u00C3\u00A9t\u00C3\u00A9");
+  EXPECT_EQ(w.form->DistributionBox()->itemText(0), utf8Trap);
+  EXPECT_EQ(w.form->DistributionBox()->itemText(1), QString::fromUtf8("Esp\u00E8ces"));
+  EXPECT_EQ(QString::fromStdString(w.form->Data().SeriesNames().at(0)), utf8Trap);
+  EXPECT_EQ(QString::fromStdString(w.form->Data().AxisTitles[0]), QString::fromUtf8("Fl\u00E4che"));
+  w.form->SwapClick(true);
+  EXPECT_EQ(w.form->findChild<QLabel*>("XScatterLabel")->text(),
+            QString::fromUtf8("Y: Fl\u00E4che"));
+  QString listed;
+  w.host.services.dialogScript = [&](QDialog& d) {
+    listed = static_cast<TSpeciesListForm&>(d).SpeciesListBox->item(0)->text();
+    return QDialog::Rejected;
+  };
+  w.form->SelectDistributionsClick();
+  EXPECT_EQ(listed, utf8Trap);
 }
 
 TEST(DistributionsWindow, ThirtyTwoDistributionsAreAcceptedAndThirtyThreeRefused) {

@@ -17,7 +17,7 @@ constexpr std::size_t kSeparatorLength = 8;
 }  // namespace
 
 bool DistributionsData::IsSeparator(const DistributionItem& item) {
-  return item.Name == std::string(kSeparatorLength, kSeparatorChar);
+  return item.Name == text::SheetText(std::string(kSeparatorLength, kSeparatorChar));
 }
 
 void DistributionsData::Clear() { *this = DistributionsData{}; }
@@ -39,17 +39,18 @@ DistributionsLoad DistributionsData::Load(const std::filesystem::path& path) {
       file_ = {};
       return DistributionsLoad::Damaged;
   }
-  horizontalTitle_ = file_.names.empty() ? std::string() : file_.names[0];
+  horizontalTitle_ = file_.names.empty() ? text::SheetText() : text::SheetText(file_.names[0]);
   verticalTitle_ = file_.yLabel == kCountsTitle ? kCountsShown : file_.yLabel;
   for (int c = 1; c < file_.variables; ++c) {
     const std::string& name = file_.names[static_cast<std::size_t>(c)];
-    if (fw::text::trimControls(name) != kMissingColumn) items_.push_back({name, c});
+    if (fw::text::trimControls(name) != kMissingColumn)
+      items_.push_back({text::SheetText(name), c});
   }
   current_ = 0;
   verticalAxisTitle_ = verticalTitle_;
   for (int i = 0; i < static_cast<int>(items_.size()); ++i) selected_.push_back(i);
   plotAll_ = file_.displayMode == 0;
-  AxisTitles = {horizontalTitle_, verticalAxisTitle_};
+  AxisTitles = {text::toUtf8(horizontalTitle_), verticalAxisTitle_};
   loaded_ = true;
   BuildPoints();
   if (!plotAll_ && file_.startIndex > 0 && file_.startIndex < static_cast<int>(items_.size()))
@@ -138,9 +139,9 @@ void DistributionsData::SetSelection(std::vector<int> selected, std::string vert
 std::vector<std::string> DistributionsData::SeriesNames() const {
   std::vector<std::string> names;
   if (plotAll_) {
-    for (int s : selected_) names.push_back(items_[static_cast<std::size_t>(s)].Name);
+    for (int s : selected_) names.push_back(text::toUtf8(items_[static_cast<std::size_t>(s)].Name));
   } else if (!items_.empty()) {
-    names.push_back(items_[static_cast<std::size_t>(current_)].Name);
+    names.push_back(text::toUtf8(items_[static_cast<std::size_t>(current_)].Name));
   }
   return names;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/graph/graph_hosts.h"
 
 class QLineEdit;
@@ -17,7 +18,7 @@ namespace fw::results_gui {
 
 class TSpeciesListForm final : public QDialog {
  public:
-  TSpeciesListForm(graph::GraphWindowHost& services, const std::vector<std::string>& items,
+  TSpeciesListForm(graph::GraphWindowHost& services, const text::SheetTexts& items,
                    const std::vector<int>& selected, const std::string& verticalTitle,
                    QWidget* parent = nullptr);
 

@@ -28,7 +28,7 @@ struct DistributionPoint {
 
 // An entry of the distribution box: its name and value column (1 .. V - 1).
 struct DistributionItem {
-  std::string Name;
+  text::SheetText Name;  // a column name of the worksheet the distributions were taken from
   int Column = 0;
 };
 
@@ -53,7 +53,8 @@ class DistributionsData {
 
   const gr::Content& File() const { return file_; }
   const std::string& Title() const { return file_.title; }
-  const std::string& HorizontalTitle() const { return horizontalTitle_; }
+  // The horizontal variable's name as the worksheet holds it.
+  const text::SheetText& HorizontalTitle() const { return horizontalTitle_; }
   // The file's vertical title, "Freq." shown as "Frequency".
   const std::string& VerticalTitle() const { return verticalTitle_; }
 
@@ -77,13 +78,14 @@ class DistributionsData {
   const std::string& VerticalAxisTitle() const { return verticalAxisTitle_; }
   void SetSelection(std::vector<int> selected, std::string verticalAxisTitle);
 
-  // The titles of the two values: [0] the horizontal variable, [1] the vertical title.
+  // The titles of the two values as display text: [0] the horizontal variable's name,
+  // [1] the vertical title.
   std::array<std::string, 2> AxisTitles;
 
   const std::vector<DistributionPoint>& Points() const { return points_; }
   std::vector<DistributionPoint>& MutablePoints() { return points_; }
   int SeriesCount() const { return plotAll_ ? static_cast<int>(selected_.size()) : 1; }
-  // The legend's captions: the plotted distributions' names.
+  // The legend's captions as display text: the plotted distributions' names.
   std::vector<std::string> SeriesNames() const;
   // Means of X and of Y over the points with neither value missing.
   float MeanX() const { return meanX_; }
@@ -95,7 +97,8 @@ class DistributionsData {
 
   gr::Content file_;
   bool loaded_ = false;
-  std::string horizontalTitle_, verticalTitle_, verticalAxisTitle_;
+  text::SheetText horizontalTitle_;
+  std::string verticalTitle_, verticalAxisTitle_;
   std::vector<DistributionItem> items_;
   int current_ = 0;
   bool plotAll_ = false;
