@@ -83,6 +83,15 @@ inline std::string padded(std::string s, std::size_t w) {
   return s;
 }
 
+// An import of in.txt, and a list import of it with no delimiter and no line of field
+// names (the cases add theirs; a later setting of a key overrides the earlier one).
+inline const std::vector<std::string> kImport = {"ImportExportOption=1", "ImportName=@in.txt",
+                                                 "ModifyOption=0"};
+inline const std::vector<std::string> kListImport = {
+    "ImportExportOption=1", "ImportName=@in.txt",   "ModifyOption=0",      "FileType=3",
+    "ImpDbsFirstLine=0",    "ImpDbsTab=0",          "ImpDbsComma=0",       "ImpDbsSpace=0",
+    "ImpDbsSemicolon=0",    "ImpDbsDoubleQuotes=0", "ImpDbsSingleQuotes=0"};
+
 // The settings of a run with more of them.
 inline std::vector<std::string> with(std::vector<std::string> base,
                                      const std::vector<std::string>& more) {

@@ -22,13 +22,6 @@ using namespace portertest;
 // 2 condensed, 3 list).
 const std::vector<std::string> kExport = {"ImportExportOption=2", "ExportName=@out.txt",
                                           "ImportExportWorkFile=@m.wk1"};
-const std::vector<std::string> kImport = {"ImportExportOption=1", "ImportName=@in.txt",
-                                          "ModifyOption=0"};
-// A list import with no delimiter and no line of field names; the cases add theirs.
-const std::vector<std::string> kListImport = {
-    "ImportExportOption=1", "ImportName=@in.txt",   "ModifyOption=0",      "FileType=3",
-    "ImpDbsFirstLine=0",    "ImpDbsTab=0",          "ImpDbsComma=0",       "ImpDbsSpace=0",
-    "ImpDbsSemicolon=0",    "ImpDbsDoubleQuotes=0", "ImpDbsSingleQuotes=0"};
 const std::vector<std::string> kListExport = {"ImportExportOption=2",        "ExportName=@out.txt",
                                               "ImportExportWorkFile=@m.wk1", "FileType=3",
                                               "ExpDbsQuotedStrings=0",       "ExpDbsOmitZeros=0"};

@@ -18,12 +18,7 @@ namespace {
 
 using namespace portertest;
 
-const std::vector<std::string> kImport = {"ImportExportOption=1", "ImportName=@in.txt",
-                                          "ModifyOption=0"};
-const std::vector<std::string> kList = {
-    "ImportExportOption=1", "ImportName=@in.txt",   "ModifyOption=0",      "FileType=3",
-    "ImpDbsFirstLine=0",    "ImpDbsTab=0",          "ImpDbsComma=1",       "ImpDbsSpace=0",
-    "ImpDbsSemicolon=0",    "ImpDbsDoubleQuotes=0", "ImpDbsSingleQuotes=0"};
+const std::vector<std::string> kList = with(kListImport, {"ImpDbsComma=1"});
 
 std::string right(const std::string& s, std::size_t w) {
   return std::string(w > s.size() ? w - s.size() : 0, ' ') + s;
