@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "fenwix/engine/distance.h"
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/text.h"
@@ -57,8 +58,7 @@ SingleHold singleHold(double value, std::string_view text) {
   if (!std::isfinite(value) ||
       std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
     return SingleHold::Above;
-  if (std::fabs(value) < static_cast<double>(std::numeric_limits<float>::min()))
-    return SingleHold::Below;
+  if (belowSingle(value)) return SingleHold::Below;
   return SingleHold::Whole;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "fenwix/engine/distance.h"
 #include "fenwix/engine/gaugepos.h"
 #include "wk_trace.h"
 
@@ -68,10 +69,6 @@ bool Matrix::allocate(int n, int p) {
 }
 
 namespace {
-
-bool belowSingle(double v) {
-  return v != 0.0 && std::fabs(v) < static_cast<double>(std::numeric_limits<float>::min());
-}
 
 bool readBelowSingle(const std::vector<bool>& sheet, int k) {
   return k >= 1 && static_cast<std::size_t>(k) <= sheet.size() &&
