@@ -265,6 +265,14 @@ bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& item
   return !platform::ReplaceFileContents(file, text, platform::Links::Replace);
 }
 
+std::string groupsFileText(const std::string& matrixPath, std::string_view variable,
+                           const std::vector<std::string>& groups) {
+  std::string text = matrixPath + "\r\n" + std::string(variable) + "\r\n";
+  for (const std::string& g : groups) text += g + "\r\n";
+  text += '\x1a';
+  return text;
+}
+
 std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines) {
   std::string text;
   const std::string bytes = platform::ReadWholeFile(errorFile).value_or("");

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <tuple>
 
-#include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/meter_binding.h"
@@ -510,8 +509,8 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     for (int code : c.excluded) lines.push_back(std::to_string(code));
     const fs::path grouping = options.MRPPGroupingMatrix == 1 ? c.secondFile : c.mainFile;
     const fs::path file = c.startIn / groupsFile(options);
-    const std::string text = dialogs::GroupsFileText(
-        grouping.string(), text::SheetText(options.MRPPVarName.str()), lines);
+    const std::string text =
+        model::groupsFileText(grouping.string(), options.MRPPVarName.str(), lines);
     if (const platform::WriteFailure failed =
             platform::ReplaceFileContents(file, text, model::LinksFor(file.string()))) {
       err << "Could not write " << file.string() << ": " << failed.message()
