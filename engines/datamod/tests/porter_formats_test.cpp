@@ -1296,7 +1296,8 @@ TEST(PorterExports, TheEdgesOfSinglePrecisionComeBackFromEveryExport) {
     } else {
       EXPECT_NE(file.find(f.smallest), std::string::npos) << file;
       p.run(f.in);
-      ASSERT_EQ(p.code, 0) << p.error() << file;
+      EXPECT_EQ(p.code, 0) << p.error() << file;
+      if (p.code != 0) continue;
       const Matrix back = readMatrix(p / fw::files::kTemp);
       ASSERT_EQ(back.nrows, 4);
       ASSERT_EQ(back.ncols, 3);
