@@ -13,8 +13,8 @@
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/importable.h"
 #include "fenwix/formats/fixedheld.h"
-#include "fenwix/formats/single_edges.h"
 #include "fenwix/formats/shortnames.h"
+#include "fenwix/formats/single_edges.h"
 #include "fenwix/formats/text.h"
 
 namespace fw::datamod {
