@@ -6,11 +6,14 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
+#include "engine_run.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/model/wkwriter.h"
 #include "fenwix/sheets/matrix_sheet.h"
@@ -232,6 +235,44 @@ TEST(ImportWorkbook, ValuesBeyondSinglePrecisionComeBackExactly) {
     ASSERT_NE(cell, back.end()) << i;
     EXPECT_EQ(cell->second, (WkCell{'N', values[static_cast<std::size_t>(i)], {}}));
   }
+}
+
+// The edges of single precision that the engines accept (the largest single and the
+// smallest normal one, of either sign, and the next single inside each) go out to a
+// workbook and come back as values that the engines' worksheet reader takes, as the same
+// singles: the workbook's 16 digits of the largest single lie a hair above it as a double.
+TEST(ImportWorkbook, TheEdgesOfSinglePrecisionComeBackAsTheSameSingles) {
+  fwtest::TempDir dir;
+  fwtest::ChangeDir cd(dir.path());  // the engines' reader keeps its trace log here
+  constexpr float kMax = std::numeric_limits<float>::max(),
+                  kMin = std::numeric_limits<float>::min();
+  const std::vector<float> values = {kMax,
+                                     std::nextafter(kMax, 0.0f),
+                                     -kMax,
+                                     kMin,
+                                     std::nextafter(kMin, 1.0f),
+                                     -kMin,
+                                     -std::nextafter(kMin, 1.0f),
+                                     -std::nextafter(kMax, 0.0f)};
+  const int n = static_cast<int>(values.size());
+  WriteWk(dir / "m.wk1", [&](fw::model::WkOut& out) {
+    out.WriteWkInteger(0, 0, static_cast<std::int16_t>(n));
+    out.WriteWkLabel(0, 1, "Plots");
+    out.WriteWkInteger(1, 0, 1);
+    out.WriteWkLabel(1, 1, "Species");
+    out.WriteWkLabel(2, 1, "Q");
+    out.WriteWkLabel(3, 1, "Poa");
+    for (int i = 0; i < n; ++i) {
+      out.WriteWkLabel(4 + i, 0, "P" + std::to_string(i + 1));
+      out.WriteWkNumber(4 + i, 1, values[static_cast<std::size_t>(i)]);
+    }
+  });
+  std::string error;
+  ASSERT_TRUE(ExportWorkbook(dir / "m.wk1", dir / "out.xlsx", error)) << error;
+  ASSERT_TRUE(ImportWorkbook(dir / "out.xlsx", dir / "back.wk1", error)) << error;
+  const fw::eng::Matrix m = fwtest::readMatrix(dir / "back.wk1");
+  ASSERT_EQ(m.nrows, n);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(m.x(i, 0), values[static_cast<std::size_t>(i)]) << i;
 }
 
 // Names of a sheet that agree in their first 8 characters, in the rows and in the

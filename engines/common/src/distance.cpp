@@ -12,6 +12,8 @@
 #include <limits>
 #include <new>
 
+#include "fenwix/formats/single_edges.h"
+
 namespace fw::eng {
 
 namespace {
@@ -261,9 +263,7 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
 
 }  // namespace
 
-bool belowSingle(double value) {
-  return value != 0.0 && std::fabs(value) < std::numeric_limits<float>::min();
-}
+bool belowSingle(double value) { return fw::eng::roundsBelowNormalSingle(value); }
 
 EngineError checkGivenDistances(std::span<const float> values) {
   EngineError err;

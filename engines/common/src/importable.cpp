@@ -11,6 +11,7 @@
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/single_edges.h"
 #include "fenwix/formats/text.h"
 
 namespace fw::eng {
@@ -53,11 +54,12 @@ void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed) {
   give(m.colname, renamed.cols);
 }
 
+// Judged by the single the value rounds to, which the matrix stores: 3.40282347e38, nine
+// digits of the largest single, lies above it as a double and rounds to it; 1.7e38 more
+// rounds to infinity.
 SingleHold singleHold(double value, std::string_view text) {
   if (value == 0.0) return fw::eng::nonZeroMantissa(text) ? SingleHold::Below : SingleHold::Whole;
-  if (!std::isfinite(value) ||
-      std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
-    return SingleHold::Above;
+  if (!roundsToFiniteSingle(value)) return SingleHold::Above;
   if (belowSingle(value)) return SingleHold::Below;
   return SingleHold::Whole;
 }

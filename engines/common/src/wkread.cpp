@@ -17,6 +17,7 @@
 
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/formats/single_edges.h"
 #include "wk_trace.h"
 
 namespace fw::eng {
@@ -195,10 +196,9 @@ std::string announcedText(long long announced, const char* what, const char* cel
          ", the file holds " + std::to_string(held) + ".";
 }
 
-// A value the engines can compute with: finite and within single precision.
-bool isSingleValue(double v) {
-  return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
-}
+// A value the engines can compute with: finite and within single precision, judged by
+// the single it rounds to (a workbook's 3.402823466385289E+38 is the largest single).
+bool isSingleValue(double v) { return roundsToFiniteSingle(v); }
 
 }  // namespace
 

@@ -118,9 +118,9 @@ TEST(ErrorFile, EveryCodeOfTheTableWritesAMessage) {
     if (!errorFileText(code, 0, 1, "NAME", ErrorTable::Full).empty()) ++written;
   // With 294-296 (excluded codes that are no group, a negative distance), 301-305 (values
   // below or beyond single precision, no axis), 306-307 (values that are not counts,
-  // densities below single precision), 308 (values too small for their densities) and 309
-  // (normalizing with a division by totals).
-  EXPECT_EQ(written, 233);
+  // densities below single precision), 308 (values too small for their densities), 309
+  // (normalizing with a division by totals) and 310 (cut levels between thousandths).
+  EXPECT_EQ(written, 234);
   for (int code : {-11, 23, 24, 28, 29, 53, 56, 78, 79, 88, 89, 92, 94, 103, 109, 121, 162, 271})
     EXPECT_EQ(errorFileText(code, 0, 0, ""), "") << code;
 }

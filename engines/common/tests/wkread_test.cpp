@@ -4,10 +4,13 @@
 
 #include <sys/mount.h>
 
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
+#include "fenwix/engine/importable.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
@@ -350,6 +353,50 @@ TEST_F(WkRead, LargestSinglesAreRead) {
   ASSERT_EQ(r.pass, 0) << r.err.code;
   EXPECT_EQ(r.m.x(0, 0), std::numeric_limits<float>::max());
   EXPECT_EQ(r.m.x(1, 0), -std::numeric_limits<float>::max());
+}
+
+// A cell is judged by the single it rounds to, as an import judges the text it reads
+// (singleHold): a workbook's 3.402823466385289e38 or nine digits 3.40282347e38 above the
+// largest single as doubles, and 1.1754943e-38 a hair below the smallest normal one, are
+// those singles; 3.4028236e38 rounds to infinity and 1.1754942e-38 to a denormal.
+TEST_F(WkRead, ValuesAreJudgedByTheSingleTheyRoundTo) {
+  constexpr float kMax = std::numeric_limits<float>::max(),
+                  kMin = std::numeric_limits<float>::min();
+  ReadResult r = read(Sheet()
+                          .head(4, 1)
+                          .typesNames(1)
+                          .row(4, "a", {3.402823466385289e38})
+                          .row(5, "b", {-3.40282347e38})
+                          .row(6, "c", {1.1754943e-38})
+                          .row(7, "d", {-1.1754943e-38})
+                          .eof());
+  ASSERT_EQ(r.pass, 0) << r.err.code;
+  EXPECT_EQ(r.m.x(0, 0), kMax);
+  EXPECT_EQ(r.m.x(1, 0), -kMax);
+  EXPECT_EQ(r.m.x(2, 0), kMin);
+  EXPECT_EQ(r.m.x(3, 0), -kMin);
+  EXPECT_TRUE(r.m.sheetBelowSingle.empty());  // no column holds a value below the range
+  EXPECT_NE(
+      read(Sheet().head(2, 1).typesNames(1).row(4, "a", {1}).row(5, "b", {3.4028236e38}).eof())
+          .pass,
+      0);
+
+  using fw::eng::SingleHold;
+  const struct {
+    const char* text;
+    SingleHold hold;
+  } texts[] = {
+      {"3.40282347e38", SingleHold::Whole},  {"-3.4028235e38", SingleHold::Whole},
+      {"3.4028236e38", SingleHold::Above},   {"-3.4028236e38", SingleHold::Above},
+      {"1.17549435e-38", SingleHold::Whole}, {"-1.1754943e-38", SingleHold::Whole},
+      {"1.1754942e-38", SingleHold::Below},  {"1.175494e-38", SingleHold::Below},
+      {"1.1754944e-38", SingleHold::Whole},  {"1e-400", SingleHold::Below},
+  };
+  for (const auto& t : texts) {
+    double v = 0;
+    std::from_chars(t.text, t.text + std::strlen(t.text), v);
+    EXPECT_EQ(fw::eng::singleHold(v, t.text), t.hold) << t.text;
+  }
 }
 
 // Inputs that read without error, with what they must give.

@@ -15,6 +15,7 @@
 #include "fenwix/engine/importable.h"
 #include "fenwix/formats/editdesc.h"
 #include "fenwix/formats/fmtread.h"
+#include "fenwix/formats/single_edges.h"
 #include "fenwix/formats/text.h"
 
 namespace fw::datamod {
@@ -34,6 +35,7 @@ constexpr int kNumberWidth = 5;
 
 constexpr const char* kFixedFormat = "(I5,4(I5,F11.5))";
 constexpr const char* kExponentFormat = "(I5,4(I5,E13.7))";
+constexpr int kExponentDigits = 7;
 constexpr const char* kSecondStageMark = "TC    ** S";
 
 int fail(EngineError& err, int code, int number = 0) {
@@ -383,7 +385,7 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
       if (onLine == 0) fw::eng::putI(line, i + 1, kNumberWidth);
       fw::eng::putI(line, j + 1, kNumberWidth);
       if (exponent)
-        fw::eng::putE(line, v, 13, 7);
+        fw::eng::putE(line, fw::eng::normalInDigits(v, kExponentDigits), 13, kExponentDigits);
       else
         fw::eng::putF(line, v, 11, 5);
       if (++onLine == kPairsPerLine) {

@@ -14,6 +14,7 @@
 #include "fenwix/engine/importable.h"
 #include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/shortnames.h"
+#include "fenwix/formats/single_edges.h"
 #include "fenwix/formats/text.h"
 
 namespace fw::datamod {
@@ -25,6 +26,7 @@ using fw::eng::Matrix;
 
 constexpr int kMaxFaults = 50;
 constexpr std::size_t kNameLength = 8;
+constexpr int kExponentDigits = 6;  // the exponent form's digits, Ew.6
 
 int fail(EngineError& err, int code) {
   err.set(code, fw::eng::CTX_NONE, 0);
@@ -544,11 +546,11 @@ bool putNumber(std::string& out, float v, NumberForm form, int width) {
     }
     case NumberForm::Real:
       // A value too wide for 4 decimals, or too small for them to hold (0.00234
-      // would be 0.0023), in the exponent form of the same width.
-      fw::eng::putFHeldOrE(out, v, width, 4);
+      // would be 0.0023), in the exponent form of the same width, Ew.(w-6).
+      fw::eng::putFHeldOrE(out, fw::eng::normalInDigits(v, width - 6), width, 4);
       break;
     case NumberForm::Exponent:
-      fw::eng::putE(out, v, width, 6);
+      fw::eng::putE(out, fw::eng::normalInDigits(v, kExponentDigits), width, kExponentDigits);
       break;
   }
   return out[start] != '*';

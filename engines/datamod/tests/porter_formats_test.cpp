@@ -4,7 +4,10 @@
 // is exported and imported back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine_run.h"
@@ -1197,3 +1200,125 @@ TEST(PorterImport, WorksheetsNoEngineReadsAreRefusedAtImport) {
     EXPECT_FALSE(p.has(fw::files::kTemp));  // not even an empty one
   }
 }
+
+namespace {
+
+using namespace portertest;
+
+// ---- the edges of single precision ---------------------------------------------------
+
+// The largest single and the smallest normal one, with the next single inside each, of
+// either sign, as the engines accept them, go out through every export and come back
+// within single precision's range: from the old and comma-delimited forms (nine digits) as
+// they are; from the forms of seven digits (condensed) and six (list, compact) rounded to
+// them, where 1.17549435e-38, whose digits round below the range (1.175494e-38, 1.17549e-38,
+// which would read back as a denormal), is written one unit up in its last digit instead
+// (1.175495e-38, 1.17550e-38). The export's text of the largest and the smallest, put one
+// unit beyond, is refused by the import (a single's 1.7e38 more is infinity).
+TEST(PorterExports, TheEdgesOfSinglePrecisionComeBackFromEveryExport) {
+  constexpr float kMax = std::numeric_limits<float>::max(),
+                  kMin = std::numeric_limits<float>::min();
+  const float maxIn = std::nextafter(kMax, 0.0f), minIn = std::nextafter(kMin, 1.0f);
+  // Acer and Betula hold the edges, Carex keeps every row from summing to 0.
+  const std::vector<float> acer = {kMax, kMin, -maxIn, -minIn};
+  std::vector<double> values;
+  for (float v : acer) values.insert(values.end(), {v, -v, 1.0});
+  const Matrix m =
+      fwtest::matrixByRows(4, 3, values, {"P1      ", "P2      ", "P3      ", "P4      "},
+                           {"Acer    ", "Betula  ", "Carex   "});
+  const std::vector<float> seven = {3.402823e38f, 1.175495e-38f, -3.402823e38f, -1.175495e-38f};
+  const std::vector<float> six = {3.40282e38f, 1.1755e-38f, -3.40282e38f, -1.1755e-38f};
+  const std::vector<std::string> compact = {"FileType=1", "SpeciesFile=@species.txt"};
+  const std::vector<std::string> listImport =
+      with(kListImport,
+           {"ImpDbsMethod=0", "ImpDbsFirstLine=1", "ImpDbsComma=1", "ImpDbsDoubleQuotes=1"});
+  const std::vector<std::string> listExport = {"FileType=3", "ExpDbsDelimiter=1",
+                                               "ExpDbsQuotedStrings=1", "ExpDbsOmitZeros=0"};
+  struct Form {
+    const char* name;
+    std::vector<std::string> out, in;  // no import: read back by the format's own rules
+    const std::vector<float>& back;    // Acer as it comes back
+    const char *largest, *beyond, *smallest, *below;  // texts in the export, and put beyond
+  };
+  const Form forms[] = {
+      {"old",
+       {"FileType=0"},
+       with(kImport, {"FileType=0"}),
+       acer,
+       " 0.340282347E+39",
+       " 0.340282357E+39",
+       " 0.117549435E-37",
+       " 0.117549421E-37"},
+      {"comma-delimited",
+       {"FileType=4"},
+       with(kImport, {"FileType=4"}),
+       acer,
+       ",3.40282347E+38,",
+       ",3.40282357E+38,",
+       ",1.17549435E-38,",
+       ",1.17549421E-38,"},
+      {"condensed",
+       {"FileType=2"},
+       with(kImport, {"FileType=2"}),
+       seven,
+       "0.3402823E+39",
+       "0.3402824E+39",
+       "0.1175495E-37",
+       "0.1175494E-37"},
+      {"list, reals", with(listExport, {"ExpDbsNumbers=1"}), listImport, six, "0.340282E+39",
+       "0.340283E+39", "0.117550E-37", "0.117549E-37"},
+      {"list, exponent form", with(listExport, {"ExpDbsNumbers=2"}), listImport, six,
+       "0.340282E+39", "0.340283E+39", "0.117550E-37", "0.117549E-37"},
+      {"compact, reals", with(compact, {"ExpDbsNumbers=1"}), {}, six, "0.340282E+39", "", "", ""},
+      {"compact, exponent form",
+       with(compact, {"ExpDbsNumbers=2"}),
+       {},
+       six,
+       "0.340282E+39",
+       "",
+       "",
+       ""},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1", m);
+    fwtest::writeFile(p / "species.txt", kSpecies);
+    p.run(with(with(kExport, {"ExportName=@in.txt"}), f.out));
+    ASSERT_EQ(p.code, 0) << p.err;
+    const std::string file = p.read("in.txt");
+    EXPECT_NE(file.find(f.largest), std::string::npos) << file;
+    std::vector<float> got;
+    if (f.in.empty()) {
+      for (const CompactRecord& r : readCompact(file, false))
+        for (const auto& [species, v] : r.pairs)
+          if (species == 1) got.push_back(v);
+    } else {
+      EXPECT_NE(file.find(f.smallest), std::string::npos) << file;
+      p.run(f.in);
+      EXPECT_EQ(p.code, 0) << p.error() << file;
+      if (p.code != 0) continue;
+      const Matrix back = readMatrix(p / fw::files::kTemp);
+      ASSERT_EQ(back.nrows, 4);
+      ASSERT_EQ(back.ncols, 3);
+      for (int i = 0; i < 4; ++i) {
+        got.push_back(back.x(i, 0));
+        EXPECT_EQ(back.x(i, 1), -f.back[static_cast<std::size_t>(i)]) << i;
+      }
+      // One unit beyond the range in the last digit: refused, by the value.
+      for (const auto& [edge, beyond, message] :
+           {std::tuple{f.largest, f.beyond, "too large for single precision"},
+            std::tuple{f.smallest, f.below, "below single precision"}}) {
+        std::string changed = file;
+        changed.replace(changed.find(edge), std::string(edge).size(), beyond);
+        fwtest::writeFile(p / "in.txt", changed);
+        p.run(f.in);
+        EXPECT_EQ(p.code, 1) << beyond;
+        EXPECT_NE(p.error().find(message), std::string::npos) << p.error();
+      }
+    }
+    EXPECT_EQ(got, f.back);
+  }
+}
+
+}  // namespace

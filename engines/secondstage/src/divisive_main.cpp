@@ -130,7 +130,7 @@ void readSettings(RunContext& ctx) {
   for (const std::string& why :
        {levelsBetweenThousandths(s.twin.cutLevels), levelsFallingTogether(s.twin.cutLevels)}) {
     if (why.empty()) continue;
-    ctx.fail(kErrCutLevels);
+    ctx.fail(kErrCutLevelsThousandths);
     ctx.err.detail = why;
     return;
   }

@@ -4,6 +4,7 @@
 #include "fenwix/secondstage/twinspan.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "twinspan_division.h"
@@ -91,9 +92,40 @@ twin::ItemTable speciesTable(const TwinResult& r, const std::vector<int>& sample
 
 }  // namespace
 
-// Kept in a double: whole thousandths are exact there far beyond any cut level, and a
-// value too large for an integer's thousandths (1e19) still reaches every level.
-double thousandths(double v) { return std::floor(1000.0 * v + 0.5); }
+// Taken from the decimal the single stands for (the shortest digits that read back to
+// it), so that a value half a thousandth below a level counts at the level whichever way
+// its binary rounding went: float(0.0495) lies a hair below 0.0495, float(0.0195) a hair
+// above. 1000 v rounded half up (floor(1000 v + 0.5)), exactly, from the digits as a whole
+// number D and the power of ten P with 1000 v = D 10^P. Kept in a double: whole
+// thousandths are exact there far beyond any cut level, and a value too large for an
+// integer's thousandths (1e19) still reaches every level.
+double thousandths(double v) {
+  const float single = static_cast<float>(v);
+  if (!std::isfinite(single)) return std::floor(1000.0 * v + 0.5);
+  char buf[32];
+  const char* end =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(single), std::chars_format::scientific).ptr;
+  const char* e = std::find(static_cast<const char*>(buf), end, 'e');
+  long long d = 0;
+  int places = 0;  // digits after the point
+  for (const char* c = buf; c != e; ++c) {
+    if (*c == '.') continue;
+    d = 10 * d + (*c - '0');
+    if (c > buf) ++places;
+  }
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+  const int power = exponent - places + 3;
+  const bool negative = std::signbit(single);
+  if (power >= 0) return (negative ? -1.0 : 1.0) * static_cast<double>(d) * std::pow(10.0, power);
+  if (power < -places - 1) return 0.0;  // 1000 |v| below 0.1
+  long long unit = 1;
+  for (int k = 0; k < -power; ++k) unit *= 10;
+  const long long whole = d / unit, rest = d % unit;
+  // Half up for either sign, as floor(x + 0.5) rounds.
+  return negative ? static_cast<double>(-whole - (2 * rest > unit ? 1 : 0))
+                  : static_cast<double>(whole + (2 * rest >= unit ? 1 : 0));
+}
 
 int exactLevel(double value, const std::vector<double>& cutLevels) {
   if (!(value > 0.0)) return 0;

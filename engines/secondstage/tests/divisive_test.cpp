@@ -170,6 +170,23 @@ DataSet varespec() {
   return d;
 }
 
+// vegan's varespec (cover in per cent) as fractions, x 0.01, in single precision: site 19
+// (row 6) holds Cladrang (column 23) at 4.95 per cent, 0.0495.
+constexpr int kSite19 = 5, kCladrang = 22;
+DataSet varespecAsFractions() {
+  std::vector<double> values;
+  int rows = 0;
+  std::ifstream in(kReference / "varespec.csv");
+  for (std::string line; std::getline(in, line); ++rows)
+    for (const char* p = line.data(); p < line.data() + line.size();) {
+      double v = 0.0;
+      p = std::from_chars(p, line.data() + line.size(), v).ptr + 1;
+      values.push_back(v * 0.01);
+    }
+  const int cols = static_cast<int>(values.size()) / rows;
+  return {"varespec x 0.01", fwtest::matrixByRows(rows, cols, values), {}};
+}
+
 const Division* findDivision(const std::vector<Division>& v, int group) {
   for (const auto& d : v)
     if (d.group == group) return &d;
@@ -480,6 +497,68 @@ TEST(DivisiveKernel, PseudospeciesLevelsCompareInThousandths) {
   EXPECT_EQ(fw::sst::pseudoLevel(3, {1, 3}), 2);
 }
 
+// A value half a thousandth below a level counts at the level by the decimal its single
+// stands for, whichever side of that decimal the single lies: worked by hand, 1000 v + 0.5
+// rounded down of 0.0195 is 20 (level 0.02), of 0.0495 50, of 0.0995 100, of 0.1995 200, and
+// of 0.0045 5 (level 0.005), while 0.0194, 0.0494 and 0.00449 stay below. The singles of
+// 0.0495, 0.1995 and 0.0045 lie a hair below their decimals, those of 0.0195 and 0.0995 a
+// hair above. Each value that counts at a level it lies below is listed (exactLevel less).
+TEST(DivisiveKernel, TiesHalfAThousandthBelowALevelCountAtItOnEitherSideOfTheirDecimal) {
+  const std::vector<double> preset{0, 0.02, 0.05, 0.10, 0.20};
+  const std::vector<double> fine{0, 0.005};
+  struct Case {
+    float value;
+    const std::vector<double>& cuts;
+    int level;
+    bool raised;  // below the level as the single compares
+  };
+  for (const Case& c : {Case{0.0195f, preset, 2, true}, Case{0.0495f, preset, 3, true},
+                        Case{0.0995f, preset, 4, true}, Case{0.1995f, preset, 5, true},
+                        Case{0.0045f, fine, 2, true}, Case{0.0194f, preset, 1, false},
+                        Case{0.0494f, preset, 2, false}, Case{0.04951f, preset, 3, true},
+                        Case{0.00449f, fine, 1, false}}) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(fw::sst::pseudoLevel(c.value, c.cuts), c.level);
+    EXPECT_EQ(fw::sst::exactLevel(c.value, c.cuts), c.raised ? c.level - 1 : c.level);
+  }
+  // The sides of the decimals the cases claim.
+  EXPECT_LT(static_cast<double>(0.0495f), 0.0495);
+  EXPECT_LT(static_cast<double>(0.1995f), 0.1995);
+  EXPECT_LT(static_cast<double>(0.0045f), 0.0045);
+  EXPECT_GT(static_cast<double>(0.0195f), 0.0195);
+  EXPECT_GT(static_cast<double>(0.0995f), 0.0995);
+  EXPECT_EQ(fw::sst::thousandths(0.0495f), 50.0);
+  EXPECT_EQ(fw::sst::thousandths(0.0045f), 5.0);
+  EXPECT_EQ(fw::sst::thousandths(1e19f), 1e22);
+
+  // varespec as fractions (x 0.01): Cladrang in site 19 is 0.0495, at level 0.05 as
+  // 0.04951 is, so the two classify alike.
+  const DataSet d = varespecAsFractions();
+  TwinSettings s;
+  s.cutLevels = preset;
+  fw::eng::Matrix raised = d.m;
+  raised.x(kSite19, kCladrang) = 0.04951f;
+  fw::sst::Community a, b;
+  ASSERT_EQ(fw::sst::buildCommunity(d.m, a).fault, fw::sst::TableFault::None);
+  ASSERT_EQ(fw::sst::buildCommunity(raised, b).fault, fw::sst::TableFault::None);
+  TwinResult ra, rb;
+  ASSERT_TRUE(fw::sst::twinspan(a, s, ra, {}).ok());
+  ASSERT_TRUE(fw::sst::twinspan(b, s, rb, {}).ok());
+  EXPECT_EQ(ra.samples.group, rb.samples.group);
+  EXPECT_EQ(ra.samples.order, rb.samples.order);
+  EXPECT_EQ(ra.species.group, rb.species.group);
+  EXPECT_EQ(ra.species.order, rb.species.order);
+  ASSERT_EQ(ra.samples.divisions.size(), rb.samples.divisions.size());
+  for (std::size_t k = 0; k < ra.samples.divisions.size(); ++k)
+    EXPECT_EQ(ra.samples.divisions[k].eigenvalue, rb.samples.divisions[k].eigenvalue) << k;
+  // Cladrang in site 19 is listed among the values that count at a level they lie below.
+  const auto cladrang = std::find_if(ra.raised.begin(), ra.raised.end(), [](const auto& v) {
+    return v.species == kCladrang && v.sample == kSite19;
+  });
+  ASSERT_NE(cladrang, ra.raised.end());
+  EXPECT_EQ(cladrang->level, 3);
+}
+
 // A level typed in whole thousandths passes as the single-precision real it arrives in
 // and as the double it was, at every magnitude; a level between two thousandths, or a
 // mere fraction of one, does not.
@@ -756,12 +835,13 @@ TEST(Divisive, OptionsOutOfBoundsAreRefused) {
       {"species", {"Species=0"}, {}, "Maximum number of species in table out of bounds"},
       {"divisions", {"Divisions=15"}, {}, "Maximum level of divisions out of bounds"},
       // Levels and values are compared in whole thousandths: levels between two of them are
-      // refused by name, with what they would be taken as (0.0025 is a hair below in
-      // single precision).
+      // refused by name, with what they would be taken as (0.0025 half up to 0.003, though
+      // single precision holds it a hair below), under a heading of their own: they ascend.
       {"levels below a thousandth",
        {"TwinSpanCutLevel=3"},
        {"0", "0.000002", "0.000005", "0.00001", "0.00002"},
-       "Cut levels out of order, please try again.\r\nCut levels 2e-06, 5e-06, 1e-05 and 2e-05 "
+       "Cut levels must be whole numbers of thousandths, please try again.\r\nCut levels 2e-06, "
+       "5e-06, 1e-05 and 2e-05 "
        "are not whole numbers of thousandths, the step in which levels and values are compared "
        "(taken as 0, 0, 0 and 0).\r\nChoose levels in whole thousandths (such as 0.001, "
        "0.025, 2.5), or multiply the data by a constant first (by 1000, with Modify, Multiply Or "
@@ -770,8 +850,9 @@ TEST(Divisive, OptionsOutOfBoundsAreRefused) {
       {"a level between two thousandths",
        {"TwinSpanCutLevel=3"},
        {"0", "0.001", "0.0025", "0.005"},
-       "Cut level 0.0025 is not a whole number of thousandths, the step in which levels and "
-       "values are compared (taken as 0.002)."},
+       "Cut levels must be whole numbers of thousandths, please try again.\r\nCut level 0.0025 "
+       "is not a whole number of thousandths, the step in which levels and "
+       "values are compared (taken as 0.003)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

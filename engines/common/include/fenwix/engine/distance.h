@@ -97,8 +97,9 @@ struct DistanceOptions {
 };
 
 // True for a distance that single precision cannot carry with its digits: not zero, but
-// below the smallest normal single (about 1.2e-38), where it is flushed to zero or keeps
-// only a few of its digits.
+// rounding to a single below the smallest normal one (about 1.2e-38), where it is flushed
+// to zero or keeps only a few of its digits. A value a hair below that rounds to it is
+// held as any other.
 bool belowSingle(double value);
 
 // A distance matrix given as it stands (its triangle, or the full matrix): code 0, or 293

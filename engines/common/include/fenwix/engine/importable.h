@@ -25,9 +25,10 @@ EngineError checkImportable(Matrix& m);
 void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed);
 
 // How the single precision of a matrix holds a number an import file gives (read as a
-// double): whole (0, or a magnitude from the smallest normal single to the largest single),
-// below its normal range (not 0, yet kept with a few of its digits or as 0), or above its
-// largest (or not finite). The bounds are those of the engines' worksheet reader. `text`,
+// double), judged by the single it rounds to: whole (0, or one that rounds to a single from
+// the smallest normal one to the largest), below its normal range (not 0, yet rounding to a
+// single with a few of its digits or to 0), or above its largest (rounding to infinity, or
+// not finite). The bounds are those of the engines' worksheet reader. `text`,
 // when given, is the number as the file writes it: one that read as 0 from digits other
 // than 0 was too small even for a double, and is below the range too.
 enum class SingleHold { Whole, Below, Above };

@@ -139,7 +139,10 @@ using TwinTick = std::function<bool(long done, long total)>;
 TwinStatus twinspan(const Community& table, const TwinSettings& settings, TwinResult& out,
                     const TwinTick& tick);
 
-// A value or cut level in whole thousandths, the step in which the two are compared.
+// A value or cut level in whole thousandths, the step in which the two are compared:
+// 1000 v rounded half up, taken from the decimal its single stands for (the shortest
+// digits that read back to it), so that 0.0495 counts at 0.05 though its single lies a
+// hair below.
 double thousandths(double v);
 
 // The levels a value reaches when compared as it is (in single precision, the data's

@@ -1,0 +1,32 @@
+// The edges of single precision as a value read in double meets them: the single a
+// double rounds to decides whether the matrices hold it, and the text exports that write
+// fewer digits than a single needs (condensed, compact, list) keep a value at the foot of
+// the normal range inside it, or the program's own import would refuse what it exported.
+#pragma once
+
+namespace fw::eng {
+
+// The midpoints a double rounds across: below the smallest normal single (2^-126) the
+// denormal 2^-126 - 2^-149, above the largest (2^128 - 2^104) infinity, ties to the even
+// side (the normal single, infinity). Exact in a double; compared as such, because a
+// compiler may take (float)x < 2^-126 for x < 2^-126.
+inline constexpr double kSingleNormalFloor = 0x1p-126 - 0x1p-150;
+inline constexpr double kSingleCeiling = 0x1p128 - 0x1p103;
+
+// True when `v` (not 0) rounds to a single below the normal range: a denormal or 0.
+inline bool roundsBelowNormalSingle(double v) {
+  return v != 0.0 && (v < 0 ? -v : v) < kSingleNormalFloor;
+}
+
+// True when `v` rounds to a finite single (a NaN does not).
+inline bool roundsToFiniteSingle(double v) { return (v < 0 ? -v : v) < kSingleCeiling; }
+
+// The value to give a field of `digits` significant digits (Ew.d, d = digits) so that its
+// text reads back as a normal single whenever `v` rounds to one: the few singles at the
+// foot of the normal range (1.17549435e-38 and the next few up) whose digits round below
+// it are given as the smallest decimal of that many digits at or above it (1.175495e-38
+// for 7 digits, 1.17550e-38 for 6), a shift within the field's last digit; any other value
+// as it is. No single rounds above the largest (3.40282347e38) at any number of digits.
+double normalInDigits(double v, int digits);
+
+}  // namespace fw::eng

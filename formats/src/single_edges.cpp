@@ -1,0 +1,36 @@
+// The foot of the normal range in a field of few digits (see single_edges.h). The digits
+// come from std::to_chars, rounded as the edit descriptors round them.
+#include "fenwix/formats/single_edges.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace fw::eng {
+
+double normalInDigits(double v, int digits) {
+  if (v == 0.0 || roundsBelowNormalSingle(v) || !roundsToFiniteSingle(v) || digits < 1 ||
+      digits > 17)
+    return v;
+  char buf[40];
+  const char* end =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, digits - 1)
+          .ptr;
+  double shown = 0;
+  std::from_chars(buf, end, shown);
+  if (!roundsBelowNormalSingle(shown)) return v;
+  // One unit up in the last digit: the digits as a whole number plus 1, at their power.
+  const char* e = std::find(static_cast<const char*>(buf), end, 'e');
+  long long units = 0;
+  for (const char* c = buf; c != e; ++c)
+    if (*c != '.') units = 10 * units + (*c - '0');
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+  const std::string up = std::to_string(units + 1) + "e" + std::to_string(exponent - digits + 1);
+  double next = 0;
+  std::from_chars(up.data(), up.data() + up.size(), next);
+  return std::copysign(next, v);
+}
+
+}  // namespace fw::eng
