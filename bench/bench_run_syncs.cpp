@@ -3,7 +3,8 @@
 // put back or dropped, as every run but a folder's first does). Reports the syncs
 // (fsync and fdatasync) one run makes, counted by strace where it is installed, and times
 // the runs. FW_BENCH_DRIVER names another fenwix-run (a build of the commit before, say),
-// for a paired comparison; pin both to one core (taskset -c 0).
+// for a paired comparison; pin both to one core (taskset -c 0). FW_BENCH_KEEP=1 keeps the
+// working folder (its path is printed), for timing the same run with hyperfine.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -35,6 +36,11 @@ struct Folder {
               (dir / "main.wk1").string() + " MARGINS >/dev/null 2>&1";
   }
   ~Folder() {
+    const char* keep = std::getenv("FW_BENCH_KEEP");
+    if (keep && *keep && std::string(keep) != "0") {
+      std::printf("working folder kept: %s\n", dir.c_str());
+      return;
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
@@ -45,12 +51,12 @@ struct Folder {
 double syncsOfOneRun(const Folder& folder) {
   if (!fs::exists("/usr/bin/strace")) return -1;
   const fs::path counts = folder.dir / "strace.txt";
-  const std::string cmd = "/usr/bin/strace -f -c -e trace=fsync,fdatasync -o " + counts.string() +
-                          " " + folder.command;
+  const std::string cmd =
+      "/usr/bin/strace -f -c -e trace=fsync,fdatasync -o " + counts.string() + " " + folder.command;
   if (std::system(cmd.c_str()) != 0) return -1;
   // The summary's total line: "100.00    0.000123   12   10   total" (calls in the 4th column).
-  const std::string total = fw::bench::runCommand("awk '$NF == \"total\" { print $4 }' " +
-                                                  counts.string());
+  const std::string total =
+      fw::bench::runCommand("awk '$NF == \"total\" { print $4 }' " + counts.string());
   fs::remove(counts);
   return total.empty() ? 0 : std::atof(total.c_str());
 }

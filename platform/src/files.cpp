@@ -279,8 +279,8 @@ bool notedElsewhere(const fs::path& path) {
   if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
               STATX_INO | STATX_BTIME | STATX_CTIME, &sx) != 0)
     return false;
-  const std::int64_t born = (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime.tv_sec
-                                                              : sx.stx_ctime.tv_sec;
+  const std::int64_t born =
+      (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime.tv_sec : sx.stx_ctime.tv_sec;
   for (const PathNote& n : notesNaming(path.filename().string())) {
     const std::string ino = n.tag.substr(n.tag.find(':') + 1);
     const bool proves = n.tag.starts_with('@')
@@ -916,7 +916,8 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) 
       }
       noted = noteOwn(name) == 0;
     }
-    if (fd >= 0 && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (fd >= 0 &&
+        ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       // Unmarked (a disk with unnamed files but no marks): noted as itself once named.
       if (!marked && noted) noted = noteOwnFile(name, fd) == 0;
       return fd;

@@ -14,9 +14,9 @@
 
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/graphfile.h"
-#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/fields.h"

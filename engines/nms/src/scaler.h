@@ -144,8 +144,8 @@ class Scaler {
   int n_ = 0, p_ = 0;
   std::future<platform::WriteFailure> saving_;  // MONTENMS.TMP being written: why it failed
   std::future<platform::WriteFailure> dissim_;  // DISSIM.TMP being written: why it failed
-  std::vector<float> data_;   // the data, column by column
-  std::vector<float> x_;      // the data as a run uses them (shuffled in a randomized run)
+  std::vector<float> data_;                     // the data, column by column
+  std::vector<float> x_;  // the data as a run uses them (shuffled in a randomized run)
   eng::PackedDistances dist_;
   eng::PackedDistances realDist_;  // the real data's distances and their ranking
   RankedPairs realRank_;
