@@ -301,9 +301,12 @@ std::string setAside(const fs::path& folder, const std::string& report, int& err
 }
 
 // The working folder as the journal's entries were: each kept file back, each file of
-// the run where none was removed. Every step may be done again.
+// the run where none was removed. Every step may be done again. A kept file lost from `dir`
+// since (a cleaner, a sync tool) cannot come back: the run's file of that name goes all the
+// same, so that none passes for the last set's, and the name is added to `missing`; the rest
+// of the set comes back.
 bool putBack(const fs::path& folder, const fs::path& dir, const std::vector<Entry>& entries,
-             std::string* aside) {
+             std::string* aside, std::vector<std::string>& missing) {
   for (const Entry& e : entries) {
     const fs::path target = folder / e.name;
     if (matches(e, target)) continue;
@@ -320,8 +323,11 @@ bool putBack(const fs::path& folder, const fs::path& dir, const std::vector<Entr
         if (aside) *aside = name;
       }
     }
-    const int error =
-        e.present ? platform::RenameFile(dir / e.name, target) : platform::RemoveFile(target);
+    struct stat st {};
+    const bool lost = e.present && ::lstat((dir / e.name).c_str(), &st) != 0 && errno == ENOENT;
+    if (lost) missing.push_back(e.name);
+    const int error = e.present && !lost ? platform::RenameFile(dir / e.name, target)
+                                         : platform::RemoveFile(target);
     if (error != 0) return false;
   }
   return platform::SyncFolder(folder) == 0;
@@ -333,6 +339,13 @@ bool dropFolder(const fs::path& dir) {
   const int error = platform::RemoveEmptyFolder(dir);
   if (error != 0 && error != ENOTEMPTY && error != EEXIST) return false;
   return platform::ForgetOwn(dir) == 0;
+}
+
+// True when the folder `dir` dropped is still there: it holds a file that is not the
+// program's, and stays as it is.
+bool folderStays(const fs::path& dir) {
+  struct stat st {};
+  return ::lstat(dir.c_str(), &st) == 0;
 }
 
 // The kept names, the journal (`journal`) and the folder gone: only what the journal lists.
@@ -456,9 +469,11 @@ bool KeptOutputs::restore(std::string* aside) {
   if (dir_.empty()) return true;
   stopRecording();
   const std::optional<Journal> journal = readJournal(dir_ / kJournal);
-  if (!journal || !putBack(folder_, dir_, journal->entries, aside) ||
+  std::vector<std::string> missing;
+  if (!journal || !putBack(folder_, dir_, journal->entries, aside, missing) ||
       !drop(dir_, journal->entries, kJournal))
     return false;
+  if (!missing.empty()) lost_ = Lost{dir_, std::move(missing), folderStays(dir_)};
   dir_.clear();
   return true;
 }
@@ -569,12 +584,16 @@ KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
         settled.committed = true;
         if (!drop(dir, journal->entries, kJournalDone)) settled.unfinished = true;
         break;
-      case Fate::PutBack:
+      case Fate::PutBack: {
         settled.restored = true;
-        if (!putBack(folder, dir, journal->entries, &settled.aside) ||
+        std::vector<std::string> missing;
+        if (!putBack(folder, dir, journal->entries, &settled.aside, missing) ||
             !drop(dir, journal->entries, kJournal))
           settled.unfinished = true;
+        else if (!missing.empty())
+          settled.lost.push_back(Lost{dir, std::move(missing), folderStays(dir)});
         break;
+      }
       case Fate::Unstarted:
         if (platform::RemoveFile(dir / kJournalNew) != 0 ||
             platform::RemoveFile(dir / kRecord) != 0 || !dropFolder(dir))

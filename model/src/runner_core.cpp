@@ -86,6 +86,14 @@ std::size_t longestRunPath(const fs::path& folder) {
   return (fs::absolute(folder, ec) / std::string(longest, 'x')).string().size();
 }
 
+// `text` with a line for each set put back as far as it went (files lost from its kept folder).
+void addLost(std::string& text, const std::vector<KeptOutputs::Lost>& lost) {
+  for (const KeptOutputs::Lost& l : lost)
+    if (!l.names.empty())
+      text +=
+          (text.empty() ? "" : "\r") + msg::KeptFilesLost(l.names, l.dir.string(), l.folderStays);
+}
+
 }  // namespace
 
 std::string settleInterruptedRun(const fs::path& folder) {
@@ -100,6 +108,7 @@ std::string settleInterruptedRun(const fs::path& folder) {
     text = msg::InterruptedRunNotYetBack(folder.string());
   else if (settled.restored)
     text = msg::InterruptedRunUndone(settled.aside);
+  addLost(text, settled.lost);
   for (const fs::path& dir : settled.left)
     text += (text.empty() ? "" : "\r") + msg::KeptFolderLeft(dir.string());
   return text;
@@ -254,6 +263,14 @@ bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& item
   for (const auto& item : items) text += item + "\r\n";
   text += '\x1a';
   return !platform::ReplaceFileContents(file, text, platform::Links::Replace);
+}
+
+std::string groupsFileText(const std::string& matrixPath, std::string_view variable,
+                           const std::vector<std::string>& groups) {
+  std::string text = matrixPath + "\r\n" + std::string(variable) + "\r\n";
+  for (const std::string& g : groups) text += g + "\r\n";
+  text += '\x1a';
+  return text;
 }
 
 std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines,
@@ -415,7 +432,8 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   const bool committed = evidence && stressCopied && kept.commit(why);
   const bool restored = committed || kept.restore(&aside);
   const bool keptBefore = !committed && restored && reportBefore.present;
-  const std::string notBack = restored ? std::string() : msg::KeptNotYetBack(startIn_.string());
+  std::string notBack = restored ? std::string() : msg::KeptNotYetBack(startIn_.string());
+  addLost(notBack, {kept.lost()});
   // The report this failed run wrote, for the Result window: set aside where the report
   // before came back, in place where there was none.
   if (!aside.empty())
@@ -493,6 +511,7 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
     return false;
   }
   if (settled.restored) out.recovery = msg::InterruptedRunUndone(settled.aside);
+  addLost(out.recovery, settled.lost);
   for (const fs::path& dir : settled.left)
     out.recovery += (out.recovery.empty() ? "" : "\r") + msg::KeptFolderLeft(dir.string());
   if (!out.recovery.empty()) host_.showError(out.recovery);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/formats/shortnames.h"
 #include "settings_binding.h"
 
@@ -80,6 +81,24 @@ std::size_t capacityOf(AnalysisOptions& options, int record) {
   return std::string::npos;
 }
 
+// The refusal of a key that several records share (they are set by record number), naming
+// them; empty for any other key.
+std::string ambiguousKey(std::string_view key) {
+  std::vector<const opt::Record*> records;
+  for (const opt::Record& r : opt::kLayout)
+    if (r.key == key) records.push_back(&r);
+  if (records.size() < 2) return {};
+  std::string list;
+  for (std::size_t i = 0; i < records.size(); ++i)
+    list += (i == 0                    ? ""
+             : i + 1 == records.size() ? " and "
+                                       : ", ") +
+            std::to_string(records[i]->record) + " (" + std::string(records[i]->field) + ")";
+  return "option \"" + std::string(key) + "\" is ambiguous: records " + list +
+         " share that key; set one by its record number (" +
+         std::to_string(records.front()->record) + "=...)";
+}
+
 }  // namespace
 
 bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::string& why) {
@@ -96,7 +115,8 @@ bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::stri
   int record = 0;
   auto field = whole(key, record) ? FieldByRecord(options, record) : FieldByKey(options, key);
   if (!field) {
-    why = "unknown option \"" + std::string(key) + "\"";
+    why = ambiguousKey(key);
+    if (why.empty()) why = "unknown option \"" + std::string(key) + "\"";
     return false;
   }
   if (field->isChoice()) {
@@ -122,6 +142,24 @@ bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::stri
     why = "option \"" + std::string(key) + "\" has " + std::to_string(count) + " lines, " +
           std::to_string(lines.size()) + " were given";
     return false;
+  }
+  // A text the engines print (the run's description) is typed in UTF-8 and held in the
+  // worksheets' set, as the reports are written: its characters are what its field counts.
+  if (field->record().read == opt::Read::A80 && field->record().form == opt::Form::Text) {
+    const text::Converted held = text::fromUtf8(lines.front());
+    if (!held.ok) {
+      why = "option \"" + std::string(key) + "\": \"" + held.badChar +
+            "\" is not a character of the worksheets' set";
+      return false;
+    }
+    if (held.text.size() > capacityOf(options, field->record().record)) {
+      why = "option \"" + std::string(key) + "\" holds at most " +
+            std::to_string(capacityOf(options, field->record().record)) + " characters a line: \"" +
+            std::string(lines.front()) + "\" has " + std::to_string(held.text.size());
+      return false;
+    }
+    field->setText(held.text);
+    return true;
   }
   // A name (a column, row, entity or group name that the engines read in 8 columns) is
   // given as typed, in UTF-8, and stored as the setup dialogs store it: trimmed, in the

@@ -8,6 +8,21 @@
 
 namespace fw::model::msg {
 
+namespace {
+
+// How the other program holds `folder`, as it is now: by its lock file there, or (once a
+// cleaner removed that file) by the folder itself.
+std::string howHeld(std::string_view folder) {
+  std::error_code ec;
+  const auto lockFile = std::filesystem::path(folder) / files::kProgramLock;
+  if (std::filesystem::exists(std::filesystem::symlink_status(lockFile, ec)))
+    return std::string("it holds the lock file ") + files::kProgramLock + " there";
+  return std::string("it holds the folder itself; its lock file ") + files::kProgramLock +
+         " there has been removed";
+}
+
+}  // namespace
+
 std::string StartInValid(std::string_view folder) {
   const std::string f(folder);
   return f +
@@ -26,9 +41,8 @@ std::string StartInNotValid(std::string_view folder) {
 }
 
 std::string StartInHeld(std::string_view folder) {
-  return std::string(folder) + "\nis in use by another Fenwix program (it holds the lock file " +
-         files::kProgramLock + " there).\nOne program at a time works in a folder.  " +
-         "Please select another folder";
+  return std::string(folder) + "\nis in use by another Fenwix program (" + howHeld(folder) +
+         ").\nOne program at a time works in a folder.  Please select another folder";
 }
 
 std::string StartInCannotLock(std::string_view folder, std::string_view why) {
@@ -37,9 +51,8 @@ std::string StartInCannotLock(std::string_view folder, std::string_view why) {
 }
 
 std::string FolderHeldByProgram(std::string_view folder) {
-  return "The working folder\r" + std::string(folder) +
-         "\ris in use by a Fenwix program (it holds the lock file " + files::kProgramLock +
-         " there).\rClose that program, or run in another folder.";
+  return "The working folder\r" + std::string(folder) + "\ris in use by a Fenwix program (" +
+         howHeld(folder) + ").\rClose that program, or run in another folder.";
 }
 
 std::string InputIsRunFile(std::string_view file) {
@@ -119,6 +132,20 @@ std::string KeptNotYetBack(std::string_view folder) {
   return "The report of the run before and its files could not all be put back now; they are "
          "kept in the hidden folder .fenwix5-kept.* of " +
          std::string(folder) + ", and the next analysis there puts them back first.";
+}
+
+std::string KeptFilesLost(const std::vector<std::string>& names, std::string_view dir,
+                          bool dirStays) {
+  std::string list;
+  for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+  return "Of the files of the run before, " + list + (names.size() == 1 ? " was" : " were") +
+         " missing from the hidden folder " + std::string(dir) +
+         " that kept them (another program, such as a cleaner or a sync tool, removed " +
+         (names.size() == 1 ? "it" : "them") +
+         ") and could not be put back; the rest of them are back in place. " +
+         (dirStays ? "The hidden folder holds files that are not Fenwix's and was left as it "
+                     "is: remove it once you no longer need them."
+                   : "The hidden folder has been removed.");
 }
 
 std::string UnfinishedReportAside(std::string_view aside) {

@@ -15,6 +15,7 @@
 #include <set>
 #include <system_error>
 
+#include "fenwix/model/kept_outputs.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_lock.h"
@@ -336,6 +337,64 @@ TEST_F(RunnerTest, TheFolderIsKnownByItselfNotByItsLockFile) {
       }
     }
   }
+}
+
+// A run killed with the last set kept aside, and one kept file removed from the hidden folder
+// since (a cleaner, a sync tool): the program starting there, or the next run, puts back what
+// is left, removes the killed run's file of the lost name (so that it never passes for the
+// last set's), names the lost file once, says what became of the hidden folder, and the folder
+// works again.
+TEST_F(RunnerTest, AKeptSetThatLostAFileComesBackAsFarAsItGoesAndTheFolderWorks) {
+  for (const bool atStart : {true, false}) {
+    SCOPED_TRACE(atStart ? "the program starting there" : "the next run");
+    fwtest::TempDir folder;
+    const std::map<std::string, std::string> last = {{fw::files::kResult, "the last report\r\n"},
+                                                     {fw::files::kGraphRow, "its rows\r\n"},
+                                                     {fw::files::kGraphCol, "its columns\r\n"}};
+    for (const auto& [name, bytes] : last) fwtest::writeFile(folder / name, bytes);
+    fs::path keptDir;
+    {
+      KeptOutputs kept(folder.path());
+      std::string why;
+      ASSERT_TRUE(kept.hold({fw::files::kGraphRow, fw::files::kGraphCol}, why)) << why;
+      ASSERT_FALSE(fw::platform::ReplaceFileContents(folder / fw::files::kGraphRow, "killed\r\n"));
+      for (const auto& e : fs::directory_iterator(folder.path()))
+        if (KeptOutputs::isKeptFolderName(e.path().filename().string())) keptDir = e.path();
+    }  // killed here: the set stays kept
+    ASSERT_FALSE(keptDir.empty());
+    ASSERT_TRUE(fs::remove(keptDir / fw::files::kGraphRow));
+    const std::string lost =
+        msg::KeptFilesLost({fw::files::kGraphRow}, keptDir.string(), /*dirStays=*/false);
+    host.errors.clear();
+    if (atStart) {
+      const std::string said = settleInterruptedRun(folder.path());
+      EXPECT_EQ(said, msg::InterruptedRunUndone("") + "\r" + lost);
+      EXPECT_EQ(fwtest::readFile(folder / fw::files::kResult), last.at(fw::files::kResult));
+      EXPECT_EQ(fwtest::readFile(folder / fw::files::kGraphCol), last.at(fw::files::kGraphCol));
+      EXPECT_FALSE(fs::exists(folder / fw::files::kGraphRow));
+      EXPECT_FALSE(fs::exists(keptDir));
+      EXPECT_EQ(settleInterruptedRun(folder.path()), "");  // named once
+    }
+    RunRequest req;
+    req.name = "RUNOK";
+    req.expectGraphFiles = true;
+    req.mainMatrix = data / "main.wk1";
+    RunOutcome out = EngineRunner(prog.path(), folder.path(), host).run(req);
+    EXPECT_EQ(out.stage, RunStage::Succeeded) << out.message;
+    EXPECT_EQ(host.errors,
+              atStart ? std::vector<std::string>{}
+                      : std::vector<std::string>{msg::InterruptedRunUndone("") + "\r" + lost});
+    EXPECT_FALSE(fs::exists(keptDir));
+    out.folderLock.reset();  // the run's lock goes with its outcome
+    const RunOutcome again = EngineRunner(prog.path(), folder.path(), host).run(req);
+    EXPECT_EQ(again.stage, RunStage::Succeeded) << again.message;
+  }
+  EXPECT_EQ(msg::KeptFilesLost({"GRAPHROW.GPH", "GRAPHCOL.GPH"}, "/w/.fenwix5-kept.ab12cd", true),
+            "Of the files of the run before, GRAPHROW.GPH, GRAPHCOL.GPH were missing from the "
+            "hidden folder /w/.fenwix5-kept.ab12cd that kept them (another program, such as a "
+            "cleaner or a sync tool, removed them) and could not be put back; the rest of them "
+            "are back in place. The hidden folder holds files that are not Fenwix's and was left "
+            "as it is: remove it once you no longer need them.");
 }
 
 // On a disk that ignores letter case (FAT, exFAT) a file of the user's named Result.txt is the

@@ -120,11 +120,16 @@ TEST(Settings, EveryNameOptionIsStoredInTheWorksheetsSetAndCountsLetters) {
     EXPECT_EQ(FieldByRecord(o, r.record)->text(), "");
   }
   EXPECT_GE(names, 15);  // the layout was read
-  // Any other text is stored as given.
+  // The description, which the reports print, is held in the worksheets' set as they are
+  // written, counted in its characters; a path is stored as given.
   AnalysisOptions o;
   std::string why;
   ASSERT_TRUE(fw::model::ApplySetting(o, "Description=K\u00E4fer 2026", why)) << why;
-  EXPECT_EQ(o.Description, "K\u00E4fer 2026");
+  EXPECT_EQ(o.Description,
+            "K\xE4"
+            "fer 2026");
+  ASSERT_TRUE(fw::model::ApplySetting(o, "SpeciesFile=/data/K\u00E4fer.txt", why)) << why;
+  EXPECT_EQ(o.SpeciesFile, "/data/K\u00E4fer.txt");
 }
 
 TEST(Settings, NewProjectEmptiesTheFourFileOptions) {

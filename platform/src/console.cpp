@@ -78,6 +78,18 @@ std::string lookUp(const std::string& name) {
   }
 }
 
+// The words of a command as the desktop names it, split at blanks and tabs: no shell reads it.
+std::vector<std::string> wordsOf(std::string_view command) {
+  std::vector<std::string> words;
+  constexpr std::string_view kBlanks = " \t";
+  for (std::size_t from = command.find_first_not_of(kBlanks); from != std::string_view::npos;) {
+    const std::size_t end = command.find_first_of(kBlanks, from);
+    words.emplace_back(command.substr(from, end - from));
+    from = command.find_first_not_of(kBlanks, end);
+  }
+  return words;
+}
+
 // A title the terminal shows as text: a control character in a file name would end the
 // title's escape sequence and start another.
 std::string plainTitle(std::string title) {
@@ -96,16 +108,22 @@ bool readNumber(const fs::path& file, long& value) {
 Terminal FindTerminal() {
   if (!env("DISPLAY") && !env("WAYLAND_DISPLAY"))
     return {{},
+            {},
             "there is no display to show its window on (DISPLAY is not set). Start Fenwix5 "
             "from the desktop"};
   // The desktop's choice first; one that cannot be found gives way to the system's.
   for (const char* name : {env("TERMINAL"), "x-terminal-emulator", "xterm"}) {
     if (!name) continue;
-    std::string found = lookUp(name);
-    if (!found.empty()) return {found, {}};
+    std::vector<std::string> words = wordsOf(name);
+    if (words.empty()) continue;
+    std::string found = lookUp(words.front());
+    if (found.empty()) continue;
+    words.erase(words.begin());
+    return {found, std::move(words), {}};
   }
   const char* chosen = env("TERMINAL");
   return {{},
+          {},
           (chosen ? std::string("neither the terminal named by TERMINAL (") + chosen +
                         ") nor x-terminal-emulator nor xterm was found"
                   : std::string("neither x-terminal-emulator nor xterm was found")) +
@@ -160,6 +178,7 @@ bool ConsoleProgram::start(const fs::path& program, const fs::path& folder,
     return false;
   }
   terminal_ = t.program;
+  for (const std::string& a : t.arguments) terminal_ += " " + a;
 
   std::error_code ec;
   fs::path base = fs::temp_directory_path(ec);
@@ -176,9 +195,12 @@ bool ConsoleProgram::start(const fs::path& program, const fs::path& folder,
   const std::string where = fs::absolute(folder, ec).string();
   const std::string name = plainTitle(title);
   const std::string dir = dir_.string();
-  std::vector<const char*> argv = {
-      terminal_.c_str(), "-e",          "/bin/sh",     "-c",         kWaiter,      "fenwix5-addin",
-      dir.c_str(),       owner.c_str(), where.c_str(), name.c_str(), path.c_str(), nullptr};
+  std::vector<const char*> argv = {t.program.c_str()};
+  for (const std::string& a : t.arguments) argv.push_back(a.c_str());
+  for (const char* a : {"-e", "/bin/sh", "-c", kWaiter, "fenwix5-addin", dir.c_str(), owner.c_str(),
+                        where.c_str(), name.c_str(), path.c_str()})
+    argv.push_back(a);
+  argv.push_back(nullptr);
 
   // The terminal in a session of its own, with the signals as a new program expects them.
   posix_spawnattr_t attr;
@@ -191,7 +213,7 @@ bool ConsoleProgram::start(const fs::path& program, const fs::path& folder,
   posix_spawnattr_setsigdefault(&attr, &reset);
   posix_spawnattr_setflags(&attr,
                            POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  const int rc = ::posix_spawn(&terminalPid_, terminal_.c_str(), nullptr, &attr,
+  const int rc = ::posix_spawn(&terminalPid_, t.program.c_str(), nullptr, &attr,
                                const_cast<char* const*>(argv.data()), environ);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {

@@ -70,18 +70,33 @@ FileLock::FileLock(const std::filesystem::path& file, Hold hold) {
   // that of the folder the file was taken in, whatever becomes of the file's name later.
   const int dir = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat folder {};
+  const bool folderOpen = dir >= 0 && ::fstat(dir, &folder) == 0;
+  // The folder itself before its file: a holder whose file was removed (and another made in
+  // its place) still holds it, and a holder there refuses this one before anything is made in
+  // the folder, the lock file among them. A folder that takes no lock leaves the file alone
+  // to hold it.
+  if (folderOpen && hold == Hold::FileAndFolder) {
+    if (::flock(dir, LOCK_EX | LOCK_NB) == 0) {
+      folderFd_ = dir;
+    } else if (errno == EWOULDBLOCK) {
+      ::close(dir);
+      state_ = State::Busy;
+      return;
+    }
+  }
   // No truncation and no writes: an existing file keeps its bytes. Not inherited by
   // programs the holder starts, and never through a planted symbolic link.
-  fd_ =
-      dir < 0 || ::fstat(dir, &folder) != 0
-          ? -1
-          : ::openat(dir, file.filename().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (dir >= 0 && (hold == Hold::File || fd_ < 0)) {
+  constexpr int kOpen = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+  if (folderOpen) {
+    fd_ = ::openat(dir, file.filename().c_str(), kOpen | O_CREAT | O_EXCL, 0666);
+    made_ = fd_ >= 0;
+    if (fd_ < 0 && errno == EEXIST)
+      fd_ = ::openat(dir, file.filename().c_str(), kOpen | O_CREAT, 0666);
+  }
+  if (dir >= 0 && dir != folderFd_) {
     const int error = errno;
     ::close(dir);
     errno = error;
-  } else if (dir >= 0) {
-    folderFd_ = dir;
   }
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
@@ -116,16 +131,6 @@ FileLock::FileLock(const std::filesystem::path& file, Hold hold) {
     registry().erase({dev_, ino_});
     busy();
     return;
-  }
-  // The folder itself: a holder whose file was removed (and another made in its place) still
-  // holds it. A folder that takes no lock leaves the file alone to hold it.
-  if (folderFd_ >= 0 && ::flock(folderFd_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) {
-      registry().erase({dev_, ino_});
-      busy();
-      return;
-    }
-    ::close(std::exchange(folderFd_, -1));
   }
   // rc != 0 otherwise: the file system keeps no locks (ENOLCK, EOPNOTSUPP); the
   // registry still keeps this process's holders apart.
@@ -181,7 +186,8 @@ FileLock::FileLock(FileLock&& other) noexcept
       state_(std::exchange(other.state_, State::Free)),
       acrossProcesses_(std::exchange(other.acrossProcesses_, false)),
       error_(std::move(other.error_)),
-      errno_(other.errno_) {}
+      errno_(other.errno_),
+      made_(std::exchange(other.made_, false)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
@@ -196,6 +202,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
     acrossProcesses_ = std::exchange(other.acrossProcesses_, false);
     error_ = std::move(other.error_);
     errno_ = other.errno_;
+    made_ = std::exchange(other.made_, false);
   }
   return *this;
 }

@@ -1125,7 +1125,17 @@ int SetFileTimes(int fd, const std::timespec& accessed, const std::timespec& mod
     return t.tv_nsec == UTIME_OMIT || t.tv_nsec == UTIME_NOW;
   };
   if (modelessDisk() != 0 && (leftOut(times[0]) || leftOut(times[1]))) return 0;
-  return ::futimens(fd, times) == 0 ? 0 : errno;
+  const char* refused = std::getenv(kTimelessDiskVariable);
+  const int error = refused && *refused ? (std::string_view(refused) == "EPERM" ? EPERM : ENOSYS)
+                    : ::futimens(fd, times) == 0 ? 0
+                                                 : errno;
+  // A disk or share that keeps no times of ours (ENOSYS through FUSE, EPERM on a share owned
+  // by another user, EINVAL for a date it cannot hold): the bytes are what matter, and the
+  // file keeps the time the disk gave it.
+  if (error == ENOSYS || error == EPERM || error == EACCES || error == EINVAL || error == ENOTSUP ||
+      error == EOPNOTSUPP)
+    return 0;
+  return error;
 }
 
 // ---- what killed writers left

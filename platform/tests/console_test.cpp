@@ -12,7 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "fw_test.h"
 
@@ -64,6 +66,8 @@ TEST(Console, TheTerminalIsTheDesktopsChoiceThenTheSystems) {
       {"named but missing", ":9", "noterm", bin.path(), xterm, ""},
       {"none", ":9", nullptr, empty.path(), "", "Install xterm or set TERMINAL"},
       {"named, none", ":9", "noterm", empty.path(), "", "TERMINAL (noterm)"},
+      // A program named with its arguments is found by its first word, never as one name.
+      {"named with arguments", ":9", "myterm --single-instance", bin.path(), mine, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,6 +77,9 @@ TEST(Console, TheTerminalIsTheDesktopsChoiceThenTheSystems) {
                           {"PATH", c.path.c_str()}};
     const fw::platform::Terminal t = fw::platform::FindTerminal();
     EXPECT_EQ(t.program, c.program);
+    EXPECT_EQ(t.arguments, std::string_view(c.name) == "named with arguments"
+                               ? std::vector<std::string>{"--single-instance"}
+                               : std::vector<std::string>{});
     if (c.program.empty()) {
       EXPECT_NE(t.missing.find(c.says), std::string::npos) << t.missing;
     }
@@ -101,6 +108,23 @@ TEST(Console, RunsTheProgramAtItsPathInTheFolderToItsEnd) {
     EXPECT_FALSE(fs::exists(root / "INJECTED"));
     EXPECT_FALSE(fs::exists(folder / "INJECTED"));
   }
+}
+
+// TERMINAL naming the program with arguments ("kitty --single-instance"): the words, split at
+// blanks and never read by a shell, come before the command the terminal runs.
+TEST(Console, TheTerminalsOwnArgumentsComeFirst) {
+  fwtest::TempDir bin, work;
+  writeScript(bin / "term",
+              "#!/bin/sh\n[ \"$1\" = --single-instance ] && [ \"$2\" = '$HOME;x' ] || exit 2\n"
+              "shift 2\n[ \"$1\" = -e ] || exit 2\nshift\nexec \"$@\" </dev/null >/dev/null\n");
+  writeScript(work / "mod", "#!/bin/sh\nexit 5\n");
+  const std::string terminal = (bin / "term").string() + "  --single-instance\t$HOME;x ";
+  fwtest::ScopedEnv env{{"DISPLAY", ":9"}, {"TERMINAL", terminal.c_str()}};
+  ConsoleProgram c;
+  ASSERT_TRUE(c.start(work / "mod", work.path(), "mod")) << c.error();
+  EXPECT_EQ(waitFor(c), State::Ended) << c.error();
+  EXPECT_EQ(c.exitStatus(), 5);
+  EXPECT_EQ(c.terminal(), (bin / "term").string() + " --single-instance $HOME;x");
 }
 
 TEST(Console, ATerminalThatFailsIsReported) {

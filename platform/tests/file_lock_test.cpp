@@ -86,11 +86,19 @@ TEST(FileLock, AFolderHeldStaysHeldWhenItsFileIsRemoved) {
       EXPECT_EQ(fs::exists(file), madeAgain);  // the probe made nothing
       EXPECT_EQ(FileLock(file, FileLock::Hold::FileAndFolder).state(), FileLock::State::Busy);
       EXPECT_TRUE(heldElsewhere(file));
+      // A holder refused by the folder makes no lock file where the first one's is gone.
+      EXPECT_EQ(fs::exists(file), madeAgain);
       // Held while moved to a new owner.
       const FileLock moved = std::move(first);
       EXPECT_TRUE(heldElsewhere(file));
     }
     EXPECT_FALSE(FileLock::FolderHeld(dir.path()));
+    {
+      // Whether the lock made its file, so that a holder may take away the file it made.
+      const FileLock again(file, FileLock::Hold::FileAndFolder);
+      EXPECT_TRUE(again);
+      EXPECT_EQ(again.madeFile(), !madeAgain);
+    }
     EXPECT_FALSE(heldElsewhere(file));
     EXPECT_TRUE(FileLock(file, FileLock::Hold::FileAndFolder));
   }

@@ -15,12 +15,15 @@
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/optionsfile.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/model/runner_core.h"
+#include "fenwix/model/save_guard.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wklayout.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/platform/file_lock.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
 namespace fs = std::filesystem;
@@ -31,7 +34,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fenwix-run --start-in DIR [--main FILE.wk1] [--second FILE.wk1] "
-    "[--set Key=Value]... [--cancel-after N] [--program-dir DIR] NAME";
+    "[--set Key=Value]... [--choose ITEM]... [--exclude-groups CODE,...] [--cancel-after N] "
+    "[--program-dir DIR] NAME";
 
 constexpr int kTwinspanStage = 3;     // DCARA of the TWINSPAN command: DIVISIVE follows
 constexpr int kImportOption = 1;      // "ImportExportOption": import
@@ -43,8 +47,9 @@ constexpr const char* kModifyNeeds =
     "MODIFY needs the transformation to make: set TransOption=N (1 power, 2 log, 3 arcsine, "
     "4 arcsine square root, 6 Beals smoothing, 7 general relativization, 8 and 10 to 16 the "
     "other relativizations, 18 transpose, 19 random sample, 20 delete rows or columns with few "
-    "values, 21 delete listed rows or columns, 22 multiply or add a constant, 24 append a "
-    "matrix) and the matrix with ModifyOption=0 (main, the default), 1 (second) or 2 (both)";
+    "values, 21 delete the rows or columns listed, each with --choose NAME, 22 multiply or add "
+    "a constant, 24 append a matrix) and the matrix with ModifyOption=0 (main, the default), 1 "
+    "(second) or 2 (both)";
 
 // What PORTER is to do has no default either: an import or an export, of which format and
 // file, or the export that goes before DCA, RA or TWINSPAN.
@@ -58,6 +63,8 @@ constexpr const char* kPorterNeeds =
 constexpr int kExport = 2;     // "ImportExportOption"
 constexpr int kCondensed = 2;  // "FileType", zero-based as the settings hold it
 constexpr const char* kDecoFile = "DECO.FIL";
+constexpr int kExcludeGroups = 1;  // "MRPPExclude": leave out the groups of the exclusion file
+constexpr int kSecondGroups = 1;   // "MRPPGroupingMatrix": the groups are the second matrix's
 
 // Whether `kv` ("Key=Value") sets the option of that key or record number.
 bool sets(const std::string& kv, std::string_view key, std::string_view record) {
@@ -147,64 +154,78 @@ std::string nameClash(const fs::path& file, const std::string& which) {
   return text;
 }
 
-}  // namespace
-
-int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// The command line, as given.
+struct Command {
   fs::path startIn, mainFile, secondFile, programDir = ownFolder();
   std::vector<std::string> settings;
+  std::vector<std::string> chosen;  // --choose: the selection list, as typed (UTF-8)
+  std::vector<int> excluded;        // --exclude-groups: the group codes to leave out
+  bool excludeGiven = false;
   int cancelAfter = -1;
   std::string name;
+};
+
+// The codes of "--exclude-groups 3,12": whole numbers separated by commas.
+bool parseCodes(const std::string& text, std::vector<int>& codes) {
+  codes.clear();
+  for (std::size_t from = 0; from <= text.size();) {
+    const std::size_t comma = std::min(text.find(',', from), text.size());
+    int code = 0;
+    if (!parseInt(text.substr(from, comma - from), code)) return false;
+    codes.push_back(code);
+    from = comma + 1;
+  }
+  return !codes.empty();
+}
+
+// 0, or the exit code of a bad command line with its message written.
+int parseCommand(const std::vector<std::string>& args, Command& c, std::ostream& err) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
     if (a == "--start-in" && hasValue)
-      startIn = args[++i];
+      c.startIn = args[++i];
     else if (a == "--main" && hasValue)
-      mainFile = args[++i];
+      c.mainFile = args[++i];
     else if (a == "--second" && hasValue)
-      secondFile = args[++i];
+      c.secondFile = args[++i];
     else if (a == "--set" && hasValue)
-      settings.push_back(args[++i]);
-    else if (a == "--program-dir" && hasValue)
-      programDir = args[++i];
+      c.settings.push_back(args[++i]);
+    else if (a == "--choose" && hasValue)
+      c.chosen.push_back(args[++i]);
+    else if (a == "--exclude-groups" && hasValue) {
+      c.excludeGiven = true;
+      if (!parseCodes(args[++i], c.excluded)) {
+        err << "--exclude-groups takes the group codes to leave out, whole numbers separated by "
+               "commas (3,12)\n"
+            << kUsage << "\n";
+        return 2;
+      }
+    } else if (a == "--program-dir" && hasValue)
+      c.programDir = args[++i];
     else if (a == "--cancel-after" && hasValue) {
-      if (!parseInt(args[++i], cancelAfter) || cancelAfter < 0) {
+      if (!parseInt(args[++i], c.cancelAfter) || c.cancelAfter < 0) {
         err << "--cancel-after takes a whole number of gauge calls\n" << kUsage << "\n";
         return 2;
       }
-    } else if (!a.empty() && a[0] != '-' && name.empty())
-      name = a;
+    } else if (!a.empty() && a[0] != '-' && c.name.empty())
+      c.name = a;
     else {
       err << "unexpected argument \"" << a << "\"\n" << kUsage << "\n";
       return 2;
     }
   }
-  if (startIn.empty() || name.empty()) {
+  if (c.startIn.empty() || c.name.empty()) {
     err << kUsage << "\n";
     return 2;
   }
   std::error_code ec;
-  if (!fs::is_directory(startIn, ec)) {
-    err << "the start-in folder " << startIn.string() << " does not exist\n";
+  if (!fs::is_directory(c.startIn, ec)) {
+    err << "the start-in folder " << c.startIn.string() << " does not exist\n";
     return 2;
   }
-  startIn = fs::absolute(startIn);
-  // One program per working folder: a folder that the program (or another fenwix-run) works
-  // in is refused before anything in it is read or written; this run holds it meanwhile.
-  const platform::FileLock program(startIn / files::kProgramLock,
-                                   platform::FileLock::Hold::FileAndFolder);
-  if (program.state() == platform::FileLock::State::Busy) {
-    std::string says = model::msg::FolderHeldByProgram(startIn.string());
-    std::replace(says.begin(), says.end(), '\r', '\n');
-    err << says << "\n";
-    return 1;
-  }
-  if (!program) {
-    err << "could not lock the working folder " << startIn.string() << " (its lock file "
-        << files::kProgramLock << ": " << program.error() << ")\n";
-    return 1;
-  }
-  for (fs::path* p : {&mainFile, &secondFile}) {
+  c.startIn = fs::absolute(c.startIn);
+  for (fs::path* p : {&c.mainFile, &c.secondFile}) {
     if (p->empty()) continue;
     if (!fs::is_regular_file(*p, ec)) {
       err << "no such matrix file " << p->string() << "\n";
@@ -212,13 +233,24 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     *p = fs::absolute(*p);
   }
+  return 0;
+}
 
-  model::AnalysisOptions options;
+// The engines that leave out the groups of the exclusion file.
+bool excludesGroups(const std::string& engine) {
+  return engine == "GRPDIFF" || engine == "BLOCKED" || engine == "FIDELITY";
+}
+
+// The options file's settings: the defaults, the settings given, and what the commands set
+// themselves for the engine asked for. 0, or the exit code of a bad command line with its
+// message written.
+int buildOptions(const Command& c, model::AnalysisOptions& options, std::ostream& err) {
+  const std::string& name = c.name;
   bool kindGiven = false;     // RowColOutliersOption, record 11
   bool summaryGiven = false;  // SummaryType, record 38
   bool convertGiven = false;  // ImportExportOption, record 31
   bool writeToGiven = false;  // WriteTo, record 179
-  for (const auto& kv : settings) {
+  for (const auto& kv : c.settings) {
     std::string why;
     if (!model::ApplySetting(options, kv, why)) {
       err << why << "\n";
@@ -262,6 +294,171 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << kModifyNeeds << "\n";
     return 2;
   }
+  // The groups left out are written to the exclusion file the engine reads, as the Exclude
+  // Groups dialog writes it; asking for the exclusion without them would only have the
+  // engine miss that file.
+  if (c.excludeGiven && !excludesGroups(name)) {
+    err << "--exclude-groups leaves out groups of GRPDIFF, BLOCKED and FIDELITY only\n";
+    return 2;
+  }
+  if (c.excludeGiven) options.MRPPOptions.MRPPExclude = kExcludeGroups;
+  if (excludesGroups(name) && options.MRPPOptions.MRPPExclude == kExcludeGroups &&
+      !c.excludeGiven) {
+    err << "MRPPExclude=1 leaves out the groups named with --exclude-groups CODE,...: none "
+           "were given\n";
+    return 2;
+  }
+  return 0;
+}
+
+// The exclusion file of the grouping matrix: the main matrix's, or the second's.
+const char* groupsFile(const model::AnalysisOptions& o) {
+  return o.MRPPGroupingMatrix == kSecondGroups ? files::kGroups2 : files::kGroups;
+}
+
+// A path that an option names, as the engine finds it: relative to the working folder.
+fs::path inFolder(const fs::path& folder, const std::string& name) {
+  const fs::path p(name);
+  return p.is_absolute() ? p : folder / p;
+}
+
+// The files the run reads that the command line names: the matrices and every file an option
+// names for reading.
+std::vector<fs::path> filesNamed(const Command& c, const model::AnalysisOptions& o) {
+  std::vector<fs::path> read;
+  for (const fs::path& m : {c.mainFile, c.secondFile})
+    if (!m.empty()) read.push_back(m);
+  for (const std::string* name :
+       {&o.ImportName, &o.SpeciesFile, &o.NMSRandomFile, &o.CalibrationDataFile,
+        &o.CalibrationScoresFile, &o.AppendMatrixFile}) {
+    const std::size_t from = name->find_first_not_of(' ');
+    if (from != std::string::npos)
+      read.push_back(
+          inFolder(c.startIn, name->substr(from, name->find_last_not_of(' ') + 1 - from)));
+  }
+  return read;
+}
+
+// Why the export may not write its file, as the program's export dialog refuses it (a working
+// file's name, a file the run reads, the working files of the folder, each known by its
+// identity), its lines for a terminal; empty when it may.
+std::string exportRefusal(const Command& c, const model::AnalysisOptions& o) {
+  if (c.name != "PORTER" || o.ImportExportOption != kExport) return {};
+  const fs::path target = inFolder(c.startIn, o.ExportName);
+  const std::vector<fs::path> read = filesNamed(c, o);
+  std::vector<std::string> held;
+  for (const fs::path& f : read) held.push_back(f.string());
+  std::string refusal;
+  // The export before a second stage writes the folder's own DECO.FIL, as its command sets it:
+  // only a file the run reads is refused there.
+  const bool stage = o.DCARA >= 1 && o.DCARA <= kTwinspanStage;
+  if (stage && model::SameFile(target, c.startIn / kDecoFile)) {
+    if (model::FileInUse(target, held)) refusal = model::FileInUseMessage(target.string());
+  } else {
+    model::HeldFiles files;
+    files.read = held;
+    files.workingFolder = c.startIn.string() + "/";
+    refusal = model::SaveNameGuard(files).Refusal(target.string());
+  }
+  if (refusal.empty()) return {};
+  // The dialog's question ("select another file?") is the command line's to answer.
+  refusal.erase(refusal.rfind('\n'));
+  return refusal + "\nThe export was not run: give ExportName another file.";
+}
+
+// The first file the run writes in the working folder (its report and the files that go with
+// it, its outputs, the copies of the matrices, the exclusion file) that is one of the files
+// the command line names, known by its identity; empty when there is none. A matrix given
+// from the working folder as its own copy (WORK.WK1 as the main matrix) is read in place.
+fs::path namedFileWritten(const model::RunRequest& req, const Command& c,
+                          const model::AnalysisOptions& o, const std::vector<fs::path>& named) {
+  std::vector<std::string> names = model::runOutputs(req);
+  for (const std::string& n : model::replacedCompanions(req)) names.push_back(n);
+  names.emplace_back(files::kResult);
+  const fs::path work = c.startIn / files::kWork, work2 = c.startIn / files::kWork2;
+  if (!c.mainFile.empty() && !model::sameFile(c.mainFile, work)) names.emplace_back(files::kWork);
+  if (!c.secondFile.empty() && !model::sameFile(c.secondFile, work2))
+    names.emplace_back(files::kWork2);
+  if (c.excludeGiven) names.emplace_back(groupsFile(o));
+  std::error_code ec;
+  for (const std::string& n : names) {
+    const fs::path f = c.startIn / n;
+    if (!fs::exists(f, ec)) continue;
+    for (const fs::path& given : named)
+      if (fs::exists(given, ec) && model::sameFile(f, given)) return f;
+  }
+  return {};
+}
+
+// The selection list as the engines read it: each item typed in UTF-8, in the worksheets' set.
+// False, with `why` naming the item, for a character the set cannot hold.
+bool selectionOf(const std::vector<std::string>& typed, std::vector<std::string>& items,
+                 std::string& why) {
+  items.clear();
+  for (const std::string& item : typed) {
+    const text::Converted converted = text::fromUtf8(item);
+    if (!converted.ok) {
+      why = "--choose " + item + ": \"" + converted.badChar +
+            "\" is not a character of the worksheets' set";
+      return false;
+    }
+    items.push_back(converted.text);
+  }
+  return true;
+}
+
+// A lock file this run made goes with it: a run leaves none of its own behind, however it ends.
+class MadeLockFile {
+ public:
+  MadeLockFile(const platform::FileLock& lock, fs::path file)
+      : lock_(lock), file_(std::move(file)) {}
+  ~MadeLockFile() {
+    if (lock_ && lock_.madeFile()) platform::RemoveFile(file_);
+  }
+  MadeLockFile(const MadeLockFile&) = delete;
+  MadeLockFile& operator=(const MadeLockFile&) = delete;
+
+ private:
+  const platform::FileLock& lock_;
+  fs::path file_;
+};
+
+}  // namespace
+
+int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Command c;
+  if (const int code = parseCommand(args, c, err)) return code;
+  const std::string& name = c.name;
+  // Everything the command line says is checked before the folder is touched.
+  model::AnalysisOptions options;
+  if (const int code = buildOptions(c, options, err)) return code;
+  if (const std::string refusal = exportRefusal(c, options); !refusal.empty()) {
+    err << refusal << "\n";
+    return 2;
+  }
+  std::vector<std::string> selection;
+  if (std::string why; !selectionOf(c.chosen, selection, why)) {
+    err << why << "\n";
+    return 2;
+  }
+
+  // One program per working folder: a folder that the program (or another fenwix-run) works
+  // in is refused before anything in it is read or written; this run holds it meanwhile.
+  const platform::FileLock program(c.startIn / files::kProgramLock,
+                                   platform::FileLock::Hold::FileAndFolder);
+  const MadeLockFile lockFile(program, c.startIn / files::kProgramLock);
+  if (program.state() == platform::FileLock::State::Busy) {
+    std::string says = model::msg::FolderHeldByProgram(c.startIn.string());
+    std::replace(says.begin(), says.end(), '\r', '\n');
+    err << says << "\n";
+    return 1;
+  }
+  if (!program) {
+    err << "could not lock the working folder " << c.startIn.string() << " (its lock file "
+        << files::kProgramLock << ": " << program.error() << ")\n";
+    return 1;
+  }
+
   // An import reads no matrix; every other run is refused, as in the program, while a
   // matrix it reads has two names that its results would show as one.
   if (!(name == "PORTER" && options.ImportExportOption == kImportOption)) {
@@ -270,7 +467,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     asked.dcara = options.DCARA;
     const unsigned read = model::matricesRead(asked);
     for (const auto& [file, which, bit] :
-         {std::tuple{&mainFile, "Main", kReadsMain}, {&secondFile, "Second", kReadsSecond}}) {
+         {std::tuple{&c.mainFile, "Main", kReadsMain}, {&c.secondFile, "Second", kReadsSecond}}) {
       if (file->empty() || !(read & bit)) continue;
       const std::string clash = nameClash(*file, which);
       if (clash.empty()) continue;
@@ -278,18 +475,15 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       return 1;
     }
   }
-  options.ExecutablePath = fs::absolute(programDir).string() + "/";
+  options.ExecutablePath = fs::absolute(c.programDir).string() + "/";
 
-  ConsoleHost host(options, cancelAfter, err);
-  model::EngineRunner runner(fs::absolute(programDir), startIn, host);
+  ConsoleHost host(options, c.cancelAfter, err);
+  model::EngineRunner runner(fs::absolute(c.programDir), c.startIn, host);
   model::RunRequest req;
   req.name = name;
-  req.mainMatrix = mainFile;
-  req.secondMatrix = secondFile;
-  // The matrices given are the user's while the run reads them: a run that would write one
-  // of them (a new matrix over TEMP.WK1 given as the main matrix) is refused.
-  for (const fs::path& p : {mainFile, secondFile})
-    if (!p.empty()) req.shownFiles.push_back(p);
+  req.mainMatrix = c.mainFile;
+  req.secondMatrix = c.secondFile;
+  if (!c.chosen.empty()) req.selection = selection;
   req.exportOnly = name == "PORTER" && options.ImportExportOption != kImportOption;
   req.dcara = options.DCARA;
   // The TWINSPAN command's second stage, as the command asks for it (DCARA 3).
@@ -299,12 +493,37 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   // The graph score files of the run before go only when this run writes its own, as the
   // program's commands ask.
   req.expectGraphFiles = model::writesGraphFiles(req);
+  // The files the command line names are the user's while the run reads them: a run that
+  // would write one of them (a new matrix over TEMP.WK1 given as the main matrix, a report
+  // over a species file) is refused before it starts, and none of them is removed.
+  const std::vector<fs::path> named = filesNamed(c, options);
+  req.shownFiles = named;
+  if (const fs::path written = namedFileWritten(req, c, options, named); !written.empty()) {
+    err << written.string()
+        << "\nis named on the command line, and this analysis would replace it.\nName another "
+           "file, or copy it under another name first.\nThe analysis was not run.\n";
+    return 1;
+  }
+  if (c.excludeGiven) {
+    std::vector<std::string> lines;
+    for (int code : c.excluded) lines.push_back(std::to_string(code));
+    const fs::path grouping = options.MRPPGroupingMatrix == 1 ? c.secondFile : c.mainFile;
+    const fs::path file = c.startIn / groupsFile(options);
+    const std::string text =
+        model::groupsFileText(grouping.string(), options.MRPPVarName.str(), lines);
+    if (const platform::WriteFailure failed =
+            platform::ReplaceFileContents(file, text, model::LinksFor(file.string()))) {
+      err << "Could not write " << file.string() << ": " << failed.message()
+          << ". The analysis was not run.\n";
+      return 1;
+    }
+  }
 
-  const Stamp before = snapshot(startIn);
+  const Stamp before = snapshot(c.startIn);
   const model::RunOutcome outcome = runner.run(req);
   if (outcome.stage != model::RunStage::Succeeded) return 1;
 
-  for (const auto& [file, when] : snapshot(startIn)) {
+  for (const auto& [file, when] : snapshot(c.startIn)) {
     if (file == files::kRunLock || file == files::kProgramLock) continue;  // locks, never written
     const auto old = before.find(file);
     if (old == before.end() || old->second != when) out << file << "\n";

@@ -2,12 +2,19 @@
 // settings given, runs one engine through the program's runner core with the
 // headless gauge, and reports the error file or the files written.
 //   fenwix-run --start-in DIR [--main FILE.wk1] [--second FILE.wk1]
-//              [--set Key=Value]... [--cancel-after N] [--program-dir DIR] NAME
+//              [--set Key=Value]... [--choose ITEM]... [--exclude-groups CODE,...]
+//              [--cancel-after N] [--program-dir DIR] NAME
 // A Key is an option key of the options file or a record number (for the keys
-// that occur twice); a choice takes the settings record's zero-based value; a name
-// is given as typed (UTF-8) and stored in the worksheets' character set, as the
-// setup dialogs store it. MARGINS makes the row and column summary unless
-// RowColOutliersOption is given (2: the outlier analysis).
+// that occur twice, which are refused by key, naming their records); a choice takes
+// the settings record's zero-based value; a name and the description are given as
+// typed (UTF-8) and stored in the worksheets' character set, as the reports hold them.
+// --choose adds an item to the selection list (CHOICES.TMP); --exclude-groups names the
+// groups that GRPDIFF, BLOCKED and FIDELITY leave out (GROUPS.TMP, or GROUPS2.TMP for a
+// grouping variable of the second matrix). MARGINS makes the row and column summary unless
+// RowColOutliersOption is given (2: the outlier analysis). No name given is written over a
+// file the run reads: an export name goes through the program's save-name guard, and a run
+// that would write a file the command line names is refused before it starts. A refused run
+// leaves nothing in the folder, and the program lock file the run made goes with it.
 #pragma once
 
 #include <iosfwd>

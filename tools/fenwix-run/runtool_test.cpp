@@ -21,6 +21,7 @@
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/options/layout.h"
 #include "fenwix/platform/file_lock.h"
+#include "fenwix/platform/file_meta.h"
 #include "fenwix/workfiles.h"
 #include "fw_sheets.h"
 #include "fw_test.h"
@@ -348,6 +349,217 @@ TEST(FenwixRun, EveryEngineWithTheDefaultsRunsOrSaysWhatToSet) {
             std::string::npos);
 }
 
+// An export never writes over a file the run reads: the export name is refused by the
+// program's own guard when it is the main or second matrix, a file an option names for
+// reading, or a working file of the folder, reached by any path: another spelling, a link, a
+// hard link (as a disk that ignores letter case shows Main.WK1 for main.wk1), in the
+// comma-delimited and the list form alike. The worksheet stays to the byte, and nothing is
+// written in the working folder.
+TEST(FenwixRun, AnExportNeverWritesOverAFileTheRunReads) {
+  fwtest::TempDir work, data;
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  const std::string sheet = fwtest::readFile(dune);
+  fs::copy_file(dune, data / "main.wk1");
+  fs::copy_file(dune, data / "env.wk1");
+  fs::copy_file(dune, work / fw::files::kWork);
+  fwtest::writeFile(data / "species.txt", "   1 Acer     Acer saccharum\r\n");
+  fs::create_symlink(data / "main.wk1", data / "link.wk1");
+  fs::create_hard_link(data / "main.wk1", data / "Main.WK1");
+  fs::create_hard_link(work / fw::files::kWork, data / "work-copy.wk1");
+  struct Case {
+    std::string exportName;
+    const char* says;
+  };
+  const Case cases[] = {
+      {(data / "main.wk1").string(), "is currently in use by FENWIX"},
+      {(data / "x/../main.wk1").string(), "is currently in use by FENWIX"},
+      {(data / "link.wk1").string(), "is currently in use by FENWIX"},
+      {(data / "Main.WK1").string(), "is currently in use by FENWIX"},
+      {(data / "env.wk1").string(), "is currently in use by FENWIX"},
+      {(data / "species.txt").string(), "is currently in use by FENWIX"},
+      {(data / "work-copy.wk1").string(), "is currently in use by FENWIX"},
+      {fw::files::kWork, "WORK.WK1 is a reserved name used by FENWIX."},
+      {(work / "result.txt").string(), "RESULT.TXT is a reserved name used by FENWIX."},
+  };
+  fs::create_directory(data / "x");
+  for (const char* fileType : {"4", "3"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(fileType) + " " + c.exportName);
+      const ToolRun r =
+          tool({"--program-dir", fwtest::programDir().string(), "--start-in", work.path().string(),
+                "--main", (data / "main.wk1").string(), "--second", (data / "env.wk1").string(),
+                "--set", "SpeciesFile=" + (data / "species.txt").string(), "--set",
+                "ImportExportOption=2", "--set", std::string("FileType=") + fileType, "--set",
+                "ExportName=" + c.exportName, "PORTER"});
+      EXPECT_EQ(r.code, 2);
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("The export was not run: give ExportName another file."),
+                std::string::npos)
+          << r.err;
+      for (const char* f : {"main.wk1", "env.wk1", "work-copy.wk1"})
+        EXPECT_EQ(fwtest::readFile(data / f), sheet) << f;
+      EXPECT_EQ(fwtest::readFile(data / "species.txt"), "   1 Acer     Acer saccharum\r\n");
+      EXPECT_FALSE(fs::exists(work / fw::files::kOptions));
+      EXPECT_FALSE(fs::exists(work / fw::files::kProgramLock));
+    }
+  }
+  // A file of nobody's is written.
+  const ToolRun written =
+      tool({"--program-dir", fwtest::programDir().string(), "--start-in", work.path().string(),
+            "--main", (data / "main.wk1").string(), "--set", "ImportExportOption=2", "--set",
+            "FileType=4", "--set", "ExportName=" + (data / "out.csv").string(), "PORTER"});
+  ASSERT_EQ(written.code, 0) << written.err;
+  EXPECT_NE(fwtest::readFile(data / "out.csv").find("Achimill"), std::string::npos);
+  EXPECT_EQ(fwtest::readFile(data / "main.wk1"), sheet);
+}
+
+// No file a run writes in the working folder (its report, its outputs, the copies of the
+// matrices) is one that the command line names for reading: such a run is refused before it
+// starts, the file as it was.
+TEST(FenwixRun, ARunNeverWritesOverAFileTheCommandLineNames) {
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  {
+    SCOPED_TRACE("the working folder's WORK.WK1 as the second matrix");
+    fwtest::TempDir work;
+    fs::copy_file(dune, work / fw::files::kWork);
+    const std::string sheet = fwtest::readFile(work / fw::files::kWork);
+    const ToolRun r =
+        tool({"--program-dir", fwtest::programDir().string(), "--start-in", work.path().string(),
+              "--main", (fwtest::sourceDir() / "samples/gradients.wk1").string(), "--second",
+              (work / fw::files::kWork).string(), "MARGINS"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find((work / fw::files::kWork).string() +
+                         "\nis named on the command line, and this analysis would replace it."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kWork), sheet);
+    EXPECT_FALSE(fs::exists(work / fw::files::kOptions));
+    EXPECT_FALSE(fs::exists(work / fw::files::kProgramLock));
+  }
+  {
+    SCOPED_TRACE("the report as the species file, through a hard link");
+    fwtest::TempDir work, data;
+    fwtest::writeFile(work / fw::files::kResult, "   1 Acer     Acer saccharum\r\n");
+    fs::create_hard_link(work / fw::files::kResult, data / "species.txt");
+    const ToolRun r = tool({"--program-dir", fwtest::programDir().string(), "--start-in",
+                            work.path().string(), "--main", dune.string(), "--set",
+                            "SpeciesFile=" + (data / "species.txt").string(), "ROSTER"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("would replace it"), std::string::npos) << r.err;
+    EXPECT_EQ(fwtest::readFile(data / "species.txt"), "   1 Acer     Acer saccharum\r\n");
+  }
+}
+
+// A key that two records share names both, by record number and settings variable, and
+// says how to choose; a record number chooses.
+TEST(FenwixRun, AKeyTwoRecordsShareIsAmbiguousAndTheRecordNumberChooses) {
+  fwtest::TempDir work;
+  ToolRun r = tool({"--start-in", work.path().string(), "--set", "Axes=3", "TESTENG"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err,
+            "option \"Axes\" is ambiguous: records 60 (NmsOptions.Axes) and 91 "
+            "(BcordOptions.Axes) share that key; set one by its record number (60=...)\n");
+  EXPECT_FALSE(fs::exists(work / fw::files::kOptions));
+  r = tool({"--start-in", work.path().string(), "--set", "91=3", "TESTENG"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> lines =
+      fwtest::lines(fwtest::readFile(work / fw::files::kOptions));
+  const auto second =
+      std::find(std::find(lines.begin(), lines.end(), "Axes") + 1, lines.end(), "Axes");
+  ASSERT_LT(second + 1, lines.end());
+  EXPECT_EQ(second[1], "3");
+}
+
+// The description is counted in the characters the reports hold it in (the worksheets' set, one
+// byte a letter): 80 accented letters fill it, an 81st is refused, and a character the set
+// lacks is named.
+TEST(FenwixRun, TheDescriptionIsCountedInCharacters) {
+  std::string eighty;
+  for (int i = 0; i < 80; ++i) eighty += "\u00E9";
+  fwtest::TempDir work;
+  ToolRun r =
+      tool({"--start-in", work.path().string(), "--set", "Description=" + eighty, "TESTENG"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(
+      fwtest::readFile(work / fw::files::kOptions).find("\r\n" + std::string(80, '\xE9') + "\r\n"),
+      std::string::npos);
+  fwtest::TempDir fresh;
+  r = tool(
+      {"--start-in", fresh.path().string(), "--set", "Description=" + eighty + "e", "TESTENG"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("holds at most 80 characters a line: \"" + eighty + "e\" has 81"),
+            std::string::npos)
+      << r.err;
+  r = tool({"--start-in", fresh.path().string(), "--set", "Description=Plot \u6F22", "TESTENG"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("\"\u6F22\" is not a character of the worksheets' set"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(fresh / fw::files::kOptions));
+}
+
+// The selection list and the groups left out are given on the command line and written as the
+// program writes them (CHOICES.TMP by the runner, GROUPS.TMP or GROUPS2.TMP as the Exclude
+// Groups dialog writes it): the engine reads them. Asking for the exclusion without the groups
+// is refused before anything is written.
+TEST(FenwixRun, TheSelectionListAndTheGroupsLeftOutAreGiven) {
+  fwtest::TempDir work;
+  ToolRun r = tool(
+      {"--start-in", work.path().string(), "--choose", "Bare\u00E4", "--choose", "Sp3", "TESTENG"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kChoices), "Bare\xE4\r\nSp3\r\n\x1a");
+
+  const fs::path samples = fwtest::sourceDir() / "samples";
+  const std::vector<std::string> groupTest = {
+      "--program-dir", fwtest::programDir().string(),
+      "--start-in",    work.path().string(),
+      "--main",        (samples / "gradients.wk1").string(),
+      "--second",      (samples / "gradients_env.wk1").string(),
+      "--set",         "MRPPGroupingMatrix=1",
+      "--set",         "MRPPVarName=Moisture"};
+  std::vector<std::string> args = groupTest;
+  args.insert(args.end(), {"--exclude-groups", "99999,7", "GRPDIFF"});
+  r = tool(args);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("A group code in GROUPS2.TMP"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("99999"), std::string::npos) << r.err;
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kGroups2),
+            (samples / "gradients_env.wk1").string() + "\r\nMoisture\r\n99999\r\n7\r\n\x1a");
+
+  fwtest::TempDir fresh;
+  for (const std::vector<std::string>& asked :
+       {std::vector<std::string>{"--set", "MRPPExclude=1", "GRPDIFF"},
+        {"--exclude-groups", "3", "PRINAX"},
+        {"--exclude-groups", "3,x", "GRPDIFF"}}) {
+    args = groupTest;
+    args[3] = fresh.path().string();
+    args.insert(args.end(), asked.begin(), asked.end());
+    r = tool(args);
+    EXPECT_EQ(r.code, 2) << asked.back();
+    EXPECT_NE(r.err.find("exclude-groups"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(fresh.path()));
+  }
+}
+
+// A disk or share that refuses to set a file's times (ENOSYS through FUSE, EPERM on a share
+// owned by another user) refuses no run: the copy of the main matrix, and a run whose main
+// matrix is the folder's own WORK.WK1, each put a new report in place.
+TEST(FenwixRun, TimesThatCannotBeSetRefuseNoRun) {
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  for (const char* refusal : {"ENOSYS", "EPERM"}) {
+    SCOPED_TRACE(refusal);
+    fwtest::TempDir work;
+    fwtest::ScopedEnv env{{fw::platform::kTimelessDiskVariable, refusal}};
+    for (const fs::path& main : {dune, work / fw::files::kWork, work / fw::files::kWork}) {
+      fwtest::writeFile(work / fw::files::kResult, "the report before");
+      const ToolRun r = tool({"--program-dir", fwtest::programDir().string(), "--start-in",
+                              work.path().string(), "--main", main.string(), "MARGINS"});
+      ASSERT_EQ(r.code, 0) << r.err;
+      EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find(" Data Summarization "),
+                std::string::npos);
+    }
+  }
+}
+
 TEST(FenwixRun, EveryCutLevelGivenReachesItsLine) {
   fwtest::TempDir work;
   const ToolRun r =
@@ -399,6 +611,7 @@ TEST(FenwixRun, MissingEngineAndBadArguments) {
     EXPECT_EQ(r.code, 2) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(fresh / fw::files::kOptions));
+    EXPECT_FALSE(fs::exists(fresh / fw::files::kProgramLock));  // a refused run leaves nothing
   }
 }
 
@@ -474,10 +687,19 @@ TEST(FenwixRun, AFolderWhoseProgramLostItsLockFileIsStillRefused) {
     ASSERT_TRUE(program);
     fs::remove(work / fw::files::kProgramLock);
     if (madeAgain) fwtest::writeFile(work / fw::files::kProgramLock, "");
-    expectRefused(work.path(), logs / "refused.txt",
-                  fw::model::msg::FolderHeldByProgram(work.path().string()));
+    // The message says how the folder is held as it is now: by its lock file, or by the
+    // folder itself once that file is gone.
+    const std::string says = fw::model::msg::FolderHeldByProgram(work.path().string());
+    EXPECT_NE(says.find(madeAgain ? "it holds the lock file .fenwix5-program.lock there"
+                                  : "it holds the folder itself; its lock file "
+                                    ".fenwix5-program.lock there has been removed"),
+              std::string::npos)
+        << says;
+    expectRefused(work.path(), logs / "refused.txt", says);
     EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the program's result");
     EXPECT_FALSE(fs::exists(work / fw::files::kOptions));
+    // The refused runs made no lock file where the program's was removed.
+    EXPECT_EQ(fs::exists(work / fw::files::kProgramLock), madeAgain);
   }
 }
 
@@ -491,6 +713,8 @@ TEST(FenwixRun, TheFolderIsFreeAfterSuccessCancelAndAMissingEngine) {
     args.insert(args.end(), runs[i].begin(), runs[i].end());
     EXPECT_EQ(tool(args).code, codes[i]) << i;
     EXPECT_TRUE(fw::platform::FileLock(work / fw::files::kRunLock)) << i;
+    // The program lock file it made goes with it.
+    EXPECT_FALSE(fs::exists(work / fw::files::kProgramLock)) << i;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "fenwix/formats/text.h"
 #include "fenwix/model/inputchecks.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/options/cut_levels.h"
 
 namespace fw::dialogs {
@@ -279,10 +280,7 @@ std::string GroupText(double value) {
 
 std::string GroupsFileText(const std::string& matrixPath, const text::SheetText& variable,
                            const std::vector<std::string>& groups) {
-  std::string text = matrixPath + "\r\n" + variable.bytes() + "\r\n";
-  for (const std::string& g : groups) text += g + "\r\n";
-  text += '\x1a';
-  return text;
+  return model::groupsFileText(matrixPath, variable.bytes(), groups);
 }
 
 std::vector<std::string> GroupsFileMarks(const std::string& fileText, const std::string& matrixPath,

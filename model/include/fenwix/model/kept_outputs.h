@@ -62,10 +62,21 @@ class KeptOutputs {
   // be done: the run must then not start.
   bool hold(const std::vector<std::string>& replaced, std::string& why);
   bool held() const { return !dir_.empty(); }
-  // The run did not put its whole result in place: the last set goes back whole. The name
-  // the run's RESULT.TXT was set aside under (the one unfinished report), empty when none. False
-  // when a step failed (the journal stays, and the next run finishes it).
+  // Files of a kept set lost from its hidden folder since it was made (a cleaner, a sync
+  // tool): they cannot come back, and the rest of the set did.
+  struct Lost {
+    std::filesystem::path dir;       // the hidden folder that kept the set
+    std::vector<std::string> names;  // the files missing from it
+    bool folderStays = false;        // it holds a file not the program's, and stays as it is
+  };
+
+  // The run did not put its whole result in place: the last set goes back whole, or as far
+  // as it goes where a kept file was lost (lost()). The name the run's RESULT.TXT was set
+  // aside under (the one unfinished report), empty when none. False when a step failed (the
+  // journal stays, and the next run finishes it).
   bool restore(std::string* aside = nullptr);
+  // What restore() could not put back, the names empty when nothing was lost.
+  const Lost& lost() const { return lost_; }
   // The run's own report stands: the journal is marked done and the kept names dropped.
   // False, with `why` set, when it could not be marked: the caller then restores.
   bool commit(std::string& why);
@@ -81,6 +92,8 @@ class KeptOutputs {
     // run left (a later run, or the user, changed them), or their journal is damaged. Each
     // holds the last files before its run, for the user to take back.
     std::vector<std::filesystem::path> left;
+    // Sets put back as far as they went: files lost from their hidden folders since.
+    std::vector<Lost> lost;
   };
   static Settled settleAbandoned(const std::filesystem::path& folder);
   // True when settleAbandoned would act on a kept folder in `folder`.
@@ -99,6 +112,7 @@ class KeptOutputs {
  private:
   std::filesystem::path folder_;
   std::filesystem::path dir_;  // the hidden folder while held
+  Lost lost_;
 };
 
 }  // namespace fw::model

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fenwix/platform/file_lock.h"
@@ -158,6 +159,12 @@ BlockState fileBlockState(const fs::path& path, int* error = nullptr);
 
 // The selection list: each item + CR LF, then one 0x1A byte.
 bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& items);
+
+// The group exclusion file's bytes (GROUPS.TMP, GROUPS2.TMP): the grouping matrix's path, the
+// grouping variable's name (worksheet bytes), one line per group code left out, each ending
+// in CR LF, then one 0x1A byte.
+std::string groupsFileText(const std::string& matrixPath, std::string_view variable,
+                           const std::vector<std::string>& groups);
 
 // Lines of the error file, as the error box joins them ("\r" after each line). When the file is
 // empty or unreadable, a message that says the report itself could not be written (naming the

@@ -24,7 +24,8 @@ inline constexpr const char* kMatchingNamesExample =
 std::string StartInValid(std::string_view folder);
 std::string StartInNoWriteAccess(std::string_view folder);
 std::string StartInNotValid(std::string_view folder);
-// The working folder is held by another program (its lock file files::kProgramLock), or its
+// The working folder is held by another program (its lock file files::kProgramLock, or the
+// folder itself once that file was removed: the text says which, as the folder is now), or its
 // lock file cannot be made; the start-in dialog then asks for another folder.
 std::string StartInHeld(std::string_view folder);
 std::string StartInCannotLock(std::string_view folder, std::string_view why);
@@ -154,6 +155,11 @@ std::string InterruptedRunNotYetBack(std::string_view folder);
 // A failed run whose last run's files could not all be put back now (the disk refused it):
 // the next run in the folder puts them back first.
 std::string KeptNotYetBack(std::string_view folder);
+// Files of the run before (`names`) that could not be put back: lost from the hidden folder
+// `dir` that kept them since it was made. The rest came back; the folder was removed, or
+// (`dirStays`) holds a file not the program's and stays as it is.
+std::string KeptFilesLost(const std::vector<std::string>& names, std::string_view dir,
+                          bool dirStays);
 // Where a failed run's own unfinished report was set aside.
 std::string UnfinishedReportAside(std::string_view aside);
 inline std::string AppendTitle(std::string_view report) {

@@ -13,17 +13,21 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fw::platform {
 
-// The terminal program to show a console in: its path, or, when none can be used, what is
-// missing in words for the user.
+// The terminal program to show a console in: its path and the arguments it is named with
+// before our own, or, when none can be used, what is missing in words for the user.
 struct Terminal {
   std::string program;
+  std::vector<std::string> arguments;
   std::string missing;
 };
 // Chosen from the environment: a display (DISPLAY or WAYLAND_DISPLAY) is needed, then
 // $TERMINAL, x-terminal-emulator or xterm, each looked up in PATH unless it holds a "/".
+// $TERMINAL may name the program with arguments ("kitty --single-instance"): its words,
+// split at blanks and never given to a shell, are the program and the arguments.
 Terminal FindTerminal();
 
 class ConsoleProgram {
@@ -55,8 +59,8 @@ class ConsoleProgram {
   void removeFolder();
 
   State state_ = State::Idle;
-  std::string terminal_, error_;
-  std::filesystem::path dir_;  // the private folder of the waiter's notes
+  std::string terminal_, error_;  // terminal_: the terminal's command, for messages
+  std::filesystem::path dir_;     // the private folder of the waiter's notes
   pid_t terminalPid_ = -1;
   bool terminalEnded_ = false;
   int terminalStatus_ = 0;

@@ -1,6 +1,7 @@
 // An exclusive advisory lock on one file, held while the object lives. The file is
-// created when missing and is never written, truncated or deleted, so a lock file
-// left behind is harmless and an existing file keeps its bytes.
+// created when missing and is never written, truncated or deleted here, so a lock file
+// left behind is harmless and an existing file keeps its bytes; with the folder held as
+// well, a folder another holds is refused before the file is made.
 //
 // The lock is an open-file-description lock (fcntl F_OFD_SETLK): unlike a classic
 // fcntl lock it belongs to the open file rather than to the process, so a second
@@ -47,6 +48,9 @@ class FileLock {
   // Why the file could not be opened (Failed), as the system's text and its errno.
   const std::string& error() const { return error_; }
   int errorNumber() const { return errno_; }
+  // True when this lock made its file (none was there); a holder refused by the folder's
+  // lock makes none.
+  bool madeFile() const { return made_; }
   void release();
 
   // True when this process holds the lock it took at `file` and the folder of that name is no
@@ -72,6 +76,7 @@ class FileLock {
   bool acrossProcesses_ = false;
   std::string error_;
   int errno_ = 0;
+  bool made_ = false;
 };
 
 }  // namespace fw::platform

@@ -14,7 +14,8 @@ namespace fw::platform {
 // modes (FAT or exFAT through FUSE answers ENOSYS, others EPERM or ENOTSUP) is no fault: 0.
 int SetFileMode(int fd, unsigned mode);
 // Both times given to the open file `fd`: some disks (exFAT through FUSE) ignore a change that
-// leaves one out. 0 or the errno.
+// leaves one out. 0 or the errno. A disk or share that refuses to set times (ENOSYS, EPERM,
+// EACCES, EINVAL, ENOTSUP) is no fault: 0, the file keeping the time the disk gave it.
 int SetFileTimes(int fd, const std::timespec& accessed, const std::timespec& modified);
 
 // How long the name of the new file written beside a target named `name` is (see
@@ -25,5 +26,8 @@ std::size_t ReplacementNameLength(std::string_view name);
 // is taken for FAT or exFAT through FUSE: SetFileMode's change fails with that errno, and
 // SetFileTimes ignores a change that leaves a time out (UTIME_OMIT or UTIME_NOW).
 inline constexpr const char* kModelessDiskVariable = "FW_TEST_MODELESS_DISK";
+// With FW_TEST_TIMELESS_DISK set (to ENOSYS, or EPERM), every disk refuses to set a file's
+// times with that errno, as a share owned by another user or a FUSE disk without times does.
+inline constexpr const char* kTimelessDiskVariable = "FW_TEST_TIMELESS_DISK";
 
 }  // namespace fw::platform
