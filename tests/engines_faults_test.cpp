@@ -34,6 +34,7 @@
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/files.h"
+#include "fenwix/platform/own_record.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -202,15 +203,29 @@ struct Case {
   bool second;  // the environmental matrix opened as the second matrix
 };
 
-// True when a killed run left a journal in a kept folder of `dir` (it had begun to keep the
-// last set).
-bool journalLeft(const fs::path& dir) {
+// True when a killed run left a kept folder in `dir` (it had begun to keep the last set), or
+// an empty one (killed as it made it or dropped it).
+bool keptLeft(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir))
     if (fw::model::KeptOutputs::isKeptFolderName(e.path().filename().string()) &&
-        (fs::exists(e.path() / "JOURNAL") || fs::exists(e.path() / "JOURNAL.done")) &&
         !userFolder(e.path().filename().string()))
       return true;
   return false;
+}
+
+// The notes of the program's hidden files and folders in `dir` (or in it renamed) left in the
+// user's record (the note of the unfinished report, a file the user keeps, stands with it).
+std::vector<std::string> notesLeft(const fs::path& dir) {
+  std::vector<std::string> left;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fw::platform::OwnRecordFolder(), ec)) {
+    const std::string text = fwtest::readFile(e.path());
+    if ((text.find(dir.string()) != std::string::npos &&
+         text.find("/" + std::string(".fenwix5")) != std::string::npos) ||
+        text.empty())
+      left.push_back(e.path().filename().string() + ": " + text);
+  }
+  return left;
 }
 
 // A run that ends in the process (an error from the hook), or a forked child that the hook
@@ -272,7 +287,11 @@ void checkFolder(const fs::path& dir, const Files& good, const Files& fresh,
         << n << " left behind";
     EXPECT_TRUE(!fw::platform::IsReplacementName(n) || g_userFiles.count(n)) << n << " left behind";
     EXPECT_NE(n, fw::files::kErrorReserve) << "left behind";
+    EXPECT_NE(n, fw::platform::kReplacementFolders) << "left behind";
   }
+  // Nor any note of them in the user's record, once the next run has swept it.
+  fw::platform::SweepOwnNotes();
+  EXPECT_EQ(notesLeft(dir), std::vector<std::string>{});
 }
 
 const std::vector<Case>& allCases() {
@@ -348,7 +367,7 @@ void everyFileStep(const std::vector<Case>& cases) {
         // Now and then the folder is reached where the kept folder's note is not seen (a
         // stick on another computer, the folder renamed) before the recovery.
         const fs::path moved = run.path().string() + "-moved";
-        const bool move = at % 3 == 0 && journalLeft(run.path());
+        const bool move = at % 3 == 0 && keptLeft(run.path());
         if (move) fs::rename(run.path(), moved);
         recoverKilledAtEachStep(move ? moved : run.path(), hook);
         if (move) fs::rename(moved, run.path());
@@ -406,6 +425,55 @@ TEST(EngineFaults, EveryFileStepOnADiskWithoutLinksOrMarksLeavesOneWholeSet) {
   ::setenv(fw::platform::kPlainDiskVariable, "1", 1);
   everyFileStep(allCases());
   ::unsetenv(fw::platform::kPlainDiskVariable);
+}
+
+// A disk really full, out of files (inodes) or of room, at every amount left from none to
+// what a run needs, for NMS and for DCA's two engines: every run the disk stops names the
+// full disk and the file it stopped at, and each note stands on a line of its own.
+TEST(EngineFaults, ARealFullDiskIsNamedWithTheFileItStopped) {
+  ::setenv("FW_TEST_CLOCK", "2026-01-02 03:04:05", 1);
+  ::setenv("FW_THREADS", "1", 1);
+  constexpr unsigned kMostSteps = 120;  // a run needs fewer files and 4 KiB blocks than this
+  for (const Case& c : {allCases()[1], allCases()[2]}) {
+    for (const bool files : {true, false}) {
+      SCOPED_TRACE(std::string(c.engine) + (files ? ", out of files" : ", out of room"));
+      fwtest::EngineRun run(c.engine);
+      fwtest::SmallDisk disk(run.path(), 2048, 96);
+      if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
+      run.set(c.settings);
+      run.request.dcara = run.options.DCARA;
+      run.request.expectGraphFiles = fw::model::writesGraphFiles(run.request);
+      run.main(fwtest::smallGroupedMatrix());
+      ASSERT_TRUE(run.run()) << run.told();
+      run.dropOutcome();
+      unsigned stopped = 0;
+      for (unsigned leave = 0;; ++leave) {
+        ASSERT_LT(leave, kMostSteps) << "no run succeeds";
+        if (files)
+          disk.fillFiles(leave);
+        else
+          disk.fill(leave * 4096ull);
+        const bool ran = run.run();
+        const std::string told = run.told();
+        run.dropOutcome();
+        disk.unfill();
+        fw::model::settleInterruptedRun(run.path());
+        if (ran) break;
+        ++stopped;
+        const std::string at = " with " + std::to_string(leave) + (files ? " files" : " blocks");
+        EXPECT_TRUE(namesAFullDisk(told)) << at << ": " << told;
+        // The file it stopped is named, or the run was refused before anything changed.
+        EXPECT_TRUE(told.find("Could not ") != std::string::npos ||
+                    told.find("The analysis was not run") != std::string::npos)
+            << "no file named" << at << ": " << told;
+        const std::size_t kept = told.find(fw::model::msg::kReportKept);
+        if (kept != std::string::npos) {
+          EXPECT_TRUE(kept == 0 || told[kept - 1] == '\n') << at << ": " << told;
+        }
+      }
+      EXPECT_GT(stopped, 0u);
+    }
+  }
 }
 
 TEST(EngineFaults, KeptFoldersTheProgramDidNotMakeThereAreNeverActedOn) {

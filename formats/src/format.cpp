@@ -3,6 +3,8 @@
 // value with exact ties to even, and never looks at the locale.
 #include "fenwix/formats/format.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -822,8 +824,29 @@ bool TextOut::open(const std::filesystem::path& path, bool append) {
   written_ = heading_ = 0;
   headed_ = false;
   banner_ = 0;
+  path_ = path;
+  failure_ = {};
   file_.reset(platform::OpenWorkingFile(path, append));
+  if (!file_) {
+    // Refused writing is the file's own when it is read-only, else its folder's (the file is
+    // to be made there); anything else (a full disk) is met writing the file.
+    const int error = errno != 0 ? errno : EIO;
+    struct stat st {};
+    const bool readOnly = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                          (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    const bool refused = error == EACCES || error == EPERM || error == EROFS;
+    failed(refused && !readOnly ? platform::WriteFailure::Step::Create
+                                : platform::WriteFailure::Step::Write,
+           error);
+    errno = error;
+  }
   return file_ != nullptr;
+}
+
+void TextOut::failed(platform::WriteFailure::Step step, int error) {
+  if (error == 0) error = EIO;
+  platform::NoteWriteError(error);
+  if (!failure_) failure_ = {step, {error, std::generic_category()}, path_};
 }
 
 bool TextOut::openReplacing(const std::filesystem::path& path) {
@@ -848,7 +871,7 @@ void TextOut::raw(std::string_view bytes) {
     return;
   }
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size()) {
-    platform::NoteWriteError(errno);
+    failed(platform::WriteFailure::Step::Write, errno);
     ok_ = false;
   }
 }
@@ -881,7 +904,7 @@ bool TextOut::close() {
   if (!file_) return ok_;
   std::FILE* f = file_.release();
   if (std::fclose(f) != 0) {
-    platform::NoteWriteError(errno);
+    failed(platform::WriteFailure::Step::Write, errno);
     ok_ = false;
   }
   return ok_;

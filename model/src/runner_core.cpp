@@ -273,7 +273,8 @@ std::string groupsFileText(const std::string& matrixPath, std::string_view varia
   return text;
 }
 
-std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines) {
+std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines,
+                         bool diskRefused) {
   std::string text;
   const std::string bytes = platform::ReadWholeFile(errorFile).value_or("");
   for (const std::string_view line : fw::text::splitLines(bytes)) {
@@ -282,7 +283,8 @@ std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* li
     text += '\r';
   }
   if (text.empty())
-    return msg::EmptyErrorFile(errorFile.string(), platform::DiskFull(errorFile.parent_path()));
+    return msg::EmptyErrorFile(errorFile.string(),
+                               diskRefused || platform::DiskFull(errorFile.parent_path()));
   return text;
 }
 
@@ -443,7 +445,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   if (host_.endBeep()) host_.beep(false);
   out.resultPresent = fileExists(file(files::kResult));
   if (errorFile) {
-    reportFailure(out, keptBefore, aside, notBack);
+    reportFailure(out, keptBefore, aside, notBack, platform::SpaceRefusals() != refusalsBefore);
     return out;
   }
   if (!committed) {
@@ -683,14 +685,19 @@ bool EngineRunner::newResult(const RunRequest& req, const platform::FileStamp& b
 }
 
 void EngineRunner::reportFailure(RunOutcome& out, bool reportKept, const std::string& aside,
-                                 const std::string& notBack) {
+                                 const std::string& notBack, bool diskRefused) {
   out.stage = RunStage::EngineFailed;
-  out.message = errorBoxText(file(files::kError), &out.errorLines);
+  out.message = errorBoxText(file(files::kError), &out.errorLines, diskRefused);
+  // Each note on a line of its own, also after the message of an empty error file.
+  const auto addLine = [&out](const std::string& line) {
+    if (!out.message.empty() && out.message.back() != '\r') out.message += '\r';
+    out.message += line + "\r";
+  };
   // The report before back in place (whatever the engine could say): the note says so.
   if (reportKept && out.message.find(msg::kReportKept) == std::string::npos)
-    out.message += msg::kReportKept + std::string("\r");
-  if (!aside.empty()) out.message += msg::UnfinishedReportAside(aside) + "\r";
-  if (!notBack.empty()) out.message += notBack + "\r";
+    addLine(msg::kReportKept);
+  if (!aside.empty()) addLine(msg::UnfinishedReportAside(aside));
+  if (!notBack.empty()) addLine(notBack);
   // A cancelled run, or one the disk stopped, leaves the previous report in place (the
   // error file says so): it is not shown as this run's. A report of this run set aside
   // beside it is.

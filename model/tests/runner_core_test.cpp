@@ -497,8 +497,8 @@ TEST_F(RunnerTest, EngineErrorIsReportedAndNothingIsOffered) {
 }
 
 // An error file with nothing in it: the message says the report could not be written and
-// names the file; on a full disk (a real one, when this test may mount a small one) it
-// says the disk is full.
+// names the file; on a full disk (a real one, when this test may mount a small one), or
+// one that refused the run's writes, it says the disk is full.
 TEST_F(RunnerTest, AnEmptyErrorFileSaysWhatFailed) {
   fwtest::writeFile(work / "e.err", "");
   for (const char* name : {"e.err", "missing.err"}) {
@@ -507,6 +507,12 @@ TEST_F(RunnerTest, AnEmptyErrorFileSaysWhatFailed) {
               "The analysis stopped with an error, but its error message could not be written:\r" +
                   path + " is empty or cannot be read.\rIts results may be missing or incomplete.");
   }
+  // A disk that refused the run's writes for want of room is full, whatever room it has now.
+  EXPECT_EQ(errorBoxText(work / "e.err", nullptr, true),
+            "The analysis stopped: its results and its error message could not be written.\r"
+            "Could not write " +
+                (work / "e.err").string() +
+                ": not enough space on the disk.\rFree some space and run the analysis again.");
   fwtest::SmallDisk disk(work / "small");
   if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
   fwtest::writeFile(disk.path() / fw::files::kError, "");
@@ -792,6 +798,18 @@ TEST_F(RunnerTest, AFailedRunThatWroteItsReportPutsTheLastOneBack) {
   EXPECT_EQ(out.message, std::string("Error reading main matrix.\rMatrix too small.\r") +
                              msg::kReportKept + "\r" +
                              msg::UnfinishedReportAside("RESULT-unfinished.TXT") + "\r");
+}
+
+// An error file left empty: its message, then each note on a line of its own.
+TEST_F(RunnerTest, TheNotesAfterAnEmptyErrorFileStandOnLinesOfTheirOwn) {
+  fwtest::writeFile(work / fw::files::kResult, "the report before\r\n");
+  fs::create_symlink(testBin() / "RUNERR.so", prog / "RUNEMPTY.so");
+  RunRequest req;
+  req.name = "RUNEMPTY";
+  EXPECT_EQ(runner().run(req).message,
+            msg::EmptyErrorFile((work / fw::files::kError).string(), false) + "\r" +
+                msg::kReportKept + "\r" + msg::UnfinishedReportAside("RESULT-unfinished.TXT") +
+                "\r");
 }
 
 // A run removes the hidden new files that a killed writer left in its folder (no lock held

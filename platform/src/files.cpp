@@ -114,17 +114,38 @@ fs::path ownRecord(const std::string& key) {
   return folder / name;
 }
 
-// One note: the file ownRecord(key) holding `key` and `tag`, synced with its entry.
-int writeNote(const std::string& key, std::string_view tag) {
+// A note being written: "<note>.XXXXXX" beside it, locked while it is written, so that one
+// a killed writer left is told from one being written (SweepOwnNotes).
+bool isNoteTemporary(std::string_view name) {
+  constexpr std::size_t kHash = 16, kRandom = 6;
+  if (name.size() != kHash + 1 + kRandom || name[kHash] != '.') return false;
+  return std::all_of(name.begin(), name.begin() + kHash,
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }) &&
+         std::all_of(name.begin() + kHash + 1, name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// One note: the file ownRecord(key) holding `key` and `tag`. Written whole beside the note
+// and renamed over it, so that a kill at any moment leaves the note before or the new one,
+// never an empty or half note. A `durable` note (one made before the entry it proves) has
+// its bytes synced before it has its name; its name reaches the disk with the journal of the
+// file system before the entry made after it does (ext4, XFS and btrfs keep that order), so
+// its folder is not synced. A note made once its entry is there needs no sync: the note
+// made before proves the entry meanwhile.
+int writeNote(const std::string& key, std::string_view tag, bool durable = true) {
   const fs::path record = ownRecord(key);
   const std::string text = key + std::string(tag);
   if (record.empty()) return ENOENT;
   std::error_code ec;
   fs::create_directories(record.parent_path(), ec);
   if (ec) return ec.value();
-  const int fd =
-      ::open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  std::string temp = record.string() + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  static_cast<void>(::fcntl(fd, F_OFD_SETLK, &lk));
   int error = 0;
   for (std::string_view rest = text; error == 0 && !rest.empty();) {
     const ssize_t n = ::write(fd, rest.data(), rest.size());
@@ -134,21 +155,15 @@ int writeNote(const std::string& key, std::string_view tag) {
     else
       rest.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && durable && ::fdatasync(fd) != 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), record.c_str()) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0) {
-    // The record's entry made durable as well, so that a note outlives a power cut.
-    const int dir = ::open(record.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      static_cast<void>(::fsync(dir));
-      ::close(dir);
-    }
-  }
+  if (error != 0) ::unlink(temp.c_str());
   return error;
 }
 
-int noteOwn(const fs::path& path, std::string_view tag = {}) {
-  return writeNote(ownKey(path), tag);
+int noteOwn(const fs::path& path, std::string_view tag = {}, bool durable = true) {
+  return writeNote(ownKey(path), tag, durable);
 }
 
 // The tag of the note of `key`, nullopt when there is none.
@@ -201,13 +216,96 @@ std::string fileKey(const std::string& identity) {
   return "#" + identity.substr(colon + 1) + "\n";
 }
 
-// Notes the hidden file made at `path`, open as `fd`, as the program's own; 0 or the errno.
-int noteOwnFile(const fs::path& path, int fd) {
-  const std::string identity = identityOf(fd);
+// Notes the hidden file or folder made at `path`, of `identity`, as the program's own; 0 or
+// the errno.
+// Made once the entry is there, the note of its name made before it proves it meanwhile: not
+// synced (see writeNote).
+int noteOwnEntry(const fs::path& path, const std::string& identity) {
   if (identity.empty()) return errno ? errno : EIO;
-  if (const int e = noteOwn(path, identity)) return e;
+  if (const int e = noteOwn(path, identity, false)) return e;
   const std::string key = fileKey(identity);
-  return key.empty() ? 0 : writeNote(key, ownKey(path));
+  return key.empty() ? 0 : writeNote(key, ownKey(path), false);
+}
+int noteOwnFile(const fs::path& path, int fd) { return noteOwnEntry(path, identityOf(fd)); }
+
+// Every hidden file and folder of the program is named so: ".fenwix5~RESULT.TXT.a1B2c3",
+// ".fenwix5-err.reserve", ".fenwix5-kept.a1B2c3", ".fenwix5-elsewhere".
+constexpr std::string_view kOwnNameStart = ".fenwix5";
+
+// An entry that holds nothing: an empty plain file, or a folder without entries.
+bool emptyEntry(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) return st.st_size == 0 && st.st_nlink == 1;
+  std::error_code ec;
+  return S_ISDIR(st.st_mode) && fs::is_empty(path, ec) && !ec;
+}
+
+// A note of a path in the user's record: its file, the path it names, its tag and when it
+// was written.
+struct PathNote {
+  fs::path record, path;
+  std::string tag;
+  std::timespec written{};
+};
+
+// The notes of paths whose entry is named `name`, in any folder.
+std::vector<PathNote> notesNaming(const std::string& name) {
+  std::vector<PathNote> found;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(ownRecordFolder(), ec)) {
+    if (entry.path().filename().string().size() != 16) continue;
+    const std::optional<std::string> text = ReadWholeFile(entry.path());
+    struct stat st {};
+    if (!text || text->starts_with('#') || ::lstat(entry.path().c_str(), &st) != 0) continue;
+    const std::size_t nl = text->find('\n');
+    if (nl != std::string::npos && fs::path(text->substr(0, nl)).filename() == name &&
+        ownRecord(text->substr(0, nl + 1)) == entry.path())
+      found.push_back({entry.path(), text->substr(0, nl), text->substr(nl + 1), st.st_mtim});
+  }
+  return found;
+}
+
+constexpr std::int64_t kBefore = 2;  // seconds: the coarsest time a disk keeps (FAT's)
+constexpr std::int64_t kAfter = 30;  // seconds from a note to its entry on the slowest disk
+
+// Whether a note of `path`'s name made in another folder (the working folder renamed or
+// reached elsewhere since) proves it: the very one it noted (the same inode), or, noted
+// before it was made, one born within moments after the note was written; a copy of it made
+// later is born later, and another file has another inode. The proof then moves with it: it
+// is noted where it is now, and the note of the other place goes.
+bool notedElsewhere(const fs::path& path) {
+  struct statx sx {};
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
+              STATX_INO | STATX_BTIME | STATX_CTIME, &sx) != 0)
+    return false;
+  const std::int64_t born =
+      (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime.tv_sec : sx.stx_ctime.tv_sec;
+  for (const PathNote& n : notesNaming(path.filename().string())) {
+    const std::string ino = n.tag.substr(n.tag.find(':') + 1);
+    const bool proves = n.tag.starts_with('@')
+                            ? ino.substr(0, ino.find(':')) == std::to_string(sx.stx_ino)
+                            : n.tag.empty() && born >= n.written.tv_sec - kBefore &&
+                                  born <= n.written.tv_sec + kAfter;
+    if (!proves) continue;
+    if (noteOwnEntry(path, identityAt(path)) == 0) static_cast<void>(RemoveFile(n.record));
+    return true;
+  }
+  return false;
+}
+
+// A note made before its file or folder was (the name alone: the process was killed before
+// it noted what it made) proves one of the program's hidden names only while it holds
+// nothing, so that nothing of the user's is ever lost by it: noted at this path (also by a
+// note that the version before cut short rewriting it in place), or elsewhere.
+bool notedBeforeMade(const fs::path& path) {
+  const std::string name = path.filename().string();
+  if (!name.starts_with(kOwnNameStart) || !emptyEntry(path)) return false;
+  struct stat cut {};
+  const fs::path note = ownRecord(ownKey(path));
+  if (notedTag(path) || (!note.empty() && ::lstat(note.c_str(), &cut) == 0 && cut.st_size == 0))
+    return true;
+  return notedElsewhere(path);
 }
 
 // A note proves a file only by the identity of the one made (a note of the name alone, made
@@ -220,7 +318,9 @@ bool notedOwn(const fs::path& path) {
   if (notedTag(path) == now) return true;
   const std::string key = fileKey(now);
   const std::optional<std::string> madeAt = key.empty() ? std::nullopt : readNote(key);
-  return madeAt && fs::path(madeAt->substr(0, madeAt->find('\n'))).filename() == path.filename();
+  if (madeAt && fs::path(madeAt->substr(0, madeAt->find('\n'))).filename() == path.filename())
+    return true;
+  return notedBeforeMade(path);
 }
 
 // Forgets the notes of `path`; of a file, `identity` (taken while it was there) forgets the
@@ -292,6 +392,8 @@ mode_t newFileMode() { return 0666 & ~processUmask(); }
 // noted in the current folder's list (kReplacementFolders), so that what a killed writer
 // leaves there is found by the next run in this folder (RemoveAbandonedReplacements). One
 // short line appended at a time, which concurrent writers cannot interleave.
+int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted);
+
 void noteFolderElsewhere(const fs::path& dir) {
   std::error_code ec;
   fs::path here;
@@ -306,17 +408,31 @@ void noteFolderElsewhere(const fs::path& dir) {
   const std::string line = there.string() + "\n";
   if (line.find('\n') != line.size() - 1) return;  // a name with a line break is not listed
   const fs::path list = here / kReplacementFolders;
-  int fd =
-      ::open(list.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd >= 0) {
-    if (!markOwn(fd)) static_cast<void>(noteOwnFile(list, fd));
-  } else if (errno == EEXIST) {
+  // Made as every hidden file of the program is, marked or noted before it has its name.
+  std::string name = list.string();
+  bool noted = false;
+  int fd = createOwn(here, name, false, noted);
+  if (fd < 0 && errno == EEXIST) {
     fd = ::open(list.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     // A file of the user's at the list's name is theirs: nothing is added to it.
     if (fd >= 0 && !markedOwn(fd) && !notedOwn(list)) {
       ::close(fd);
       return;
     }
+    // Proved by the note of its name alone (a kill left it empty): noted as itself before a
+    // line makes it more than empty.
+    if (fd >= 0 && !markedOwn(fd) && notedTag(list) != identityOf(fd) &&
+        noteOwnFile(list, fd) != 0) {
+      ::close(fd);
+      return;
+    }
+  } else if (fd >= 0 && (noted || markedOwn(fd))) {
+    static_cast<void>(::fcntl(fd, F_SETFL, O_APPEND));  // beside other writers' lines
+  } else if (fd >= 0 && !noted && !markedOwn(fd)) {
+    // Neither marked nor noted: undone at once, as a list nobody could tell from a user's.
+    ::close(fd);
+    static_cast<void>(RemoveFile(list));
+    return;
   }
   if (fd < 0) return;
   static_cast<void>(::write(fd, line.data(), line.size()));
@@ -341,7 +457,10 @@ std::optional<std::uint64_t> writeLimit(const fs::path& file) {
 // The run's record (SetRunRecord) of a file of its working folder about to be put in
 // place: `what` is "<size>\t<checksum>", or "*\t0" for one written in place. A file of
 // another folder is not the run's set; a record that cannot be written leaves the file
-// unproved, so that a journal will not act on it.
+// unproved, so that a journal will not act on it. The line of a replacement is synced, as
+// the replacement is, before its rename; a file written in place is never synced itself, so
+// neither is its line (a kill loses nothing written, and a record that lost a line to a
+// power cut leaves the set to the user, never acted on).
 void recordWrite(const fs::path& target, const std::string& what) {
   const fs::path file = RunRecord();
   if (file.empty()) return;
@@ -357,7 +476,7 @@ void recordWrite(const fs::path& target, const std::string& what) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   static_cast<void>(::write(fd, line.data(), line.size()) == ssize_t(line.size()) &&
-                    ::fsync(fd) == 0);
+                    (what.starts_with('*') || ::fdatasync(fd) == 0));
   ::close(fd);
 }
 
@@ -563,7 +682,10 @@ std::FILE* openWorking(const std::filesystem::path& file, int flags, const char*
     errno = removed != 0 ? removed : ELOOP;
     if (removed == 0) fd = ::open(file.c_str(), flags | O_EXCL, 0666);
   }
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    NoteWriteError(errno);  // no room for a new file (no block, or no inode left)
+    return nullptr;
+  }
   if (truncate && ::ftruncate(fd, 0) != 0 && errno != EINVAL) {
     const int error = errno;
     ::close(fd);
@@ -709,6 +831,7 @@ ReplaceFile& ReplaceFile::operator=(ReplaceFile&& other) noexcept {
   temp_ = std::move(other.temp_);
   fd_ = std::exchange(other.fd_, -1);
   noted_ = std::exchange(other.noted_, false);
+  ownTarget_ = other.ownTarget_;
   exists_ = other.exists_;
   mode_ = other.mode_;
   uid_ = other.uid_;
@@ -793,15 +916,28 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) 
       }
       noted = noteOwn(name) == 0;
     }
-    if (fd >= 0 && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (fd >= 0 &&
+        ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      // Unmarked (a disk with unnamed files but no marks): noted as itself once named.
+      if (!marked && noted) noted = noteOwnFile(name, fd) == 0;
       return fd;
+    }
     if (fd < 0) {
       const int made =
           ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
       if (made >= 0) {
         lockOwn(made);
         markOwn(made);
-        // The note now names this very file; until then it proved nothing.
+        // Made and not yet noted as itself: a kill here leaves an empty file that the note of
+        // its name made before proves (notedBeforeMade).
+        if (const int e = FileStep()) {
+          ::close(made);
+          if (::unlink(name.c_str()) == 0 && noted) static_cast<void>(forgetOwn(name));
+          noted = false;
+          errno = e;
+          return -1;
+        }
+        // The note now names this very file.
         if (noted) noted = noteOwnFile(name, made) == 0;
         return made;
       }
@@ -820,6 +956,7 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) 
 
 bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   discard();
+  ownTarget_ = false;
   failure_ = {};
   buffer_.clear();
   written_ = 0;
@@ -861,6 +998,9 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
     temp_.clear();
     return fail(Step::Create, e);
   }
+  // Another folder is listed in the working folder's list before anything is made in it, so
+  // that whatever a kill leaves there is found.
+  noteFolderElsewhere(dir);
   fd_ = createOwn(dir, temp_, true, noted_);
   if (fd_ < 0) {
     const int error = errno;
@@ -869,7 +1009,6 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   }
   // What a killed writer of this same file left beside it goes now, wherever the file is.
   removeAbandoned(dir, stem + ".", temp_);
-  noteFolderElsewhere(dir);
   return true;
 }
 
@@ -936,11 +1075,14 @@ WriteFailure ReplaceFile::commit() {
     if (const int e = FileStep()) fail(Step::Rename, e);
   // Renamed while still open, so that its lock marks it as being written up to the rename;
   // the bytes are on the disk already (synced), so a close that fails after it loses none.
+  // A hidden file of the program written anew is noted at its own name before it has it.
+  if (!failure_ && ownTarget_ && noted_)
+    if (const int e = noteOwn(target_, identityOf(fd_))) fail(Step::Rename, e);
   if (!failure_ && ::rename(temp_.c_str(), target_.c_str()) != 0) fail(Step::Rename, errno);
   if (!failure_) {
     // The mark is the hidden file's, not the target's: taken off once the file has the
     // target's name, so that no moment leaves the hidden file without it.
-    if (!plainDisk()) static_cast<void>(::fremovexattr(fd_, kOwnMark));
+    if (!plainDisk() && !ownTarget_) static_cast<void>(::fremovexattr(fd_, kOwnMark));
     if (noted_) static_cast<void>(forgetOwn(temp_, identityOf(fd_)));
     noted_ = false;
     temp_.clear();
@@ -1064,13 +1206,9 @@ int RemoveAbandonedReplacements(const std::filesystem::path& folder) {
       static_cast<void>(forgetOwn(list, identity));
   } else {
     ReplaceFile out(list, Links::Replace);
+    out.keepOwn();
     out.write(keep);
     static_cast<void>(out.commit());
-    const int again = ::open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (again >= 0) {
-      if (!markOwn(again)) static_cast<void>(noteOwnFile(list, again));
-      ::close(again);
-    }
   }
   return removed;
 }
@@ -1246,7 +1384,20 @@ int SweepOwnNotes() {
   std::error_code ec;
   // The notes of paths first, then those of identities, which stand on them.
   std::vector<fs::path> entries;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) entries.push_back(entry.path());
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    // A note a killed writer left half made beside the one it replaced: never a note.
+    if (isNoteTemporary(entry.path().filename().string())) {
+      const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      struct flock lk {};
+      lk.l_type = F_WRLCK;
+      lk.l_whence = SEEK_SET;
+      const bool left = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &lk) == 0 && lk.l_type == F_UNLCK;
+      if (fd >= 0) ::close(fd);
+      if (left && RemoveFile(entry.path()) == 0) ++removed;
+      continue;
+    }
+    entries.push_back(entry.path());
+  }
   std::vector<fs::path> identities;
   for (int pass = 0; pass < 2; ++pass)
     for (const fs::path& entry : pass == 0 ? entries : identities) {
@@ -1257,6 +1408,12 @@ int SweepOwnNotes() {
         continue;
       const std::optional<std::string> text = ReadWholeFile(entry);
       if (!text) continue;
+      // An empty note (one rewritten in place by the version before and cut short) names
+      // nothing: it goes.
+      if (text->empty()) {
+        if (RemoveFile(entry) == 0) ++removed;
+        continue;
+      }
       const std::size_t nl = text->find('\n');
       if (nl == std::string::npos || nl == 0) continue;
       const fs::path path = text->substr(0, nl);
@@ -1309,10 +1466,11 @@ std::filesystem::path MakeNotedFolder(const std::filesystem::path& parent,
       return {};
     }
     if (::mkdir(name.c_str(), 0700) == 0) {
-      // The note now names this very folder.
-      const std::string identity = identityAt(name);
-      if (!identity.empty() && noteOwn(name, identity) == 0) return name;
-      const int error = errno ? errno : EIO;
+      // The note now names this very folder, also by its identity wherever the working folder
+      // goes; until then (a kill here) the note of its name proves it while it is empty.
+      int error = FileStep();
+      if (error == 0) error = noteOwnEntry(name, identityAt(name));
+      if (error == 0) return name;
       static_cast<void>(RemoveEmptyFolder(name));
       static_cast<void>(forgetOwn(name));
       errno = error;

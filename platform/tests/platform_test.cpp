@@ -474,6 +474,105 @@ TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarks) {
   ::munmap(hook, sizeof(fw::platform::FaultRecord));
 }
 
+// On a disk without marks, a process killed at every file step of its own hidden files in
+// turn (the room of an error report held, a file replaced in the working folder and one in
+// another folder listed there, a kept folder made and dropped), with the working folder
+// renamed after every other kill: the next start leaves none of them behind, in either
+// folder, and (where the folder was not renamed) no note of them in the user's record. A
+// user's empty file beside them, at a name of the program's own kind, stays.
+TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnADiskWithoutMarks) {
+  namespace fs = std::filesystem;
+  const PlainDisk plain;
+  fwtest::TempDir parent, elsewhere, hookDir, state;
+  const std::string stateBefore =
+      std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+  ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);  // a record of this test's own
+  const fs::path hookFile = hookDir / "faults";
+  fwtest::writeFile(hookFile, std::string(sizeof(fw::platform::FaultRecord), '\0'));
+  const int fd = ::open(hookFile.c_str(), O_RDWR | O_CLOEXEC);
+  auto* hook = static_cast<fw::platform::FaultRecord*>(::mmap(
+      nullptr, sizeof(fw::platform::FaultRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  ::close(fd);
+  ASSERT_NE(hook, MAP_FAILED);
+  ::setenv(fw::platform::kFaultVariable, hookFile.c_str(), 1);
+  const auto arm = [hook](std::uint64_t at) {
+    hook->failAt = 0;
+    hook->steps = 0;
+    hook->error = 0;
+    hook->sticky = 0;
+    hook->failAt = at;
+  };
+  const fs::path work = parent / "work", renamed = parent / "renamed";
+  const char* userEmpty = ".fenwix5~notes.txt.usr123";
+  const auto run = [&](const fs::path& dir) {
+    fw::platform::SetWorkingFolder(dir);
+    const fw::platform::SpaceReserve reserve(dir / ".fenwix5-err.reserve", 4096);
+    static_cast<void>(fw::platform::ReplaceFileContents(dir / "x.csv", "new export"));
+    static_cast<void>(fw::platform::ReplaceFileContents(elsewhere / "out.csv", "exported"));
+    const fs::path kept = fw::platform::MakeNotedFolder(dir, ".fenwix5-kept.");
+    if (!kept.empty() && fw::platform::RemoveEmptyFolder(kept) == 0)
+      static_cast<void>(fw::platform::ForgetOwn(kept));
+  };
+  // The next start: what a killed run left goes, then the notes of what is gone.
+  const auto start = [&](const fs::path& dir) {
+    fw::platform::SetWorkingFolder(dir);
+    static_cast<void>(fw::platform::RemoveOwnFile(dir / ".fenwix5-err.reserve"));
+    fw::platform::RemoveAbandonedReplacements(dir);
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with(".fenwix5-kept.") && fw::platform::IsNotedOwn(e.path()) &&
+          fw::platform::RemoveEmptyFolder(e.path()) == 0)
+        static_cast<void>(fw::platform::ForgetOwn(e.path()));
+    }
+    fw::platform::SweepOwnNotes();
+  };
+  const auto hidden = [](const fs::path& dir) {
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename().string().starts_with(".fenwix5")) left.push_back(e.path().string());
+    return left;
+  };
+  fs::create_directories(work);
+  arm(0);
+  run(work);
+  const std::uint64_t total = hook->steps;
+  start(work);
+  ASSERT_GT(total, 10u);
+  std::uint64_t kills = 0;
+  for (std::uint64_t at = 1; at <= total; ++at) {
+    SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(total));
+    fwtest::writeFile(work / userEmpty, "");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      arm(at);
+      run(work);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    arm(0);
+    kills += WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode;
+    const fs::path now = at % 2 == 0 ? renamed : work;
+    if (now != work) fs::rename(work, now);
+    start(now);
+    EXPECT_EQ(hidden(now), std::vector<std::string>{(now / userEmpty).string()});
+    EXPECT_EQ(hidden(elsewhere.path()), std::vector<std::string>{});
+    // The notes of a file or folder killed once it was gone (as it took its target's name,
+    // or as the kept folder went) stay while the folder they name is not there, as those of
+    // a disk not mounted do.
+    if (now == work) {
+      EXPECT_EQ(OwnNoteCount(), 0u);
+    }
+    if (now != work) fs::rename(now, work);
+  }
+  EXPECT_EQ(kills, total) << "every step ended the process as a kill";
+  ::unsetenv(fw::platform::kFaultVariable);
+  ::setenv("XDG_STATE_HOME", stateBefore.c_str(), 1);
+  fw::platform::SetWorkingFolder({});
+  ::munmap(hook, sizeof(fw::platform::FaultRecord));
+}
+
 // On a disk without marks, a writer and the room of an error report, both killed, then the
 // folder renamed or moved elsewhere: the program's own hidden files are still known as its own
 // at the new place and go, with every note of theirs; a copy of them, and a user's file at such

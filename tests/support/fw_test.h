@@ -66,7 +66,9 @@ class WriteLimit {
 // to); false otherwise, and the test skips.
 class SmallDisk {
  public:
-  explicit SmallDisk(const std::filesystem::path& at, unsigned long kib = 256);
+  // `inodes`: the most files and folders it holds (0: as many as tmpfs gives).
+  explicit SmallDisk(const std::filesystem::path& at, unsigned long kib = 256,
+                     unsigned long inodes = 0);
   ~SmallDisk();
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;
@@ -74,6 +76,11 @@ class SmallDisk {
   const std::filesystem::path& path() const { return at_; }
   // Takes all room left with a filler file, then gives `leaveBytes` of it back.
   void fill(unsigned long long leaveBytes = 0);
+  // Takes every file the disk can still make with empty filler files, then gives `leave` of
+  // them back: a disk out of inodes with room left.
+  void fillFiles(unsigned leave = 0);
+  // Gives back everything the fillers took.
+  void unfill();
 
  private:
   std::filesystem::path at_;

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "fw_test.h"
 
@@ -12,10 +13,11 @@ namespace fs = std::filesystem;
 
 namespace fwtest {
 
-SmallDisk::SmallDisk(const fs::path& at, unsigned long kib) : at_(at) {
+SmallDisk::SmallDisk(const fs::path& at, unsigned long kib, unsigned long inodes) : at_(at) {
   std::error_code ec;
   fs::create_directories(at_, ec);
-  const std::string size = "size=" + std::to_string(kib) + "k";
+  std::string size = "size=" + std::to_string(kib) + "k";
+  if (inodes > 0) size += ",nr_inodes=" + std::to_string(inodes);
   mounted_ = !ec && ::mount("tmpfs", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) == 0;
 }
 
@@ -36,6 +38,27 @@ void SmallDisk::fill(unsigned long long leaveBytes) {
   const bool cut = ::ftruncate(fd, keep) == 0;
   ::close(fd);
   if (!cut) throw std::runtime_error("cannot give room back on " + at_.string());
+}
+
+void SmallDisk::fillFiles(unsigned leave) {
+  std::vector<fs::path> made;
+  for (int i = 0;; ++i) {
+    const fs::path file = at_ / (".filler" + std::to_string(i));
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) break;
+    ::close(fd);
+    made.push_back(file);
+  }
+  for (unsigned k = 0; k < leave && !made.empty(); ++k) {
+    fs::remove(made.back());
+    made.pop_back();
+  }
+}
+
+void SmallDisk::unfill() {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(at_, ec))
+    if (e.path().filename().string().starts_with(".filler")) fs::remove(e.path(), ec);
 }
 
 }  // namespace fwtest

@@ -16,6 +16,7 @@
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/fields.h"
@@ -92,6 +93,11 @@ class Placer {
     ctx_.fail(code, context, row, std::move(name));
     throw Stop{};
   }
+  // The scratch file could not be made or written: the message names it and why.
+  [[noreturn]] void failScratch() {
+    eng::failOpening(ctx_, scratch_, files::kScoreTemp, kErrWriteTemp, 0);
+    throw Stop{};
+  }
   // A column name that two columns of one matrix carry where the run looks it up: the
   // name and both positions in the result file, then error 110 for that matrix.
   [[noreturn]] void nameTwice(const std::string& name, int first, int second, int context) {
@@ -144,7 +150,7 @@ class Placer {
 
   void openFiles() {
     if (!out_.openReplacing(files::kResult)) fail(eng::kErrOpenOutput);
-    if (!scratch_.open(files::kScoreTemp)) fail(kErrWriteTemp);
+    if (!scratch_.open(files::kScoreTemp)) failScratch();
     ctx_.scratch(files::kScoreTemp);
     if (!work_.open(files::kWork)) fail(eng::kErrOpenInput, eng::CTX_RDMAIN);
   }
@@ -197,7 +203,7 @@ class Placer {
     r_.testNames = std::move(t.rowname);
     r_.testColNames = std::move(t.colname);
     for (float v : t.xmat) scratch_.list({v});
-    if (!scratch_.close()) fail(kErrWriteTemp);
+    if (!scratch_.close()) failScratch();
   }
 
   // ---- the calibration data with its test slot

@@ -123,9 +123,14 @@ void Scaler::failWith(const eng::EngineError& e) {
 
 // A file for the user or a window that could not be made, written or put in place; the
 // message says which and why (a full disk among them).
-void Scaler::failWrite(const eng::TextOut& file) {
+void Scaler::failWrite(const eng::TextOut& file) { failWrite(file.failure()); }
+
+void Scaler::failWrite(const platform::WriteFailure& why) {
   ctx_.fail(kErrWriteTemp);
-  ctx_.err.detail = file.failure().message();
+  platform::WriteFailure named = why;
+  std::error_code ec;
+  named.file = std::filesystem::absolute(named.file, ec);
+  ctx_.err.detail = named.message();
   throw Stop{};
 }
 
@@ -195,20 +200,22 @@ void Scaler::start() {
 // solutions (savedData).
 void Scaler::saveData() {
   auto f = std::make_unique<eng::TextOut>(files::kMonteNms);
-  if (!f->isOpen()) fail(kErrWriteTemp);
+  if (!f->isOpen()) failWrite(*f);
   ctx_.scratch(files::kMonteNms);
   auto write = [f = std::move(f), data = m_.xmat] {
     for (float v : data) f->list({v});
-    return f->close();
+    f->close();
+    return f->failure();
   };
   if (eng::workerCount() > 1)
     saving_ = eng::besideOrLater(std::move(write));
-  else if (!write())
-    fail(kErrWriteTemp);
+  else if (const platform::WriteFailure why = write())
+    failWrite(why);
 }
 
 void Scaler::savedData() {
-  if (saving_.valid() && !saving_.get()) fail(kErrWriteTemp);
+  if (!saving_.valid()) return;
+  if (const platform::WriteFailure why = saving_.get()) failWrite(why);
 }
 
 // ---- one analysis pass ---------------------------------------------------------------
@@ -331,7 +338,7 @@ void Scaler::solutionOutputs(int r, int k, int kmax, bool randomized, const Solv
     if (s_.writeConfiguration) report::configuration(out_, m_.arows, m_.rowname, y_.data(), n_, k);
   }
   if (!final_) {
-    if (!log_.isOpen() && !log_.open(files::kNmsLog)) fail(kErrWriteTemp);
+    if (!log_.isOpen() && !log_.open(files::kNmsLog)) failWrite(log_);
     report::logRecord(log_, {r, randomized ? 1 : 0, s_.fromFile ? 1 : 0, k, res.stress100,
                              res.iterations, res.instability});
   }
@@ -451,7 +458,7 @@ void Scaler::realDistances() {
 // runs' results are written (writtenDissim).
 void Scaler::writeDissim() {
   auto f = std::make_unique<eng::TextOut>(files::kDissim);
-  if (!f->isOpen()) fail(kErrWriteTemp);
+  if (!f->isOpen()) failWrite(*f);
   const std::span<const float> d = realRank_.diss;
   const int threads = eng::workerCount();
   auto write = [f = std::move(f), d, threads] {
@@ -473,17 +480,19 @@ void Scaler::writeDissim() {
           threads > 1 ? 1 : threads);
       for (int b = 0; b < blocks; ++b) f->raw(text[static_cast<std::size_t>(b)]);
     }
-    return f->close();
+    f->close();
+    return f->failure();
   };
   if (threads > 1) {
     dissim_ = eng::besideOrLater(std::move(write));
-  } else if (!write()) {
-    fail(kErrWriteTemp);
+  } else if (const platform::WriteFailure why = write()) {
+    failWrite(why);
   }
 }
 
 void Scaler::writtenDissim() {
-  if (dissim_.valid() && !dissim_.get()) fail(kErrWriteTemp);
+  if (!dissim_.valid()) return;
+  if (const platform::WriteFailure why = dissim_.get()) failWrite(why);
 }
 
 // READGPH: the names and the first k axes of a graph score file, at most n points.

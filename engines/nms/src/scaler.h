@@ -90,6 +90,7 @@ class Scaler {
   // ---- failures (scaler.cpp) -------------------------------------------------------------
   [[noreturn]] void fail(int code, int context = 0, int row = 0, std::string name = {});
   [[noreturn]] void failWrite(const eng::TextOut& file);
+  [[noreturn]] void failWrite(const platform::WriteFailure& why);
   [[noreturn]] void failWith(const eng::EngineError& e);
   void caption(std::string_view text);
 
@@ -141,10 +142,10 @@ class Scaler {
   ScalerSettings s_;
   eng::Matrix m_;
   int n_ = 0, p_ = 0;
-  std::future<bool> saving_;  // MONTENMS.TMP being written
-  std::future<bool> dissim_;  // DISSIM.TMP being written
-  std::vector<float> data_;   // the data, column by column
-  std::vector<float> x_;      // the data as a run uses them (shuffled in a randomized run)
+  std::future<platform::WriteFailure> saving_;  // MONTENMS.TMP being written: why it failed
+  std::future<platform::WriteFailure> dissim_;  // DISSIM.TMP being written: why it failed
+  std::vector<float> data_;                     // the data, column by column
+  std::vector<float> x_;  // the data as a run uses them (shuffled in a randomized run)
   eng::PackedDistances dist_;
   eng::PackedDistances realDist_;  // the real data's distances and their ranking
   RankedPairs realRank_;

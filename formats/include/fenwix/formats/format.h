@@ -174,8 +174,11 @@ class TextOut {
   void raw(std::string_view bytes);               // bytes as they are
   bool close();                                   // false when any write or the close failed
   void discard();  // a replacement is dropped; a plain file keeps what was written
-  // Why a replacement could not be opened, written or put in place (empty otherwise).
-  const platform::WriteFailure& failure() const { return replace_.failure(); }
+  // Why the file could not be opened or written, or a replacement put in place, with the
+  // file named (empty otherwise).
+  const platform::WriteFailure& failure() const {
+    return replace_.failure() ? replace_.failure() : failure_;
+  }
   // Bytes written since the file was opened, and how many of them were its heading (a
   // report's banner and header), marked by the writer of the heading.
   std::uint64_t written() const { return written_; }
@@ -196,7 +199,12 @@ class TextOut {
   struct Closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
+  // A write of the file opened in place that failed: its file and why.
+  void failed(platform::WriteFailure::Step step, int error);
+
   std::unique_ptr<std::FILE, Closer> file_;
+  std::filesystem::path path_;
+  platform::WriteFailure failure_;
   platform::ReplaceFile replace_;
   bool ok_ = true;
   std::uint64_t written_ = 0;

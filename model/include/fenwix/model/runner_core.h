@@ -168,8 +168,10 @@ std::string groupsFileText(const std::string& matrixPath, std::string_view varia
 
 // Lines of the error file, as the error box joins them ("\r" after each line). When the file is
 // empty or unreadable, a message that says the report itself could not be written (naming the
-// file), and that the disk is full when it is.
-std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines = nullptr);
+// file), and that the disk is full when it is or (`diskRefused`) when it refused the run's
+// writes for want of room.
+std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines = nullptr,
+                         bool diskRefused = false);
 
 // What a run killed in `folder` left, finished under the run lock as its journal says (the
 // engines' scratch files it left removed), as a program does when it starts there, before
@@ -227,8 +229,9 @@ class EngineRunner {
   // previous report in place.
   // `aside`: where the run's own unfinished report was set aside, empty for none.
   // `notBack`: the note that the last run's files could not all be put back yet.
+  // `diskRefused`: the disk refused a write of the run for want of room.
   void reportFailure(RunOutcome& out, bool reportKept, const std::string& aside,
-                     const std::string& notBack);
+                     const std::string& notBack, bool diskRefused);
   // The result files of a run that succeeded.
   void collectResults(const RunRequest& request, RunOutcome& out);
 

@@ -122,6 +122,9 @@ class ReplaceFile {
   bool flush();
   // The modification time the new file gets (a copy keeps its source's).
   void setModifiedTime(const std::timespec& when);
+  // The target is itself a hidden file of the program: it keeps the mark or the note that
+  // proves the file written its own, from before it has the target's name.
+  void keepOwn() { ownTarget_ = true; }
   // Writes what is buffered, syncs, closes and renames over the target. On failure the
   // temporary file is removed and the target is as it was.
   WriteFailure commit();
@@ -135,6 +138,7 @@ class ReplaceFile {
   std::string temp_;              // empty while open: a device or pipe, written in place
   int fd_ = -1;
   bool noted_ = false;  // its name is in the user's record of the program's own files
+  bool ownTarget_ = false;
   bool exists_ = false;
   unsigned mode_ = 0;
   unsigned uid_ = 0, gid_ = 0;
