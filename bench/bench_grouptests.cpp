@@ -6,7 +6,8 @@
 // the statistic and A alone) and, beside it, with 999. Mantel test: Euclidean
 // distances of the first and the last 10 variables, 999 relabellings, against
 // vegan::mantel. Indicator species: the 20 variables as species in the 4 groups,
-// 999 permutations, against labdsv::indval.
+// 999 permutations, against labdsv::indval. The triangle sum of the exact moments,
+// blocked and row by row, at 200 to 3,000 units.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 
 #include "batches.h"
 #include "fenwix/engine/distance.h"
+#include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
 #include "indicator.h"
 #include "mantel.h"
@@ -98,6 +100,53 @@ void mrppExactMoments(benchmark::State& state) {
   }
 }
 BENCHMARK(mrppExactMoments)->Unit(benchmark::kMillisecond);
+
+// The O(n^3) triangle sum of the exact moments alone, blocked as the engine sums it
+// against the row-by-row sweep it replaced (the same bits), at n units. Run with
+// FW_THREADS=1 to compare them on one core.
+std::vector<double> squareDistances(int n) {
+  std::mt19937 gen(1357);
+  std::uniform_real_distribution<double> value(0.0, 1.0);
+  std::vector<double> d(static_cast<std::size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < i; ++j)
+      d[static_cast<std::size_t>(i) * n + j] = d[static_cast<std::size_t>(j) * n + i] = value(gen);
+  return d;
+}
+
+void mrppTriangleBlocked(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> d = squareDistances(n);
+  for (auto _ : state) {
+    double s8 = 0;
+    fw::grouptests::triangleSum(d, n, {}, s8);
+    benchmark::DoNotOptimize(s8);
+  }
+}
+BENCHMARK(mrppTriangleBlocked)->Arg(200)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+void mrppTriangleRowByRow(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<double> d = squareDistances(n);
+  for (auto _ : state) {
+    std::vector<double> tri(static_cast<std::size_t>(n), 0.0);
+    fw::eng::parallelFor(0, std::max(n - 2, 0), [&](int i) {
+      const double* ri = d.data() + static_cast<std::size_t>(i) * n;
+      double sum = 0;
+      for (int j = i + 1; j < n; ++j) {
+        const double* rj = d.data() + static_cast<std::size_t>(j) * n;
+        double dot = 0;
+        for (int k = j + 1; k < n; ++k) dot += ri[k] * rj[k];
+        sum += ri[j] * dot;
+      }
+      tri[static_cast<std::size_t>(i)] = sum;
+    });
+    double s8 = 0;
+    for (double t : tri) s8 += t;
+    benchmark::DoNotOptimize(s8);
+  }
+}
+BENCHMARK(mrppTriangleRowByRow)->Arg(200)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void mrppVegan999(benchmark::State& state) {
   double seconds = -1;

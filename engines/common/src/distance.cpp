@@ -194,27 +194,42 @@ void pairLoop(const Prepared& w, const DistanceOptions& o, int emptyCode, Packed
   }
 }
 
+}  // namespace
+
+bool refusesNegativeData(DistanceMeasure measure) {
+  return measure == M::Sorensen || measure == M::RelativeSorensen || measure == M::Jaccard ||
+         measure == M::ChiSquared;
+}
+
+EngineError negativeDataCheck(DistanceMeasure measure, const DataView& data) {
+  EngineError err;
+  if (!refusesNegativeData(measure)) return err;
+  for (int k = 0; k < data.variables; ++k)
+    for (int i = 0; i < data.items; ++i)
+      if (data.at(i, k) < 0.0f) return err.set(kErrNegativeForDistance), err;
+  return err;
+}
+
+namespace {
+
 // Steps of the preparation in the order that decides which error wins.
 void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> variableNames,
              int emptyCode, EngineError& err) {
   const int n = w.n;
   const int p = w.p;
   const auto at = [&](int i, int k) { return w.x[static_cast<std::size_t>(k) * n + i]; };
-  const int code = static_cast<int>(measure);
 
   w.a.assign(static_cast<std::size_t>(n), 0.0);
   for (int k = 0; k < p; ++k)
     for (int i = 0; i < n; ++i) w.a[i] += at(i, k);
 
+  const std::span<const float> all(w.x, static_cast<std::size_t>(n) * p);
+  if ((err = negativeDataCheck(measure, DataView::columnMajor(all, n, p)))) return;
+
   if (measure == M::ChiSquared) {
     w.c.assign(static_cast<std::size_t>(p), 0.0);
-    for (int k = 0; k < p; ++k) {
-      for (int i = 0; i < n; ++i) {
-        const float value = at(i, k);
-        if (value < 0.0f) return err.set(kErrNegativeForDistance);
-        w.c[k] += value;
-      }
-    }
+    for (int k = 0; k < p; ++k)
+      for (int i = 0; i < n; ++i) w.c[k] += at(i, k);
     for (int k = 0; k < p; ++k) {
       if (w.c[k] == 0.0) {
         const std::string nm = k < static_cast<int>(variableNames.size()) ? variableNames[k] : "";
@@ -223,11 +238,6 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
     }
     for (int i = 0; i < n; ++i)
       if (w.a[i] == 0.0) return err.set(emptyCode, 0, i + 1);
-  }
-
-  if (code <= 3) {
-    for (std::size_t e = 0; e < static_cast<std::size_t>(n) * p; ++e)
-      if (w.x[e] < 0.0f) return err.set(kErrNegativeForDistance);
   }
 
   if (measure == M::RelativeEuclidean || measure == M::Correlation) {

@@ -3,6 +3,7 @@
 #include "fenwix/engine/groups.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "fenwix/engine/errmsg.h"
@@ -31,6 +32,12 @@ EngineError unreadableLine(int which, int lineNumber) {
   return reported(which == 1 ? kErrGroupsLine : kErrGroups2Line, 0, lineNumber);
 }
 
+std::string_view trimmed(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 std::string asName(std::string_view s) {
   std::string out(s.substr(0, std::min<std::size_t>(s.size(), kNameWidth)));
   out.resize(kNameWidth, ' ');
@@ -49,7 +56,32 @@ bool groupIdentifier(float value, int& id) {
   return true;
 }
 
-EngineError assignGroups(std::span<const float> values, int capacity, GroupAllocation& out) {
+std::string unusableGroupValue(const GroupSource& source, std::size_t item, float value) {
+  std::string shown;
+  if (std::isnan(value)) {
+    shown = "no number";
+  } else {
+    char buf[64];
+    // A whole number as it stands (2147483648), anything else by its shortest form.
+    const bool whole =
+        std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e15f;
+    const auto r = whole ? std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
+                                         std::chars_format::fixed, 0)
+                         : std::to_chars(buf, buf + sizeof buf, value);
+    shown = "the value " + std::string(buf, r.ptr);
+  }
+  std::string row = "Row " + std::to_string(item + 1);
+  if (item < source.itemNames.size()) {
+    const std::string_view name = trimmed(source.itemNames[item]);
+    if (!name.empty()) row += " (" + std::string(name) + ")";
+  }
+  return row + " holds " + shown + " in the " + std::string(source.role) + " \"" +
+         std::string(trimmed(source.variable)) +
+         "\": a group code is a whole number from -2147483648 to 2147483647.";
+}
+
+EngineError assignGroups(std::span<const float> values, int capacity, GroupAllocation& out,
+                         const GroupSource& source) {
   EngineError err;
   out = GroupAllocation{};
   out.groupOf.assign(values.size(), 0);
@@ -57,6 +89,7 @@ EngineError assignGroups(std::span<const float> values, int capacity, GroupAlloc
     int ident = 0;
     if (!groupIdentifier(values[i], ident)) {
       err.set(kErrGroupDefinition, 0, static_cast<int>(i) + 1);
+      err.detail = unusableGroupValue(source, i, values[i]);
       return err;
     }
     int k = 0;
@@ -167,12 +200,12 @@ int groupsLeft(const GroupAllocation& groups, std::span<const int> excluded) {
   }));
 }
 
-EngineError allocateGroups(std::span<const float> values, const GroupRequest& request,
-                           ProgressSink* progress, TextOut& result, GroupAllocation& out,
-                           std::vector<int>& excluded) {
+EngineError allocateGroups(std::span<const float> values, const GroupSource& source,
+                           const GroupRequest& request, ProgressSink* progress, TextOut& result,
+                           GroupAllocation& out, std::vector<int>& excluded) {
   excluded.clear();
   if (progress && progress->update(kCaption)) return reported(kErrCancelled);
-  EngineError err = assignGroups(values, request.capacity, out);
+  EngineError err = assignGroups(values, request.capacity, out, source);
   if (err) {
     ERRMSG(err);
     err.reported = true;

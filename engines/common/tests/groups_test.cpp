@@ -17,7 +17,7 @@ namespace {
 TEST(AssignGroups, GroupsInOrderOfFirstAppearance) {
   GroupAllocation g;
   const std::vector<float> values = {1, 2, 1, 3};
-  ASSERT_EQ(assignGroups(values, 500, g).code, 0);
+  ASSERT_EQ(assignGroups(values, 500, g, {}).code, 0);
   EXPECT_EQ(g.count(), 3);
   EXPECT_EQ(g.id, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(g.size, (std::vector<int>{2, 1, 1}));
@@ -27,7 +27,7 @@ TEST(AssignGroups, GroupsInOrderOfFirstAppearance) {
 TEST(AssignGroups, IdentifiersTruncateTowardZero) {
   GroupAllocation g;
   const std::vector<float> values = {2.0f, 2.7f, -0.5f, 0.5f, -1.5f, 7.0f};
-  ASSERT_EQ(assignGroups(values, 500, g).code, 0);
+  ASSERT_EQ(assignGroups(values, 500, g, {}).code, 0);
   EXPECT_EQ(g.id, (std::vector<int>{2, 0, -1, 7}));
   EXPECT_EQ(g.groupOf, (std::vector<int>{1, 1, 2, 2, 3, 4}));
 }
@@ -35,18 +35,40 @@ TEST(AssignGroups, IdentifiersTruncateTowardZero) {
 TEST(AssignGroups, CapacityAndValuesWithoutAnIdentifier) {
   GroupAllocation g;
   const std::vector<float> three = {1, 2, 3};
-  EXPECT_EQ(assignGroups(three, 3, g).code, 0);
-  EXPECT_EQ(assignGroups(three, 2, g).code, 65);
+  EXPECT_EQ(assignGroups(three, 3, g, {}).code, 0);
+  EXPECT_EQ(assignGroups(three, 2, g, {}).code, 65);
   for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                     3.0e9f, -3.0e9f}) {
     const std::vector<float> values = {1, bad};
-    EXPECT_EQ(assignGroups(values, 500, g).code, 68) << bad;
+    EXPECT_EQ(assignGroups(values, 500, g, {}).code, 68) << bad;
   }
+  // The refusal names the row, its value and the variable.
+  const std::vector<std::string> names = {"Plot1   ", "Plot 2  ", "Plot3   "};
+  struct Named {
+    float value;
+    std::string detail;
+  };
+  for (const Named& c : std::vector<Named>{
+           {1e10f, "Row 2 (Plot 2) holds the value 10000000000 in the grouping variable \"Zone\""},
+           {2147483648.0f, "Row 2 (Plot 2) holds the value 2147483648 in the grouping"},
+           {-3.5e20f, "Row 2 (Plot 2) holds the value -3.5e+20 in the grouping variable"},
+           {std::numeric_limits<float>::quiet_NaN(), "Row 2 (Plot 2) holds no number in the"}}) {
+    const std::vector<float> values = {1, c.value, 2};
+    const EngineError e = assignGroups(values, 500, g, {"Zone    ", names});
+    EXPECT_EQ(e.code, 68);
+    EXPECT_EQ(e.row, 2);
+    EXPECT_EQ(e.detail.rfind(c.detail, 0), 0u) << e.detail;
+    EXPECT_NE(e.detail.find("from -2147483648 to 2147483647"), std::string::npos) << e.detail;
+  }
+  const std::vector<float> blockValues = {4e9f};
+  EXPECT_EQ(assignGroups(blockValues, 500, g, {"Blk", {}, "blocking variable"}).detail,
+            "Row 1 holds the value 4000000000 in the blocking variable \"Blk\": a group code is a "
+            "whole number from -2147483648 to 2147483647.");
   int id = 0;
   EXPECT_TRUE(groupIdentifier(-2147483648.0f, id));
   EXPECT_EQ(id, std::numeric_limits<int>::min());
   const std::vector<float> none;
-  EXPECT_EQ(assignGroups(none, 500, g).code, 0);
+  EXPECT_EQ(assignGroups(none, 500, g, {}).code, 0);
   EXPECT_EQ(g.count(), 0);
 }
 
@@ -177,7 +199,7 @@ TEST_F(GroupFiles, ExcludedCodesMustBeGroups) {
   GroupRequest request;
   request.exclusionOption = 2;
   exclusions("3\r\n-7\r\n40\r\n");
-  EngineError err = allocateGroups(values, request, nullptr, result, g, excluded);
+  EngineError err = allocateGroups(values, {}, request, nullptr, result, g, excluded);
   EXPECT_EQ(err.code, 294);
   EXPECT_TRUE(err.reported);
   EXPECT_EQ(errorFile(),
@@ -186,7 +208,7 @@ TEST_F(GroupFiles, ExcludedCodesMustBeGroups) {
             "Group code:          -7          40\r\n");
   request.which = 2;
   exclusions("9\r\n", "GROUPS2.TMP");
-  EXPECT_EQ(allocateGroups(values, request, nullptr, result, g, excluded).code, 295);
+  EXPECT_EQ(allocateGroups(values, {}, request, nullptr, result, g, excluded).code, 295);
   EXPECT_EQ(errorFile(),
             "A group code in GROUPS2.TMP, the list of excluded groups,\r\n"
             "is no group of the grouping variable.\r\n"
@@ -194,10 +216,10 @@ TEST_F(GroupFiles, ExcludedCodesMustBeGroups) {
 
   // Groups 1, 2, 3 with 3 listed twice: two groups are left, not one.
   exclusions("3\r\n3\r\n", "GROUPS2.TMP");
-  ASSERT_EQ(allocateGroups(values, request, nullptr, result, g, excluded).code, 0);
+  ASSERT_EQ(allocateGroups(values, {}, request, nullptr, result, g, excluded).code, 0);
   EXPECT_EQ(groupsLeft(g, excluded), 2);
   exclusions("2\r\n3\r\n2\r\n", "GROUPS2.TMP");
-  EXPECT_EQ(allocateGroups(values, request, nullptr, result, g, excluded).code, 66);
+  EXPECT_EQ(allocateGroups(values, {}, request, nullptr, result, g, excluded).code, 66);
 }
 
 TEST_F(GroupFiles, ExclusionLeavesTheAllocationAndCountsAgainstTheGroups) {
@@ -207,25 +229,25 @@ TEST_F(GroupFiles, ExclusionLeavesTheAllocationAndCountsAgainstTheGroups) {
   GroupRequest request;
   request.exclusionOption = 2;
   exclusions("3\r\n");
-  ASSERT_EQ(allocateGroups(values, request, nullptr, result, g, excluded).code, 0);
+  ASSERT_EQ(allocateGroups(values, {}, request, nullptr, result, g, excluded).code, 0);
   EXPECT_EQ(g.count(), 3);
   EXPECT_EQ(g.groupOf, (std::vector<int>{1, 1, 2, 2, 3, 3}));
   EXPECT_EQ(excluded, (std::vector<int>{3}));
 
   const std::vector<float> two = {1, 1, 2, 2};
   exclusions("2\r\n");
-  EngineError err = allocateGroups(two, request, nullptr, result, g, excluded);
+  EngineError err = allocateGroups(two, {}, request, nullptr, result, g, excluded);
   EXPECT_EQ(err.code, 66);
   EXPECT_EQ(errorFile(), "Only one group resulted from the given definition\r\n");
   exclusions("1\r\n2\r\n");
-  EXPECT_EQ(allocateGroups(two, request, nullptr, result, g, excluded).code, 69);
+  EXPECT_EQ(allocateGroups(two, {}, request, nullptr, result, g, excluded).code, 69);
 
   // Header lines only, with the option set: no exclusion.
   exclusions("");
-  EXPECT_EQ(allocateGroups(two, request, nullptr, result, g, excluded).code, 0);
+  EXPECT_EQ(allocateGroups(two, {}, request, nullptr, result, g, excluded).code, 0);
   EXPECT_TRUE(excluded.empty());
   std::filesystem::remove(dir / "GROUPS.TMP");
-  EXPECT_EQ(allocateGroups(two, request, nullptr, result, g, excluded).code, 290);
+  EXPECT_EQ(allocateGroups(two, {}, request, nullptr, result, g, excluded).code, 290);
   EXPECT_EQ(resultText(), "");
 }
 
@@ -235,7 +257,7 @@ TEST_F(GroupFiles, OneItemCheck) {
   GroupRequest request;
   request.oneItemCheck = true;
   const std::vector<float> values = {1, 1, 2, 7, 7, 30};
-  const EngineError err = allocateGroups(values, request, nullptr, result, g, excluded);
+  const EngineError err = allocateGroups(values, {}, request, nullptr, result, g, excluded);
   EXPECT_EQ(err.code, 67);
   EXPECT_TRUE(err.reported);
   EXPECT_EQ(
@@ -246,7 +268,7 @@ TEST_F(GroupFiles, OneItemCheck) {
   // line left open for the caller.
   request.exclusionOption = 2;
   exclusions("2\r\n30\r\n");
-  ASSERT_EQ(allocateGroups(values, request, nullptr, result, g, excluded).code, 0);
+  ASSERT_EQ(allocateGroups(values, {}, request, nullptr, result, g, excluded).code, 0);
   result.raw(" (caller)\r\n");
   EXPECT_EQ(resultText(),
             "Group with identifier =         2  contains only one item.\r\n"
@@ -270,12 +292,12 @@ TEST_F(GroupFiles, CancelAtTheCaptionAndTooManyGroups) {
   std::vector<int> excluded;
   CancelAtCaption cancel;
   const std::vector<float> values = {1, 2, 3};
-  EXPECT_EQ(allocateGroups(values, {}, &cancel, result, g, excluded).code, 50);
+  EXPECT_EQ(allocateGroups(values, {}, {}, &cancel, result, g, excluded).code, 50);
   EXPECT_EQ(cancel.caption, "Allocating data to groups...");
   EXPECT_EQ(errorFile(), "Program interrupted by user.\r\n");
   GroupRequest small;
   small.capacity = 2;
-  EXPECT_EQ(allocateGroups(values, small, nullptr, result, g, excluded).code, 65);
+  EXPECT_EQ(allocateGroups(values, {}, small, nullptr, result, g, excluded).code, 65);
   EXPECT_EQ(errorFile(), "Grouping variable defines too many groups\r\n");
 }
 

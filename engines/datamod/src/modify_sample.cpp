@@ -208,11 +208,12 @@ bool chooseRows(Pass& ps, int n) {
     if (!strataValues(ps, n, values)) return false;
     fw::eng::GroupRequest req;
     req.capacity = kMaxStrata;
+    const std::vector<std::string>& rowNames = ps.transposed ? ps.w.colname : ps.w.rowname;
     std::vector<int> excluded;
-    const EngineError e =
-        fw::eng::allocateGroups(values, req, &ps.ctx.progress(), out, groups, excluded);
+    const EngineError e = fw::eng::allocateGroups(values, {s.strataVar, rowNames}, req,
+                                                  &ps.ctx.progress(), out, groups, excluded);
     if (e) {
-      ps.ctx.fail(e.code, e.context, e.row, e.name);
+      ps.ctx.fail(e);
       ps.ctx.err.reported = e.reported;
       return false;
     }

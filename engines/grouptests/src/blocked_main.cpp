@@ -156,8 +156,10 @@ bool test(Run& r, bool pairwise) {
 bool formBlocks(Run& r, const std::vector<float>& values) {
   RunContext& ctx = r.ctx;
   if (!ctx.update("Allocating data to blocks...")) return false;
-  EngineError e = assignGroups(values, kMaxBlocks, r.blocks);
-  if (e) return ctx.fail(e.code == kErrTooManyGroups ? kErrTooManyBlocks : e.code, 0, e.row), false;
+  EngineError e =
+      assignGroups(values, kMaxBlocks, r.blocks, {r.s.blockName, r.x.rowname, "blocking variable"});
+  if (e.code == kErrTooManyGroups) e.set(kErrTooManyBlocks);
+  if (e) return ctx.fail(e), false;
   const int nb = r.blocks.count();
   if (nb == 1) return ctx.fail(kErrOneBlock), false;
   bool single = false;
@@ -188,8 +190,8 @@ bool formBlocks(Run& r, const std::vector<float>& values) {
 bool formGroups(Run& r, const std::vector<float>& values) {
   RunContext& ctx = r.ctx;
   if (!ctx.update("Allocating data to groups...")) return false;
-  EngineError e = assignGroups(values, kMaxGroups, r.groups);
-  if (e) return ctx.fail(e.code, e.context, e.row), false;
+  EngineError e = assignGroups(values, kMaxGroups, r.groups, {r.s.varName, r.x.rowname});
+  if (e) return ctx.fail(e), false;
   if (r.s.exclude > 1) {
     e = readExcludedGroups(r.s.groupingMatrix, kMaxGroups, r.excluded);
     if (!e) e = checkExcludedGroups(r.s.groupingMatrix, r.excluded, r.groups);

@@ -96,8 +96,8 @@ bool allocate(RunContext& ctx, const Settings& s, const std::vector<float>& grou
               Matrix& x, Groups& kept) {
   TextOut& out = ctx.result;
   GroupAllocation groups;
-  if (const EngineError e = assignGroups(grouping, kMaxGroups, groups))
-    return ctx.fail(e.code, e.context, e.row), false;
+  if (const EngineError e = assignGroups(grouping, kMaxGroups, groups, {s.varName, x.rowname}))
+    return ctx.fail(e), false;
   std::vector<int> excluded;
   if (s.exclude >= 2) {
     EngineError e = readExcludedGroups(s.groupingMatrix, kMaxGroups, excluded);

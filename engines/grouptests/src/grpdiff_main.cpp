@@ -75,6 +75,20 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.pairwise = o.MRPPPairwise == 2;
 }
 
+std::string trimmedName(const std::string& s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+// A column that neither of two units holds leaves their chi-squared distance, which
+// divides by each column's total in the two, undefined: the message names the pair.
+std::string emptyInPair(const GroupItems& items, int i, int j) {
+  return "The variable is empty in both units compared, " +
+         trimmedName(items.names[static_cast<std::size_t>(i)]) + " and " +
+         trimmedName(items.names[static_cast<std::size_t>(j)]) +
+         ":\nthe chi-squared distance of two units divides by each variable's total in the two.";
+}
+
 // Distances among the items in record order as a full double matrix. Each is
 // the distance of the two items alone: the chi-squared distance, which uses
 // variable totals, is formed pair by pair from the two items' own totals.
@@ -102,8 +116,9 @@ bool distances(Run& r, const GroupItems& items, std::vector<double>& d, std::str
       std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(i) * p, p, two.begin());
       std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(j) * p, p, two.begin() + p);
       PackedDistances pair;
-      const EngineError e =
+      EngineError e =
           computeDistances(measure, DataView::rowMajor(two, 2, p), {}, pair, name, r.x.colname);
+      if (e.code == kErrEmptyVariable) e.detail = emptyInPair(items, i, j);
       if (e) return r.ctx.fail(e), false;
       d[static_cast<std::size_t>(i) * n + j] = d[static_cast<std::size_t>(j) * n + i] = pair(1, 0);
     }
@@ -238,8 +253,8 @@ void grpdiff(RunContext& ctx) {
   ctx.result.write("(A80)", {r.s.description});
 
   if (!ctx.update("Allocating data to groups...")) return;
-  EngineError e = assignGroups(grouping, kMaxGroups, r.groups);
-  if (e) return ctx.fail(e.code, e.context, e.row);
+  EngineError e = assignGroups(grouping, kMaxGroups, r.groups, {r.s.varName, r.x.rowname});
+  if (e) return ctx.fail(e);
   if (r.s.exclude > 1) {
     e = readExcludedGroups(r.s.groupingMatrix, kMaxGroups, r.excluded);
     if (!e) e = checkExcludedGroups(r.s.groupingMatrix, r.excluded, r.groups);

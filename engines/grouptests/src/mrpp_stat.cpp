@@ -15,7 +15,55 @@ namespace fw::grouptests {
 
 namespace {
 constexpr int kTriangleChunk = 64;  // rows of the triangle sum between two gauge moves
+static_assert(kTriangleChunk % kTriangleBlock == 0, "chunks hold whole blocks");
 }  // namespace
+
+void triangleSums(std::span<const double> d, int n, int first, int last, std::span<double> tri) {
+  constexpr int B = kTriangleBlock;
+  const int rows = last - first;
+  // The block's rows interleaved by column (ri[k] of row first + b at k * B + b), so
+  // that one pass over row j serves all of them; rows past `last` stay 0.
+  std::vector<double> block(static_cast<std::size_t>(n) * B, 0.0);
+  for (int b = 0; b < rows; ++b)
+    for (int k = 0; k < n; ++k)
+      block[static_cast<std::size_t>(k) * B + b] = d[static_cast<std::size_t>(first + b) * n + k];
+  double sum[B] = {};
+  for (int j = first + 1; j < n; ++j) {
+    const double* rj = d.data() + static_cast<std::size_t>(j) * n;
+    // The dot products of rows i and j over k > j, each added up in k order as a
+    // row-by-row sweep adds it.
+    double dot[B] = {};
+    for (int k = j + 1; k < n; ++k) {
+      const double* col = block.data() + static_cast<std::size_t>(k) * B;
+      for (int b = 0; b < B; ++b) dot[b] += col[b] * rj[k];
+    }
+    const double* cj = block.data() + static_cast<std::size_t>(j) * B;
+    // Only pairs i < j count; each sum still takes its terms in j order.
+    const int upto = std::min(j - first, rows);
+    for (int b = 0; b < upto; ++b) sum[b] += cj[b] * dot[b];
+  }
+  for (int b = 0; b < rows; ++b) tri[static_cast<std::size_t>(first + b)] = sum[b];
+}
+
+fw::eng::EngineError triangleSum(std::span<const double> d, int n, const fw::eng::StepTick& tick,
+                                 double& s8) {
+  fw::eng::EngineError err;
+  // One slot per first item, gathered in item order; the rows go out in chunks so
+  // that the gauge moves and a cancel is seen between them, each chunk in blocks.
+  std::vector<double> tri(std::max(n, 0), 0.0);
+  const int rows = std::max(n - 2, 0);
+  for (int first = 0; first < rows; first += kTriangleChunk) {
+    if (tick && tick(1, n - 2, first + 1)) return err.set(kErrCancelled), err;
+    const int last = std::min(first + kTriangleChunk, rows);
+    const int blocks = (last - first + kTriangleBlock - 1) / kTriangleBlock;
+    fw::eng::parallelFor(0, blocks, [&](int b) {
+      const int i0 = first + b * kTriangleBlock;
+      triangleSums(d, n, i0, std::min(i0 + kTriangleBlock, last), tri);
+    });
+  }
+  s8 = std::accumulate(tri.begin(), tri.end(), 0.0);
+  return err;
+}
 
 Weighting weightingOf(int option) {
   switch (option) {
@@ -94,25 +142,9 @@ fw::eng::EngineError mrppStatistic(const MrppInput& in, MrppResult& out,
     out.delta += c * out.xi[g];
   }
 
-  // Step 10: triangle sum, one slot per first item, gathered in item order; the
-  // rows go out in chunks so that the gauge moves and a cancel is seen between them.
-  std::vector<double> tri(std::max(n, 0), 0.0);
-  const auto triangles = [&](int i) {
-    const double* ri = in.d.data() + static_cast<std::size_t>(i) * n;
-    double sum = 0;
-    for (int j = i + 1; j < n; ++j) {
-      const double* rj = in.d.data() + static_cast<std::size_t>(j) * n;
-      double dot = 0;
-      for (int k = j + 1; k < n; ++k) dot += ri[k] * rj[k];
-      sum += ri[j] * dot;
-    }
-    tri[i] = sum;
-  };
-  for (int first = 0; first < n - 2; first += kTriangleChunk) {
-    if (tick && tick(1, n - 2, first + 1)) return err.set(kErrCancelled), err;
-    fw::eng::parallelFor(first, std::min(first + kTriangleChunk, n - 2), triangles);
-  }
-  const double s8 = std::accumulate(tri.begin(), tri.end(), 0.0);
+  // Step 10.
+  double s8 = 0;
+  if ((err = triangleSum(in.d, n, tick, s8))) return err;
 
   // Step 11.
   double s4 = 0, s5 = 0, s6 = 0, s7 = 0;

@@ -45,6 +45,22 @@ struct MrppResult {
   bool hasP = false;         // T and the skewness both defined
 };
 
+// Rows of the triangle sum that share one pass over the distance matrix: each row
+// of the matrix is read once per block instead of once per row.
+inline constexpr int kTriangleBlock = 8;
+
+// The triangle sums of rows first..last-1 (last - first <= kTriangleBlock) into
+// tri[i] = sum over j > i of d(i,j) * sum over k > j of d(i,k) d(j,k), the inner
+// sum taken in k order and the outer in j order, so that each equals the row-by-row
+// sum to the bit. `d` is the full symmetric n x n matrix.
+void triangleSums(std::span<const double> d, int n, int first, int last, std::span<double> tri);
+
+// The sum S8 of the triangle sums of all rows, added in row order; `tick` as for
+// mrppStatistic. The rows go to all cores in blocks; the sum does not depend on
+// their number.
+fw::eng::EngineError triangleSum(std::span<const double> d, int n, const fw::eng::StepTick& tick,
+                                 double& s8);
+
 // Computes the statistic. `tick` is called before each chunk of items of the
 // O(n^3) triangle sum as (1, n - 2, i); true back stops with code 50. The triangle sums run on
 // all cores, each item's into its own slot, gathered in item order.

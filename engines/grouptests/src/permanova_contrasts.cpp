@@ -119,6 +119,7 @@ EngineError Contrasts::block(const Block& b) {
   const std::string& name = b.factor == Factor::A ? in_.nameA : in_.nameB;
   const std::span<const std::int32_t> contrasted =
       b.factor == Factor::A ? in_.groupsA : in_.groupsB;
+  const std::span<const int> codes = b.factor == Factor::A ? in_.codesA : in_.codesB;
   const int levels = b.factor == Factor::A ? in_.layout.a : in_.layout.b;
   const bool twoFactors = hasSecondFactor(b.sub);
 
@@ -186,9 +187,10 @@ EngineError Contrasts::block(const Block& b) {
 
       const double f = o.f(0, b.term);
       std::string line;
-      fw::eng::putI(line, i, 5);
+      // The pair by the codes the user gave its groups.
+      fw::eng::putI(line, codes[static_cast<std::size_t>(i - 1)], 5);
       line += " vs.";
-      fw::eng::putI(line, j, 4);
+      fw::eng::putI(line, codes[static_cast<std::size_t>(j - 1)], 4);
       line += ' ';
       fw::eng::putG(line, f < 0 ? 0.0 : std::sqrt(f), 18, 5);
       if (in_.runs > 0) fw::eng::putFOrE(line, o.p(b.term, in_.runs), 12, 6, true);

@@ -22,6 +22,9 @@ struct ContrastInput {
   const fw::eng::PackedDistances* d = nullptr;
   // The unpermuted group numbers 1..a and 1..b of every row (B empty one-way).
   std::span<const std::int32_t> groupsA, groupsB;
+  // The user's code of each group number (code of group k at k - 1), as the pair lines
+  // print them (B empty one-way).
+  std::span<const int> codesA, codesB;
   std::string nameA, nameB;  // 8 characters
   Layout layout;             // of the main analysis
   int runs = 0;

@@ -108,8 +108,8 @@ bool balanced(RunContext& ctx, const Factor& f) {
   return false;
 }
 
-// The cells of A x B: each must hold `expected` rows. Lists the cells that do not
-// and reports `code`.
+// The cells of A x B: each must hold `expected` rows. Lists the cells that do not,
+// by the codes of their groups, and reports `code`.
 bool equalCells(RunContext& ctx, Design design, const Factor& A, const Factor& B, int expected,
                 int code) {
   const int a = A.count(), b = B.count();
@@ -123,7 +123,8 @@ bool equalCells(RunContext& ctx, Design design, const Factor& A, const Factor& B
       if (count == expected) continue;
       differ = true;
       ctx.result.write("('Factor combination:',I5,I5,I10,' = cell size',I10,' = expected')",
-                       {i, j, count, expected});
+                       {A.groups.id[static_cast<std::size_t>(i - 1)],
+                        B.groups.id[static_cast<std::size_t>(j - 1)], count, expected});
     }
   }
   if (!differ) return true;
@@ -185,7 +186,8 @@ bool allocate(RunContext& ctx, const Matrix& second, Factor& f) {
   request.capacity = kMaxGroups;
   request.oneItemCheck = true;
   std::vector<int> excluded;
-  EngineError e = allocateGroups(values, request, &ctx.progress(), ctx.result, f.groups, excluded);
+  EngineError e = allocateGroups(values, {f.name, second.rowname}, request, &ctx.progress(),
+                                 ctx.result, f.groups, excluded);
   if (!e) return true;
   ctx.err = e;
   return false;
@@ -352,7 +354,11 @@ void permanova(RunContext& ctx) {
     c.design = design;
     c.d = &d;
     c.groupsA = A.groups.groupOf;
-    if (twoFactors) c.groupsB = B.groups.groupOf;
+    c.codesA = A.groups.id;
+    if (twoFactors) {
+      c.groupsB = B.groups.groupOf;
+      c.codesB = B.groups.id;
+    }
     c.nameA = A.name;
     c.nameB = B.name;
     c.layout = o.layout;

@@ -183,6 +183,18 @@ TEST(Blocked, RefusedDesigns) {
        {1, 1, 2, 2, 3, 3},
        "More than one instance of each group occurs",
        nullptr},
+      {"group code beyond the integer range",
+       {1, 2, 1e10, 2},
+       {1, 1, 2, 2},
+       "Error in group definitions or exclusions\r\nRow 3 (R3) holds the value 10000000000 in the "
+       "grouping variable \"Group\"",
+       nullptr},
+      {"block code beyond the integer range",
+       {1, 2, 1, 2},
+       {1, 1, 2147483648.0, 2},
+       "Error in group definitions or exclusions\r\nRow 3 (R3) holds the value 2147483648 in the "
+       "blocking variable \"Block\"",
+       nullptr},
       {"group absent from a block",
        {1, 2, 1, 3, 2, 3},
        {1, 1, 2, 2, 3, 3},

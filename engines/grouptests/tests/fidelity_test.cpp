@@ -265,6 +265,19 @@ TEST(Fidelity, ExclusionsDropRowsAndSingleItemGroupsAreRefused) {
               std::string::npos);
   }
   {
+    // A code beyond the integer range is named with its row and variable.
+    fw::eng::Matrix wide = m;
+    wide.x(5, 0) = 1e10f;
+    fwtest::EngineRun run("FIDELITY");
+    setIndicator(run, 0, 1);
+    run.main(wide);
+    EXPECT_FALSE(run.run());
+    EXPECT_NE(run.error().find("Error in group definitions or exclusions\r\nRow 6 (R6) holds the "
+                               "value 10000000000 in the grouping variable \"Group\""),
+              std::string::npos)
+        << run.error();
+  }
+  {
     fwtest::EngineRun run("FIDELITY");
     setIndicator(run, 0, 1);
     run.set("MRPPExclude=1");

@@ -232,6 +232,13 @@ TEST(Grpdiff, RefusedGroupDefinitions) {
        {},
        "At least one group must have more than 2 items",
        nullptr},
+      {"code beyond the integer range",
+       {1, 1, 1, 2147483648.0, 2, 2},
+       {},
+       "Error in group definitions or exclusions\r\nRow 4 (R4) holds the value 2147483648 in the "
+       "grouping variable \"Group\": a group code is a whole number from -2147483648 to "
+       "2147483647.\r\n",
+       nullptr},
       {"unknown exclusion",
        {1, 1, 1, 2, 2, 2, 3, 3, 3},
        {8},
@@ -253,6 +260,26 @@ TEST(Grpdiff, RefusedGroupDefinitions) {
     EXPECT_EQ(run.result().find("MRPP finished"), std::string::npos);
     EXPECT_FALSE(run.has(fw::files::kTempFil));
   }
+}
+
+// Chi-squared distances of two units at a time: a variable that the data hold, but
+// neither unit of a pair, leaves that pair without a distance; the refusal names the
+// variable and the two units.
+TEST(Grpdiff, ChiSquaredNamesTheTwoUnitsAVariableIsEmptyIn) {
+  fwtest::EngineRun run("GRPDIFF");
+  setMrpp(run, 6, 0);  // chi-squared (settings code)
+  // Sp3 is held by U1 and U4 only: U2 and U3 (the first such pair in record order)
+  // both lack it.
+  const std::vector<double> v = {1, 2, 1, 1, 3, 1, 0, 1, 2, 4, 0, 1,
+                                 2, 2, 2, 2, 1, 2, 0, 2, 2, 1, 0, 2};
+  run.main(fwtest::matrixByRows(6, 4, v, {"U1", "U2", "U3", "U4", "U5", "U6"},
+                                {"Sp1", "Sp2", "Sp3", "Group"}));
+  EXPECT_FALSE(run.run());
+  EXPECT_EQ(run.error(),
+            "Empty variables; attempt to divide by zero.\r\nVariable number     3   Name: Sp3     "
+            "\r\nThe variable is empty in both units compared, U2 and U3:\r\nthe chi-squared "
+            "distance of two units divides by each variable's total in the two.\r\n");
+  EXPECT_EQ(run.result().find("MRPP finished"), std::string::npos);
 }
 
 // A grouping variable whose name two columns carry (a cluster analysis run twice used to

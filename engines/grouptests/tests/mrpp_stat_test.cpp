@@ -1,13 +1,17 @@
 // The MRPP kernel against a full enumeration of the 560 assignments of an 8-item,
 // 3-group fixture (reference/mrpp_enumeration.py), a hand computation of delta,
-// and the rank transform's worked example.
+// the rank transform's worked example, and the blocked triangle sum against a
+// row-by-row sweep, to the bit.
 #include "mrpp_stat.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +112,54 @@ TEST(MrppStatistic, DegenerateDataLeaveTheStatisticsUndefined) {
   EXPECT_TRUE(r.hasT);
   EXPECT_FALSE(r.hasSkewness);
   EXPECT_FALSE(r.hasP);
+}
+
+// The triangle sums as a plain row-by-row sweep: for each row i, the dot product of
+// rows i and j over k > j, added in k order, weighted by d(i,j) and added in j order.
+std::vector<double> naiveTriangleRows(const std::vector<double>& d, int n) {
+  std::vector<double> rows(static_cast<std::size_t>(n), 0.0);
+  for (int i = 0; i + 2 < n; ++i) {
+    double sum = 0;
+    for (int j = i + 1; j < n; ++j) {
+      double dot = 0;
+      for (int k = j + 1; k < n; ++k) dot += d[i * n + k] * d[j * n + k];
+      sum += d[i * n + j] * dot;
+    }
+    rows[static_cast<std::size_t>(i)] = sum;
+  }
+  return rows;
+}
+
+std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+
+// Every row's sum, and S8 (the rows' sums added in row order), equal to the bit: a
+// change in the order of the additions changes the rows' last bits (S8, a sum of
+// large terms, often absorbs them).
+TEST(MrppStatistic, BlockedTriangleSumEqualsTheRowByRowSumToTheBit) {
+  std::mt19937_64 gen(20261215);
+  std::uniform_real_distribution<double> value(0.0, 1.0);
+  // Sizes around the block and chunk lengths, none (but 64) a multiple of the block.
+  for (int n : {1, 2, 3, 5, 8, 9, 15, 17, 63, 64, 65, 71, 130, 203}) {
+    SCOPED_TRACE(n);
+    std::vector<double> d(static_cast<std::size_t>(n) * n, 0.0);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < i; ++j) d[i * n + j] = d[j * n + i] = std::exp(8 * value(gen) - 4);
+    const std::vector<double> want = naiveTriangleRows(d, n);
+    // Blocks as the statistic takes them, and blocks that start anywhere.
+    for (int start : {0, 3}) {
+      std::vector<double> tri(static_cast<std::size_t>(n), 0.0);
+      if (start > 0) triangleSums(d, n, 0, std::min(start, std::max(n - 2, 0)), tri);
+      for (int first = start; first < n - 2; first += kTriangleBlock)
+        triangleSums(d, n, first, std::min(first + kTriangleBlock, n - 2), tri);
+      for (int i = 0; i < n; ++i)
+        ASSERT_EQ(bits(tri[i]), bits(want[i]))
+            << "row " << i << " from " << start << ": " << tri[i] << " against " << want[i];
+    }
+    double s8 = -1, naive = 0;
+    for (double r : want) naive += r;
+    ASSERT_FALSE(triangleSum(d, n, {}, s8));
+    EXPECT_EQ(bits(s8), bits(naive)) << s8 << " against " << naive;
+  }
 }
 
 TEST(RankDistances, TiesShareTheirMeanRankAndTheDiagonalReturnsToZero) {

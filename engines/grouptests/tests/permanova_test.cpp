@@ -451,6 +451,41 @@ TEST(Permanova, PairwiseContrastsEqualOneWayRunsOnEachPair) {
   EXPECT_FALSE(random.holds("PAIRWISE COMPARISONS"));
 }
 
+// Codes that first appear as 3, 1, 2 (F3's levels 1, 2, 3 recoded): every pair line
+// names its pair by the codes, in the order the groups first appear, with the t of
+// adonis2 on that pair's rows.
+TEST(Permanova, PairwiseContrastsNameThePairsByTheUsersCodes) {
+  const double recode[] = {0, 3, 1, 2};  // F3's level -> the code the user gave it
+  std::vector<double> blk, f3;
+  for (int i = 0; i < kRefRows; ++i) {
+    blk.push_back(kRefBlk[i]);
+    f3.push_back(recode[static_cast<int>(kRefF3[i])]);
+  }
+  const fw::eng::Matrix c = community(), f = factorColumns({blk, f3}, {"Blk", "F3"});
+  struct Pair {
+    const char* line;
+    double f;  // kPairF: levels 1-2, 1-3, 2-3
+  };
+  const Pair pairs[] = {
+      {"    3 vs.   1", kPairF[0]}, {"    3 vs.   2", kPairF[1]}, {"    1 vs.   2", kPairF[2]}};
+  for (int code : {1, 5}) {  // one-way, and the pairs of the blocks design
+    SCOPED_TRACE(code);
+    PermanovaRun r((code == 1 ? design(1, "F3") : design(5, "Blk", "F3")) + randomized(19) +
+                       Settings{"PerMANOVAPairwise=1"},
+                   &c, &f);
+    ASSERT_TRUE(r.ok) << r.error();
+    const std::size_t block = r.find("PAIRWISE COMPARISONS for factor F3");
+    ASSERT_LT(block + 8, r.out.size());
+    for (int k = 0; k < 3; ++k) {
+      const std::string& l = r.out[block + 5 + static_cast<std::size_t>(k)];
+      EXPECT_EQ(l.substr(0, 13), pairs[k].line) << l;
+      if (code != 1) continue;
+      const double t = number(l.substr(14, 18));
+      EXPECT_NEAR(t * t, pairs[k].f, 2 * t * printedTolerance(t)) << l;
+    }
+  }
+}
+
 // Blocks: contrasts of the grouping factor, each pair analysed as blocks of its two
 // groups: t squared equals F of the grouping factor in a blocks run on the pair's rows.
 TEST(Permanova, BlocksContrastsAnalyseEachPairAsBlocks) {
@@ -496,6 +531,9 @@ TEST(Permanova, DesignChecksStopWithTheirErrors) {
   // 2 x 2 of 8 rows, both factors balanced, cells of 3, 1, 1 and 3 rows.
   const fw::eng::Matrix unequalCells =
       factorColumns({{1, 1, 1, 1, 2, 2, 2, 2}, {1, 1, 1, 2, 1, 2, 2, 2}}, {"A", "B"});
+  // The same cells by codes that do not count from 1: A 7 and 5, B 9 and 4.
+  const fw::eng::Matrix unequalCodedCells =
+      factorColumns({{7, 7, 7, 7, 5, 5, 5, 5}, {9, 9, 9, 4, 9, 4, 4, 4}}, {"A", "B"});
   // 2 x 2 of 4 rows: one row a cell.
   const fw::eng::Matrix single = factorColumns({{1, 1, 2, 2}, {1, 2, 1, 2}}, {"A", "B"});
   const fw::eng::Matrix threeByFour = factorColumns({{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}}, {"G"});
@@ -524,6 +562,13 @@ TEST(Permanova, DesignChecksStopWithTheirErrors) {
        unbalanced,
        "G        has unbalanced group sizes.",
        {"G        has unbalanced group sizes."}},
+      {"CodeBeyondTheIntegerRange",
+       design(1, "G"),
+       data4,
+       factorColumns({{1, 1, 1e10, 2}}, {"G"}),
+       "Error in group definitions or exclusions\r\nRow 3 (R3) holds the value 10000000000 in the "
+       "grouping variable \"G\": a group code is a whole number from -2147483648 to 2147483647.",
+       {}},
       {"OneGroup",
        design(1, "G"),
        data4,
@@ -560,6 +605,15 @@ TEST(Permanova, DesignChecksStopWithTheirErrors) {
         "Factor combination:    2    1         1 = cell size         2 = expected",
         "Factor combination:    2    2         3 = cell size         2 = expected",
         "Unequal cell sizes not permitted."}},
+      {"UnequalCellsByCode",
+       design(2, "A", "B"),
+       data8,
+       unequalCodedCells,
+       "Unequal cell sizes not permitted.  See result file for details.",
+       {"Factor combination:    7    9         3 = cell size         2 = expected",
+        "Factor combination:    7    4         1 = cell size         2 = expected",
+        "Factor combination:    5    9         1 = cell size         2 = expected",
+        "Factor combination:    5    4         3 = cell size         2 = expected"}},
       {"NestedCells",
        design(3, "B", "A"),
        data8,

@@ -229,6 +229,10 @@ void accumRun(RunContext& ctx) {
   // A value read as 0 would be an absence.
   if (!refuseBelowSingle(ctx, x, Orientation::Straight)) return;
   const DataView data = DataView::rowMajor(x.xmat, n, p);
+  // The composites hold positive values only, so the distance routine would never see
+  // a negative value the measure refuses: the data themselves are checked by its rule.
+  if (EngineError ne = negativeDataCheck(static_cast<DistanceMeasure>(s.measure), data))
+    return ctx.fail(ne);
 
   if (!ctx.update(kCaptionCurve)) return;
   SubsetCount count;

@@ -294,17 +294,42 @@ TEST(Accum, AnEmptyRowIsNamedByItsOwnNumber) {
 }
 
 // A row of negative values is not empty, but adds no species to a composite: it is
-// named for what it lacks.
+// named for what it lacks (by a measure that takes negative values).
 TEST(Accum, ARowWithoutPositiveValuesIsNamedForThat) {
   const auto m =
       fwtest::matrixByRows(5, 4, {3, 0, 1, 0, 0, 4, 0, 2, -1, -2, 0, -3, 0, 0, 2, 3, 6, 0, 0, 1});
-  for (const int measure : {2, 6}) {  // relative Sorensen; correlation (no variance)
+  for (const int measure : {6}) {  // correlation (no variance)
     AccumRun run(m, "Five plots, one negative", measure);
     ASSERT_EQ(run.outcome().stage, RunStage::EngineFailed);
     EXPECT_EQ(run.error(),
               "A row holds no value above zero: only values above zero count\r\n"
               "as species present (negative values count as absent).\r\n"
               "Row number     3\r\n");
+  }
+}
+
+// One negative value: the measures that refuse negative data (as the distance routine
+// refuses them for every other engine) refuse the run, though the composites the
+// curve measures count positive values only; the others draw the curve.
+TEST(Accum, NegativeDataAreRefusedByTheMeasuresThatRefuseThem) {
+  const auto m =
+      fwtest::matrixByRows(5, 4, {3, 0, 1, 0, 0, 4, 0, 2, 1, 1, -0.5, 5, 0, 2, 2, 0, 6, 0, 0, 1});
+  struct Case {
+    int measure;
+    bool refused;
+  };
+  for (const Case c : {Case{1, true}, Case{2, true}, Case{3, true}, Case{7, true}, Case{4, false},
+                       Case{5, false}, Case{6, false}}) {
+    SCOPED_TRACE(c.measure);
+    AccumRun run(m, "Five plots, one negative value", c.measure);
+    if (!c.refused) {
+      EXPECT_EQ(run.outcome().stage, RunStage::Succeeded) << run.error();
+      continue;
+    }
+    ASSERT_EQ(run.outcome().stage, RunStage::EngineFailed);
+    EXPECT_EQ(run.error(),
+              "Negative number(s) in data not compatible with this distance measure\r\n");
+    EXPECT_EQ(run.result().find("Species-area curve for"), std::string::npos);
   }
 }
 

@@ -17,6 +17,9 @@ namespace {
 using namespace fw::eng;
 
 void jumble(RunContext& ctx) {
+  constexpr const char* kBothRefused =
+      "A shuffle takes one matrix (ModifyOption 3 asks for both): shuffle the main\n"
+      "matrix and the second matrix one after the other.";
   int which = 0;
   if (!ctx.readOptions([&which](RunContext& c) {
         Options o;
@@ -34,7 +37,10 @@ void jumble(RunContext& ctx) {
   if (which == 3) {
     ctx.result.line();
     ctx.result.line("Cannot shuffle both main and second matrices.");
-    return ctx.fail(kErrUnknownOption, CTX_RDTEMP);
+    // No temporary file was read: the error box says what was refused and what to do.
+    ctx.fail(kErrUnknownOption);
+    ctx.err.detail = kBothRefused;
+    return;
   }
 
   // Held transposed, each column of the sheet lies in one run of memory, as the

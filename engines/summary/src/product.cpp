@@ -27,15 +27,15 @@ bool normalizeColumn(std::span<const float> x, float& mean, float& sd) {
   return true;
 }
 
-bool normalizeColumns(eng::Matrix& m) {
+int normalizeColumns(eng::Matrix& m) {
   std::vector<float> column(static_cast<std::size_t>(m.nrows));
   for (int j = 0; j < m.ncols; ++j) {
     for (int i = 0; i < m.nrows; ++i) column[i] = m.x(i, j);
     float mean = 0.0f, sd = 0.0f;
-    if (!normalizeColumn(column, mean, sd)) return false;
+    if (!normalizeColumn(column, mean, sd)) return j;
     for (int i = 0; i < m.nrows; ++i) m.x(i, j) = (column[i] - mean) / sd;
   }
-  return true;
+  return -1;
 }
 
 char combinedType(std::string_view types) {

@@ -34,9 +34,10 @@ constexpr bool isColumnProduct(Product t) { return static_cast<int>(t) <= 3; }
 // (mean and sd 0) when `x` is empty or has no spread.
 bool normalizeColumn(std::span<const float> x, float& mean, float& sd);
 
-// Centres every column of `m` and divides it by its length. False at the first
-// column without spread (the columns before it are already changed).
-bool normalizeColumns(eng::Matrix& m);
+// Centres every column of `m` and divides it by its length. Returns -1, or the
+// 0-based index of the first column without spread (the columns before it are
+// already changed).
+int normalizeColumns(eng::Matrix& m);
 
 // COMBTYPE: the upper-cased first type letter, or "M" once a later letter differs.
 char combinedType(std::string_view types);

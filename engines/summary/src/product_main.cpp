@@ -141,6 +141,18 @@ std::vector<float> byColumns(const std::vector<float>& rowMajor, int rows, int c
 
 // The rows of P as the points of GRAPHROW.GPH, one for each row of A; E's rows as the
 // points of GRAPHCOL.GPH.
+// Normalizes the columns of `m`; a column without spread is refused by name.
+bool normalized(RunContext& ctx, Matrix& m, const char* which) {
+  const int j = normalizeColumns(m);
+  if (j < 0) return true;
+  std::string name = m.colname[static_cast<std::size_t>(j)];
+  name.erase(name.find_last_not_of(' ') + 1);
+  ctx.fail(kErrNormalize, 0, j + 1, name);
+  ctx.err.detail = "Column " + std::to_string(j + 1) + " (" + name + ") of the " + which +
+                   " matrix has the same value in every row: it has no spread to divide by.";
+  return false;
+}
+
 bool graphFiles(RunContext& ctx, const Settings& s, const Matrix& a, const Matrix& e,
                 const std::vector<float>& p) {
   const int axes = e.ncols;
@@ -198,9 +210,9 @@ void product(RunContext& ctx) {
     if (!ctx.update("Normalizing main matrix...")) return;
     out.line();
     out.line(std::string("Matrices normalized by columns before") + " multiplication.");
-    if (!normalizeColumns(a)) return ctx.fail(kErrNormalize);
+    if (!normalized(ctx, a, "main")) return;
     if (!ctx.update("Normalizing secondary matrix...")) return;
-    if (!normalizeColumns(e)) return ctx.fail(kErrNormalize);
+    if (!normalized(ctx, e, "second")) return;
   }
   if (!ctx.update("Multiplying matrices...")) return;
 

@@ -119,12 +119,15 @@ TEST(Jumble, RefusalsLeaveNoMatrix) {
   r.main(sample());
   EXPECT_FALSE(r.go(3));
   EXPECT_EQ(r.error(),
-            "Error reading temporary file.\r\nOptions from Fenwix options file not recognized\r\n");
+            "Options from Fenwix options file not recognized\r\nA shuffle takes one matrix "
+            "(ModifyOption 3 asks for both): shuffle the main\r\nmatrix and the second matrix one "
+            "after the other.\r\n");
   // The report's own last line, then what went wrong.
   const auto res = lines(r.result());
-  ASSERT_GE(res.size(), 4u);
-  EXPECT_EQ(res[res.size() - 4], "Cannot shuffle both main and second matrices.");
-  EXPECT_EQ(res[res.size() - 3], "");
+  ASSERT_GE(res.size(), 5u);
+  EXPECT_EQ(res[res.size() - 5], "Cannot shuffle both main and second matrices.");
+  EXPECT_EQ(res[res.size() - 4], "");
+  EXPECT_EQ(res[res.size() - 3], "Options from Fenwix options file not recognized");
   EXPECT_FALSE(r.has(fw::files::kTemp));
 
   // Options that cannot be read: the report of the refusal before stays, and it is said.

@@ -256,7 +256,8 @@ TEST(ProductErrors, EachEndsTheRunWithoutACompletionLine) {
       {"a constant column",
        constant,
        {"MultiplyType=0", "Normalize=1"},
-       "Cannot normalize empty variables.",
+       "Cannot normalize empty variables.\r\nColumn 2 (V2) of the second matrix has the same value "
+       "in every row: it has no spread to divide by.",
        true},
       {"no such type",
        secondE(),

@@ -106,6 +106,15 @@ bool belowSingle(double value);
 // when a value is not zero but below the normal range of single precision.
 EngineError checkGivenDistances(std::span<const float> values);
 
+// The measures that take no negative value: Sorensen, Relative Sorensen, Jaccard and
+// chi-squared (their sums and proportions assume abundances).
+bool refusesNegativeData(DistanceMeasure measure);
+
+// The data check of those measures, as computeDistances makes it before any pair: code
+// 185 when a value of `data` is below 0, otherwise 0. For a caller that measures
+// something derived from the data (a composite of rows) rather than the data itself.
+EngineError negativeDataCheck(DistanceMeasure measure, const DataView& data);
+
 // Computes every distance among the items of `data` (copied once into columns when
 // its items are not contiguous) into `out`, and the measure's name (blank when no pair was
 // computed) into `name`. `variableNames` (p names, may be empty) serve the message

@@ -25,10 +25,24 @@ struct GroupAllocation {
 // value is not a number or lies outside the integer range.
 bool groupIdentifier(float value, int& id);
 
+// Where the grouping values come from, for the message that refuses one: the
+// variable's name, the items' names (may be empty) and what the variable is to the
+// analysis.
+struct GroupSource {
+  std::string_view variable;
+  std::span<const std::string> itemNames;
+  std::string_view role = "grouping variable";
+};
+
 // Assigns every item to its group. Returns 65 when the groups would exceed
 // `capacity`, 68 for a value that cannot be an identifier (not a number, or beyond
-// the integer range); otherwise 0. Reports nothing itself.
-EngineError assignGroups(std::span<const float> values, int capacity, GroupAllocation& out);
+// the integer range), with the item's number and, as its detail line, the item, the
+// variable and the value; otherwise 0. Reports nothing itself.
+EngineError assignGroups(std::span<const float> values, int capacity, GroupAllocation& out,
+                         const GroupSource& source);
+
+// The detail line of a value that cannot be a group identifier.
+std::string unusableGroupValue(const GroupSource& source, std::size_t item, float value);
 
 class TextOut;
 
@@ -75,14 +89,14 @@ struct GroupRequest {
 };
 
 // ALLOCGRP: shows "Allocating data to groups..." (cancel: 50), assigns the groups
-// (65 too many, 68 a value without identifier), reads and checks the exclusions when
-// asked, refuses fewer than two remaining groups (66 one, 69 none) and, with the one-item
+// (65 too many, 68 a value without identifier, named by `source`), reads and checks the exclusions
+// when asked, refuses fewer than two remaining groups (66 one, 69 none) and, with the one-item
 // check, lists each non-excluded group of one item in `result` and returns 1 (error
 // 67 reported). With the check passed and codes excluded, writes a blank line and
 // "        Code numbers for excluded groups:" with each code in 8 columns, leaving
 // that line open (no line end) for the caller's next output.
-EngineError allocateGroups(std::span<const float> values, const GroupRequest& request,
-                           ProgressSink* progress, TextOut& result, GroupAllocation& out,
-                           std::vector<int>& excluded);
+EngineError allocateGroups(std::span<const float> values, const GroupSource& source,
+                           const GroupRequest& request, ProgressSink* progress, TextOut& result,
+                           GroupAllocation& out, std::vector<int>& excluded);
 
 }  // namespace fw::eng
