@@ -26,7 +26,7 @@ std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), 
 // be but for the case of their letters.
 bool SameLetters(const text::SheetText& a, const text::SheetText& b) {
   const auto shown = [](const text::SheetText& s) {
-    return gui::FromWorksheet(text::SheetText(fw::text::shortNameKey(s.bytes())));
+    return gui::FromWorksheet(text::SheetText::fromBytes(fw::text::shortNameKey(s.bytes())));
   };
   return QString::compare(shown(a), shown(b), Qt::CaseInsensitive) == 0;
 }

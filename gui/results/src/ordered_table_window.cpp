@@ -218,7 +218,7 @@ std::optional<resultcore::MainMatrix> TOrderedTableWindow::LoadMainMatrix() cons
   m.RowNames.resize(static_cast<std::size_t>(m.Rows));
   for (int i = 0; i < m.Rows; ++i)
     if (m.RowNames[static_cast<std::size_t>(i)].empty())
-      m.RowNames[static_cast<std::size_t>(i)] = text::SheetText(std::to_string(i + 1));
+      m.RowNames[static_cast<std::size_t>(i)] = text::SheetText::fromBytes(std::to_string(i + 1));
   return m;
 }
 
@@ -506,7 +506,7 @@ void TOrderedTableWindow::AcceptEdit() {
                         text::unencodableName(edit_->text().toStdString(), typed.badChar) + ".");
     return;
   }
-  SetName(t, text::SheetText(typed.text));
+  SetName(t, text::SheetText::fromBytes(typed.text));
   Relayout();
   FitPaintBox();
 }

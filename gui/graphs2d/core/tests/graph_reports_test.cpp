@@ -23,7 +23,8 @@ const float kOrd[6][3] = {{0.50f, 1.25f, -0.30f},  {-1.00f, 0.75f, 0.20f}, {0.25
 std::vector<GraphPoint> Points(int axes = 3) {
   std::vector<GraphPoint> pts(6);
   for (int i = 0; i < 6; ++i) {
-    pts[static_cast<std::size_t>(i)].Name = text::SheetText("su" + std::to_string(i + 1));
+    pts[static_cast<std::size_t>(i)].Name =
+        text::SheetText::fromBytes("su" + std::to_string(i + 1));
     for (int a = 1; a <= axes; ++a) pts[static_cast<std::size_t>(i)].Coord[a] = kOrd[i][a - 1];
   }
   return pts;

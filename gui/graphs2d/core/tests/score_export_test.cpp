@@ -107,7 +107,7 @@ TEST(ScoresText, ScoresOfAnySizeReadBackToFiveDigits) {
   std::vector<GraphPoint> pts;
   for (const Case& c : cases) {
     GraphPoint p;
-    p.Name = text::SheetText("P" + std::to_string(pts.size() + 1));
+    p.Name = text::SheetText::fromBytes("P" + std::to_string(pts.size() + 1));
     p.Coord[1] = c.v;
     p.Coord[2] = -c.v;
     pts.push_back(p);

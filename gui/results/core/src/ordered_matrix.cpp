@@ -62,7 +62,7 @@ bool OrderedMatrixView::ReadSide(int t, const std::string& file, const ErrorSink
       file.empty() ? gph::GraphReadResult{gph::GraphReadStatus::Missing, 0}
                    : gph::readGraphFile(
                          file, {gph::FieldRule::Number, kOrderedAxes, INT_MAX, abort}, content);
-  if (!content.title.empty()) title_ = std::string(fw::text::trimControls(content.title));
+  if (!content.title.empty()) title_ = fw::text::titleToUtf8(fw::text::trimControls(content.title));
   using gph::GraphReadStatus;
   switch (r.status) {
     case GraphReadStatus::Missing:
