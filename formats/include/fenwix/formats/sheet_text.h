@@ -40,7 +40,9 @@ class SheetText {
 
   // Bytes that are in the worksheets' set already: read from a worksheet or from a file
   // an engine wrote, converted by fromUtf8, or the program's own ASCII (a number).
-  static SheetText fromBytes(std::string bytes) { return SheetText(Bytes{std::move(bytes)}); }
+  static SheetText fromBytes(std::string_view bytes) {
+    return SheetText(Bytes{std::string(bytes)});
+  }
 
   // The worksheet bytes, for what stores or compares them; never for the screen.
   const std::string& bytes() const { return bytes_; }
