@@ -32,6 +32,12 @@ std::string nowText() {
       .toStdString();
 }
 
+// A report line on the screen, in its own set: a name through the one conversion.
+QString Shown(const ReportLine& line) {
+  if (const auto* sheet = std::get_if<text::SheetText>(&line)) return gui::FromWorksheet(*sheet);
+  return QString::fromStdString(std::get<std::string>(line));
+}
+
 }  // namespace
 
 void TGraphMainForm::AbortButtonClick() { Kit().AbortFlag = 1; }
@@ -51,12 +57,6 @@ bool TGraphMainForm::StatisticsGuard(const std::string& title, int matrix) {
     return false;
   }
   return true;
-}
-
-// A report line on the screen, in its own set: a name through the one conversion.
-QString Shown(const ReportLine& line) {
-  if (const auto* sheet = std::get_if<text::SheetText>(&line)) return gui::FromWorksheet(*sheet);
-  return QString::fromStdString(std::get<std::string>(line));
 }
 
 // The lines in the text area (after the header, unless written since activation) and,
