@@ -257,7 +257,7 @@ TDistributionsForm::TDistributionsForm(const DialogContext& context,
   if (quantitative.size() == 1) {
     VariableComboBox->setCurrentIndex(0);
   } else {
-    const text::SheetText last(
+    const text::SheetText last = text::SheetText::fromBytes(
         context.options ? context.options->DistributionsOptions.DistributionVariable : "");
     VariableComboBox->setCurrentIndex(VariableComboBox->findText(
         gui::FromWorksheet(last), Qt::MatchExactly | Qt::MatchCaseSensitive));
