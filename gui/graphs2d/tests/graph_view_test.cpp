@@ -309,7 +309,7 @@ TEST(GraphStatistics, NamesReachTheTextAreaAsTheWorksheetsLettersAndResultTxtAsI
     for (const std::string& l : fileLines(w.dir / "RESULT.TXT")) {
       if (l.find("1.000") != std::string::npos) {
         EXPECT_EQ(l.substr(0, 8), name);
-        EXPECT_EQ(l.substr(8, 21), "  1.000  1.000  1.000");
+        EXPECT_EQ(l.substr(8, 22), "   1.000  1.000  1.000");
         ++named;
       }
     }

@@ -271,7 +271,7 @@ void TOrderedTableWindow::closeEvent(QCloseEvent* event) {
 }
 
 void TOrderedTableWindow::SetHint() {
-  hint_ = IdleHint();
+  hint_ = text::SheetText::fromBytes(IdleHint());  // the program's own words, ASCII
   MutableHints().Set(text::toUtf8(hint_), Options().ShowHints);
 }
 
@@ -282,7 +282,7 @@ void TOrderedTableWindow::ShowHintNow(const text::SheetText& hint) {
 
 void TOrderedTableWindow::StartBoxClick() {
   armed_ = true;
-  hint_ = kArmedHint;
+  hint_ = text::SheetText::fromBytes(kArmedHint);
   MutableHints().Set(text::toUtf8(hint_), Options().ShowHints);
   setCursor(Qt::CrossCursor);
 }

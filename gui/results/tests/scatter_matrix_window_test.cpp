@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "fenwix/graph/primitives.h"
+#include "fenwix/graph/recording_canvas.h"
 #include "fenwix/graphout/image_files.h"
 #include "fenwix/results_gui/scatter_matrix_form.h"
 #include "fenwix/results_gui/scatter_matrix_options_form.h"
