@@ -10,7 +10,8 @@
 #     column names, types, grouping variables, point names and hints, variable lists);
 #  2. no message or file-dialog title built from an entity label or a grouping name
 #     without fw::text::toUtf8 on that line (the windows' hosts read messages as UTF-8);
-#  3. no such conversion of a SheetText's bytes() (fenwix/formats/sheet_text.h).
+#  3. no such conversion of a SheetText's bytes() (fenwix/formats/sheet_text.h);
+#  4. no SheetText::fromBytes of a Qt string's UTF-8 (or Latin-1) bytes.
 # The records' names and labels are SheetText from the worksheet to the screen (the
 # dialogs' inputs and lists, the graphs' matrix facts, entity labels and grouping
 # variables), which the compiler keeps from any other conversion; these rules hold for
@@ -45,6 +46,10 @@ trap 'rm -f "$tmp"' EXIT
   # A SheetText's bytes() are worksheet bytes: never on a line that converts for the screen.
   grep -HnE "$conversions" "${sources[@]}" | grep -E '\.bytes\(\)|bytesOf\(' |
     sed 's/$/\tconverts the bytes of a SheetText of its own/'
+  # Worksheet text from a string is made by SheetText::fromBytes alone (the compiler holds
+  # it so): never from Qt's UTF-8 on the same line, which is no worksheet's bytes.
+  grep -HnE 'fromBytes\(' "${sources[@]}" | grep -E 'toStdString\(|toUtf8\(\)|toLatin1\(|toLocal8Bit\(' |
+    sed 's/$/\tmakes worksheet text of the screen'"'"'s UTF-8/'
   # A file's own helper that returns such a conversion ("QString Q(const std::string& s) {
   # return QString::fromStdString(s); }") converts on every line that calls it.
   perl -0777 -ne 'print "$ARGV\t$1\n" while /QString\s+(\w+)\s*\(\s*(?:const\s+)?std::string(?:_view)?\s*&?\s*\w*\s*\)\s*\{\s*return\s+QString::(?:fromStdString|fromLatin1|fromUtf8|fromLocal8Bit)\(/g' "${sources[@]}" |

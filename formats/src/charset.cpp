@@ -96,6 +96,10 @@ bool isUtf8(std::string_view s) {
   return true;
 }
 
+std::string titleToUtf8(std::string_view title) {
+  return isUtf8(title) ? std::string(title) : toUtf8(title);
+}
+
 Converted fromUtf8(std::string_view utf8) {
   Converted r;
   r.text.reserve(utf8.size());

@@ -197,3 +197,11 @@ TEST(Charset, TheFileIsReadInOneSet) {
   EXPECT_EQ(got, (std::vector<std::string>{"5.0", "Z\xFCrich"}));
   EXPECT_EQ(c.characterSet(), FileSet::Utf8);
 }
+
+// A result file's title is the run description as typed (UTF-8) and stays so; one that is
+// no UTF-8 came from elsewhere and is read in the worksheets' set.
+TEST(Charset, ATitleIsUtf8OnceRead) {
+  EXPECT_EQ(titleToUtf8("Dune \xC3\xA9tude"), "Dune \xC3\xA9tude");
+  EXPECT_EQ(titleToUtf8("Dune \xE9tude \x80"), "Dune \xC3\xA9tude \xE2\x82\xAC");
+  EXPECT_EQ(titleToUtf8(""), "");
+}

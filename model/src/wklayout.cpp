@@ -101,7 +101,7 @@ std::string NameClashMessage(const std::string& matrixName, const fw::text::Shee
   const std::string which =
       std::string(rows ? "rows" : "columns") + (entity.empty() ? "" : " (" + entity + ")");
   const auto trimmed = [](const fw::text::SheetText& s) {
-    return fw::text::SheetText(fw::text::trimControls(s.bytes()));
+    return fw::text::SheetText::fromBytes(fw::text::trimControls(s.bytes()));
   };
   if (trimmed(clash->first) == trimmed(clash->second))
     return "The " + matrixName + " matrix has two " + which + " with the same name, \"" +
@@ -115,7 +115,7 @@ std::string NameClashMessage(const std::string& matrixName, const fw::text::Shee
          " characters:\r\r   " + toUtf8(clash->first) + "\r   " + toUtf8(clash->second) +
          "\r\rThe analyses keep " + std::to_string(kNameWidth) +
          " characters of a name, so their results would show both as \"" +
-         toUtf8(fw::text::SheetText(fw::text::shortNameKey(clash->first.bytes()))) +
+         toUtf8(fw::text::SheetText::fromBytes(fw::text::shortNameKey(clash->first.bytes()))) +
          "\". Rename one of them (Edit > Edit Matrix) and save the matrix before the run.";
 }
 

@@ -147,9 +147,9 @@ std::string nameClash(const fs::path& file, const std::string& which) {
   model::WkSheet sheet(file);
   sheet.SetupIndex(true);
   const model::SheetParams& p = sheet.Params;
-  std::string text =
-      model::NameClashMessage(which, text::sheetTexts(p.RowNames), text::SheetText(p.RowEntity),
-                              text::sheetTexts(p.ColNames), text::SheetText(p.ColEntity));
+  std::string text = model::NameClashMessage(
+      which, text::sheetTexts(p.RowNames), text::SheetText::fromBytes(p.RowEntity),
+      text::sheetTexts(p.ColNames), text::SheetText::fromBytes(p.ColEntity));
   std::replace(text.begin(), text.end(), '\r', '\n');
   return text;
 }

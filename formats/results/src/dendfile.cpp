@@ -55,7 +55,8 @@ class SectionReader {
     t.names.clear();
     t.fusions.clear();
     t.names.reserve(static_cast<std::size_t>(items));
-    for (int i = 0; i < items; ++i) t.names.emplace_back(trimmed(lines_[at++]));
+    for (int i = 0; i < items; ++i)
+      t.names.push_back(text::SheetText::fromBytes(trimmed(lines_[at++])));
 
     std::vector<char> absorbed(static_cast<std::size_t>(items), 0);
     for (int k = 0; k < items - 1; ++k) {

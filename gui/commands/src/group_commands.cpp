@@ -45,7 +45,7 @@ bool ExcludeGroupsStep(CommandHost& host, const Chain& chain,
   dialogs::ExcludeGroupsSetup setup;
   setup.matrixFile = host.Child(GroupingMatrix(host)).FileName;
   // The options hold the name the variable dialog stored, in the worksheet's bytes.
-  setup.variable = text::SheetText(host.Options().MRPPVarName.str());
+  setup.variable = text::SheetText::fromBytes(host.Options().MRPPVarName.str());
   setup.column = choice.column;
   setup.groupsFile =
       host.StartInFolder() +

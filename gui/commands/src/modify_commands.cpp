@@ -296,7 +296,7 @@ void DeleteNClick(ModifyCommandHost& host, ModifyTarget target, bool columns) {
   if (!TargetOpen(host, target, dialogs::kDeleteNHelpContext)) return;
   const gui::TChildParams& r = Record(host, RecordKind(target));
   const text::SheetText& entity = columns ? r.ColEntity : r.RowEntity;
-  const std::string word = columns ? "Columns" : "Rows";
+  const text::SheetText word = columns ? text::SheetText("Columns") : text::SheetText("Rows");
   const int maxN = (columns ? r.NumRows : r.NumCols) - 1;
   dialogs::TDeleteNForm form(host.Dialogs(), maxN, host.DialogParent());
   form.setWindowTitle(Q(Prefix(host, target)) + form.windowTitle());

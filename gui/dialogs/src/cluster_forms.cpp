@@ -26,7 +26,7 @@ std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), 
 // be but for the case of their letters.
 bool SameLetters(const text::SheetText& a, const text::SheetText& b) {
   const auto shown = [](const text::SheetText& s) {
-    return gui::FromWorksheet(text::SheetText(fw::text::shortNameKey(s.bytes())));
+    return gui::FromWorksheet(text::SheetText::fromBytes(fw::text::shortNameKey(s.bytes())));
   };
   return QString::compare(shown(a), shown(b), Qt::CaseInsensitive) == 0;
 }
@@ -128,7 +128,7 @@ bool TClustrGroupForm::ExtraChecks() {
   // The field's own check took the name only in the worksheets' set.
   const fw::text::Converted typed = gui::ToWorksheet(edit->text().trimmed());
   if (!typed.ok) return true;
-  const text::SheetText name(typed.text);
+  const text::SheetText name = text::SheetText::fromBytes(typed.text);
   edit->setText(gui::FromWorksheet(name));
   // With every higher-level grouping the run writes one column a level, named by the name
   // and the level (Grp4, Grp3, Grp2); a name ending in a digit, cut for a level's digits, can
@@ -139,7 +139,8 @@ bool TClustrGroupForm::ExtraChecks() {
     const int level =
         findChild<QLineEdit*>(QStringLiteral("GroupLevelEdit"))->text().trimmed().toInt(&ok);
     for (int k = ok ? level : 1; k >= 2; --k) {
-      text::SheetText column(fw::text::trimRight(fw::text::levelColumnName(name.bytes(), k)));
+      text::SheetText column = text::SheetText::fromBytes(
+          fw::text::trimRight(fw::text::levelColumnName(name.bytes(), k)));
       for (const auto& [higher, given] : levels)
         if (SameLetters(given, column))
           return RefuseOrCancel(gui::FromWorksheet(column) +

@@ -177,8 +177,7 @@ void TScatterMatrixSetupForm::InvertSelectionBtnClick(int tag) {
 graph::ScatterMatrixChoice TScatterMatrixSetupForm::Choice(int tag) const {
   graph::ScatterMatrixChoice c;
   const QListWidget* list = ListOf(tag);
-  for (int i : Selected(list))
-    c.Selected.emplace_back(i, gui::NameFromList(list->item(i)->text()).bytes());
+  for (int i : Selected(list)) c.Selected.emplace_back(i, gui::NameFromList(list->item(i)->text()));
   c.Rows = tag == 0 ? mainRows_ : secondRows_;
   return c;
 }
@@ -258,7 +257,7 @@ TDistributionsForm::TDistributionsForm(const DialogContext& context,
   if (quantitative.size() == 1) {
     VariableComboBox->setCurrentIndex(0);
   } else {
-    const text::SheetText last(
+    const text::SheetText last = text::SheetText::fromBytes(
         context.options ? context.options->DistributionsOptions.DistributionVariable : "");
     VariableComboBox->setCurrentIndex(VariableComboBox->findText(
         gui::FromWorksheet(last), Qt::MatchExactly | Qt::MatchCaseSensitive));

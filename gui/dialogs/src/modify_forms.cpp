@@ -312,7 +312,7 @@ TDeleteFForm::TDeleteFForm(const DialogContext& context, RowFilterSetup setup,
   columns->addLayout(right);
   Body()->addLayout(columns);
   // FormCreate: the remembered criterion.
-  SelectByText(SpeciesListBox, text::SheetText(memory_.columnName));
+  SelectByText(SpeciesListBox, text::SheetText::fromBytes(memory_.columnName));
   CompareValueEdit->setText(Q(memory_.compareValue));
   LogicComboBox->setCurrentIndex(memory_.logic >= 0 && memory_.logic < 6 ? memory_.logic : 0);
 }
@@ -403,7 +403,7 @@ TRandomSampleForm::TRandomSampleForm(const DialogContext& context, int sampledRo
     StratificationVariableListBox->addItems(ToList(secondColumns));
     if (o)
       SelectByText(StratificationVariableListBox,
-                   text::SheetText(o->RandomSampleOptions.StratificationVariable));
+                   text::SheetText::fromBytes(o->RandomSampleOptions.StratificationVariable));
   } else {
     SimpleOrStratifiedRadioGroup->SetItemIndex(0);
     SimpleOrStratifiedRadioGroup->setEnabled(false);

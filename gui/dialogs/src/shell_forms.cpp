@@ -149,7 +149,7 @@ bool TMatrixParamsForm::FormCloseQuery() {
                               fw::text::unencodableName(edit->text().toStdString(), typed.badChar) +
                               ".");
     const model::CheckResult c = model::CheckNameEdit(typed.text);
-    value = fw::text::SheetText(std::move(typed.text));
+    value = fw::text::SheetText::fromBytes(std::move(typed.text));
     edit->setText(gui::FromWorksheet(value));
     return c ? true : refuse(edit, c.message);
   };

@@ -95,7 +95,7 @@ TEST_F(GraphForms, ScatterMatrixOffersTheMatricesWhoseRowsCorrespond) {
 
 TEST_F(GraphForms, ScatterMatrixButtonsAndTheCountCheck) {
   text::SheetTexts many;
-  for (int i = 0; i < 9; ++i) many.emplace_back("sp" + std::to_string(i));
+  for (int i = 0; i < 9; ++i) many.push_back(text::SheetText::fromBytes("sp" + std::to_string(i)));
   graph::TScatterMatrixRecord record;
   TScatterMatrixSetupForm f(Context(), {true, many, 12}, {true, {"elev", "slope"}, 12}, record);
   EXPECT_EQ(f.MainInvertButton->property("Tag").toInt(), 0);
@@ -120,6 +120,30 @@ TEST_F(GraphForms, ScatterMatrixButtonsAndTheCountCheck) {
   EXPECT_EQ(record.Items[2].Matrix, 1);
   EXPECT_EQ(record.Items[2].ColumnIndex, 1);
   EXPECT_EQ(record.Items[2].ValueBytes, 96);
+}
+
+// The lists show each name as the worksheet's letters ("\xC3\xA9paiss", bytes that also
+// read as UTF-8, is "Ã©paiss") and the record holds the chosen names as the worksheet's bytes.
+TEST_F(GraphForms, ScatterMatrixListsAndChoosesTheWorksheetsNames) {
+  graph::TScatterMatrixRecord record;
+  TScatterMatrixSetupForm f(Context(),
+                            {true,
+                             {"\xC3\xA9paiss",
+                              "\x8A"
+                              "umava",
+                              "pH"},
+                             12},
+                            {false, {}, 0}, record);
+  EXPECT_EQ(Entries(f.MainMatrixListBox),
+            (QStringList{QStringLiteral("\u00C3\u00A9paiss"), QStringLiteral("\u0160umava"),
+                         QStringLiteral("pH")}));
+  f.MainSelectAllButton->click();
+  EXPECT_EQ(fwgui::PressOk(f), gui::mrOk);
+  ASSERT_EQ(record.Count, 3);
+  EXPECT_EQ(record.Items[0].ColumnName.bytes(), "\xC3\xA9paiss");
+  EXPECT_EQ(record.Items[1].ColumnName.bytes(),
+            "\x8A"
+            "umava");
 }
 
 TEST_F(GraphForms, DistributionsChoosesTheOnlyVariableWhateverIsStored) {

@@ -320,7 +320,7 @@ TSpreadParamsForm::TSpreadParamsForm(const text::SheetTexts& axisNames, bool has
     return std::pair{label, e};
   };
   const auto name = [&](std::size_t i, const char* fallback) {
-    return i < axisNames.size() ? axisNames[i] : text::SheetText(fallback);
+    return i < axisNames.size() ? axisNames[i] : text::SheetText::fromBytes(fallback);
   };
   XAxisEdit = edit(0, "XAxisEdit", "X axis =", name(0, "Axis 1")).second;
   YAxisEdit = edit(1, "YAxisEdit", "Y axis =", name(1, "Axis 2")).second;
@@ -375,7 +375,7 @@ void TSpreadParamsForm::accept() {
     if (!e->isEnabled() || (e == SpeciesNameEdit && e->isHidden())) continue;
     const fw::text::TypedName typed = fw::text::typedWorksheetName(e->text().toStdString());
     if (!typed.ok()) return refuse(e, typed.refusal);
-    e->setText(gui::FromWorksheet(text::SheetText(typed.bytes)));
+    e->setText(gui::FromWorksheet(text::SheetText::fromBytes(typed.bytes)));
     if (e == SpeciesNameEdit) continue;
     given.push_back(typed.bytes);
     if (const std::string clash = fw::text::nameClash(given, taken_, sheet_); !clash.empty())

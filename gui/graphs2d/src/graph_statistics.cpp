@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QToolButton>
+#include <variant>
 
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/graph_reports.h"
@@ -29,6 +30,12 @@ std::string nowText() {
   return (locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
           locale.toString(now.time(), QLocale::ShortFormat))
       .toStdString();
+}
+
+// A report line on the screen, in its own set: a name through the one conversion.
+QString Shown(const ReportLine& line) {
+  if (const auto* sheet = std::get_if<text::SheetText>(&line)) return gui::FromWorksheet(*sheet);
+  return QString::fromStdString(std::get<std::string>(line));
 }
 
 }  // namespace
@@ -54,13 +61,13 @@ bool TGraphMainForm::StatisticsGuard(const std::string& title, int matrix) {
 
 // The lines in the text area (after the header, unless written since activation) and,
 // when the report stands, as RESULT.TXT shown in the Result window.
-void TGraphMainForm::ShowStatistics(const std::vector<std::string>& lines, bool withHeader) {
-  std::vector<std::string> all;
+void TGraphMainForm::ShowStatistics(const ReportLines& lines, bool withHeader) {
+  statisticsLines_.clear();
   if (withHeader && !HeaderWritten)
-    for (const std::string& h : GraphOutputHeader(nowText())) all.push_back(h);
-  all.insert(all.end(), lines.begin(), lines.end());
+    for (std::string& h : GraphOutputHeader(nowText())) statisticsLines_.emplace_back(std::move(h));
+  statisticsLines_.insert(statisticsLines_.end(), lines.begin(), lines.end());
   QString text;
-  for (const std::string& l : all) text += gui::FromTextLine(l) + QLatin1Char('\n');
+  for (const ReportLine& l : statisticsLines_) text += Shown(l) + QLatin1Char('\n');
   memo_->setPlainText(text);
   memo_->setFont(host_.TextFont());
   const int top = ToolbarHeight();
@@ -121,7 +128,7 @@ void TGraphMainForm::PercentVarianceSpeedButtonClick() {
   const std::vector<std::string> lines =
       VarianceLines(r, measure, static_cast<int>(Graph.RowPoints.size()), host_.RunDescription(),
                     Graph.AxisScaling == AxisScalingMode::MinToMax);
-  ShowStatistics(lines, r.ok());
+  ShowStatistics(ReportLines(lines.begin(), lines.end()), r.ok());
   FinishStatistics(r.ok());
 }
 
@@ -135,16 +142,14 @@ void TGraphMainForm::ShowStatisticsPanel(const QString& caption, bool gauge) {
   statisticsPanel_->raise();
 }
 
-// The end of a report: when it stands, the text area replaces the result file and opens
-// in the Result window; then the buttons and the focus.
+// The end of a report: when it stands, its lines replace the result file, each in its own
+// set (a name as the worksheet's bytes), and it opens in the Result window; then the
+// buttons and the focus.
 void TGraphMainForm::FinishStatistics(bool save) {
   bool written = false;
   if (save) {
     std::string bytes;
-    for (const QString& l : memo_->toPlainText().split(QLatin1Char('\n')))
-      bytes += gui::ToTextLine(l) + "\r\n";  // names back in the worksheets' set
-    // The text area ends with a line break: no empty line after the last.
-    if (bytes.size() >= 4) bytes.resize(bytes.size() - 2);
+    for (const ReportLine& l : statisticsLines_) bytes += FileBytes(l) + "\r\n";
     const platform::WriteFailure f = platform::ReplaceFileContents(
         host_.WorkingFolder() + files::kResult, bytes, platform::Links::Replace);
     if (f)

@@ -233,8 +233,9 @@ static_assert(!std::is_invocable_v<decltype(&fromDataText), const text::SheetTex
 // and the worksheet, reach the canvas as their letters: the row labels, the label list and
 // the legend's title.
 TEST(GraphNames, PointNamesAndTheLegendTitleAreDrawnAsTheirLetters) {
+  // "\xC3\xA9paiss" reads as UTF-8 too ("épaiss"): the worksheet's letters are "Ã©paiss".
   const std::string rows = header("NMS", 4) + pointLine("Pl\xF6t1", {1.0, 2.0}) +
-                           pointLine("S2", {-1.0, 0.5}) +
+                           pointLine("\xC3\xA9paiss", {-1.0, 0.5}) +
                            pointLine(
                                "Esp\xE8"
                                "ces",
@@ -271,8 +272,9 @@ TEST(GraphNames, PointNamesAndTheLegendTitleAreDrawnAsTheirLetters) {
   for (const char* shown : {"Pl\xC3\xB6t1",
                             "Esp\xC3\xA8"
                             "ces",
-                            "S2"})
+                            "\xC3\x83\xC2\xA9paiss"})
     EXPECT_NE(std::find(plot.begin(), plot.end(), shown), plot.end()) << shown;
+  EXPECT_EQ(std::find(plot.begin(), plot.end(), "\xC3\xA9paiss"), plot.end());
   const std::vector<std::string> legend = drawn([&](Canvas& c) {
     w.form->PaintLegend(c, {0, 0}, false);
   });
@@ -287,6 +289,7 @@ TEST(GraphNames, PointNamesAndTheLegendTitleAreDrawnAsTheirLetters) {
   w.host.dialogScript = [&](QDialog& d) {
     auto& f = dynamic_cast<TPtLabelForm&>(d);
     EXPECT_EQ(f.StandsListBox->item(0)->text(), QStringLiteral("Pl\u00f6t1"));
+    EXPECT_EQ(f.StandsListBox->item(1)->text(), QStringLiteral("\u00C3\u00A9paiss"));
     EXPECT_EQ(f.StandsListBox->item(2)->text(), QStringLiteral("Esp\u00e8ces"));
     listed = true;
     return int(QDialog::Rejected);

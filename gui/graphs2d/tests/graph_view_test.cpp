@@ -276,27 +276,46 @@ TEST(GraphStatistics, CorrelationsReachResultTxtAndTheResultWindow) {
   w.kit.AbortFlag = 0;
 }
 
-// A variable's name is the worksheets' bytes (Windows-1252, where 0x8A is "Š"): the text
-// area shows it as typed, and RESULT.TXT holds it as those bytes again.
-TEST(GraphStatistics, AccentedNamesReachTheTextAreaAsTypedAndResultTxtAsTheirBytes) {
-  CrossWindow w;
-  w.matrices.set(MatrixWhich::Second,
-                 {"\x8A"
-                  "umava",
-                  "site"},
-                 "QC", {{1, 1}, {-1, 2}, {0, 1}, {0, 2}});
-  w.show();
-  w.form->CorrelationsButtonClick(1);
-  EXPECT_TRUE(w.form->StatisticsMemo()->toPlainText().contains(QStringLiteral("\nŠumava ")))
-      << w.form->StatisticsMemo()->toPlainText().toStdString();
-  int named = 0;
-  for (const std::string& l : fileLines(w.dir / "RESULT.TXT"))
-    if (l.rfind("\x8A"
-                "umava ",
-                0) == 0 &&
-        l.find("1.000") != std::string::npos)
-      ++named;
-  EXPECT_EQ(named, 1);
+// A variable's name is the worksheets' bytes (Windows-1252): the text area shows its letters
+// through the one conversion, never by a guess from the bytes, and RESULT.TXT holds the
+// name line as the worksheet's bytes. "\xC3\xA9paiss" reads as UTF-8 too ("épaiss"), and
+// "\xC5\x81\xC3\xB3d\xC5\xBA" as "Łódź", whose letters Windows-1252 lacks: each stays
+// the worksheet's "Ã©paiss" and "Å\x81Ã³dÅº". The run description is typed text (UTF-8)
+// and goes into the file as typed, as the engines write it.
+TEST(GraphStatistics, NamesReachTheTextAreaAsTheWorksheetsLettersAndResultTxtAsItsBytes) {
+  struct Case {
+    const char* bytes;  // the worksheet's name
+    const char16_t* shown;
+  };
+  for (const Case& c : {Case{"\x8A"
+                             "umava",
+                             u"Šumava"},
+                        Case{"\xC3\xA9paiss", u"\u00C3\u00A9paiss"},
+                        Case{"\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA",
+                             u"\u00C5\u0081\u00C3\u00B3d\u00C5\u00BA"}}) {
+    SCOPED_TRACE(c.bytes);
+    CrossWindow w;
+    w.host.description = "Dune \xC3\xA9tude";
+    w.matrices.set(MatrixWhich::Second, {c.bytes, "site"}, "QC", {{1, 1}, {-1, 2}, {0, 1}, {0, 2}});
+    w.show();
+    w.form->CorrelationsButtonClick(1);
+    const QString memo = w.form->StatisticsMemo()->toPlainText();
+    EXPECT_TRUE(memo.contains(QLatin1Char('\n') + QString::fromUtf16(c.shown) + QLatin1Char(' ')))
+        << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("\nDune \u00E9tude\n"))) << memo.toStdString();
+    const std::string name = (std::string(c.bytes) + "        ").substr(0, 8);
+    int named = 0;
+    for (const std::string& l : fileLines(w.dir / "RESULT.TXT")) {
+      if (l.find("1.000") != std::string::npos) {
+        EXPECT_EQ(l.substr(0, 8), name);
+        EXPECT_EQ(l.substr(8, 22), "   1.000  1.000  1.000");
+        ++named;
+      }
+    }
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(fileLines(w.dir / "RESULT.TXT")[5], "Dune \xC3\xA9tude");
+  }
 }
 
 // The main matrix holds the points' own coordinates: Euclidean distances in it equal

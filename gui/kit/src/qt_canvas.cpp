@@ -53,9 +53,11 @@ Qt::PenStyle qtPenStyle(PenStyle s) {
 
 }  // namespace
 
-QString fromDataText(std::string_view text) { return gui::FromTextLine(text); }
+QString fromDataText(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
-std::string toDataText(const QString& text) { return gui::ToTextLine(text); }
+std::string toDataText(const QString& text) { return text.toStdString(); }
 
 QFont toQFont(const Font& font, int pixelsPerInch) {
   QFont f(QString::fromStdString(font.name));

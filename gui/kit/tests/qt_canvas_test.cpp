@@ -250,41 +250,45 @@ TEST(QtTextMeasurer, AgreesWithTheCanvas) {
   EXPECT_EQ(m.textExtent(f, 96, "Stands"), s.canvas->textExtent("Stands"));
 }
 
-// Names from the worksheets are Windows-1252; texts the program wrote from what was typed
-// are UTF-8. Both read as the letters meant, and a typed name goes back in the worksheets'
-// set where it can.
-TEST(DataText, WorksheetSetAndUtf8ReadAsTheLettersMeant) {
+// The texts of a picture are UTF-8, strictly: a worksheet's name reaches the canvas through
+// the one conversion and a file's title as it was read, so that nothing is guessed from its
+// bytes. Bytes that are no UTF-8 show a replacement character, never the letters of another
+// set, so that a name that missed the conversion is seen; a typed text goes back as UTF-8.
+TEST(DataText, ThePicturesTextsAreUtf8AndNeverGuessed) {
   const QString zurich = QStringLiteral("Z\u00FCrich");
   const struct {
     std::string bytes;
     QString text;
   } cases[] = {
       {"plot 1", QStringLiteral("plot 1")},
-      {"Z\xFCrich", zurich},      // Latin-1
-      {"Z\xC3\xBCrich", zurich},  // UTF-8
+      {"Z\xC3\xBCrich", zurich},
       {"\xC5\x81\xC3\xB3"
        "d\xC5\xBA",
-       QStringLiteral("\u0141\u00F3d\u017A")},  // UTF-8 only
-      {"caf\xE9 \xB0"
-       "C",
-       QStringLiteral("caf\u00E9 \u00B0C")},             // Latin-1, not UTF-8
-      {"\x80/m\xB2", QStringLiteral("\u20AC/m\u00B2")},  // Windows-1252 beyond Latin-1
-      {"\x8C"
-       "nanthe",
-       QStringLiteral("\u0152nanthe")},
+       QStringLiteral("\u0141\u00F3d\u017A")},
+      {"Z\xFCrich", QStringLiteral("Z\uFFFDrich")},  // Windows-1252: no text of a picture
       {"", QString()},
   };
   for (const auto& c : cases) EXPECT_EQ(fromDataText(c.bytes), c.text) << c.bytes;
-  EXPECT_EQ(toDataText(zurich), "Z\xFCrich");
-  EXPECT_EQ(toDataText(QStringLiteral("\u20AC/m\u00B2")), "\x80/m\xB2");
-  EXPECT_EQ(toDataText(QStringLiteral("\u0141\u00F3d\u017A")),
-            "\xC5\x81\xC3\xB3"
-            "d\xC5\xBA");
-  // Drawn and measured as the same letters.
+  EXPECT_EQ(toDataText(zurich), "Z\xC3\xBCrich");
+  EXPECT_EQ(toDataText(QStringLiteral("\u20AC/m\u00B2")), "\xE2\x82\xAC/m\xC2\xB2");
+  // The canvas draws and measures UTF-8 alone: the worksheet's bytes of "Zürich" are not
+  // taken for its letters, in the window nor in its measures.
   app();
   QtTextMeasurer m;
   const Font f{};
-  EXPECT_EQ(m.textExtent(f, 96, "Z\xFCrich").cx, m.textExtent(f, 96, "Z\xC3\xBCrich").cx);
+  EXPECT_EQ(m.textExtent(f, 96, "Z\xFCrich").cx,
+            m.textExtent(f, 96, "Z\xEF\xBF\xBDrich").cx);  // U+FFFD
+  const auto drawn = [](std::string_view utf8) {
+    QImage image(120, 30, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QtCanvas canvas(painter, 96);
+    canvas.textOut({2, 2}, utf8);
+    painter.end();
+    return image;
+  };
+  EXPECT_EQ(drawn("Z\xFCrich"), drawn("Z\xEF\xBF\xBDrich"));
+  EXPECT_NE(drawn("Z\xFCrich"), drawn("Z\xC3\xBCrich"));
 }
 
 // A report shown in the program: each line in the encoding it was written in (the names an

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "fenwix/formats/charset.h"
 #include "fenwix/graphout/image_files.h"
 
 namespace fw::graph {
@@ -119,9 +120,22 @@ std::u16string utf16(std::string_view s) {
 }
 
 // The 8-bit text of a WMF: Latin-1, other characters as '?'.
-std::string latin1(std::string_view s) {
+// A text of the picture (UTF-8) in the WMF's 8-bit set, Windows-1252, which the fonts'
+// default character set stands for where such files are read and which the worksheets'
+// names are in: "\u0152nanthe" is 0x8C "nanthe", a character the set lacks a "?".
+std::string ansi(std::string_view utf8) {
   std::string out;
-  for (const char16_t c : utf16(s)) out.push_back(c < 0x100 ? char(c) : '?');
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t n = lead < 0x80             ? 1
+                          : (lead & 0xE0) == 0xC0 ? 2
+                          : (lead & 0xF0) == 0xE0 ? 3
+                          : (lead & 0xF8) == 0xF0 ? 4
+                                                  : 1;
+    const text::Converted c = text::fromUtf8(utf8.substr(i, n));
+    out += c.ok ? c.text : std::string("?");
+    i += n;
+  }
   return out;
 }
 
@@ -336,7 +350,7 @@ void MetafileCanvas::createSelectFont() {
     rec_.i16(clamp16(height)), rec_.i16(0), rec_.i16(font_.escapement), rec_.i16(font_.escapement);
     rec_.i16(int(weight));
     flags();
-    std::string face = latin1(font_.name);
+    std::string face = ansi(font_.name);
     face.resize(32, '\0');
     face[31] = '\0';
     for (const char c : face) rec_.u8(static_cast<unsigned char>(c));
@@ -485,7 +499,7 @@ void MetafileCanvas::textOut(Point p, std::string_view utf8) {
   if (utf8.empty()) return;
   textState();
   if (!emf()) {
-    const std::string text = latin1(utf8);
+    const std::string text = ansi(utf8);
     const Point d = dev(p);
     const std::size_t r = beginRecord(META_TEXTOUT);
     rec_.u16(unsigned(text.size()));

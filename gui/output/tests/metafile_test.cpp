@@ -84,6 +84,24 @@ void drawSample(Canvas& c) {
   c.clearClip();
 }
 
+// The WMF's text is in Windows-1252, the worksheets' set: a name's letters beyond Latin-1
+// ("\u0152", "\u20AC") are its bytes there, a character the set lacks is "?".
+TEST(WmfWriter, TextIsWrittenInWindows1252) {
+  FixedPitchMeasurer m;
+  MetafileCanvas c(MetafileKind::Wmf, 100, 50, m, 96, "Fenwix", "");
+  c.textOut({1, 1}, "\xC5\x92nanthe \xE2\x82\xAC\xC5\x81\xC3\xA9");
+  const std::vector<std::uint8_t> b = c.bytes();
+  int texts = 0;
+  for (const Record& r : wmfRecords(b)) {
+    if (r.type != 0x0521) continue;
+    ++texts;
+    ASSERT_EQ(u16(b, r.at + 6), 11u);
+    const std::string bytes(reinterpret_cast<const char*>(&b[r.at + 8]), 11);
+    EXPECT_EQ(bytes, "\x8Cnanthe \x80?\xE9");
+  }
+  EXPECT_EQ(texts, 1);
+}
+
 TEST(EmfWriter, HeaderRecordsAndEndParseBack) {
   FixedPitchMeasurer m;
   MetafileCanvas c(MetafileKind::Emf, 200, 100, m, 96, "Fenwix", "Dune plots");
@@ -201,7 +219,7 @@ TEST(WmfWriter, PlaceableHeaderChecksumAndDeviceCoordinates) {
                     {i16(b, r.at + 6), i16(b, r.at + 8), i16(b, r.at + 10), i16(b, r.at + 12)}),
                 std::vector<int>({72, 132, 32, 92}));
     }
-    if (r.type == 0x0521) {  // Latin-1 text at (5, 35) mapped to (22, 82)
+    if (r.type == 0x0521) {  // Windows-1252 text at (5, 35) mapped to (22, 82)
       ASSERT_EQ(u16(b, r.at + 6), 6u);
       EXPECT_EQ(b[r.at + 8 + 5], 0xE9);
       EXPECT_EQ(std::pair(i16(b, r.at + 14), i16(b, r.at + 16)), std::pair(82, 22));

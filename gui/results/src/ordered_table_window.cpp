@@ -218,7 +218,7 @@ std::optional<resultcore::MainMatrix> TOrderedTableWindow::LoadMainMatrix() cons
   m.RowNames.resize(static_cast<std::size_t>(m.Rows));
   for (int i = 0; i < m.Rows; ++i)
     if (m.RowNames[static_cast<std::size_t>(i)].empty())
-      m.RowNames[static_cast<std::size_t>(i)] = text::SheetText(std::to_string(i + 1));
+      m.RowNames[static_cast<std::size_t>(i)] = text::SheetText::fromBytes(std::to_string(i + 1));
   return m;
 }
 
@@ -271,7 +271,7 @@ void TOrderedTableWindow::closeEvent(QCloseEvent* event) {
 }
 
 void TOrderedTableWindow::SetHint() {
-  hint_ = IdleHint();
+  hint_ = text::SheetText::fromBytes(IdleHint());  // the program's own words, ASCII
   MutableHints().Set(text::toUtf8(hint_), Options().ShowHints);
 }
 
@@ -282,7 +282,7 @@ void TOrderedTableWindow::ShowHintNow(const text::SheetText& hint) {
 
 void TOrderedTableWindow::StartBoxClick() {
   armed_ = true;
-  hint_ = kArmedHint;
+  hint_ = text::SheetText::fromBytes(kArmedHint);
   MutableHints().Set(text::toUtf8(hint_), Options().ShowHints);
   setCursor(Qt::CrossCursor);
 }
@@ -506,7 +506,7 @@ void TOrderedTableWindow::AcceptEdit() {
                         text::unencodableName(edit_->text().toStdString(), typed.badChar) + ".");
     return;
   }
-  SetName(t, text::SheetText(typed.text));
+  SetName(t, text::SheetText::fromBytes(typed.text));
   Relayout();
   FitPaintBox();
 }

@@ -83,9 +83,7 @@ graph::ScatterMatrixStyle TScatterMatrixForm::Style() const {
   graph::ScatterMatrixStyle style{&Options(), &host_.ResultOptions().ScatterMatrixFonts, &measurer_,
                                   ScreenPixelsPerInch()};
   const resultcore::LabelEdits& edits = LabelChanges();
-  style.LabelText = [&edits](int id, const std::string& laidOut) {
-    return edits.Text(id, laidOut);
-  };
+  style.TypedText = [&edits](int id) { return edits.Typed(id); };
   return style;
 }
 
@@ -100,10 +98,10 @@ std::vector<resultcore::ScreenLabel> TScatterMatrixForm::ScreenLabels() const {
   if (!Loaded() || !layout_.Valid) return out;
   if (layout_.TitleShown)
     out.push_back({graph::kMatrixLabelTitle, graph::kMatrixLabelTitle, layout_.Title.Box, true,
-                   layout_.Title.Text});
+                   graph::ShownText(layout_.Title)});
   for (std::size_t n = 0; n < layout_.Names.size(); ++n) {
     const int id = graph::kMatrixLabelNameFirst + static_cast<int>(n);
-    out.push_back({id, id, layout_.Names[n].Box, true, layout_.Names[n].Text});
+    out.push_back({id, id, layout_.Names[n].Box, true, graph::ShownText(layout_.Names[n])});
   }
   return out;
 }

@@ -44,8 +44,10 @@ constexpr int kComboLetters = 10;  // room for a variable name of 8 characters a
 // The window has no data file of its own.
 const ResultWindowSpec kSpec{"TScatterplotForm", kScatterplotCaption, -1, "", "", "", kScatterHelp};
 
-// A point's value in the hint: the general format of the program's numbers.
-std::string general(float v) { return model::FormatGeneral(v, kHintDigits); }
+// A point's value in the hint: the general format of the program's numbers, ASCII.
+text::SheetText general(float v) {
+  return text::SheetText::fromBytes(model::FormatGeneral(v, kHintDigits));
+}
 
 }  // namespace
 
@@ -306,7 +308,8 @@ bool TScatterplotForm::ReadVariable(const QComboBox* box, int item, std::vector<
   const auto which = static_cast<graph::MatrixWhich>(source);
   const std::optional<graph::MatrixHeader> h = kit.OpenMatrix(which);
   if (!h) return false;
-  const auto it = std::find(h->ColNames.begin(), h->ColNames.end(), text::SheetText(name));
+  const auto it =
+      std::find(h->ColNames.begin(), h->ColNames.end(), text::SheetText::fromBytes(name));
   if (it == h->ColNames.end() || !kit.LoadMatrixData(which)) return false;
   const int column = int(it - h->ColNames.begin());
   for (int i = 0; i < h->NumRows; ++i)
@@ -555,7 +558,7 @@ void TScatterplotForm::SelectGroup1Click() {
 void TScatterplotForm::PreferencesClick() {
   model::AllGraphOptions& o = host_.ResultOptions();
   // The dominance sheet is a worksheet an engine wrote: its labels are in the worksheets' set.
-  ScatterplotPreferencesContext context{dominance_, text::SheetText(domin_.RowLabel),
+  ScatterplotPreferencesContext context{dominance_, text::SheetText::fromBytes(domin_.RowLabel),
                                         services_.Matrix(0).RowEntity, services_.Matrix(1).Open};
   const int labelsFrom = o.ScatterplotOptions.LabelsFrom;
   TScatterplotOptionsForm form(o.ScatterplotOptions, o.ScatterplotFonts, context, services_, page_,
@@ -629,8 +632,10 @@ void TScatterplotForm::LabelPointsDialog() {
     rows.emplace_back(view_.Points()[i].Name, view_.Points()[i].LabelShown);
   if (rows.empty()) return;
   const graph::MatrixFacts main = services_.Matrix(0);
-  const text::SheetText rowCaption = dominance_ ? text::SheetText(domin_.RowLabel) : main.RowEntity;
-  const text::SheetText colCaption = dominance_ ? text::SheetText(domin_.ColLabel) : main.ColEntity;
+  const text::SheetText rowCaption =
+      dominance_ ? text::SheetText::fromBytes(domin_.RowLabel) : main.RowEntity;
+  const text::SheetText colCaption =
+      dominance_ ? text::SheetText::fromBytes(domin_.ColLabel) : main.ColEntity;
   graph::TPtLabelForm form(rows, {}, rowCaption, colCaption, this);
   if (services_.RunDialog(form) != QDialog::Accepted) return;
   const std::vector<bool> marks = form.Marks(0);

@@ -128,7 +128,7 @@ void TDendrogramTwoWayGraphForm::NodeMouseMove(graph::Point p) {
 bool TDendrogramTwoWayGraphForm::NodeMouseDown(QMouseEvent* e) {
   if (!nodeShown_ || (OutlineArmed() && !OutlineDragging())) return false;
   if (e->button() == Qt::LeftButton) {
-    ShowHintNow(text::SheetText(view_.NodeHint(node_)));
+    ShowHintNow(text::SheetText::fromBytes(view_.NodeHint(node_)));
   } else if (e->button() == Qt::RightButton) {
     view_.SwapSubtrees(node_);
     nodeShown_ = false;

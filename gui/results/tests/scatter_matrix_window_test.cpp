@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "fenwix/graph/primitives.h"
+#include "fenwix/graph/recording_canvas.h"
 #include "fenwix/graphout/image_files.h"
 #include "fenwix/results_gui/scatter_matrix_form.h"
 #include "fenwix/results_gui/scatter_matrix_options_form.h"
@@ -17,6 +18,9 @@
 
 namespace fw::results_gui {
 namespace {
+
+// A label of the matrix: typed text, or a name as its worksheet holds it.
+using LabelText = decltype(graph::MatrixText::Text);
 
 struct MatrixWindow {
   fwtest::TempDir dir;
@@ -92,7 +96,7 @@ TEST(ScatterMatrixWindow, ShowsTheChosenVariablesAsAThreeByThreeMatrix) {
   const graph::ScatterMatrixLayout& l = w.form->GetLayout();
   ASSERT_TRUE(l.Valid);
   EXPECT_EQ(l.Names.size(), 3u);
-  EXPECT_EQ(l.Title.Text, "Gradient plots");
+  EXPECT_EQ(graph::ShownText(l.Title), "Gradient plots");
   EXPECT_EQ(w.form->Record().Items[1].MaxValue, 28.0f);
   EXPECT_FALSE(w.form->Action("OpenGraph")->isVisible());
   // The names stand on the diagonal: each one inside its own cell.
@@ -184,14 +188,54 @@ TEST(ScatterMatrixWindow, TheTitleAndTheNamesAreDraggedAndEditedOnScreen) {
   EXPECT_EQ(w.form->LabelEditor()->font().family(), "Small Fonts");  // the names' font
   w.form->LabelEditor()->setText("Soil pH");
   QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
-  EXPECT_EQ(l.Names[2].Text, "Soil pH");
+  EXPECT_EQ(l.Names[2].Text, LabelText(std::string("Soil pH")));
   EXPECT_EQ(l.Names[1].Box.left, before.Names[1].Box.left + 30);  // still where it was put
 
   w.form->close();
   w.Choose();
   w.show();
-  EXPECT_EQ(l.Names[2].Text, "C");
+  EXPECT_EQ(l.Names[2].Text, LabelText(text::SheetText("C")));
   EXPECT_EQ(l.Names[1].Box, before.Names[1].Box);
+}
+
+// A variable's name is the worksheet's bytes, drawn through the one conversion: a name whose
+// bytes also read as UTF-8 ("\xC3\xA9paiss", "épaiss" so read) is the worksheet's
+// "Ã©paiss" on the canvas (the screen, the metafiles and the bitmaps draw through it) and
+// in the label's editor; a name typed there is drawn as typed.
+TEST(ScatterMatrixWindow, NamesAreDrawnAsTheWorksheetsLetters) {
+  MatrixWindow w;
+  graph::ScatterMatrixChoice main;
+  main.Selected = {{0, "\xC3\xA9paiss"},
+                   {1,
+                    "\x8A"
+                    "umava"},
+                   {2, "C"}};
+  main.Rows = 10;
+  ASSERT_EQ(graph::ChooseScatterMatrixVariables(w.form->Variables(), main, {}), std::nullopt);
+  w.show();
+  const auto drawn = [&] {
+    graph::FixedPitchMeasurer measurer;
+    graph::RecordingCanvas canvas(measurer);
+    w.form->PaintAndDraw(canvas, false);
+    std::vector<std::string> texts;
+    for (const graph::RecordedOp& op : canvas.ops())
+      if (op.op == graph::CanvasOp::TextOut) texts.push_back(op.text);
+    return texts;
+  };
+  const auto has = [](const std::vector<std::string>& texts, const std::string& t) {
+    return std::find(texts.begin(), texts.end(), t) != texts.end();
+  };
+  const std::vector<std::string> texts = drawn();
+  EXPECT_TRUE(has(texts, "\xC3\x83\xC2\xA9paiss"));  // "Ã©paiss" in UTF-8
+  EXPECT_TRUE(has(texts, "\xC5\xA0umava"));          // "Šumava"
+  EXPECT_FALSE(has(texts, "\xC3\xA9paiss"));
+  const graph::ScatterMatrixLayout& l = w.form->GetLayout();
+  Mouse(w.form->PaintBox(), QEvent::MouseButtonDblClick, Inside(l.Names[0].Box));
+  ASSERT_TRUE(w.form->LabelEditor());
+  EXPECT_EQ(w.form->LabelEditor()->text(), QStringLiteral("\u00C3\u00A9paiss"));
+  w.form->LabelEditor()->setText(QStringLiteral("\u00E9paisseur"));
+  QTest::keyClick(w.form->LabelEditor(), Qt::Key_Return);
+  EXPECT_TRUE(has(drawn(), "\xC3\xA9paisseur"));
 }
 
 TEST(ScatterMatrixWindow, AMatrixThatCannotBeReadClosesTheWindow) {

@@ -77,8 +77,8 @@ bool SetParameters(TMatrixForm& m, const TChildParams& r) {
     model.SetTyped(col, row, FromWorksheet(value));
     changed = true;
   };
-  put(0, 0, text::SheetText(std::to_string(r.NumRows)));
-  put(0, 1, text::SheetText(std::to_string(r.NumCols)));
+  put(0, 0, text::SheetText::fromBytes(std::to_string(r.NumRows)));
+  put(0, 1, text::SheetText::fromBytes(std::to_string(r.NumCols)));
   put(1, 0, r.RowEntity);
   put(1, 1, r.ColEntity);
   if (changed) m.Modified = true;

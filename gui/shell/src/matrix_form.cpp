@@ -177,9 +177,9 @@ QRect TMatrixForm::SelectedBlock() const {
 }
 
 text::SheetText TMatrixForm::BlockLine(const QRect& block, int line) const {
-  if (line < 2) return text::SheetText(Sheet.GetLine(line, 1, 1));
+  if (line < 2) return text::SheetText::fromBytes(Sheet.GetLine(line, 1, 1));
   const int row = line < 4 ? line : block.top() + line - 4;
-  return text::SheetText(Sheet.GetLine(row, block.left(), block.right()));
+  return text::SheetText::fromBytes(Sheet.GetLine(row, block.left(), block.right()));
 }
 
 void TMatrixForm::SelectData() {
@@ -233,8 +233,8 @@ void TMatrixForm::SetupIndex() {
   Params->NumRows = p.NumRows;
   Params->NumCols = p.NumCols;
   // The sheet's bytes become the record's worksheet texts, shown through their conversion.
-  Params->RowEntity = text::SheetText(p.RowEntity);
-  Params->ColEntity = text::SheetText(p.ColEntity);
+  Params->RowEntity = text::SheetText::fromBytes(p.RowEntity);
+  Params->ColEntity = text::SheetText::fromBytes(p.ColEntity);
   Params->RowNames = text::sheetTexts(p.RowNames);
   Params->ColNames = text::sheetTexts(p.ColNames);
   Params->ColTypes.clear();

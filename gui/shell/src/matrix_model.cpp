@@ -150,7 +150,7 @@ QVariant MatrixModel::data(const QModelIndex& index, int role) const {
           QTimer::singleShot(0, const_cast<MatrixModel*>(this), [f = onFailure_] { f(); });
         return {};
       }
-      return FromWorksheet(text::SheetText(text));
+      return FromWorksheet(text::SheetText::fromBytes(text));
     }
     case Qt::BackgroundRole:
       if (fixed) return QApplication::palette().brush(QPalette::Button);

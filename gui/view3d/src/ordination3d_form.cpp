@@ -276,7 +276,7 @@ bool TOrdination3DForm::MakeJointList() {
     const std::vector<int> columns = BiplotColumns(static_cast<int>(lines.size()), types);
     for (std::size_t i = 0; i < lines.size(); ++i) {
       graph::JointPlotItem it;
-      it.Name = text::SheetText(lines[i].first);
+      it.Name = text::SheetText::fromBytes(lines[i].first);
       it.Column = columns[i];
       it.Score[1] = lines[i].second.x;
       it.Score[2] = lines[i].second.y;

@@ -501,7 +501,7 @@ void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton button, int x, int y) 
     dragFrom_ = at;
   }
   if (hit) {
-    static const std::array<std::string, 3> kTitles{"Axis 1", "Axis 2", "Axis 3"};
+    static const std::array<text::SheetText, 3> kTitles{"Axis 1", "Axis 2", "Axis 3"};
     if (hit->kind == HitKind::Tip) {
       const int index = scene_.vectorOrder[static_cast<std::size_t>(hit->item)];
       hint_ = vectors_[static_cast<std::size_t>(index)].name;

@@ -46,6 +46,12 @@ Converted fromUtf8(std::string_view utf8);
 // Whether `s` is well-formed UTF-8 (plain ASCII is).
 bool isUtf8(std::string_view s);
 
+// A title line of a result file as UTF-8, for a picture: the run description as typed, which
+// the engines write as it stands (UTF-8); a title that is not UTF-8 comes from a file
+// written elsewhere and is read in the worksheets' set, as an import's line is. Decided when
+// the file is read, so that every text a picture draws is UTF-8 and nothing draws by a guess.
+std::string titleToUtf8(std::string_view title);
+
 // The character set of a text file brought from elsewhere, decided once for the whole file:
 // UTF-8 when every line of it reads as UTF-8, otherwise Windows-1252 for every line (the
 // worksheets' own set, as the exports and the system's older files are written). A file is

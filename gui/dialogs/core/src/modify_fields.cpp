@@ -53,8 +53,9 @@ const std::array<RelativizationInfo, 9> kRelativizations{{
 }};
 
 text::SheetText shapeText(const MatrixShape& m) {
-  return text::joined(std::to_string(m.rows), " rows (", m.rowEntity, ") by ",
-                      std::to_string(m.cols), " columns (", m.colEntity, ")");
+  return text::joined(text::SheetText::fromBytes(std::to_string(m.rows)), " rows (", m.rowEntity,
+                      ") by ", text::SheetText::fromBytes(std::to_string(m.cols)), " columns (",
+                      m.colEntity, ")");
 }
 
 }  // namespace
@@ -150,7 +151,8 @@ MultiplyLayout LayoutMultiply(const MatrixShape& a, const MatrixShape& e, int st
     for (int k = 0; k < kMultiplyKinds && l.checkedKind < 0; ++k)
       if (l.kindEnabled[static_cast<std::size_t>(k)]) l.checkedKind = k;
   }
-  l.divideByN = text::joined("By N = ", std::to_string(a.rows), " ", a.rowEntity);
+  l.divideByN =
+      text::joined("By N = ", text::SheetText::fromBytes(std::to_string(a.rows)), " ", a.rowEntity);
   return l;
 }
 

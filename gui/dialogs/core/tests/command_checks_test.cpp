@@ -12,7 +12,7 @@ using text::SheetText;
 
 text::SheetTexts Names(int n) {
   text::SheetTexts out;
-  for (int i = 1; i <= n; ++i) out.emplace_back("S" + std::to_string(i));
+  for (int i = 1; i <= n; ++i) out.push_back(SheetText::fromBytes("S" + std::to_string(i)));
   return out;
 }
 

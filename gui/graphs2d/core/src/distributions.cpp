@@ -17,7 +17,7 @@ constexpr std::size_t kSeparatorLength = 8;
 }  // namespace
 
 bool DistributionsData::IsSeparator(const DistributionItem& item) {
-  return item.Name == text::SheetText(std::string(kSeparatorLength, kSeparatorChar));
+  return item.Name == text::SheetText::fromBytes(std::string(kSeparatorLength, kSeparatorChar));
 }
 
 void DistributionsData::Clear() { *this = DistributionsData{}; }
@@ -39,12 +39,14 @@ DistributionsLoad DistributionsData::Load(const std::filesystem::path& path) {
       file_ = {};
       return DistributionsLoad::Damaged;
   }
-  horizontalTitle_ = file_.names.empty() ? text::SheetText() : text::SheetText(file_.names[0]);
-  verticalTitle_ = file_.yLabel == kCountsTitle ? kCountsShown : file_.yLabel;
+  horizontalTitle_ =
+      file_.names.empty() ? text::SheetText() : text::SheetText::fromBytes(file_.names[0]);
+  file_.title = text::titleToUtf8(file_.title);
+  verticalTitle_ = file_.yLabel == kCountsTitle ? kCountsShown : text::titleToUtf8(file_.yLabel);
   for (int c = 1; c < file_.variables; ++c) {
     const std::string& name = file_.names[static_cast<std::size_t>(c)];
     if (fw::text::trimControls(name) != kMissingColumn)
-      items_.push_back({text::SheetText(name), c});
+      items_.push_back({text::SheetText::fromBytes(name), c});
   }
   current_ = 0;
   verticalAxisTitle_ = verticalTitle_;
@@ -76,7 +78,7 @@ void DistributionsData::BuildPoints() {
   for (std::size_t series = 0; series < columns.size(); ++series)
     for (int r = 0; r < file_.records; ++r) {
       DistributionPoint p;
-      p.Name = text::SheetText(file_.pointNames[static_cast<std::size_t>(r)]);
+      p.Name = text::SheetText::fromBytes(file_.pointNames[static_cast<std::size_t>(r)]);
       p.X = file_.value(r, 0);
       p.Y = file_.value(r, columns[series]);
       p.Missing = file_.isMissing(p.X) || file_.isMissing(p.Y);

@@ -54,7 +54,7 @@ bool ReadGraph(OrdinationGraph& g, GraphFilesState& s, int index, const std::str
           ? gph::GraphReadResult{gph::GraphReadStatus::Missing, 0}
           : gph::readGraphFile(fileName, {gph::FieldRule::Number, 3, INT_MAX, abort}, file);
   using gph::GraphReadStatus;
-  if (rows && !file.title.empty()) s.GraphTitle = std::string(trim(file.title));
+  if (rows && !file.title.empty()) s.GraphTitle = text::titleToUtf8(trim(file.title));
   switch (r.status) {
     case GraphReadStatus::Missing:
     case GraphReadStatus::CannotOpen:
@@ -90,7 +90,7 @@ bool ReadGraph(OrdinationGraph& g, GraphFilesState& s, int index, const std::str
   double sum[4] = {};
   for (std::size_t i = 0; i < file.names.size(); ++i) {
     GraphPoint p;
-    p.Name = text::SheetText(trim(file.names[i]));
+    p.Name = text::SheetText::fromBytes(trim(file.names[i]));
     for (int a = 1; a <= axes; ++a) {
       p.Score[a] = file.score(static_cast<int>(i), a - 1);
       g.AxisMax[index][a] = std::max(g.AxisMax[index][a], p.Score[a]);

@@ -26,6 +26,11 @@ const std::array<const char*, 8>& VarianceMeasureNames() {
   return names;
 }
 
+const std::string& FileBytes(const ReportLine& line) {
+  if (const auto* sheet = std::get_if<text::SheetText>(&line)) return sheet->bytes();
+  return std::get<std::string>(line);
+}
+
 std::vector<std::string> GraphOutputHeader(const std::string& dateTime) {
   return {"", "************************** Output from Graph **************************",
           "Fenwix 5.0", dateTime};
@@ -41,7 +46,7 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
   auto& out = report.lines;
   const auto aborted = [&] {
     if (!abort || !abort()) return false;
-    out.push_back("User aborted");
+    out.emplace_back(std::string("User aborted"));
     report.aborted = true;
     return true;
   };
@@ -51,12 +56,15 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
     if (header.ColTypes[static_cast<std::size_t>(k)] != 'Q') continue;
     if (!report.anyQuantitative) {
       report.anyQuantitative = true;
-      out.insert(out.end(),
-                 {"", description, "",
-                  "Pearson and Kendall Correlations with Ordination Axes   N= " +
-                      std::to_string(header.NumRows),
-                  "", "Axis:               1                    2                    3",
-                  "             r      r-sq   tau    r      r-sq   tau    r      r-sq   tau", ""});
+      for (std::string line :
+           {std::string(), description, std::string(),
+            "Pearson and Kendall Correlations with Ordination Axes   N= " +
+                std::to_string(header.NumRows),
+            std::string(),
+            std::string("Axis:               1                    2                    3"),
+            std::string("             r      r-sq   tau    r      r-sq   tau    r      r-sq   tau"),
+            std::string()})
+        out.emplace_back(std::move(line));
     }
     std::string t = " ";
     for (int a = 1; a <= axisCount; ++a) {
@@ -75,7 +83,7 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
       if (tau.ok) {
         t += R3(tau.Tau);
       } else if (tau.aborted) {
-        out.push_back("User aborted");
+        out.emplace_back(std::string("User aborted"));
         report.aborted = true;
         return report;
       } else {
@@ -84,13 +92,14 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
       }
     }
     if (aborted()) return report;
+    // The name in its 8 columns (one byte a character) and the figures: worksheet text.
     const std::string& name = k < static_cast<int>(header.ColNames.size())
                                   ? header.ColNames[static_cast<std::size_t>(k)].bytes()
                                   : std::string();
-    out.push_back(PadRight(name, 8) + t);
+    out.emplace_back(text::SheetText::fromBytes(PadRight(name, 8) + t));
   }
   if (!report.anyQuantitative)
-    out.push_back(matrixName + " matrix has no \"Q\" quantitative variables");
+    out.emplace_back(matrixName + " matrix has no \"Q\" quantitative variables");
   return report;
 }
 

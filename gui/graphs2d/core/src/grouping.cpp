@@ -58,8 +58,8 @@ std::optional<text::SheetTexts> RowLabelTexts(int labelsFrom, const text::SheetT
       if (groupColumn < 0 || secondMatrix.size() != pointNames.size()) return std::nullopt;
       text::SheetTexts texts;
       for (std::size_t i = 0; i < pointNames.size(); ++i)
-        texts.emplace_back(
-            CategoryCaption(CellValue(secondMatrix, static_cast<int>(i), groupColumn)));
+        texts.push_back(text::SheetText::fromBytes(
+            CategoryCaption(CellValue(secondMatrix, static_cast<int>(i), groupColumn))));
       return texts;
     }
     default:

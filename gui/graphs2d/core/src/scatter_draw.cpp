@@ -204,7 +204,7 @@ text::SheetText PointHintText(const text::SheetText& name, float x, float y) {
     char buf[32];
     const auto end =
         std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, kHintDigits).ptr;
-    return std::string(buf, end);
+    return text::SheetText::fromBytes(std::string(buf, end));
   };
   return text::joined(name, "\r", general(x), ", ", general(y));
 }

@@ -27,7 +27,16 @@ GraphBackground BackgroundOf(const model::TScatterMatrixOptions& o) {
   return static_cast<GraphBackground>(o.GraphColor <= 3 ? o.GraphColor : 0);
 }
 
+Size Extent(const ScatterMatrixStyle& style, const Font& font, const std::string& utf8) {
+  return style.Measurer->textExtent(font, style.PixelsPerInch, utf8);
+}
+
 }  // namespace
+
+std::string ShownText(const MatrixText& text) {
+  if (const auto* name = std::get_if<text::SheetText>(&text.Text)) return text::toUtf8(*name);
+  return std::get<std::string>(text.Text);
+}
 
 std::optional<std::string> ChooseScatterMatrixVariables(TScatterMatrixRecord& record,
                                                         const ScatterMatrixChoice& main,
@@ -97,9 +106,11 @@ ScatterMatrixLayout LayoutScatterMatrix(TScatterMatrixRecord& record, int width,
   const model::TScatterMatrixOptions& o = *style.Options;
   const Font titleFont = ToCanvasFont((*style.Fonts)[kMatrixFontTitle], {});
   const Font nameFont = ToCanvasFont((*style.Fonts)[kMatrixFontLabels], {});
-  const std::string shownTitle =
-      style.LabelText ? style.LabelText(kMatrixLabelTitle, title) : title;
-  const Size titleSize = style.Measurer->textExtent(titleFont, style.PixelsPerInch, shownTitle);
+  const auto typed = [&style](int id) {
+    return style.TypedText ? style.TypedText(id) : std::optional<std::string>();
+  };
+  const std::string shownTitle = typed(kMatrixLabelTitle).value_or(title);
+  const Size titleSize = Extent(style, titleFont, shownTitle);
   // 1. Title height, symbol size and frame weight.
   const int t = o.GraphTitle ? titleSize.cy + 2 * kMargin : 0;
   const int s = SymbolSize(o);
@@ -138,12 +149,15 @@ ScatterMatrixLayout LayoutScatterMatrix(TScatterMatrixRecord& record, int width,
   int x = left + w / 2 + kMargin;
   int y = top + graphHeight - record.MatrixSize - w / 2 - kMargin;
   for (int n = 0; n < record.Count; ++n) {
-    const std::string& column = record.Items[static_cast<std::size_t>(n)].ColumnName;
-    const std::string name =
-        style.LabelText ? style.LabelText(kMatrixLabelNameFirst + n, column) : column;
-    const Size size = style.Measurer->textExtent(nameFont, style.PixelsPerInch, name);
+    MatrixText name;
+    if (std::optional<std::string> t = typed(kMatrixLabelNameFirst + n))
+      name.Text = std::move(*t);
+    else
+      name.Text = record.Items[static_cast<std::size_t>(n)].ColumnName;
+    const Size size = Extent(style, nameFont, ShownText(name));
     const int nx = x + (record.CellSize - size.cx) / 2, ny = y + (record.CellSize - size.cy) / 2;
-    out.Names.push_back({{nx, ny, nx + size.cx, ny + size.cy}, name});
+    name.Box = {nx, ny, nx + size.cx, ny + size.cy};
+    out.Names.push_back(std::move(name));
     x += record.CellSize;
     y += record.CellSize;
   }
@@ -178,7 +192,10 @@ void DrawScatterMatrix(Canvas& c, const TScatterMatrixRecord& r, const ScatterMa
   auto write = [&](const MatrixText& text, int font) {
     c.setFont(ToCanvasFont((*style.Fonts)[static_cast<std::size_t>(font)], fg));
     c.setBrush({c.brush().color, BrushStyle::Clear});
-    c.textOut({text.Box.left, text.Box.top}, text.Text);
+    if (const auto* name = std::get_if<text::SheetText>(&text.Text))
+      c.nameOut({text.Box.left, text.Box.top}, *name);
+    else
+      c.textOut({text.Box.left, text.Box.top}, std::get<std::string>(text.Text));
   };
   if (l.TitleShown) write(l.Title, kMatrixFontTitle);
   // The grid: Count + 1 bars each way, b thick.

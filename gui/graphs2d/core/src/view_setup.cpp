@@ -71,7 +71,7 @@ std::variant<std::vector<JointPlotItem>, std::string> ReadBiplotItems(
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (Trim(line).empty()) continue;
     JointPlotItem item;
-    item.Name = text::SheetText(Trim(line.substr(0, 8)));
+    item.Name = text::SheetText::fromBytes(Trim(line.substr(0, 8)));
     while (nextColumn < second.ColTypes.size() && second.ColTypes[nextColumn] == 'C') ++nextColumn;
     if (nextColumn >= second.ColNames.size() || second.ColNames[nextColumn] != item.Name)
       return "Column names in " + secondShortName + " do not match names at end of CCA " +
@@ -90,7 +90,7 @@ std::vector<JointPlotItem> JointPlotItemsOf(const MatrixHeader& second) {
   for (std::size_t k = 0; k < second.ColTypes.size() && k < second.ColNames.size(); ++k) {
     if (second.ColTypes[k] == 'C') continue;
     JointPlotItem item;
-    item.Name = text::SheetText(second.ColNames[k].bytes().substr(0, 8));
+    item.Name = text::SheetText::fromBytes(second.ColNames[k].bytes().substr(0, 8));
     item.Column = static_cast<int>(k);
     items.push_back(std::move(item));
   }

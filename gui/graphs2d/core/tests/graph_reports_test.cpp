@@ -23,7 +23,8 @@ const float kOrd[6][3] = {{0.50f, 1.25f, -0.30f},  {-1.00f, 0.75f, 0.20f}, {0.25
 std::vector<GraphPoint> Points(int axes = 3) {
   std::vector<GraphPoint> pts(6);
   for (int i = 0; i < 6; ++i) {
-    pts[static_cast<std::size_t>(i)].Name = text::SheetText("su" + std::to_string(i + 1));
+    pts[static_cast<std::size_t>(i)].Name =
+        text::SheetText::fromBytes("su" + std::to_string(i + 1));
     for (int a = 1; a <= axes; ++a) pts[static_cast<std::size_t>(i)].Coord[a] = kOrd[i][a - 1];
   }
   return pts;
@@ -229,8 +230,9 @@ TEST(CorrelationReport, PearsonAndKendallAgainstR) {
   const CorrelationReport rep = CorrelationLines(Points(), h, kMatrix, 3, "My run", "Main");
   ASSERT_TRUE(rep.anyQuantitative);
   ASSERT_EQ(rep.lines.size(), 11u);
-  EXPECT_EQ(rep.lines[3], "Pearson and Kendall Correlations with Ordination Axes   N= 6");
-  EXPECT_EQ(rep.lines[1], "My run");
+  EXPECT_EQ(FileBytes(rep.lines[3]),
+            "Pearson and Kendall Correlations with Ordination Axes   N= 6");
+  EXPECT_EQ(rep.lines[1], ReportLine(std::string("My run")));  // typed text, UTF-8
   const auto r3 = [](double v) { return PadLeft(FormatFloat("#.000", v), 7); };
   const auto expected = [&](const std::string& name, const std::string& key) {
     const auto& v = ref.at(key);
@@ -241,28 +243,29 @@ TEST(CorrelationReport, PearsonAndKendallAgainstR) {
            r3(v[static_cast<std::size_t>(2 * a + 1)]);
     return t;
   };
-  EXPECT_EQ(rep.lines[8], expected("sp1", "col1"));
-  EXPECT_EQ(rep.lines[9], expected("sp3", "col3"));
-  EXPECT_EQ(rep.lines[10], expected("species4", "col4"));
+  // A variable's line is worksheet text: its name as the worksheet's bytes.
+  EXPECT_EQ(rep.lines[8], ReportLine(text::SheetText::fromBytes(expected("sp1", "col1"))));
+  EXPECT_EQ(rep.lines[9], ReportLine(text::SheetText::fromBytes(expected("sp3", "col3"))));
+  EXPECT_EQ(rep.lines[10], ReportLine(text::SheetText::fromBytes(expected("species4", "col4"))));
 
   // No quantitative column: one line, no header wanted.
   MatrixHeader c{6, 2, {"a", "b"}, "CC"};
   const CorrelationReport none = CorrelationLines(Points(), c, kMatrix, 2, "", "Second");
   EXPECT_FALSE(none.anyQuantitative);
   EXPECT_EQ(none.lines,
-            std::vector<std::string>{"Second matrix has no \"Q\" quantitative variables"});
+            ReportLines{std::string("Second matrix has no \"Q\" quantitative variables")});
 
   // A constant variable: its correlation's reason stands in place of its values.
   std::vector<MatrixRow> flat(6, MatrixRow{1, 1, 1, 1});
   const CorrelationReport failed = CorrelationLines(Points(), h, flat, 3, "", "Main");
-  EXPECT_EQ(failed.lines[8].substr(0, 8), "sp1     ");
-  EXPECT_GT(failed.lines[8].size(), 9u);
+  EXPECT_EQ(FileBytes(failed.lines[8]).substr(0, 8), "sp1     ");
+  EXPECT_GT(FileBytes(failed.lines[8]).size(), 9u);
 
   // Abort on the first poll.
   const CorrelationReport stopped =
       CorrelationLines(Points(), h, kMatrix, 3, "", "Main", [] { return true; });
   EXPECT_TRUE(stopped.aborted);
-  EXPECT_EQ(stopped.lines.back(), "User aborted");
+  EXPECT_EQ(FileBytes(stopped.lines.back()), "User aborted");
 }
 
 }  // namespace

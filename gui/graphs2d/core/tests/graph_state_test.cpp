@@ -48,7 +48,8 @@ MatrixHeader header(int rows, std::string types) {
   MatrixHeader h;
   h.NumRows = rows;
   h.NumCols = static_cast<int>(types.size());
-  for (std::size_t i = 0; i < types.size(); ++i) h.ColNames.emplace_back("col" + std::to_string(i));
+  for (std::size_t i = 0; i < types.size(); ++i)
+    h.ColNames.push_back(text::SheetText::fromBytes("col" + std::to_string(i)));
   h.ColTypes = std::move(types);
   return h;
 }

@@ -12,7 +12,7 @@ namespace {
 
 GraphPoint pt(const char* name, float a1, float a2, float a3) {
   GraphPoint p;
-  p.Name = name;
+  p.Name = text::SheetText::fromBytes(name);
   p.Score[1] = p.Coord[1] = a1;
   p.Score[2] = p.Coord[2] = a2;
   p.Score[3] = p.Coord[3] = a3;

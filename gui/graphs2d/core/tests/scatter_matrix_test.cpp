@@ -15,7 +15,8 @@ namespace {
 
 ScatterMatrixChoice Pick(std::initializer_list<int> indexes, int rows) {
   ScatterMatrixChoice c;
-  for (int i : indexes) c.Selected.emplace_back(i, "v" + std::to_string(i));
+  for (int i : indexes)
+    c.Selected.emplace_back(i, text::SheetText::fromBytes("v" + std::to_string(i)));
   c.Rows = rows;
   return c;
 }
@@ -28,11 +29,11 @@ TEST(ScatterMatrix, TwoMainColumnsAndOneSecondMakeThreeWithTheMainFirst) {
   const ScatterMatrixItem& b = r.Items[1];
   const ScatterMatrixItem& c = r.Items[2];
   EXPECT_EQ(std::tuple(a.Matrix, a.ColumnIndex, a.ColumnName, a.Rows, a.ValueBytes),
-            std::tuple(std::uint8_t{0}, 1, std::string("v1"), 20, 160));
+            std::tuple(std::uint8_t{0}, 1, text::SheetText("v1"), 20, 160));
   EXPECT_EQ(std::tuple(b.Matrix, b.ColumnIndex, b.ColumnName),
-            std::tuple(std::uint8_t{0}, 4, std::string("v4")));
+            std::tuple(std::uint8_t{0}, 4, text::SheetText("v4")));
   EXPECT_EQ(std::tuple(c.Matrix, c.ColumnIndex, c.ColumnName, c.ValueBytes),
-            std::tuple(std::uint8_t{1}, 0, std::string("v0"), 160));
+            std::tuple(std::uint8_t{1}, 0, text::SheetText("v0"), 160));
 }
 
 TEST(ScatterMatrix, CountsOutsideThreeToTenAreRefusedAndLeaveTheRecord) {

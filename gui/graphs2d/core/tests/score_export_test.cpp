@@ -27,7 +27,7 @@ std::vector<GraphPoint> Points(int axes) {
   std::vector<GraphPoint> pts(4);
   const char* names[] = {"plot1", "a long n", "p3", "x"};
   for (int i = 0; i < 4; ++i) {
-    pts[static_cast<std::size_t>(i)].Name = names[i];
+    pts[static_cast<std::size_t>(i)].Name = text::SheetText::fromBytes(names[i]);
     for (int a = 1; a <= axes; ++a) pts[static_cast<std::size_t>(i)].Coord[a] = v[i][a - 1];
   }
   return pts;
@@ -107,7 +107,7 @@ TEST(ScoresText, ScoresOfAnySizeReadBackToFiveDigits) {
   std::vector<GraphPoint> pts;
   for (const Case& c : cases) {
     GraphPoint p;
-    p.Name = text::SheetText("P" + std::to_string(pts.size() + 1));
+    p.Name = text::SheetText::fromBytes("P" + std::to_string(pts.size() + 1));
     p.Coord[1] = c.v;
     p.Coord[2] = -c.v;
     pts.push_back(p);

@@ -91,7 +91,8 @@ void DendrogramView::Layout(int width, const DendrogramStyle& style) {
     L.RightMargin = std::max(L.RightMargin, extent(kDendFontTicks, "0").cx / 2 + 6);
   }
   const LabelEdits* edits = style.Edits;
-  L.Title = edits ? edits->Text(kDendLabelTitle, data_.title) : data_.title;
+  const std::string laidOut = text::titleToUtf8(data_.title);
+  L.Title = edits ? edits->Text(kDendLabelTitle, laidOut) : laidOut;
   const graph::Size title = extent(kDendFontTitle, L.Title);
   if (o.ClusterTitle) L.TopMargin += title.cy + 12;
   if (o.DistanceScale) L.TopMargin += L.AxisTitleHeight + L.ScaleBand + 6;

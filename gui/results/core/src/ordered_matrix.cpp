@@ -62,7 +62,7 @@ bool OrderedMatrixView::ReadSide(int t, const std::string& file, const ErrorSink
       file.empty() ? gph::GraphReadResult{gph::GraphReadStatus::Missing, 0}
                    : gph::readGraphFile(
                          file, {gph::FieldRule::Number, kOrderedAxes, INT_MAX, abort}, content);
-  if (!content.title.empty()) title_ = std::string(fw::text::trimControls(content.title));
+  if (!content.title.empty()) title_ = fw::text::titleToUtf8(fw::text::trimControls(content.title));
   using gph::GraphReadStatus;
   switch (r.status) {
     case GraphReadStatus::Missing:
@@ -97,7 +97,7 @@ bool OrderedMatrixView::ReadSide(int t, const std::string& file, const ErrorSink
   const int n = static_cast<int>(content.names.size());
   // The names as the engine wrote them: the worksheet's bytes.
   for (const std::string& name : content.names)
-    side.Names.emplace_back(fw::text::trimControls(name));
+    side.Names.push_back(fw::text::SheetText::fromBytes(fw::text::trimControls(name)));
   for (int a = 0; a < kOrderedAxes; ++a) {
     side.Order[static_cast<std::size_t>(a)].resize(static_cast<std::size_t>(n));
     std::iota(side.Order[static_cast<std::size_t>(a)].begin(),

@@ -162,7 +162,8 @@ void DrawOutlines(graph::Canvas& canvas, const TableGrid& grid, std::span<const 
 
 text::SheetText CellHint(const text::SheetText& rowName, const text::SheetText& columnName,
                          float value) {
-  return text::joined(rowName, ", ", columnName, "\r", model::FormatGeneral(value, 15));
+  return text::joined(rowName, ", ", columnName, "\r",
+                      text::SheetText::fromBytes(model::FormatGeneral(value, 15)));
 }
 
 CodingLegend SizeCodingLegend(const TableStyle& style, MatrixCoding coding, int groupSymbol) {

@@ -41,7 +41,7 @@ void ScatterplotView::SetPoints(const text::SheetTexts& names, const std::vector
   const std::size_t n = std::min({names.size(), x.size(), y.size()});
   for (std::size_t i = 0; i < n; ++i) {
     ScatterPoint p;
-    p.Name = text::SheetText(names[i].bytes().substr(0, kNameLength));
+    p.Name = text::SheetText::fromBytes(names[i].bytes().substr(0, kNameLength));
     p.Value = {x[i], y[i]};
     p.Plotted = p.Value;
     points_.push_back(std::move(p));

@@ -19,6 +19,11 @@ std::string LabelEdits::Text(int id, std::string_view laidOut) const {
   return it == texts_.end() ? std::string(laidOut) : it->second;
 }
 
+std::optional<std::string> LabelEdits::Typed(int id) const {
+  const auto it = texts_.find(id);
+  return it == texts_.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
 void LabelEdits::SetText(int id, std::string text) { texts_[id] = std::move(text); }
 
 void LabelEdits::ForgetTexts(int firstId) {

@@ -148,7 +148,7 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
     const graph::Size s = extent(font, t.Text);
     t.Box = {0, 0, s.cx, s.cy};
   };
-  place(L.Title, kLabelTitle, o.SpeciesTitle, kFontTitle, curves_.title);
+  place(L.Title, kLabelTitle, o.SpeciesTitle, kFontTitle, text::titleToUtf8(curves_.title));
   if (L.Title.Visible) {
     L.Height -= L.Title.Box.height() + kGap;
     L.Title.Box = {0, kGap, L.Title.Box.width(), kGap + L.Title.Box.height()};

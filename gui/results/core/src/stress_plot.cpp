@@ -140,7 +140,7 @@ void StressPlotView::Layout(int W, int H, const StressStyle& style) {
     const graph::Size s = extent(font, t.Text);
     t.Box = {0, 0, s.cx, s.cy};
   };
-  place(L.Title, kStressLabelTitle, o.StressTitle, 0, curves_.title);
+  place(L.Title, kStressLabelTitle, o.StressTitle, 0, text::titleToUtf8(curves_.title));
   if (L.Title.Visible) {
     L.Height -= L.Title.Box.height() + kGap;
     L.Title.Box = {0, kGap, L.Title.Box.width(), kGap + L.Title.Box.height()};

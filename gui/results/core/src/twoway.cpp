@@ -127,7 +127,7 @@ void TwoWayView::Layout(const TableStyle& style) {
   R += K / 2 - H / 2;
   B += K / 2 - H / 2;
   // 9-10. Title and legend.
-  Lo.Title.Text = style.LabelText(kTableLabelTitle, file_.title);
+  Lo.Title.Text = style.LabelText(kTableLabelTitle, text::titleToUtf8(file_.title));
   Lo.Title.Size = style.Extent(kDendFontTitle, Lo.Title.Text);
   const int TH = o.ClusterTitle ? Lo.Title.Size.cy + 12 : 0;
   Lo.Groups = SizeTableGroupLegend(style, Grouping(), Lo.S, o.LegendOrientation);
@@ -480,7 +480,7 @@ void TwoWayView::SetName(const LabelEditTarget& t, const text::SheetText& text) 
   dendro::Tree& tree = t.Rows ? file_.rows : file_.columns;
   if (t.Position < 0 || t.Position >= tree.items()) return;
   tree.names[static_cast<std::size_t>(tree.order[static_cast<std::size_t>(t.Position)])] =
-      text::SheetText(text.bytes().substr(0, kMaxLeafName));
+      text::SheetText::fromBytes(text.bytes().substr(0, kMaxLeafName));
 }
 
 }  // namespace fw::resultcore

@@ -42,7 +42,7 @@ dendro::Dendrogram FourItems() {
 dendro::Dendrogram Chain(int n) {
   dendro::Dendrogram d;
   for (int i = 0; i < n; ++i) {
-    d.tree.names.emplace_back("U" + std::to_string(i));
+    d.tree.names.push_back(text::SheetText::fromBytes("U" + std::to_string(i)));
     d.tree.order.push_back(i);
     if (i > 0) d.tree.fusions.push_back({0, i, float(i)});
   }

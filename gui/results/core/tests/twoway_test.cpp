@@ -195,7 +195,7 @@ TEST(TwoWayTest, SavedWithOutlinesAndAnEditedNameReadsBackEqual) {
   auto target = f.view.LabelAt({L.RowLeavesX + 2, L.FirstRowTop + L.Grid.K + 1});
   ASSERT_TRUE(target);
   EXPECT_EQ(target->Text, "D");
-  f.view.SetName(*target, text::SheetText("Dune " + std::string(300, 'x')));
+  f.view.SetName(*target, text::SheetText::fromBytes("Dune " + std::string(300, 'x')));
   EXPECT_EQ(f.view.DisplayNames(kRowTree)[1].size(), 255u);
   f.view.Outlines().push_back(MakeOutline({0, 0}, {1, 1}, 255, 2));
   f.view.Outlines().push_back(MakeOutline({2, 3}, {0, 2}, 0xFF0000, 9));

@@ -102,12 +102,12 @@ std::optional<Hit> HitTest(const std::vector<ScreenItem>& tips, const std::vecto
 }
 
 text::SheetText PointHint(const text::SheetText& name, const Vec3& c,
-                          const std::array<std::string, 3>& titles) {
+                          const std::array<text::SheetText, 3>& titles) {
   const float v[3] = {c.x, c.y, c.z};
   text::SheetText hint = name;
   for (int k = 0; k < 3; ++k)
     hint = text::joined(hint, "\r", titles[static_cast<std::size_t>(k)], ": ",
-                        model::FormatGeneral(v[k], 5));
+                        text::SheetText::fromBytes(model::FormatGeneral(v[k], 5)));
   return hint;
 }
 

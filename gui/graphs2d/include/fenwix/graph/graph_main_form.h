@@ -23,6 +23,7 @@
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/graph_files.h"
 #include "fenwix/graph/graph_hosts.h"
+#include "fenwix/graph/graph_reports.h"
 #include "fenwix/graph/label_drag.h"
 #include "fenwix/graph/overlay.h"
 #include "fenwix/graph/picture_source.h"
@@ -264,7 +265,7 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   bool StatisticsShown() const;
   void PrintStatistics();
   bool StatisticsGuard(const std::string& title, int matrix);
-  void ShowStatistics(const std::vector<std::string>& lines, bool writeResult);
+  void ShowStatistics(const ReportLines& lines, bool writeResult);
   void FinishStatistics(bool save);
   // The progress line over the window: its caption, the gauge when asked, and Abort.
   void ShowStatisticsPanel(const QString& caption, bool gauge);
@@ -346,6 +347,7 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   Rect LabelRectInWindow(LabelId id) const;
   std::string LabelCaption(LabelId id) const;
   QPlainTextEdit* memo_ = nullptr;
+  ReportLines statisticsLines_;  // the report in memo_, each line in its own set
   QWidget* statisticsPanel_ = nullptr;
   QLabel* statisticsCaption_ = nullptr;
   QProgressBar* statisticsGauge_ = nullptr;

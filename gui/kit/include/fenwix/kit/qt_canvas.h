@@ -71,12 +71,13 @@ class QtTextMeasurer final : public TextMeasurer {
   Size textExtent(const Font& font, int pixelsPerInch, std::string_view text) const override;
 };
 
-// Names and titles as the data files hold them: the worksheets' own 8-bit set, or UTF-8
-// where the program itself wrote a text the user typed (fenwix/kit/worksheet_text.h,
-// FromTextLine): the bytes "Z\xFCrich" and "Z\xC3\xBCrich" both show as "Zürich".
-QString fromDataText(std::string_view text);
-// A typed text for a data file: in the worksheets' set when it holds every character (as
-// the worksheets hold names), else UTF-8, so that no character is lost.
+// The texts of a picture (titles, captions, labels as typed) are UTF-8, as the canvas's text
+// calls take them: a worksheet's name became UTF-8 through the one conversion (nameOut,
+// fenwix/formats/sheet_text.h) and a file's title when it was read (titleToUtf8). Strictly
+// UTF-8, never guessed from the bytes: "Z\xFCrich" is no text of a picture and shows a
+// replacement character, so that a name that went round the conversion is seen.
+QString fromDataText(std::string_view utf8);
+// A text typed for a picture, in UTF-8.
 std::string toDataText(const QString& text);
 
 QFont toQFont(const Font& font, int pixelsPerInch);

@@ -30,16 +30,18 @@ inline fw::text::Converted ToWorksheet(const QString& text) {
 
 // A name taken back from a list that showed it through FromWorksheet.
 inline fw::text::SheetText NameFromList(const QString& shown) {
-  return fw::text::SheetText(ToWorksheet(shown).text);
+  return fw::text::SheetText::fromBytes(ToWorksheet(shown).text);
 }
 
-// A line of a text file the program shows (a report, a graph file's label): UTF-8 when it
-// reads as UTF-8 (a path, a title typed in the program), otherwise in the worksheets' set
-// (the names an engine wrote), which an accented name in that set almost never reads as.
+// A line of a report the text windows show (RESULT.TXT, an engine's error file): UTF-8 when
+// it reads as UTF-8 (a path, the run description as typed), otherwise in the worksheets' set
+// (the names an engine wrote), which an accented name in that set almost never reads as. A
+// report mixes both sets line by line, so its viewer alone decides per line; every other
+// window knows the set of each text it shows (FromWorksheet for worksheet text).
 inline QString FromTextLine(std::string_view line) {
   return fw::text::isUtf8(line)
              ? QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
-             : FromWorksheet(fw::text::SheetText(line));
+             : FromWorksheet(fw::text::SheetText::fromBytes(std::string(line)));
 }
 // A whole text file, line by line.
 inline QString FromTextFile(std::string_view text) {
@@ -53,8 +55,8 @@ inline QString FromTextFile(std::string_view text) {
   }
   return out;
 }
-// A line for a text file: in the worksheets' set when it can hold every character (as the
-// engines write names), else UTF-8, so that no character is lost.
+// A line of a report saved from its viewer: in the worksheets' set when it can hold every
+// character (as the engines write names), else UTF-8, so that no character is lost.
 inline std::string ToTextLine(const QString& line) {
   fw::text::Converted c = ToWorksheet(line);
   return c.ok ? std::move(c.text) : line.toStdString();

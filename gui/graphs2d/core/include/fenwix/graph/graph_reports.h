@@ -11,8 +11,10 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "fenwix/formats/sheet_text.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/statistics.h"
 
@@ -26,10 +28,22 @@ const std::array<const char*, 8>& VarianceMeasureNames();
 // version, and the date and time as the caller formatted them.
 std::vector<std::string> GraphOutputHeader(const std::string& dateTime);
 
+// A line of a report the window shows and writes into RESULT.TXT, in its own set: the
+// program's words, numbers and the run description as typed (UTF-8, as the engines write
+// the description), or a line that holds a worksheet's name (a variable's), worksheet text
+// in the worksheets' own bytes. Neither is ever guessed from its bytes: a name whose bytes
+// also read as UTF-8 shows as the worksheet's letters and goes back into the file as the
+// same bytes.
+using ReportLine = std::variant<std::string, text::SheetText>;
+using ReportLines = std::vector<ReportLine>;
+
+// The bytes of a line as the result file holds them.
+const std::string& FileBytes(const ReportLine& line);
+
 struct CorrelationReport {
   bool anyQuantitative = false;  // the header goes in front of the lines only then
   bool aborted = false;          // "User aborted" ends the lines; no result file
-  std::vector<std::string> lines;
+  ReportLines lines;
 };
 
 // The correlations of each "Q" column of `matrix` (its header and its rows, row i

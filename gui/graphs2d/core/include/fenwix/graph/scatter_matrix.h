@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "fenwix/graph/canvas.h"
@@ -33,10 +34,10 @@ inline constexpr const char* kScatterMatrixCountMessage =
 
 struct ScatterMatrixItem {
   // Chosen by the setup dialog.
-  std::uint8_t Matrix = 0;      // 0 main, 1 second
-  std::int32_t Rows = 0;        // sample units of that matrix
-  std::int32_t ValueBytes = 0;  // Rows * 8, the size of Values and of Jittered
-  std::string ColumnName;
+  std::uint8_t Matrix = 0;       // 0 main, 1 second
+  std::int32_t Rows = 0;         // sample units of that matrix
+  std::int32_t ValueBytes = 0;   // Rows * 8, the size of Values and of Jittered
+  text::SheetText ColumnName;    // the variable's name, as its worksheet holds it
   std::int32_t ColumnIndex = 0;  // 0-based data column of the variable in its matrix
   // Filled by the window.
   std::vector<double> Values;
@@ -56,7 +57,7 @@ struct TScatterMatrixRecord {
 // The entries chosen in one matrix's list, in list order: (list index, name); and that
 // matrix's row count.
 struct ScatterMatrixChoice {
-  std::vector<std::pair<int, std::string>> Selected;
+  std::vector<std::pair<int, text::SheetText>> Selected;
   std::int32_t Rows = 0;
 };
 
@@ -91,15 +92,21 @@ struct ScatterMatrixStyle {
   const ScatterMatrixFonts* Fonts = nullptr;
   const TextMeasurer* Measurer = nullptr;
   int PixelsPerInch = 96;
-  // The user's typed text of a label (given its laid-out text), by ScatterMatrixLabel;
-  // when empty, the title and names are those of the setup.
-  std::function<std::string(int, const std::string&)> LabelText{};
+  // The text the user typed for a label (UTF-8), by ScatterMatrixLabel, or none; when
+  // empty, the title and names are those of the setup.
+  std::function<std::optional<std::string>(int)> TypedText{};
 };
 
 struct MatrixText {
   Rect Box{};  // in the client area
-  std::string Text;
+  // UTF-8 (the title, the run description as typed, or a label the user typed), or a
+  // variable's name as its worksheet holds it, drawn and measured through the one
+  // conversion of the worksheets' set.
+  std::variant<std::string, text::SheetText> Text;
 };
+
+// A label's text as the screen shows it, in UTF-8 (for the label's editor).
+std::string ShownText(const MatrixText& text);
 
 struct ScatterMatrixLayout {
   bool Valid = false;

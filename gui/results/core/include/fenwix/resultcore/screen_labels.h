@@ -31,6 +31,8 @@ class LabelEdits {
   void Move(int dragId, graph::Point d);
   // The text the user typed for a label, or `laidOut` when there is none.
   std::string Text(int id, std::string_view laidOut) const;
+  // The text the user typed for a label, or none.
+  std::optional<std::string> Typed(int id) const;
   void SetText(int id, std::string text);
   // The typed texts of the labels from `firstId` on forgotten (labels made anew).
   void ForgetTexts(int firstId);

@@ -77,7 +77,7 @@ std::optional<Hit> HitTest(const std::vector<ScreenItem>& tips, const std::vecto
 // the general format of 5 significant digits, a line each; worksheet text like the name
 // (the titles are the program's own, ASCII).
 text::SheetText PointHint(const text::SheetText& name, const Vec3& coordinates,
-                          const std::array<std::string, 3>& axisTitles);
+                          const std::array<text::SheetText, 3>& axisTitles);
 
 // ---- The animated recording ---------------------------------------------------------------
 
