@@ -257,6 +257,42 @@ bool fixedShowsDigits(double v, int d, int digits) {
   return showsDigits(s, std::fabs(v), d, digits, true);
 }
 
+namespace {
+
+// The text of v (finite, not zero) that shows it to the most significant digits within
+// `room` columns when no fixed form shows kReportDigits of them: 1PE with `decimals`
+// decimals where it fits, else whichever of 1PE with fewer decimals and the fixed form
+// without its optional zero shows more digits (1PE on a tie); empty when neither shows one.
+std::string fittedReportForm(double v, int room, int decimals) {
+  if (room < 1) return {};
+  std::string best;
+  int bestDigits = 0;
+  for (int k = decimals; k >= 0; --k) {
+    std::string s;
+    putE(s, v, 0, k, 1);
+    if (static_cast<int>(s.size()) > room) continue;
+    if (k >= kReportDigits - 1) return s;
+    best = s;
+    bestDigits = k + 1;
+    break;
+  }
+  // The fixed form's most decimals within the room; its digits from the first one shown.
+  for (int dd = std::min(room - 1, kMaxDecimals); dd >= 0; --dd) {
+    std::string s;
+    putF(s, v, room, dd);
+    if (s.front() == '*') continue;
+    const std::size_t first = s.find_first_of("123456789");
+    if (first == std::string::npos) break;
+    int digits = 0;
+    for (std::size_t i = first; i < s.size(); ++i) digits += s[i] != '.' ? 1 : 0;
+    if (digits > bestDigits) best = s.substr(s.find_first_not_of(' '));
+    break;
+  }
+  return best;
+}
+
+}  // namespace
+
 void putReportValue(std::string& out, double v, int w, int d) {
   if (v == 0 || !std::isfinite(v)) return putF(out, v, w, d);
   // Whether what stands before the field already ends with a blank (or nothing does).
@@ -281,10 +317,9 @@ void putReportValue(std::string& out, double v, int w, int d) {
   // 1PE: sign, "d.", the decimals and an exponent of two or three digits, after a blank.
   const int expWidth = std::fabs(v) < 1e-99 || std::fabs(v) >= 1e100 ? 5 : 4;
   const int decimals = std::max(kReportDigits - 1, w - 4 - expWidth);
-  std::string s;
-  putE(s, v, 0, decimals, 1);
-  const int pad = std::max(spaced ? 0 : 1, w - static_cast<int>(s.size()));
-  out.append(static_cast<std::size_t>(pad), ' ');
+  const std::string s = fittedReportForm(v, w - (spaced ? 0 : 1), decimals);
+  if (s.empty()) return stars(out, w);
+  out.append(static_cast<std::size_t>(w) - s.size(), ' ');
   out += s;
 }
 

@@ -346,7 +346,7 @@ TEST(Format, SmallValuesTheDecimalsCannotHoldTakeTheExponentForm) {
 }
 // A report field of a value that scales with the data shows at least four significant
 // digits with a blank before it: the layout's fixed form where that holds them, more
-// decimals where the width allows, else the exponent form (widened only when needed).
+// decimals where the width allows, else the exponent form.
 TEST(Format, ReportValuesKeepFourDigitsAndABlankAtAnyScale) {
   struct Case {
     double v;
@@ -358,12 +358,12 @@ TEST(Format, ReportValuesKeepFourDigitsAndABlankAtAnyScale) {
       {0.5, 9, 3, "    0.500"},              // shown exactly by its 3 decimals
       {0.12345, 9, 3, "   0.1235"},          // 0.123 would be 0.4 % off: one more decimal
       {-0.00123456, 12, 5, "   -0.001235"},  // -0.00123 would keep three digits
-      {1.5e-6, 9, 3, " 1.500E-06"},          // would be 0.000: exponent form, one wider
+      {1.5e-6, 10, 3, " 1.500E-06"},         // would be 0.000: the exponent form
       {6.45e-5, 16, 4, "      0.00006450"},  // decimals added show four digits
       {1.45e-8, 12, 5, "  1.4500E-08"},      // 12 columns hold five digits
       {293.5634, 8, 3, " 293.563"},
       {-293.5634, 8, 3, " -293.56"},         // fewer decimals keep it apart
-      {-282277.3, 8, 3, " -2.823E+05"},      // would run into the text before it
+      {-2.823e9, 11, 3, " -2.823E+09"},      // would run into the text before it
       {123456789.0, 12, 5, " 123456789.0"},  // one decimal is all the width holds
       {1234567890123.0, 12, 5, "  1.2346E+12"},
       {-3.25e37, 12, 5, " -3.2500E+37"},
@@ -381,6 +381,46 @@ TEST(Format, ReportValuesKeepFourDigitsAndABlankAtAnyScale) {
     std::string s = before;
     fw::eng::putReportValue(s, -293.5634, 8, 3);
     EXPECT_EQ(s.substr(std::string(before).size()), "-293.563");
+  }
+}
+
+// A field too narrow for four digits in the exponent form keeps its width: fewer digits,
+// in 1PE or in the fixed form without its optional zero, whichever shows more (1PE on a
+// tie), after a blank where the text before it ends in a digit; asterisks only where
+// neither shows one digit.
+TEST(Format, ReportValuesTooNarrowForFourDigitsKeepTheFieldsWidth) {
+  struct Case {
+    const char* before;
+    double v;
+    int w, d;
+    const char* want;
+  } cases[] = {
+      // 7 columns after the blank: "-5.387E-02" needs 10, "-.05387" shows all four.
+      {"7", -0.05387, 8, 3, " -.05387"},
+      {"7", 0.008049, 8, 3, " .008049"},
+      {"7", -0.008049, 8, 3, " -.00805"},  // "-.008049" is 8, "-8.E-03" one digit
+      {"7", -7.684e-4, 8, 3, " -.00077"},  // two digits against "-8.E-04"'s one
+      {"7", 7.684e-4, 8, 3, " .000768"},
+      {"7", 7.684e-5, 8, 3, " 7.7E-05"},  // two digits either way (".000077"): 1PE
+      {"7", -7.684e-10, 8, 3, " -8.E-10"},
+      {"7", -282277.3, 8, 3, " -3.E+05"},  // "-282277." is 8 characters
+      {"7", 1.5e-6, 9, 3, " 1.50E-06"},
+      {"7", -1.2345e-7, 9, 4, " -1.2E-07"},
+      {"7", 1.2345e-7, 9, 4, " 1.23E-07"},
+      {"7", -2.6e-120, 9, 3, " -3.E-120"},
+      {"7", -2.6e-120, 8, 3, "********"},  // "-3.E-120" and a blank are 9
+      {"7", 2.6e-120, 8, 3, " 3.E-120"},
+      // After a blank the text may fill the field.
+      {"7 ", -7.684e-10, 8, 3, "-7.7E-10"},
+      {"", -2.823e7, 8, 3, "-2.8E+07"},
+      {"", -2.6e-120, 8, 3, "-3.E-120"},
+      {"x", 0.05, 2, 3, "**"},  // one column after the blank: no digit fits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << c.before << "\" " << c.v << " in " << c.w);
+    std::string s = c.before;
+    fw::eng::putReportValue(s, c.v, c.w, c.d);
+    EXPECT_EQ(s.substr(std::string(c.before).size()), c.want);
   }
 }
 

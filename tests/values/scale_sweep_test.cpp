@@ -9,7 +9,9 @@
 // A run is refused only where the case expects it, with the message it names. No field of
 // asterisks, no two fields run together, no zero for a value that is not zero, and no
 // scaled value shown less accurately than four digits (or the unscaled run's own digits)
-// show it, and no name of 8 characters run into the number after it.
+// show it where its field has room for them, and no name of 8 characters run into the
+// number after it. The fixed tables of the reports are read by their layouts' columns as
+// well: every row has the layout's width and a number in each number field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +29,8 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/formats/editdesc.h"
+#include "fenwix/formats/fields.h"
 #include "fenwix/results/gphfile.h"
 #include "fenwix/results/grfile.h"
 #include "fenwix/wk1/codec.h"
@@ -734,6 +738,10 @@ struct Token {
   double value = 0;
   int digits = 0;      // significant digits shown
   double halfUlp = 0;  // half a unit of the last digit shown
+  // With one blank before it, the text takes every column since the text before it: its
+  // field holds no more digits than it shows.
+  bool full = false;
+  std::size_t at = 0, size = 0;  // the columns of its text in a line of a report
 };
 
 // A text that is one number ("12.5", "-.125", "1.2500E-07", "1.", "7", "1.2D+03").
@@ -840,9 +848,15 @@ Reading readText(const std::string& content) {
                                                        (line[first] == '.' && line[last] == '.') ||
                                                        line.find("....") != std::string::npos);
     std::string tok;
+    // The token's first column, and the column after the last character before it that is
+    // no blank (a separator such as ":" counts).
+    std::size_t at = 0, start = 0, textEnd = 0, before = 0;
     const auto flush = [&] {
       Token t;
       if (number(tok, t)) {
+        t.full = start <= before + 1;
+        t.at = start;
+        t.size = tok.size();
         r.lines.back().push_back(t);
       } else if (tok == "NaN" || tok == "Infinity" || tok == "-Infinity" || tok == "Inf" ||
                  tok == "-Inf") {
@@ -857,10 +871,17 @@ Reading readText(const std::string& content) {
       tok.clear();
     };
     for (char c : line) {
-      if (c == ' ' || c == ',' || c == '\t' || c == '=' || c == '(' || c == ')' || c == ':')
+      if (c == ' ' || c == ',' || c == '\t' || c == '=' || c == '(' || c == ')' || c == ':') {
         flush();
-      else
+      } else {
+        if (tok.empty()) {
+          start = at;
+          before = textEnd;
+        }
         tok += c;
+      }
+      ++at;
+      if (c != ' ') textEnd = at;
     }
     flush();
   }
@@ -977,12 +998,14 @@ bool matches(const Token& a, const Token& b, double scale, double p, Shift shift
 
 // Whether b, the value a times f, is as accurate as four significant digits (or as a's
 // own digits, when it shows fewer): a field that keeps fewer digits of a scaled value
-// than that has lost them ("0.00000001" for 1.45e-8).
+// than that has lost them ("0.00000001" for 1.45e-8). A text that fills its field (`full`)
+// shows what the field holds: its own last digit bounds it.
 bool asAccurate(const Token& a, const Token& b, double f) {
   constexpr double kFourDigits = 5e-4;  // half a unit of the fourth digit, at most
   const double want = a.value * f;
-  const double room =
-      a.halfUlp * std::fabs(f) + (kRounding + (a.digits >= 4 ? kFourDigits : 0)) * std::fabs(want);
+  const double room = a.halfUlp * std::fabs(f) +
+                      (kRounding + (a.digits >= 4 ? kFourDigits : 0)) * std::fabs(want) +
+                      (b.full ? b.halfUlp : 0.0);
   return std::fabs(b.value - want) <= room;
 }
 
@@ -1138,6 +1161,155 @@ std::vector<std::string> compare(
   return bad;
 }
 
+// ---- fixed tables read by their columns ------------------------------------------------
+
+// A table of fixed columns in an engine's report, as its layout gives it: the rows follow
+// the line that holds `head` (after `skip` lines more) up to an empty line, a rule of
+// hyphens or, where the layout begins with blanks, a line of text that does not. Each row is one of
+// the layouts `rows`; with `open`, a row ends after any whole repetition of the layout's repeated
+// part (a row of fewer items, as writing ends at the first field without a value).
+struct FixedTable {
+  const char* engine;
+  const char* head;
+  int skip;
+  std::vector<const char*> rows;
+  bool open = false;
+};
+
+const FixedTable kFixedTables[] = {
+    // MULTIPLE REGRESSION RESULTS: I4,1X,A8,3F8.3,1X,3F11.3,E11.3 (E11.4 as written).
+    {"DIRGRAD", "    Variable    Axis 1  Axis 2  Axis 3", 1, {"(I4,1X,A8,3F8.3,1X,3F11.3,E11.4)"}},
+    // FINAL SCORES: I4,1X,A8,3F13.6 and the raw data total.
+    {"DIRGRAD", "Axis 1       Axis 2       Axis 3          Totals", 1, {"(I4,1X,A8,3F13.6,F16.4)"}},
+    // The scores of each axis, four rows a line.
+    {"POLAR", "     Ordination scores on axis", 2, {"(1X,4(I6,1X,A8,F8.3))"}, true},
+    // The species-area table: a row for each number of plots, the last without deviations.
+    {"ACCUM",
+     "--------- -------- -------- -------- --------",
+     0,
+     {"(I9,F9.2,F9.4,F9.4,F9.5)", "(I9,F9.2,9X,F9.4)"}},
+    // The outliers: each row's rank, name, average distance and its deviations.
+    {"MARGINS", " RANK    NAME        DISTANCE   DEVIATIONS", 1, {"(I5,2X,A8,2X,F12.5,F12.5)"}},
+    // The best-fit scores, one axis at a time and simultaneous.
+    {"PLACER", "Item       Score    Fit  Flag", 1, {"(A8,3(2F8.3,I5))"}, true},
+    {"PLACER", "   Item    Fit   Flag", 1, {"(A8,F8.4,I5,3F9.4)"}, true},
+};
+
+// One field of a layout: its kind, first column (0-based), width and decimals.
+struct Column {
+  fw::eng::EditItem::Kind kind;
+  int at, w, d;
+};
+
+// The fields of a layout in order, and the columns where a row may end (with `open`, the
+// end of every repetition of a repeated item at the top level; else the layout's end).
+struct Columns {
+  std::vector<Column> fields;
+  std::set<int> ends;
+};
+
+void expand(const std::vector<fw::eng::EditItem>& items, int& at, Columns& out, bool top,
+            bool open) {
+  using K = fw::eng::EditItem::Kind;
+  for (const fw::eng::EditItem& it : items)
+    for (int r = 0; r < it.repeat; ++r) {
+      if (it.kind == K::Group) {
+        expand(it.children, at, out, false, open);
+      } else if (it.kind == K::X) {
+        out.fields.push_back({it.kind, at, it.w, 0});
+        at += it.w;
+      } else if (it.kind == K::I || it.kind == K::F || it.kind == K::E || it.kind == K::G ||
+                 it.kind == K::A) {
+        out.fields.push_back({it.kind, at, it.w, it.d});
+        at += it.w;
+      }
+      if (top && open && it.repeat > 1) out.ends.insert(at);
+    }
+}
+
+Columns columnsOf(const char* layout, bool open) {
+  Columns c;
+  int at = 0;
+  expand(fw::eng::parseEditFormat(layout).items, at, c, true, open);
+  c.ends.insert(at);
+  return c;
+}
+
+// What is wrong with `line` read by `layout`: empty when it has one of the widths the
+// layout allows, its skipped columns are blank and every number field holds one number.
+std::string rowFault(std::string_view line, const char* layout, bool open) {
+  const Columns c = columnsOf(layout, open);
+  const int width = static_cast<int>(line.size());
+  if (!c.ends.contains(width)) return std::to_string(width) + " columns";
+  using K = fw::eng::EditItem::Kind;
+  for (const Column& f : c.fields) {
+    if (f.at >= width) break;
+    const std::string_view text =
+        line.substr(static_cast<std::size_t>(f.at), static_cast<std::size_t>(f.w));
+    const std::string col = "columns " + std::to_string(f.at + 1) + "-" +
+                            std::to_string(f.at + f.w) + " \"" + std::string(text) + "\"";
+    if (f.kind == K::X && text.find_first_not_of(' ') != std::string_view::npos)
+      return col + " are no blanks";
+    if (f.kind == K::X || f.kind == K::A) continue;
+    const std::size_t first = text.find_first_not_of(' ');
+    const bool oneText =
+        first != std::string_view::npos && text.find(' ', first) == std::string_view::npos;
+    double v = 0;
+    int i = 0;
+    const bool read =
+        f.kind == K::I ? fw::eng::parseIntField(text, i) : fw::eng::parseRealField(text, f.d, v);
+    if (!oneText || !read) return col + " hold no number";
+  }
+  return {};
+}
+
+// A number read from the number fields of a row read by `layout` fills its field when,
+// with a blank before it, it takes the field's every column.
+void markFullFields(std::vector<Token>& numbers, const char* layout, bool open) {
+  using K = fw::eng::EditItem::Kind;
+  for (const Column& f : columnsOf(layout, open).fields) {
+    if (f.kind == K::X || f.kind == K::A) continue;
+    for (Token& t : numbers)
+      if (t.at >= static_cast<std::size_t>(f.at) && t.at < static_cast<std::size_t>(f.at + f.w))
+        t.full = t.size + 1 >= static_cast<std::size_t>(f.w);
+  }
+}
+
+// The faults of the fixed tables of `report` (an engine's report of `engine`). With
+// `reading` (the report read as numbers), the numbers of each row are known as filling
+// their fields or not by the row's layout.
+std::vector<std::string> tableFaults(const std::string& engine, const std::string& report,
+                                     Reading* reading = nullptr) {
+  std::vector<std::string> bad;
+  const std::vector<std::string> lines = fwtest::lines(report);
+  for (const FixedTable& t : kFixedTables) {
+    if (engine != t.engine) continue;
+    const bool indented =
+        columnsOf(t.rows.front(), t.open).fields.front().kind == fw::eng::EditItem::Kind::X;
+    const auto isRow = [&](const std::string& line) {
+      return !line.empty() && !line.starts_with("-") && (!indented || line.starts_with(" "));
+    };
+    for (std::size_t h = 0; h < lines.size(); ++h) {
+      if (lines[h].find(t.head) == std::string::npos) continue;
+      for (std::size_t l = h + 1 + static_cast<std::size_t>(t.skip);
+           l < lines.size() && isRow(lines[l]); ++l) {
+        std::string fault;
+        for (const char* layout : t.rows) {
+          fault = rowFault(lines[l], layout, t.open);
+          if (!fault.empty()) continue;
+          if (reading && l < reading->lines.size())
+            markFullFields(reading->lines[l], layout, t.open);
+          break;
+        }
+        if (!fault.empty())
+          bad.push_back("line " + std::to_string(l + 1) + " \"" + lines[l] + "\" by " +
+                        t.rows.front() + ": " + fault);
+      }
+    }
+  }
+  return bad;
+}
+
 std::unique_ptr<fwtest::EngineRun> runAt(const Case& c, double scale, bool asProportions) {
   auto run = std::make_unique<fwtest::EngineRun>(c.engine);
   run->options.Description = "Scale sweep";
@@ -1207,7 +1379,11 @@ void sweep(const std::vector<Case>& cases, std::span<const double> allScales, bo
       ADD_FAILURE() << "the unscaled run fails: " << one->told();
       continue;
     }
-    const auto reference = outputsOf(c, *one);
+    for (const std::string& f : tableFaults(c.engine, one->result()))
+      ADD_FAILURE() << "at x 1: " << f;
+    auto reference = outputsOf(c, *one);
+    if (const auto it = reference.find(fw::files::kResult); it != reference.end())
+      tableFaults(c.engine, one->result(), &it->second);
     for (const auto& [file, reading] : reference) {
       for (const std::string& f : reading.faults) ADD_FAILURE() << file << ": " << f;
     }
@@ -1228,7 +1404,12 @@ void sweep(const std::vector<Case>& cases, std::span<const double> allScales, bo
       } else if (expected != c.refused.end()) {
         ADD_FAILURE() << "at x " << scale << " not refused (\"" << expected->text << "\")";
       } else {
-        runs.emplace_back(scale, outputsOf(c, *run));
+        for (const std::string& f : tableFaults(c.engine, run->result()))
+          ADD_FAILURE() << "at x " << scale << ": " << f;
+        auto files = outputsOf(c, *run);
+        if (const auto it = files.find(fw::files::kResult); it != files.end())
+          tableFaults(c.engine, run->result(), &it->second);
+        runs.emplace_back(scale, std::move(files));
       }
     }
     for (const std::string& b : compare(reference, runs, c.unseeded)) ADD_FAILURE() << b;
@@ -1391,6 +1572,31 @@ std::string judgeTexts(const char* a, std::vector<Written> written, double aLarg
   }
   const double largest = std::max(aLargest, std::fabs(ta.value));
   return judge(ta, largest, largest, seen);
+}
+
+// A row of a fixed table read by its layout: the layout's width (or, open, a whole number
+// of its repeated part) and a number in every number field.
+TEST(ScaleSweepRule, AFixedTableRowHasItsLayoutsWidthAndANumberInEachField) {
+  const char* const regression = "(I4,1X,A8,3F8.3)";
+  const char* const scores = "(1X,4(I6,1X,A8,F8.3))";
+  const struct {
+    const char* layout;
+    bool open;
+    const char* row;
+    bool holds;
+  } cases[] = {
+      {regression, false, "   1 Carexaqu -.05387   0.123   0.456", true},
+      {regression, false, "   1 Carexaqu-5.387E-02   0.123   0.456", false},  // 2 columns wider
+      {regression, false, "   1 Carexaqu -.05387  0.1 23   0.456", false},    // two texts
+      {regression, false, "   1 Carexaqu -.05387   0.123  0.4567", true},
+      {regression, false, "   1 Carexaqu -.05387   0.123", false},  // a field short
+      {scores, true, "      1 P1-1      -1.250     2 P1-2       0.500", true},
+      {scores, true, "      1 P1-1    -7.684E-04     2 P1-2       0.500", false},
+      {scores, true, "      1 P1-1      -1.250     2 P1-2   ", false},
+      {scores, false, "      1 P1-1      -1.250     2 P1-2       0.500", false},  // not open
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(rowFault(c.row, c.layout, c.open).empty(), c.holds) << c.row;
 }
 
 TEST(ScaleSweepRule, ANumberHoldsByOnePowerAtEveryScaleAndAZeroStaysZero) {

@@ -41,8 +41,8 @@ std::vector<float> perAxis(const std::array<float, kMaxAxes>& v, int k) {
 }
 
 // A text, then values in the scores' unit, each in a field of w columns (Fw.d in the
-// layout) by the report's rule for values of the data's size: four significant digits
-// and a blank before them at any unit.
+// layout) by the report's rule for values of the data's size: a blank before them and
+// the field's width at any unit, with four significant digits where the field holds them.
 void scoreLine(eng::TextOut& out, std::string line, std::span<const float> values, int w, int d) {
   for (float v : values) eng::putReportValue(line, v, w, d);
   out.line(line);

@@ -770,10 +770,13 @@ TEST_F(PlacerErrors, ScoresTimesAFactorGiveThePlacementsTimesTheFactor) {
 namespace {
 
 // The numbers of `line` after its first `skip` characters, split at blanks; a text that is
-// no number (fields run together, asterisks) fails the test.
-std::vector<double> numbersOf(const std::string& line, std::size_t skip) {
+// no number (fields run together, asterisks) fails the test. `room` receives, for each, half
+// a unit of its last digit where the text fills its field (one blank before it, after the
+// text before), else 0: such a field holds no more digits than it shows.
+std::vector<double> numbersOf(const std::string& line, std::size_t skip,
+                              std::vector<double>* room = nullptr) {
   std::vector<double> v;
-  std::size_t at = skip;
+  std::size_t at = skip, textEnd = skip;
   while ((at = line.find_first_not_of(' ', at)) != std::string::npos) {
     const std::size_t end = std::min(line.find(' ', at), line.size());
     double x = 0;
@@ -781,7 +784,18 @@ std::vector<double> numbersOf(const std::string& line, std::size_t skip) {
     EXPECT_TRUE(r.ec == std::errc() && r.ptr == line.data() + end)
         << "not a number: " << line.substr(at, end - at) << " in " << line;
     v.push_back(x);
-    at = end;
+    if (room) {
+      const std::string t = line.substr(at, end - at);
+      const std::size_t e = t.find_first_of("Ee");
+      const std::size_t point = t.find('.');
+      int exponent = 0;
+      if (e != std::string::npos)
+        std::from_chars(t.data() + e + 1 + (t[e + 1] == '+'), t.data() + t.size(), exponent);
+      const int decimals =
+          point == std::string::npos ? 0 : static_cast<int>(std::min(e, t.size()) - point - 1);
+      room->push_back(at <= textEnd + 1 ? 0.5 * std::pow(10.0, exponent - decimals) : 0.0);
+    }
+    at = textEnd = end;
   }
   return v;
 }
@@ -795,9 +809,10 @@ double fiveDigits(double v) {
   return r;
 }
 
-// Within the four significant digits the report shows.
-void expectShown(double shown, double want, const std::string& what) {
-  EXPECT_NEAR(shown, want, 5e-4 * std::fabs(want)) << what;
+// Within the four significant digits the report shows, or the digits that a text which
+// fills its field shows (`room`, half a unit of its last digit).
+void expectShown(double shown, double want, const std::string& what, double room = 0) {
+  EXPECT_NEAR(shown, want, std::max(5e-4 * std::fabs(want), room * (1 + 1e-9))) << what;
 }
 
 // The report of a placing into the calibration scores times 1e-6 or 1e6, both methods:
@@ -847,28 +862,32 @@ TEST_F(PlacerRun, TheReportOfScoresTimesAFactorShowsTheUnscaledValuesTimesTheFac
       // The ranges: (I4,3F10.4) in the layout.
       const auto range = after("Axis   Minimum   Maximum     Range") + 1;
       for (int a = 0; a < 2; ++a) {
-        const std::vector<double> v = numbersOf(range[a], 0);
+        std::vector<double> rangeRoom;
+        const std::vector<double> v = numbersOf(range[a], 0, &rangeRoom);
         ASSERT_EQ(v.size(), 4u) << range[a];
-        expectShown(v[1], lo[a] * f, range[a]);
-        expectShown(v[2], hi[a] * f, range[a]);
-        expectShown(v[3], (hi[a] - lo[a]) * f, range[a]);
+        expectShown(v[1], lo[a] * f, range[a], rangeRoom[1]);
+        expectShown(v[2], hi[a] * f, range[a], rangeRoom[2]);
+        expectShown(v[3], (hi[a] - lo[a]) * f, range[a], rangeRoom[3]);
       }
       // The summary's cutoffs (a limit of 5 %: 15 % of the range beyond each end) and
       // calibration ranges, after their 47 columns of text.
-      const auto values = [&](const char* text) { return numbersOf(*after(text), 47); };
-      const std::vector<double> low = values("Cutoff score, low"),
-                                high = values("Cutoff score, high"),
-                                mins = values("Minimum score from"),
-                                maxs = values("Maximum score from"),
-                                ranges = values("Range in scores from");
+      std::vector<double> lowRoom, highRoom, minRoom, maxRoom, rangeRoom;
+      const auto values = [&](const char* text, std::vector<double>& room) {
+        return numbersOf(*after(text), 47, &room);
+      };
+      const std::vector<double> low = values("Cutoff score, low", lowRoom),
+                                high = values("Cutoff score, high", highRoom),
+                                mins = values("Minimum score from", minRoom),
+                                maxs = values("Maximum score from", maxRoom),
+                                ranges = values("Range in scores from", rangeRoom);
       for (const auto* v : {&low, &high, &mins, &maxs, &ranges}) ASSERT_EQ(v->size(), 2u);
       for (int a = 0; a < 2; ++a) {
         const double r = hi[a] - lo[a];
-        expectShown(low[a], (lo[a] - 0.15 * r) * f, "low cutoff");
-        expectShown(high[a], (hi[a] + 0.15 * r) * f, "high cutoff");
-        expectShown(mins[a], lo[a] * f, "minimum");
-        expectShown(maxs[a], hi[a] * f, "maximum");
-        expectShown(ranges[a], r * f, "range");
+        expectShown(low[a], (lo[a] - 0.15 * r) * f, "low cutoff", lowRoom[a]);
+        expectShown(high[a], (hi[a] + 0.15 * r) * f, "high cutoff", highRoom[a]);
+        expectShown(mins[a], lo[a] * f, "minimum", minRoom[a]);
+        expectShown(maxs[a], hi[a] * f, "maximum", maxRoom[a]);
+        expectShown(ranges[a], r * f, "range", rangeRoom[a]);
       }
 
       // The best-fit scores: the score file's placements, which at the unscaled run the
@@ -877,13 +896,15 @@ TEST_F(PlacerRun, TheReportOfScoresTimesAFactorShowsTheUnscaledValuesTimesTheFac
       if (f == 1.0) placed1 = placed;
       const auto row = after("BEST-FIT SCORES ON EACH AXIS") + 5;
       for (std::size_t r = 0; r < kSubset.size(); ++r) {
-        std::vector<double> v = numbersOf(row[r], 8);
+        std::vector<double> rowRoom;
+        std::vector<double> v = numbersOf(row[r], 8, &rowRoom);
         ASSERT_EQ(v.size(), method == 2 ? 6u : 4u) << row[r];
         // One axis at a time: score, fit and flag per axis; all at once: fit, flag, scores.
         const std::size_t s1 = method == 2 ? 0 : 2, s2 = 3;
         for (std::size_t a = 0; a < 2; ++a) {
           expectShown(placed[r][a], placed1[r][a] * f, "score file");
-          expectShown(v[a == 0 ? s1 : s2], placed1[r][a] * f, row[r]);
+          const std::size_t k = a == 0 ? s1 : s2;
+          expectShown(v[k], placed1[r][a] * f, row[r], rowRoom[k]);
         }
         v.erase(v.begin() + static_cast<std::ptrdiff_t>(s2));
         v.erase(v.begin() + static_cast<std::ptrdiff_t>(s1));

@@ -292,7 +292,8 @@ void writeCoefficients(TextOut& out, std::span<const std::string> names, std::sp
     std::array<float, 3> s{};
     for (std::size_t k = 0; k < 3; ++k) s[k] = at(std, q, j, k);
     // Nearly collinear variables get standardized coefficients too wide for F8.3; those,
-    // and coefficients in original units of variables of any size, keep four digits.
+    // and coefficients in original units of variables of any size, keep four digits where
+    // the field holds them, and the field's width always.
     std::string line;
     fw::eng::putI(line, static_cast<long long>(j + 1), 4);
     fw::eng::putX(line, 1);

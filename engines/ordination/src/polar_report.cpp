@@ -161,9 +161,9 @@ void writeAxisReport(TextOut& out, std::string_view description, const AxisRepor
   out.line(head);
   out.line(rule);
   const std::size_t n = r.x.size();
-  // Every score keeps four digits and a blank before it at any unit (more decimals for a
-  // small one, the exponent form where the field cannot hold it); one within rounding of 0
-  // (a millionth of the largest) stays 0.000.
+  // Every score keeps a blank before it and its field's width at any unit, with four
+  // digits where the field holds them (more decimals for a small one, else the exponent
+  // form); one within rounding of 0 (a millionth of the largest) stays 0.000.
   float largest = 0.0f;
   for (float v : r.x) largest = std::max(largest, std::fabs(v));
   for (std::size_t i0 = 0; i0 < n; i0 += kScoresPerLine) {

@@ -705,11 +705,13 @@ TEST(Polar, VarianceRegressionDoesNotDependOnTheUnit) {
       EXPECT_TRUE(fwtest::nearRel(*got[k].variance, *want[k].variance * scale * scale, 1e-3));
       EXPECT_TRUE(fwtest::nearRel(*got[k].coefficient, *want[k].coefficient, 1e-3));
       ASSERT_EQ(got[k].scores.size(), want[k].scores.size());
-      // Every score shows four significant digits or more at any unit; the unscaled
-      // one is within 0.0005.
+      // Every score shows four significant digits where its 8 columns hold them; below 0.1
+      // and from 1e7 on the exponent form after a name's blanks holds three (d.ddE-dd); the
+      // unscaled one is within 0.0005.
       for (std::size_t i = 0; i < want[k].scores.size(); ++i) {
         const double w = want[k].scores[i] * scale;
-        EXPECT_NEAR(got[k].scores[i], w, 5e-4 * std::fabs(w) + 0.0005 * scale) << i;
+        const double digits = std::fabs(w) >= 0.1 && std::fabs(w) < 1e7 ? 5e-4 : 5e-3;
+        EXPECT_NEAR(got[k].scores[i], w, digits * std::fabs(w) + 0.0005 * scale) << i;
       }
     }
   }

@@ -352,8 +352,8 @@ void accumRun(RunContext& ctx) {
 
   writeTableHead(out);
   spa.raw(spaHead(s.description, n));
-  // Distances are of the data's size: they keep four digits and a blank at any size (the
-  // curve file holds the values).
+  // Distances are of the data's size: they keep a blank and their fields' widths at any
+  // size, with four digits where the field holds them (the curve file holds the values).
   std::string line;
   for (int m = 1; m < n; ++m) {
     const auto& st = curve[m - 1];

@@ -70,8 +70,11 @@ void putFOrE(std::string& out, double v, int w, int d, bool tinyInE = false);
 // within the field, or `out` already ending with one); a value the decimals show exactly,
 // such as 0.5 in "0.500", counts as shown. Else the fixed form with more decimals (a small
 // value) or fewer (a large one) that does so within w; else the exponent form 1PE with as
-// many digits as w holds, never fewer than kReportDigits, the field widened only when w
-// cannot hold that. Zero (and a value that is not finite) is written as Fw.d writes it.
+// many digits as w holds. A field too narrow for kReportDigits digits that way keeps its
+// width: it shows fewer, in 1PE or in the fixed form without its optional zero, whichever
+// shows more (-0.05387 after a digit in 8 columns is " -.05387", -7.684E-10 " -8.E-10"),
+// and asterisks only where neither shows one. Zero (and a value that is not finite) is
+// written as Fw.d writes it.
 inline constexpr int kReportDigits = 4;
 void putReportValue(std::string& out, double v, int w, int d);
 void putE(std::string& out, double v, int w, int d, int scale = 0,  // Ew.d, 1PEw.d,
