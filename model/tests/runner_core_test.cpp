@@ -468,9 +468,11 @@ TEST_F(RunnerTest, AnEmptyErrorFileSaysWhatFailed) {
 // lines before it are left out, and the report's line ends become sentence breaks.
 TEST(RefusedImport, TheLinesFromTheFileOnFlowAsOneText) {
   const std::vector<std::string> lines = {"Error reading CSV file.",
-                                          "Error in matrix definition lines.", "/d/sites.csv",
+                                          "Error in matrix definition lines.",
+                                          "/d/sites.csv",
                                           "line 1: expected the rows' label, as in \"30,Plots\"",
-                                          "A plain table goes in elsewhere.  ", "Then: more"};
+                                          "A plain table goes in elsewhere.  ",
+                                          "Then: more"};
   EXPECT_EQ(refusedImportText(lines, "/d/sites.csv"),
             "/d/sites.csv, line 1: expected the rows' label, as in \"30,Plots\". A plain table "
             "goes in elsewhere. Then: more");

@@ -2,6 +2,8 @@
 // editor, the Result window's editable report, the find field, and the line edits, spin
 // boxes and lists of a setup dialog; a letter alone still types, and Alt with a menu's letter
 // still opens the menu.
+#include "fenwix/kit/alt_keys.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -17,7 +19,6 @@
 #include <QTextEdit>
 
 #include "fenwix/dialogs/nms_setup_form.h"
-#include "fenwix/kit/alt_keys.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
@@ -70,7 +71,7 @@ TEST(AltKeys, TheMatrixCellEditorTakesTheLetterAloneOnly) {
   QTableView* grid = m->StringGrid1;
   m->SelectCell(0, MatrixModel::kFixedRows, false);
   grid->setFocus();
-  QTest::keyClick(grid, Qt::Key_Y, Qt::ShiftModifier);
+  QTest::keyClick(grid, 'Y');
   auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->text(), QStringLiteral("Y"));

@@ -11,8 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTextBlock>
 #include <QTableView>
+#include <QTextBlock>
 #include <QValidator>
 #include <filesystem>
 
