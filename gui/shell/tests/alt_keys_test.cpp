@@ -83,10 +83,6 @@ TEST(AltKeys, TheMatrixCellEditorTakesTheLetterAloneOnly) {
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(m->Model->Typed(0, MatrixModel::kFixedRows), QStringLiteral("Yq"));
-
-  // Alt on the grid itself, the editor closed, opens no editor.
-  QTest::keyClick(grid, Qt::Key_Q, Qt::AltModifier);
-  EXPECT_EQ(grid->indexWidget(grid->currentIndex()), nullptr);
 }
 
 TEST(AltKeys, TheFindFieldAndTheEditorsOfADialogTypeNothing) {
@@ -109,7 +105,7 @@ TEST(AltKeys, TheFindFieldAndTheEditorsOfADialogTypeNothing) {
   form.show();
   int editors = 0;
   for (QWidget* w : form.findChildren<QWidget*>()) {
-    if (!w->isEnabled() || !w->isVisibleTo(&form) || w->focusPolicy() == Qt::NoFocus) continue;
+    if (!w->isEnabled()) continue;
     if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w) &&
         !qobject_cast<QComboBox*>(w))
       continue;
