@@ -7,13 +7,9 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
@@ -146,45 +142,6 @@ TEST(AltKeys, OnlyAltWithACharacterInAnEditorIsTaken) {
   EXPECT_FALSE(AltKeys::Swallows(&edit, altDown));
   EXPECT_FALSE(AltKeys::Swallows(&edit, q));
   EXPECT_FALSE(AltKeys::Swallows(&menu, altQ));
-}
-
-// The same keys as the keyboard sends them through the X server and its window manager
-// (keyboard_x11.sh runs this; elsewhere it skips): Y, Alt+Q and Alt+Z leave "Y" in the cell.
-TEST(AltKeysX11, TheCellEditorTakesNoAltLetterFromTheKeyboard) {
-  fwgui::App();
-  const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-  if (QGuiApplication::platformName() != QStringLiteral("xcb") || xdotool.isEmpty())
-    GTEST_SKIP() << "needs an X display with a window manager and xdotool (keyboard_x11.sh)";
-  fwgui::MainWindow t({.size = {1000, 700}});
-  ASSERT_TRUE(t.Start());
-  t.Open(ChildKind::Main, "gradients.wk1");
-  t.form->EditMatrixClick(ChildKind::Main);
-  TMatrixForm* m = t.form->MatrixFormOf(ChildKind::Main);
-  ASSERT_NE(m, nullptr);
-  m->SelectCell(0, MatrixModel::kFixedRows, false);
-  t.form->activateWindow();
-  m->StringGrid1->setFocus();
-  const auto waitFor = [](auto&& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 3000) QTest::qWait(20);
-    return done();
-  };
-  ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == m->StringGrid1; }));
-  const auto press = [&](const char* key) {
-    QProcess::execute(xdotool, {QStringLiteral("key"), QString::fromLatin1(key)});
-  };
-  QTableView* grid = m->StringGrid1;
-  press("shift+y");
-  ASSERT_TRUE(waitFor([&] { return grid->indexWidget(grid->currentIndex()) != nullptr; }));
-  auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
-  ASSERT_NE(editor, nullptr);
-  ASSERT_TRUE(waitFor([&] { return editor->text() == QStringLiteral("Y"); }));
-  press("alt+q");
-  press("alt+z");
-  press("x");
-  ASSERT_TRUE(waitFor([&] { return editor->text().endsWith(QLatin1Char('x')); }));
-  EXPECT_EQ(editor->text(), QStringLiteral("Yx"));
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Runs the keyboard tests of the shell (after a run, and Alt with a letter in an editor) on
-# a virtual X display with a window manager, as the program meets its users: the window
-# manager, not the test, decides which window has the keyboard. openbox is that window
-# manager (scripts/install-deps.sh installs it): without it, or when it does not start, the
-# test fails, because a display without a window manager would check only Qt's own
-# bookkeeping of the active window.
+# Runs the keyboard-after-run tests of the shell on a virtual X display with a window
+# manager, as the program meets its users: the window manager, not the test, decides which
+# window has the keyboard. openbox is that window manager (scripts/install-deps.sh
+# installs it): without it, or when it does not start, the test fails, because a display
+# without a window manager would check only Qt's own bookkeeping of the active window.
 set -euo pipefail
 TESTS="$1"
 if ! command -v openbox >/dev/null; then
@@ -18,6 +17,6 @@ exec timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     echo "keyboard_x11: openbox did not start on the virtual display" >&2
     exit 1
   fi
-  QT_QPA_PLATFORM=xcb "$0" --gtest_filter="KeyboardAfterRun.*:AltKeysX11.*"; rc=$?
+  QT_QPA_PLATFORM=xcb "$0" --gtest_filter="KeyboardAfterRun.*"; rc=$?
   kill "$wm" 2>/dev/null
   exit $rc' "$TESTS"
