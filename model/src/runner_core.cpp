@@ -288,6 +288,29 @@ std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* li
   return text;
 }
 
+std::string refusedImportText(const std::vector<std::string>& lines, const fs::path& importFile) {
+  const auto trimmed = [](std::string_view l) {
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.remove_suffix(1);
+    return l;
+  };
+  const std::string name = importFile.string();
+  std::size_t at = 0;
+  while (at < lines.size() && (name.empty() || trimmed(lines[at]) != name)) ++at;
+  if (at + 1 >= lines.size()) return {};
+  // The report's lines are its layout, not sentences: joined as the box wraps them, each
+  // line a sentence of its own unless it ends one already.
+  std::string text = name;
+  std::string_view sep = ", ";
+  for (std::size_t i = at + 1; i < lines.size(); ++i) {
+    const std::string_view l = trimmed(lines[i]);
+    if (l.empty()) continue;
+    text += sep;
+    text += l;
+    sep = std::string_view(".!?:").find(l.back()) == std::string_view::npos ? ". " : " ";
+  }
+  return text;
+}
+
 EngineRunner::EngineRunner(fs::path programDir, fs::path startIn, RunnerHost& host)
     : programDir_(std::move(programDir)), startIn_(std::move(startIn)), host_(host) {
   platform::SetWorkingFolder(startIn_);
@@ -445,7 +468,8 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   if (host_.endBeep()) host_.beep(false);
   out.resultPresent = fileExists(file(files::kResult));
   if (errorFile) {
-    reportFailure(out, keptBefore, aside, notBack, platform::SpaceRefusals() != refusalsBefore);
+    reportFailure(out, keptBefore, aside, notBack, platform::SpaceRefusals() != refusalsBefore,
+                  req.importFile);
     return out;
   }
   if (!committed) {
@@ -685,9 +709,12 @@ bool EngineRunner::newResult(const RunRequest& req, const platform::FileStamp& b
 }
 
 void EngineRunner::reportFailure(RunOutcome& out, bool reportKept, const std::string& aside,
-                                 const std::string& notBack, bool diskRefused) {
+                                 const std::string& notBack, bool diskRefused,
+                                 const fs::path& importFile) {
   out.stage = RunStage::EngineFailed;
   out.message = errorBoxText(file(files::kError), &out.errorLines, diskRefused);
+  if (const std::string refusal = refusedImportText(out.errorLines, importFile); !refusal.empty())
+    out.message = refusal + "\r";
   // Each note on a line of its own, also after the message of an empty error file.
   const auto addLine = [&out](const std::string& line) {
     if (!out.message.empty() && out.message.back() != '\r') out.message += '\r';

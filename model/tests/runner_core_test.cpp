@@ -529,6 +529,24 @@ TEST_F(RunnerTest, AnEmptyErrorFileSaysWhatFailed) {
   }
 }
 
+// A refused import is told from the line naming its file on, as one text: the code's fixed
+// lines before it are left out, and the report's line ends become sentence breaks.
+TEST(RefusedImport, TheLinesFromTheFileOnFlowAsOneText) {
+  const std::vector<std::string> lines = {"Error reading CSV file.",
+                                          "Error in matrix definition lines.",
+                                          "/d/sites.csv",
+                                          "line 1: expected the rows' label, as in \"30,Plots\"",
+                                          "A plain table goes in elsewhere.  ",
+                                          "Then: more"};
+  EXPECT_EQ(refusedImportText(lines, "/d/sites.csv"),
+            "/d/sites.csv, line 1: expected the rows' label, as in \"30,Plots\". A plain table "
+            "goes in elsewhere. Then: more");
+  // No line names the file, nothing follows its line, or no import: the box keeps its lines.
+  EXPECT_EQ(refusedImportText(lines, "/d/other.csv"), "");
+  EXPECT_EQ(refusedImportText({"Error reading CSV file.", "/d/sites.csv"}, "/d/sites.csv"), "");
+  EXPECT_EQ(refusedImportText(lines, ""), "");
+}
+
 TEST_F(RunnerTest, LibraryProblemsGiveTheirMessages) {
   struct Case {
     const char* name;

@@ -63,6 +63,12 @@ constexpr const char* kSecondSkipped =
 constexpr const char* kSecondTaken = "     the first matrix was imported as the second matrix.";
 constexpr const char* kSecondImported =
     "     The file's second matrix was imported as the new second matrix.";
+// A file whose head is not the matrix layout's counts (a plain table, as spreadsheets and R's
+// write.csv save it) is told where such a table goes in.
+constexpr const char* kPlainTableHint =
+    "A plain table (the column names in its first line, then one line per sample unit with "
+    "its name first) goes in through File > Import Matrix with the format \"List (Database)\", "
+    "the method \"Create list format spreadsheet\" and the delimiter \"Comma\".";
 
 struct Run {
   RunContext& ctx;
@@ -251,6 +257,8 @@ bool Run::importCsv(LineReader& in, WkOutput& out) {
     ctx.fail(ctx.err.code, ofFile ? fw::eng::CTX_RDCSV : ctx.err.context, ctx.err.row,
              ctx.err.name);
     if (ofFile) ctx.err.detail = opt.ImportName + (where.empty() ? "" : "\n" + where);
+    if (ofFile && opt.FileType == kCsv && ctx.err.code == kErrDefinition)
+      ctx.err.detail += std::string("\n") + kPlainTableHint;
     return false;
   }
   if (!writeSheet(out, m)) return false;

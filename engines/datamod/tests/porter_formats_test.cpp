@@ -1161,6 +1161,13 @@ TEST(PorterImport, WorksheetsNoEngineReadsAreRefusedAtImport) {
        with(kImport, {"FileType=4"}),
        "Error reading CSV file.\r\nError reading variable types.\r\n@in.txt\r\nline 3: expected "
        "an empty field and a type (Q, C or M) for each of the 2 columns, found \"X\"\r\n"},
+      {"comma-delimited, a plain table as R's write.csv saves it",
+       "\"\",\"Acer\",\"Betula\"\n\"1\",1,2\n\"2\",3,4\n", with(kImport, {"FileType=4"}),
+       "Error reading CSV file.\r\nError in matrix definition lines.\r\n@in.txt\r\nline 1: "
+       "expected the number of rows and the rows' label, as in \"30,Plots\"\r\nA plain table "
+       "(the column names in its first line, then one line per sample unit with its name first) "
+       "goes in through File > Import Matrix with the format \"List (Database)\", the method "
+       "\"Create list format spreadsheet\" and the delimiter \"Comma\".\r\n"},
       {"comma-delimited, counts larger than the file",
        "32767,Plots\r\n2,Species\r\n,Q,Q\r\n,A,B\r\nr1,1,2\r\n", with(kImport, {"FileType=4"}),
        "Error reading CSV file.\r\nThe counts of rows and columns are larger than the file "

@@ -61,9 +61,12 @@ bool RunForm(FileCommandHost& host, Args&&... args) {
 }
 
 // `writesReport`: the run replaces RESULT.TXT, so unsaved result text is guarded first.
-void RunEngine(FileCommandHost& host, const char* engine, bool writesReport = true) {
+// `importFile`: the file an import reads, whose refusal the box then tells from its name on.
+void RunEngine(FileCommandHost& host, const char* engine, bool writesReport = true,
+               const std::string& importFile = {}) {
   model::RunRequest request;
   request.name = engine;
+  request.importFile = importFile;
   if (!GuardRun(host, request, writesReport)) return;
   host.DoFunction(request);
 }
@@ -280,7 +283,7 @@ void DoImport(FileCommandHost& host) {
   }
   // Every import may write a report (a comma-delimited one lists the names it shortened or
   // gave again), so unsaved result text is guarded first.
-  RunEngine(host, format->importEngine);
+  RunEngine(host, format->importEngine, true, o.ImportName);
 }
 
 void DoExportClick(FileCommandHost& host, gui::ChildKind kind) {

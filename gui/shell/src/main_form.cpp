@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fenwix/dialogs/startin_form.h"
+#include "fenwix/kit/alt_keys.h"
 #include "fenwix/kit/keyboard_return.h"
 #include "fenwix/kit/qt_services.h"
 #include "fenwix/model/optionsfile.h"
@@ -130,6 +131,9 @@ void TMainForm::FormCreate() {
   layout->addWidget(MdiArea, 1);
   setCentralWidget(central);
   new KeyboardReturn(*this);  // a child of the window
+  // Alt with a character types nothing in any editor of the program, dialogs included: the
+  // filter is on the application for as long as the window, its parent, lives.
+  qApp->installEventFilter(new AltKeys(this));
   CreateBottomBar();
   layout->addWidget(BottomPanel);
 

@@ -44,6 +44,13 @@ constexpr const char* kResultFilter = "Result file (*.txt)|*.txt|All files (*.*)
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// The lines a pane shows: its blocks, less the empty one after a last line's end.
+int LineCount(const QPlainTextEdit* pane) {
+  const QTextDocument* doc = pane->document();
+  const int blocks = doc->blockCount();
+  return doc->lastBlock().text().isEmpty() ? blocks - 1 : blocks;
+}
+
 QPlainTextEdit* PaneOf(TTextForm* t, ChildKind kind) {
   return kind == ChildKind::Col ? t->RichEdit2 : t->RichEdit1;
 }
@@ -424,7 +431,7 @@ std::string TMainForm::AppendedReport() const {
 bool TMainForm::AppendResult() {
   TChildParams& r = ChildParams[ChildKind::Result];
   TTextForm* text = TextFormOf(ChildKind::Result);
-  const int before = text ? text->RichEdit1->document()->blockCount() : 0;
+  const int appended = text ? LineCount(text->RichEdit1) : 0;
   // The run's report the window shows: RESULT.TXT, or the report of a failed run set aside.
   const std::string result = AppendedReport();
   bool named = false;  // a results file chosen just now
@@ -457,9 +464,10 @@ bool TMainForm::AppendResult() {
   r.Editing = false;
   OpenAText(ChildKind::Result);
   if (TTextForm* shown = TextFormOf(ChildKind::Result)) {
-    // The start of the appended run comes to the top of the window.
+    // Down by the lines the file has now less those appended: the start of the appended
+    // run comes to the top of the window (the panes do not wrap, so a line is a step).
     QScrollBar* bar = shown->RichEdit1->verticalScrollBar();
-    bar->setValue(std::min(bar->maximum(), before - 1));
+    bar->setValue(std::max(0, LineCount(shown->RichEdit1) - appended));
   }
   UpdateMenus();
   UpdatePanels();

@@ -3,7 +3,6 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
@@ -66,15 +65,6 @@ TTextForm::TTextForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(main
 bool TTextForm::eventFilter(QObject* watched, QEvent* event) {
   const bool pane = watched == RichEdit1 || watched == RichEdit2;
   const bool view = watched == RichEdit1->viewport() || watched == RichEdit2->viewport();
-  // Alt with a character is the menus' key: the menu bar takes one it binds before the pane
-  // sees it, and one that opens no menu types nothing either (an editable report keeps
-  // its text), as in the desktop's editors. AltGr, which types characters, is no Alt here.
-  if (pane && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    const Qt::KeyboardModifiers mods = key->modifiers();
-    if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !key->text().isEmpty())
-      return true;
-  }
   if ((pane && event->type() == QEvent::KeyRelease) ||
       (view && event->type() == QEvent::MouseButtonRelease))
     main_.EditClick();

@@ -47,8 +47,9 @@ bool HasAnchor(const QTextDocument& document, const QString& name) {
   return false;
 }
 
-// The help context numbers of the code: every constant named k...Help..., every number
-// handed straight to the help (ShowHelp, ShowContext, SetHelpContext, AddHelpKey, a
+// The help context numbers of the code: every constant named k...Help... (a table of them
+// included), every number handed straight to the help (ShowHelp, ShowContext,
+// SetHelpContext, AddHelpKey, a dialog's buttons with Help, the help property of a form, a
 // helpContext default, a menu entry's "HelpContext"), and the numbers that the tables of
 // transformations, relativizations, file formats and hint dialogs hold.
 std::map<int, std::string> ContextsInCode() {
@@ -58,6 +59,8 @@ std::map<int, std::string> ContextsInCode() {
       QRegularExpression(
           QStringLiteral(R"(\b(?:ShowHelp|ShowContext|SetHelpContext)\(\s*(\d+)\s*\))")),
       QRegularExpression(QStringLiteral(R"(\bAddHelpKey\([^;()]*,\s*(\d+)\s*\))")),
+      QRegularExpression(QStringLiteral(R"(\b\w*HelpButtons\([^;()]*,\s*(\d+)\s*\))")),
+      QRegularExpression(QStringLiteral(R"(\bk\w*Help\w*Property\s*,\s*(\d+)\b)")),
       QRegularExpression(QStringLiteral(R"(\b[hH]elpContext\s*=\s*(\d+)\b)")),
       QRegularExpression(QStringLiteral(R"("HelpContext"\)?,\s*(\d+)\b)"))};
   for (const char* top : {"gui", "model"}) {
@@ -66,6 +69,13 @@ std::map<int, std::string> ContextsInCode() {
       if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       if (e.path().string().find("/tests/") != std::string::npos) continue;
       const QString text = QString::fromStdString(ReadAll(e.path()));
+      // A table of contexts: every number between its braces.
+      static const QRegularExpression table(
+          QStringLiteral(R"(\bk\w*Help\w*\s*\[\s*\d*\s*\]\s*=\s*\{([^}]*)\})"));
+      static const QRegularExpression number(QStringLiteral(R"(\b\d+\b)"));
+      for (auto it = table.globalMatch(text); it.hasNext();)
+        for (auto n = number.globalMatch(it.next().captured(1)); n.hasNext();)
+          found.emplace(n.next().captured(0).toInt(), e.path().filename().string());
       for (const QRegularExpression& pattern : patterns)
         for (auto it = pattern.globalMatch(text); it.hasNext();) {
           const QRegularExpressionMatch m = it.next();
@@ -98,7 +108,7 @@ TEST(HelpPages, EveryContextInTheCodeOpensItsPageAtItsPlace) {
   std::map<int, std::string> contexts = ContextsInCode();
   ASSERT_GT(contexts.size(), 100u);  // the scan found the constants
   // What the scan must find: numbers written in each of the ways it looks for.
-  for (int context : {1, 15, 18, 4511, 4580, 11003})
+  for (int context : {1, 15, 18, 3030, 3031, 4511, 4521, 4527, 4538, 4543, 4580, 4589, 11003})
     EXPECT_TRUE(contexts.count(context)) << context;
   for (const auto& [context, page] : index.Entries()) contexts.emplace(context, "contexts.txt");
   fwgui::FakeMessages messages;

@@ -201,6 +201,45 @@ TEST(ImportExportWindow, CondensedAndListFilesTakeTheMatrixOutAndBack) {
   }
 }
 
+// A plain table as R's write.csv saves it, refused as Comma-Separated-Values: the box says,
+// as flowing text, where the file fails and where such a table goes in, without the error
+// report's fixed lines; through that door (List (Database), "Create list format
+// spreadsheet", comma) the same file is imported.
+TEST(ImportExportWindow, APlainTableIsToldWhereItGoesInAndGoesInThere) {
+  fwgui::MainWindow w({.programDir = fwtest::programDir(), .engines = true});
+  ASSERT_TRUE(w.Start());
+  const fs::path table = w.work / "sites.csv";
+  fwtest::writeFile(table, "\"\",\"Acer\",\"Betula\"\n\"1\",1,2\n\"2\",3,4.5\n\"3\",0,6\n");
+  w.f.dialogs.script.push_back(ChooseFormat(4));
+  w.f.files.answers.push_back(QString::fromStdString(table.string()));
+  w.form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
+  EXPECT_FALSE(fs::exists(w.work / fw::files::kTemp));
+  ASSERT_EQ(w.f.messages.shown.size(), 1u);
+  EXPECT_EQ(w.f.messages.shown[0].toStdString(),
+            table.string() +
+                ", line 1: expected the number of rows and the rows' label, as in \"30,Plots\". "
+                "A plain table (the column names in its first line, then one line per sample "
+                "unit with its name first) goes in through File > Import Matrix with the format "
+                "\"List (Database)\", the method \"Create list format spreadsheet\" and the "
+                "delimiter \"Comma\".\r");
+
+  w.f.dialogs.script.push_back(ChooseFormat(3));
+  w.f.files.answers.push_back(QString::fromStdString(table.string()));
+  w.f.dialogs.script.push_back([](QDialog& d) {
+    auto& form = static_cast<fw::dialogs::TImportDatabaseForm&>(d);
+    form.MethodRadioGroup->SetItemIndex(1);
+    form.RowsEdit->setText(QStringLiteral("Sites"));
+    form.ColsEdit->setText(QStringLiteral("Trees"));
+    form.CommaCheckBox->setChecked(true);
+    return fwgui::PressOk(form);
+  });
+  w.form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
+  ASSERT_TRUE(fs::exists(w.work / fw::files::kTemp)) << w.f.messages.shown.back().toStdString();
+  const fw::eng::Matrix m = fwtest::readMatrix(w.work / fw::files::kTemp);
+  EXPECT_EQ(m.xmat, (std::vector<float>{1, 2, 3, 4.5f, 0, 6}));
+  EXPECT_EQ(m.colname[1], "Betula  ");
+}
+
 // Compact data: the export writes the main matrix with a species file's numbers, and
 // the import (the compact data engine) builds the same matrix from that file.
 TEST(ImportExportWindow, CompactDataTakeTheMatrixOutAndBack) {

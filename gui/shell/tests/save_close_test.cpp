@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTextBlock>
 #include <QValidator>
 #include <filesystem>
 
@@ -374,6 +376,48 @@ TEST(UnsavedWork, AppendResultsCollectsEachRunOnce) {
   EXPECT_FALSE(t.form->AppendResult());
   EXPECT_TRUE(t.f.messages.saw(QStringLiteral("Could not append")));
   EXPECT_TRUE(t.form->Child(ChildKind::Result).Temporary);
+}
+
+// After each append the Result window shows the results file with the start of the run just
+// appended at its top: line 1 after the first, the first line after the earlier runs after the
+// next, however long each report.
+TEST(UnsavedWork, AppendResultsScrollsTheAppendedRunToTheTop) {
+  EditFixture t;
+  const auto report = [&t](const std::string& name, int lines) {
+    std::string text;
+    for (int i = 1; i <= lines; ++i) text += name + " line " + std::to_string(i) + "\r\n";
+    fwtest::writeFile(t.work / fw::files::kResult, text);
+    fwgui::TMainFormTestAccess::ShowRunResult(*t.form);
+  };
+  const auto top = [&t] {
+    const QPlainTextEdit* pane = t.form->TextFormOf(ChildKind::Result)->RichEdit1;
+    return pane->cursorForPosition(QPoint(2, 2)).block().text().toStdString();
+  };
+  report("PCA", 146);
+  ASSERT_TRUE(t.form->Child(ChildKind::Result).Temporary);
+  EXPECT_EQ(top(), "PCA line 1");
+  t.f.files.answers.push_back(QString::fromStdString((t.work / "day.txt").string()));
+  ASSERT_TRUE(t.form->AppendResult());
+  EXPECT_EQ(top(), "PCA line 1");
+
+  report("Summary", 60);
+  t.f.messages.answers.push_back(mrYes);
+  ASSERT_TRUE(t.form->AppendResult());
+  EXPECT_EQ(t.form->TextFormOf(ChildKind::Result)->RichEdit1->blockCount(), 146 + 60 + 1);
+  EXPECT_EQ(top(), "Summary line 1");
+  EXPECT_EQ(t.form->TextFormOf(ChildKind::Result)->RichEdit1->verticalScrollBar()->value(), 146);
+
+  // An edited report whose last line has no end is appended with one: still its start on top.
+  report("NMS", 40);
+  QPlainTextEdit* pane = t.form->TextFormOf(ChildKind::Result)->RichEdit1;
+  QStringList edited;
+  for (int i = 1; i <= 50; ++i) edited << QStringLiteral("Edited line %1").arg(i);
+  pane->setPlainText(edited.join(QLatin1Char('\n')));
+  pane->document()->setModified(true);
+  t.f.messages.answers.push_back(mrYes);
+  ASSERT_TRUE(t.form->AppendResult());
+  EXPECT_EQ(fwtest::readFile(t.work / "day.txt").substr(0, 3), "PCA");
+  EXPECT_EQ(top(), "Edited line 1");
 }
 
 TEST(UnsavedWork, ATemporaryResultIsOfferedForAppendingBeforeItIsReplaced) {

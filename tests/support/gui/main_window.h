@@ -73,6 +73,8 @@ class TMainFormTestAccess {
   static fw::gui::TChildParams& Record(fw::gui::TMainForm& form, fw::gui::ChildKind kind) {
     return form.ChildParams[kind];
   }
+  // Shows the RESULT.TXT in the working folder as a finished run does (unsaved).
+  static void ShowRunResult(fw::gui::TMainForm& form) { form.OpenResultFile(); }
   // Ends the matrix window's editing as its End Edit button does.
   static void EndEdit(fw::gui::TMainForm& form, fw::gui::ChildKind kind) {
     form.MatrixEndEditClick(kind);

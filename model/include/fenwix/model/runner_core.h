@@ -46,6 +46,8 @@ struct RunRequest {
   // them: the run replaces those.
   std::vector<fs::path> shownFiles;
   bool exportOnly = false;  // PORTER exporting a matrix: it makes no new matrix
+  // An import's file: its refusal is told from the line that names this file on, as one text.
+  fs::path importFile;
 };
 
 // The files of the working folder that the run of `request` writes or replaces besides its
@@ -173,6 +175,11 @@ std::string groupsFileText(const std::string& matrixPath, std::string_view varia
 std::string errorBoxText(const fs::path& errorFile, std::vector<std::string>* lines = nullptr,
                          bool diskRefused = false);
 
+// The refusal of an import, from the error file's `lines`: the line that names `importFile`
+// and the lines after it (where the engine says what it found there) as one flowing text,
+// without the code's fixed lines before them. Empty when no line after one names the file.
+std::string refusedImportText(const std::vector<std::string>& lines, const fs::path& importFile);
+
 // What a run killed in `folder` left, finished under the run lock as its journal says (the
 // engines' scratch files it left removed), as a program does when it starts there, before
 // it shows any of the folder's files. The message
@@ -230,8 +237,9 @@ class EngineRunner {
   // `aside`: where the run's own unfinished report was set aside, empty for none.
   // `notBack`: the note that the last run's files could not all be put back yet.
   // `diskRefused`: the disk refused a write of the run for want of room.
+  // `importFile`: the file of an import (RunRequest::importFile).
   void reportFailure(RunOutcome& out, bool reportKept, const std::string& aside,
-                     const std::string& notBack, bool diskRefused);
+                     const std::string& notBack, bool diskRefused, const fs::path& importFile);
   // The result files of a run that succeeded.
   void collectResults(const RunRequest& request, RunOutcome& out);
 
