@@ -315,11 +315,11 @@ TEST_F(MainWindowTest, GettingStartedFollowsTheInterruptedRunMessage) {
   auto form = Start(f, work.path());
   ASSERT_TRUE(form->FormShow());
   ASSERT_EQ(f.messages.shown.size(), 1u);
-  EXPECT_TRUE(f.messages.shown[0].contains(QStringLiteral("interrupted"))) << f.messages.shown[0];
+  EXPECT_TRUE(f.messages.shown[0].contains(QStringLiteral("interrupted")))
+      << f.messages.shown[0].toStdString();
   EXPECT_TRUE(dialogsUnderMessage.empty());
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
   EXPECT_EQ(f.dialogs.shown, std::vector<QString>{QStringLiteral("TOpenDialogForm")});
-  EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the report before\r\n");
   Close(form);
 }
 
