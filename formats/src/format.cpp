@@ -151,6 +151,14 @@ void putI(std::string& out, long long v, int w, int m) {
   justify(out, s, w);
 }
 
+void putApartI(std::string& out, long long v, int w) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  const int need = static_cast<int>(r.ptr - buf);
+  const bool apart = out.empty() || out.back() == ' ';
+  putI(out, v, std::max(w, apart ? need : need + 1));
+}
+
 void putF(std::string& out, double v, int w, int d) {
   if (d < 0 || d > kMaxDecimals) return stars(out, w);
   if (!std::isfinite(v)) return putSpecial(out, v, w);

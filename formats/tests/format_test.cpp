@@ -311,6 +311,26 @@ TEST(Format, FixedOrExponentFieldsKeepABlankBefore) {
   }
 }
 
+// A count after a text is kept apart from it: Iw while the number leaves a blank in the
+// field or the text ends with one; else a blank and the number in the columns it takes.
+TEST(Format, ACountNeverRunsIntoTheTextBeforeIt) {
+  struct Case {
+    const char* before;
+    long long v;
+    const char* want;
+  } cases[] = {
+      {"test,", 999, "  999"},      {"test,", 9999, " 9999"},   {"test,", 15999, " 15999"},
+      {"test,", 123456, " 123456"}, {"test,", -9999, " -9999"}, {"test, ", 15999, "15999"},
+      {"", 15999, "15999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << c.before << "\" " << c.v);
+    std::string s = c.before;
+    fw::eng::putApartI(s, c.v, 5);
+    EXPECT_EQ(s, std::string(c.before) + c.want);
+  }
+}
+
 // A small value keeps the fixed form only when its decimals show it as closely as
 // that many significant digits would; otherwise it takes the exponent form of the
 // same width rather than reading as zero or losing most of its digits.

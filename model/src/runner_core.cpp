@@ -41,6 +41,11 @@ std::string upper(std::string s) {
   return s;
 }
 
+// An add-in is a library by its extension (as the engines' own), else a program.
+bool isAddInProgram(const fs::path& module) {
+  return upper(module.extension().string()) != upper(files::kLibrarySuffix);
+}
+
 bool fileExists(const fs::path& p) {
   std::error_code ec;
   return fs::exists(p, ec);
@@ -375,7 +380,7 @@ bool EngineRunner::runDll(const std::string& name, bool addIn, RunOutcome& out) 
   bool program = false;
   if (addIn) {
     path = name;
-    program = upper(path.extension().string()) != upper(files::kLibrarySuffix);
+    program = isAddInProgram(path);
   } else {
     path = programDir_ / (name + files::kLibrarySuffix);
   }
@@ -474,12 +479,18 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   }
   if (!committed) {
     out.stage = RunStage::EngineFailed;
+    const bool diskFull =
+        platform::SpaceRefusals() != refusalsBefore || platform::DiskFull(startIn_);
+    const bool addInQuiet = req.addInRun && !evidence && !diskFull;
     if (evidence)
       out.message = "The results of this run could not be put in place (" + why + ").";
+    else if (addInQuiet)
+      out.message = msg::AddInWroteNoResults(FileNamePart(req.name), isAddInProgram(req.name),
+                                             out.programStatus);
     else
-      out.message = msg::NoReport(platform::SpaceRefusals() != refusalsBefore ||
-                                  platform::DiskFull(startIn_));
-    if (keptBefore) out.message += std::string("\r") + msg::kReportKept;
+      out.message = msg::NoReport(diskFull);
+    if (keptBefore)
+      out.message += std::string("\r") + (addInQuiet ? msg::kReportBeforeStays : msg::kReportKept);
     if (!aside.empty()) out.message += "\r" + msg::UnfinishedReportAside(aside);
     if (!notBack.empty()) out.message += "\r" + notBack;
     host_.showError(out.message);

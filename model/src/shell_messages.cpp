@@ -99,6 +99,18 @@ std::string NoReport(bool diskFull) {
   return "The analysis ended without writing its report or an error message.";
 }
 
+std::string AddInWroteNoResults(std::string_view module, bool program, int status) {
+  constexpr int kHangUp = 128 + 1;  // SIGHUP: its terminal window closed
+  std::string how = "ended";
+  if (program && (status == kHangUp || status < 0))
+    how = "ended when its window was closed";
+  else if (program && status != 0)
+    how = "ended with exit status " + std::to_string(status);
+  return "The add-in " + std::string(module) + " " + how +
+         " and wrote no results: no report (RESULT.TXT) and no new matrix (TEMP.CSV, "
+         "TEMP2.CSV).";
+}
+
 std::string InterruptedRunUndone(std::string_view aside) {
   std::string text =
       "The last analysis in this folder was interrupted before its results were all in place: "

@@ -113,6 +113,54 @@ TEST_F(AddInRun, ScriptWritingTempCsvGivesANewMatrix) {
   EXPECT_EQ(out.programStatus, 4);
 }
 
+// TEMP.CSV may end its lines with LF alone, as a Linux script writes them: the same matrix.
+TEST_F(AddInRun, TempCsvWithLfLineEndsGivesTheSameMatrix) {
+  const fs::path script = modules / "lf.sh";
+  writeScript(script,
+              "#!/bin/sh\n"
+              "printf '2,plots\\n1,species\\n,Q\\n,Acer\\np1,1\\np2,2.5\\n' > TEMP.CSV\n");
+  const RunOutcome out = Run(script);
+  EXPECT_EQ(out.stage, RunStage::Succeeded);
+  ASSERT_TRUE(out.newMatrix[0]);
+  WkSheet sheet(work / fw::files::kTemp);
+  sheet.SetupIndex(true);
+  EXPECT_EQ(sheet.Params.ColNames, std::vector<std::string>{"Acer"});
+  std::string text;
+  ASSERT_TRUE(sheet.GetCell(1, 5, text));
+  EXPECT_EQ(text, "2.5");
+}
+
+// An add-in that ends without an error report and writes no results (no report, no new
+// matrix) is named, with how it ended: what it writes is its own business, so the message
+// says no more than that it wrote none. The report before stays, and the message says so.
+TEST_F(AddInRun, AnAddInThatWroteNothingIsNamed) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* how;
+  } cases[] = {
+      {"quiet.sh", "exit 0", "The add-in quiet.sh ended and wrote no results"},
+      {"failing.sh", "exit 3", "The add-in failing.sh ended with exit status 3 and wrote no "},
+      {"closed.sh", "kill -HUP $$", "The add-in closed.sh ended when its window was closed and"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path script = modules / c.name;
+    writeScript(script, std::string("#!/bin/sh\n") + c.body + "\n");
+    fwtest::writeFile(work / fw::files::kResult, "the report before");
+    host.errors.clear();
+    const RunOutcome out = Run(script);
+    EXPECT_NE(out.stage, RunStage::Succeeded);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0].find(c.how), 0u) << host.errors[0];
+    EXPECT_NE(host.errors[0].find("no report (RESULT.TXT) and no new matrix"), std::string::npos);
+    EXPECT_NE(host.errors[0].find("\rRESULT.TXT still holds the report of the run before."),
+              std::string::npos)
+        << host.errors[0];
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the report before");
+  }
+}
+
 // Without a display, or without a terminal program, the run is refused with what is missing
 // and what to do; the module never runs and the report before stays.
 TEST_F(AddInRun, NoTerminalRefusesTheRunPlainly) {

@@ -249,10 +249,21 @@ void stressFileHeader(eng::TextOut& str, bool randomized, std::string_view title
 void stressTableHeader(eng::TextOut& out, int realRuns, int randRuns) {
   out.write(
       "(/,/,'STRESS IN RELATION TO DIMENSIONALITY (Number of Axes)' / 68('-') /"
-      " 10X,'Stress in real data',10X,'Stress in randomized data' /"
-      " 7X,I10,' run(s)',15X,'Monte Carlo test,',I5,' runs' /"
-      " 6X,25('-'),2X,35('-') / 'Axes',2('  Minimum     Mean  Maximum'),'      p' / 68('-'))",
-      {realRuns, randRuns});
+      " 10X,'Stress in real data',10X,'Stress in randomized data')",
+      {});
+  // (7X,I10,' run(s)',15X,'Monte Carlo test,',I5,' runs'), the count of randomized runs
+  // kept apart from the comma when it fills its five columns.
+  std::string runs;
+  eng::putX(runs, 7);
+  eng::putI(runs, realRuns, 10);
+  eng::putA(runs, " run(s)");
+  eng::putX(runs, 15);
+  eng::putA(runs, "Monte Carlo test,");
+  eng::putApartI(runs, randRuns, 5);
+  eng::putA(runs, " runs");
+  out.line(runs);
+  out.write("(6X,25('-'),2X,35('-') / 'Axes',2('  Minimum     Mean  Maximum'),'      p' / 68('-'))",
+            {});
 }
 
 void stressTableRow(eng::TextOut& out, eng::TextOut& str, int k, const StressSummary& s) {

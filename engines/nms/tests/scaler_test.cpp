@@ -630,7 +630,8 @@ TEST_F(ScalerRun, ShuffledDataWithAnEmptyUnitAreShuffledAgainAndCounted) {
 
 // The most randomized runs the dialog takes, 15999, on a tiny matrix with few iterations:
 // the run numbers pass 9999 (up to 16001 here), and the run log's run column, its heads
-// and rules widen to five places; the captions count of 15999; p counts the
+// and rules widen to five places; the captions count of 15999, and so does the stress
+// table's head, apart from its comma; p counts the
 // randomized runs of the log against the best real stress.
 TEST_F(ScalerRun, RandomizedRunsUpTo15999WidenTheRunLogAndCountInTheCaption) {
   auto o = nmsOptions();
@@ -656,7 +657,8 @@ TEST_F(ScalerRun, RandomizedRunsUpTo15999WidenTheRunLogAndCountInTheCaption) {
   const std::string r = file(fw::files::kResult);
   EXPECT_NE(r.find("         9.      15999 = Number of runs with randomized data\r\n"),
             std::string::npos);
-  EXPECT_NE(r.find("                2 run(s)               Monte Carlo test,15999 runs\r\n"),
+  // The count that fills its five columns keeps a blank after the comma.
+  EXPECT_NE(r.find("                2 run(s)               Monte Carlo test, 15999 runs\r\n"),
             std::string::npos);
   const std::string dashes(71, '-');
   const std::string head =

@@ -14,6 +14,7 @@ namespace {
 
 using fw::eng::atLeastObserved;
 using fw::eng::putA;
+using fw::eng::putApartI;
 using fw::eng::putF;
 using fw::eng::putFOrE;
 using fw::eng::putI;
@@ -420,10 +421,18 @@ void monteCarloRows(TextOut& out, std::span<const std::array<float, 6>> table, s
 }
 
 void monteCarloHead(TextOut& out, std::size_t runs) {
-  out.write(
-      "(A,/,30X,'Randomized data',/,12X,'Real data',4X,'Monte Carlo test,',I5,' runs',/,"
-      "11X,A,2X,A)",
-      {dashes(60), static_cast<int>(runs - 1), dashes(12), dashes(27)});
+  out.write("(A,/,30X,'Randomized data')", {dashes(60)});
+  // (12X,'Real data',4X,'Monte Carlo test,',I5,' runs'), the count of randomized runs kept
+  // apart from the comma when it fills its five columns.
+  std::string line;
+  putX(line, 12);
+  putA(line, "Real data");
+  putX(line, 4);
+  putA(line, "Monte Carlo test,");
+  putApartI(line, static_cast<long long>(runs) - 1, 5);
+  putA(line, " runs");
+  out.line(line);
+  out.write("(11X,A,2X,A)", {dashes(12), dashes(27)});
 }
 
 }  // namespace

@@ -97,8 +97,8 @@ class SectionReader {
   // The chain as one path through all items: entries 1..n, none repeated or naming
   // its own item, exactly one negative entry (the last leaf). Returns -1 when it is one,
   // else the 0-based position of the entry to blame, so that the message names the line
-  // that is wrong: an entry out of range, naming its own item, or a second last leaf;
-  // of two entries naming one item, the one whose repair makes the chain whole (the
+  // that is wrong: an entry out of range or naming its own item; of two entries naming
+  // one item, or of two last leaves, the one whose repair makes the chain whole (the
   // later one when neither or both do); the entry that leads back to item 1 in a one-way
   // file; else the first entry the path does not reach.
   static long long order(const std::vector<long long>& chain, bool fromFirst, std::vector<int>& out,
@@ -109,16 +109,13 @@ class SectionReader {
     for (long long i = 0; i < n; ++i) {
       const long long e = chain[i];
       if (e < 0) {
-        if (last >= 0) return i;
+        // Of two last leaves, the one whose repair makes the chain whole, as for repeats.
+        if (last >= 0) return blamed(chain, fromFirst, weighRepeats, last, i);
         last = i;
         continue;
       }
       if (e < 1 || e > n || e - 1 == i) return i;
-      if (namedBy[e - 1] >= 0)
-        return weighRepeats && repairs(chain, fromFirst, namedBy[e - 1]) &&
-                       !repairs(chain, fromFirst, i)
-                   ? namedBy[e - 1]
-                   : i;
+      if (namedBy[e - 1] >= 0) return blamed(chain, fromFirst, weighRepeats, namedBy[e - 1], i);
       namedBy[e - 1] = i;
     }
     if (last < 0) return fromFirst && namedBy[0] >= 0 ? namedBy[0] : 0;
@@ -142,6 +139,15 @@ class SectionReader {
     for (long long i = 0; i < n; ++i)
       if (!reached[i]) return i;
     return 0;
+  }
+
+  // Of two entries that clash (`earlier` before `later`), the one to blame: the earlier
+  // when only its repair makes the chain whole, else the later.
+  static long long blamed(const std::vector<long long>& chain, bool fromFirst, bool weigh,
+                          long long earlier, long long later) {
+    return weigh && repairs(chain, fromFirst, earlier) && !repairs(chain, fromFirst, later)
+               ? earlier
+               : later;
   }
 
   // Whether giving entry `at` another value makes the chain one path: the value of an

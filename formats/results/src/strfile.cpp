@@ -19,6 +19,8 @@ namespace {
 constexpr std::size_t kFieldWidth = 9;
 constexpr std::size_t kRealColumn = 0;      // columns 1-9
 constexpr std::size_t kRandMinColumn = 27;  // columns 28-36, then 37-45 and 46-54
+constexpr std::size_t kFieldsReal = 3;      // the real data's lowest, mean and highest stress
+constexpr std::size_t kFieldsBoth = 6;      // and the randomized runs' three
 constexpr int kHeadLines = 4;
 constexpr int kAbortPollEvery = 50;
 
@@ -81,14 +83,19 @@ ReadResult readStressFile(const std::filesystem::path& file, StressCurves& out,
     if (line.empty()) continue;
     const int stored = static_cast<int>(out.points.size());
     const ReadResult bad{ReadStatus::Invalid, stored == 0 ? 0 : stored + kHeadLines + 1};
+    // Every field of the line must be a number, those the plot draws and the real data's
+    // mean and highest stress alike: a line damaged in any of them is refused.
+    float values[kFieldsBoth] = {};
+    const std::size_t fields = out.HasRandomizedData ? kFieldsBoth : kFieldsReal;
+    for (std::size_t k = 0; k < fields; ++k)
+      if (!numberField(line, k * kFieldWidth, values[k])) return bad;
     StressPoint p;
-    if (!numberField(line, kRealColumn, p.RealStress)) return bad;
+    p.RealStress = values[kRealColumn / kFieldWidth];
     out.MaxRealStress = std::max(out.MaxRealStress, p.RealStress);
     if (out.HasRandomizedData) {
-      if (!numberField(line, kRandMinColumn, p.RandomizedMin) ||
-          !numberField(line, kRandMinColumn + kFieldWidth, p.RandomizedMean) ||
-          !numberField(line, kRandMinColumn + 2 * kFieldWidth, p.RandomizedMax))
-        return bad;
+      p.RandomizedMin = values[kRandMinColumn / kFieldWidth];
+      p.RandomizedMean = values[kRandMinColumn / kFieldWidth + 1];
+      p.RandomizedMax = values[kRandMinColumn / kFieldWidth + 2];
       out.MaxRandomizedStress = std::max(out.MaxRandomizedStress, p.RandomizedMax);
     }
     out.points.push_back(p);

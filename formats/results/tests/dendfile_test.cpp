@@ -168,6 +168,10 @@ TEST(DendrogramFile, RefusesDamagedFiles) {
       {"chain entry repeating a later line's", denWith(13, chainRecord(4)), 13},
       {"chain naming its own item", denWith(15, chainRecord(3)), 15},
       {"two last leaves", denWith(17, chainRecord(-5)), 17},
+      // A line before the last leaf damaged into a last leaf: that line, not the true
+      // last leaf's below it, is the one whose repair makes the chain whole.
+      {"last leaf marked early", denWith(13, chainRecord(-3)), 13},
+      {"last leaf marked early, next line", denWith(14, chainRecord(-5)), 14},
       {"no last leaf", denWith(16, chainRecord(1)), 16},
       {"chain of two loops",
        crlf({"Dendprep", "", countRecord(4), "a", "b", "c", "d", fusionRecord(1, 2, 1),

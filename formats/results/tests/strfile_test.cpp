@@ -100,6 +100,29 @@ TEST(StressReader, DamagedFilesAreInvalidWithTheLineOfTheMessage) {
   EXPECT_EQ(invalidMessage("S.STR", {ReadStatus::Invalid, 0}), "S.STR invalid stress file.");
 }
 
+// A field that is no number is refused in whichever column it stands, also one the plot
+// does not draw (the real data's mean and highest), naming its line once a record is stored.
+TEST(StressReader, EveryColumnIsANumberOrTheFileIsInvalid) {
+  const std::string nan = "      nan";
+  for (const bool randomized : {true, false}) {
+    const std::string good = randomized ? bothLine(1, 2, 3, 4, 5, 6) : realLine(1, 2, 3);
+    const std::size_t fields = randomized ? 6 : 3;
+    for (std::size_t k = 0; k < fields; ++k) {
+      SCOPED_TRACE((randomized ? "Both, field " : "Real, field ") + std::to_string(k + 1));
+      std::string damaged = good;
+      damaged.replace(k * 9, 9, nan);
+      Files f;
+      StressCurves out;
+      ReadResult r = readStressFile(f.write(head(randomized, "t", 3) + good + damaged), out);
+      EXPECT_EQ(r.status, ReadStatus::Invalid);
+      EXPECT_EQ(r.line, 6);
+      r = readStressFile(f.write(head(randomized, "t", 3) + damaged), out);
+      EXPECT_EQ(r.status, ReadStatus::Invalid);
+      EXPECT_EQ(r.line, 0);  // no record stored yet: the message names no line
+    }
+  }
+}
+
 TEST(StressReader, MissingFileAndAbort) {
   Files f;
   StressCurves c;

@@ -53,7 +53,7 @@ TStartInForm::TStartInForm(const std::string& folder, const gui::Services& servi
   grid->addWidget(StartInDirectoryListBox, 2, 0, 1, 2);
   for (const char* line : {"Select a folder that you have write privileges to.",
                            "Fenwix needs the folder to write temporary files",
-                           "and you're personal Fenwix preferences."})
+                           "and your personal Fenwix preferences."})
     grid->addWidget(new QLabel(QString::fromLatin1(line), this), grid->rowCount(), 0, 1, 2);
 
   auto* buttons = new QHBoxLayout();

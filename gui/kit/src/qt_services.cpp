@@ -12,6 +12,7 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QUrl>
 
@@ -219,6 +220,15 @@ QString QtDesktopService::AssociatedProgram(const QString& extension) {
   return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
 }
 
+model::PrinterList QtPrinterSource::Printers() {
+  model::PrinterList list;
+  for (const QString& name : QPrinterInfo::availablePrinterNames())
+    list.queues.push_back(name.toStdString());
+  list.defaultQueue = QPrinterInfo::defaultPrinterName().toStdString();
+  list.pdfFile = true;  // QPrinter::PdfFormat is part of the print support itself
+  return list;
+}
+
 DefaultServices::DefaultServices() = default;
 
 Services DefaultServices::services() {
@@ -229,6 +239,7 @@ Services DefaultServices::services() {
   s.help = &help_;
   s.probe = &probe_;
   s.desktop = &desktop_;
+  s.printers = &printers_;
   return s;
 }
 

@@ -164,7 +164,7 @@ void TResultWindow::MenuUpdate() {
   Action("SaveGraph")->setEnabled(!graphFileName_.empty());
   Action("Resolution")->setText(QStringLiteral("&Resolution:") + r);
   Action("CopyAsBitmap")->setText(QStringLiteral("Copy as &Bitmap:") + r);
-  // Without a printer nothing can be printed or set up: the items are grey.
+  // Offered while there is anything to print on (the PDF file printer where there is no queue).
   const bool printer = services_.PrinterPresent();
   Action("Print")->setEnabled(printer);
   Action("PrintSetup")->setEnabled(printer);

@@ -157,15 +157,16 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
     return f;
   }
   bool PrinterPresent() const override { return main_.PrinterInstalled(); }
-  // The print dialog starts from the printer and page of the program's Print Setup.
+  // The print dialog starts from the printer and page of the program's Print Setup, on what
+  // the system offers now (the PDF file printer where it has no queue).
   graph::PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int helpContext) override {
-    printer.setPrinterName(main_.Printer().printerName());
-    printer.setPageLayout(main_.Printer().pageLayout());
+    main_.StartPrinter(printer);
     QPrintDialog dialog(&printer, &main_);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, offerSelection);
     AddHelpKey(&dialog, main_.services.help, helpContext);
     if (main_.services.dialogs->Run(dialog) != QDialog::Accepted)
       return graph::PrintRange::Cancelled;
+    main_.PrinterChosen(printer);
     return printer.printRange() == QPrinter::Selection ? graph::PrintRange::Selection
                                                        : graph::PrintRange::All;
   }

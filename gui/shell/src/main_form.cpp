@@ -13,7 +13,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -206,10 +205,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     FormResize();
   } else if (watched == MdiArea->viewport() && event->type() == QEvent::Paint && !Painted &&
              StartInWritable) {
-    // The first paint: the Getting Started dialog, once the paint is over.
+    // The first paint: the Getting Started dialog, once the paint is over and the start's
+    // own messages (an interrupted run put right, a file not reopened) have been answered:
+    // a paint under one of those boxes leaves it to the end of FormShow.
     Painted = true;
-    if (!Settings.MainOptions.SuppressOpeningMsg)
-      QTimer::singleShot(0, this, [this] { GettingStartedDialog(); });
+    if (StartupDone) QTimer::singleShot(0, this, [this] { OpeningMessage(); });
   } else if (event->type() == QEvent::MouseButtonPress) {
     auto* panel = qobject_cast<QLabel*>(watched);
     if (panel && panel->parent() == BottomPanel) {
@@ -250,12 +250,18 @@ bool TMainForm::FormShow() {
   // the windows reopen the folder's files, so no window shows a killed run's scores.
   if (const std::string settled = model::settleInterruptedRun(StartInFolder); !settled.empty())
     services.messages->Show(QString::fromStdString(settled), MsgIcon::Warning, MsgButtons::Ok);
+  CheckPrinters();  // before the settings, which give the page its orientation
   ReadSettings();
   LoadIniFiles();
   ProjectModified = false;
   SetCaption();
-  CheckPrinters();
+  StartupDone = true;
+  if (Painted) QTimer::singleShot(0, this, [this] { OpeningMessage(); });
   return true;
+}
+
+void TMainForm::OpeningMessage() {
+  if (!Settings.MainOptions.SuppressOpeningMsg) GettingStartedDialog();
 }
 
 // The working folder is this program's for its whole life: a second program (or fenwix-run)
@@ -299,7 +305,7 @@ void TMainForm::ReadSettings() {
   graphDisplay_[1]->setChecked(Settings.GraphFileDisplay == 1);
   graphDisplay_[2]->setChecked(Settings.GraphFileDisplay == 2);
 
-  if (!QPrinterInfo::availablePrinterNames().isEmpty())
+  if (HasPrinter)
     printer_->setPageOrientation(Settings.PrinterOrientation == 1 ? QPageLayout::Landscape
                                                                   : QPageLayout::Portrait);
   RestorePlacement(this, Settings.MainWindow);
@@ -385,8 +391,6 @@ void TMainForm::LoadIniFiles() {
 void TMainForm::SetCaption() {
   setWindowTitle(QString::fromStdString(model::MainCaption(VersionText, ProjectFileName)));
 }
-
-void TMainForm::CheckPrinters() { HasPrinter = !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
 void TMainForm::UpdateProjectModified() { ProjectModified = !ProjectFileName.empty(); }
 

@@ -1,6 +1,8 @@
 // File > Print: a matrix (all data or the selected block) or the text of a graph-file or
 // result pane (all lines or the selection) printed as plain lines on the text device,
-// with the gauge library's progress window offering to cancel; and File > Print Setup.
+// with the gauge library's progress window offering to cancel; and File > Print Setup. Every
+// print starts on what the system offers at that moment: its queues, read afresh, or the PDF
+// file printer, which a machine without a queue prints on.
 #include <QPageSetupDialog>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -12,6 +14,7 @@
 
 #include "fenwix/dialogs/font_form.h"
 #include "fenwix/kit/help_key.h"
+#include "fenwix/kit/qt_services.h"
 #include "fenwix/kit/text_device.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/shell/gauge_session.h"
@@ -49,7 +52,41 @@ int FieldsAcross(const TextDevice& device) {
   return field > 0 ? device.PageWidth() / field - 1 : 0;
 }
 
+// Points `printer` at the queue, or at the PDF file printer for an empty name, keeping its page.
+void PrintOn(QPrinter& printer, const model::PrinterInUse& use) {
+  const QPageLayout page = printer.pageLayout();
+  const QString queue = QString::fromStdString(use.queue);
+  if (queue.isEmpty())
+    printer.setOutputFormat(QPrinter::PdfFormat);
+  else if (printer.outputFormat() == QPrinter::PdfFormat || printer.printerName() != queue)
+    printer.setPrinterName(queue);
+  printer.setPageLayout(page);
+}
+
 }  // namespace
+
+void TMainForm::CheckPrinters() {
+  const model::PrinterList now =
+      services.printers ? services.printers->Printers() : QtPrinterSource().Printers();
+  HasPrinter = model::PrintingOffered(now);
+  printerInUse_ = model::StartingPrinter(printerInUse_, now);
+  PrintOn(*printer_, printerInUse_);
+}
+
+void TMainForm::PrinterChosen(const QPrinter& printer) {
+  const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+  printerInUse_ = {pdf ? std::string() : printer.printerName().toStdString(), true};
+  if (&printer == printer_.get()) return;
+  PrintOn(*printer_, printerInUse_);
+  if (pdf) printer_->setOutputFileName(printer.outputFileName());
+}
+
+void TMainForm::StartPrinter(QPrinter& printer) {
+  CheckPrinters();
+  PrintOn(printer, printerInUse_);
+  printer.setPageLayout(printer_->pageLayout());
+  if (printerInUse_.queue.empty()) printer.setOutputFileName(printer_->outputFileName());
+}
 
 std::vector<QRect> MatrixPrintBands(const QRect& block, int fieldsAcross) {
   const int across = std::max(1, fieldsAcross);
@@ -77,6 +114,7 @@ void TMainForm::PrintAFile(FileItem item) {
   const bool offer =
       matrix ? selected.width() * selected.height() > 1 : pane->textCursor().hasSelection();
 
+  CheckPrinters();
   QPrintDialog dialog(printer_.get(), this);
   dialog.setOption(QAbstractPrintDialog::PrintSelection, offer);
   dialog.setPrintRange(QAbstractPrintDialog::AllPages);
@@ -85,6 +123,7 @@ void TMainForm::PrintAFile(FileItem item) {
     RunBusy = false;
     return;
   }
+  PrinterChosen(*printer_);
   const bool selection = offer && printer_->printRange() == QPrinter::Selection;
   std::unique_ptr<GaugeSession> gauge = LoadGauge();
   if (!gauge) {
@@ -164,6 +203,7 @@ void TMainForm::PrintAFile(FileItem item) {
 
 void TMainForm::PrintSetupClick() {
   if (RunBusy) return;
+  CheckPrinters();
   QPageSetupDialog dialog(printer_.get(), this);
   services.dialogs->Run(dialog);
 }

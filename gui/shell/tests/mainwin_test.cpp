@@ -23,6 +23,7 @@
 #include "fenwix/dialogs/message_forms.h"
 #include "fenwix/dialogs/startin_form.h"
 #include "fenwix/kit/qt_services.h"
+#include "fenwix/model/kept_outputs.h"
 #include "fenwix/model/menu_state.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/startin.h"
@@ -144,7 +145,9 @@ TEST_F(MainWindowTest, OpensMatrixAndGraphFileAndReopensThemNextTime) {
 TEST_F(MainWindowTest, FolderThatIsAFileBringsUpStartInAndWritesNothing) {
   fwtest::writeFile(work / "plain", "data");
   fwgui::Fakes f;
-  f.dialogs.script.push_back([](QDialog& d) {
+  QStringList labels;
+  f.dialogs.script.push_back([&labels](QDialog& d) {
+    for (const QLabel* l : d.findChildren<QLabel*>()) labels << l->text();
     static_cast<fw::dialogs::TStartInForm&>(d).Button2->click();  // Cancel
     return d.result();
   });
@@ -152,6 +155,7 @@ TEST_F(MainWindowTest, FolderThatIsAFileBringsUpStartInAndWritesNothing) {
   EXPECT_FALSE(form->FormShow());
   ASSERT_EQ(f.dialogs.shown.size(), 1u);
   EXPECT_EQ(f.dialogs.shown.front(), QStringLiteral("StartInForm"));
+  EXPECT_TRUE(labels.contains(QStringLiteral("and your personal Fenwix preferences.")));
   EXPECT_TRUE(f.messages.saw(QStringLiteral("Exiting Fenwix")));
   Close(form);
   EXPECT_EQ(FolderContents(work.path()),
@@ -289,6 +293,34 @@ TEST_F(MainWindowTest, ASecondProgramOnAHeldFolderIsToldAndOfferedAnother) {
   EXPECT_TRUE(next->FormShow());
   EXPECT_TRUE(h.dialogs.shown.empty());
   Close(next);
+}
+
+// A run killed in the folder is put right at the start and said first; the Getting Started
+// dialog waits until that message has been answered, also when the window paints while the
+// message is up (a modal box runs the program's events), and then comes once.
+TEST_F(MainWindowTest, GettingStartedFollowsTheInterruptedRunMessage) {
+  fwtest::writeFile(work / fw::files::kResult, "the report before\r\n");
+  {
+    fw::model::KeptOutputs killed(work.path());
+    std::string why;
+    ASSERT_TRUE(killed.hold({fw::files::kGraphRow}, why)) << why;
+    fwtest::writeFile(work / fw::files::kResult, "the killed run's report\r\n");
+  }  // killed: its kept set stays
+  fwgui::Fakes f;
+  std::vector<QString> dialogsUnderMessage;
+  f.messages.onShow = [&](const QString&) {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    dialogsUnderMessage = f.dialogs.shown;
+  };
+  auto form = Start(f, work.path());
+  ASSERT_TRUE(form->FormShow());
+  ASSERT_EQ(f.messages.shown.size(), 1u);
+  EXPECT_TRUE(f.messages.shown[0].contains(QStringLiteral("interrupted")))
+      << f.messages.shown[0].toStdString();
+  EXPECT_TRUE(dialogsUnderMessage.empty());
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(f.dialogs.shown, std::vector<QString>{QStringLiteral("TOpenDialogForm")});
+  Close(form);
 }
 
 // The program and its windows show the program's own icon, not the toolkit's.

@@ -2,9 +2,11 @@
 // (its text read back with pdftotext): the file name and a blank line first, then the
 // lines as the window holds them, a page break when a page is full, the page number at
 // the foot of every page; a matrix as its 20-character fields, the selected block only
-// when the selection is chosen. Busy runs and a cancelled dialog print nothing.
+// when the selection is chosen. Busy runs and a cancelled dialog print nothing. No printer
+// queue is needed: the PDF file printer prints text and graphs alike.
 #include <QAction>
 #include <QFontMetrics>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPageLayout>
@@ -17,6 +19,8 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/font_form.h"
+#include "fenwix/results/strfile.h"
+#include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/text_form.h"
@@ -50,10 +54,7 @@ std::vector<QStringList> PdfPages(const fs::path& pdf) {
 
 class PrintTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(w.Start());
-    fwgui::TMainFormTestAccess::SetHasPrinter(*form, true);
-  }
+  void SetUp() override { ASSERT_TRUE(w.Start()); }
   // The print dialog of the next print: printing to `pdf` on A4 with 15 mm margins, the
   // selection chosen or not; records whether the selection was offered.
   void PrintTo(const fs::path& pdf, bool selection) {
@@ -252,6 +253,62 @@ TEST_F(PrintTest, NothingPrintsWhileBusyOrWhenTheDialogIsCancelled) {
   form->PrintAFile(FileItem::Result);  // no scripted answer: the dialog is cancelled
   ASSERT_EQ(f.dialogs.shown.size(), 1u);
   EXPECT_FALSE(form->IsRunBusy());
+}
+
+// A machine without a printer queue (the fake printers have none, as most Linux desktops) still
+// prints, to a PDF file: File > Print and Print Setup are offered, and so are a graph window's
+// Print, Print Setup and Page Setup, whose picture lands in the PDF. The system's printers are
+// read afresh at each print, not once at start.
+TEST_F(PrintTest, WithoutAPrinterQueueTextAndGraphsPrintToAPdfFile) {
+  ASSERT_TRUE(f.printers.list.queues.empty());
+  const GraphWindows graphs(*form);
+  fwtest::writeFile(work / "results.txt", "first line\r\nsecond line\r\n");
+  w.Open(ChildKind::Result, "results.txt");
+  form->UpdateMenus();
+  EXPECT_TRUE(form->MenuItem(QStringLiteral("Print1"))->isEnabled());
+  EXPECT_TRUE(form->MenuItem(QStringLiteral("PrintSetup"))->isEnabled());
+  const int readsBefore = f.printers.reads;
+  const fs::path text = work / "text.pdf";
+  PrintTo(text, false);
+  form->MenuItem(QStringLiteral("PrintResult"))->trigger();
+  EXPECT_GT(f.printers.reads, readsBefore);
+  ASSERT_TRUE(fs::exists(text));
+  EXPECT_GT(fs::file_size(text), 0u);
+  EXPECT_EQ(PdfPages(text).at(0).at(1), QStringLiteral("first line"));
+
+  fwtest::writeFile(work / "nms.str",
+                    fw::stress::head(true, "Two axes", 2) +
+                        fw::stress::bothLine(30.5f, 31.0f, 32.0f, 45.0f, 50.0f, 55.5f) +
+                        fw::stress::bothLine(10.0f, 11.0f, 12.0f, 30.0f, 35.0f, 41.0f));
+  form->OpenStress((work / "nms.str").string());
+  form->UpdateMenus();
+  form->MenuItem(QStringLiteral("NMSStress"))->trigger();
+  QWidget* scree = graphs[kStressIndex];
+  ASSERT_TRUE(scree->isVisible());
+  for (const char* item : {"Print", "PrintSetup", "PageSetup"}) {
+    QAction* a = scree->findChild<QAction*>(QString::fromLatin1(item));
+    ASSERT_NE(a, nullptr) << item;
+    EXPECT_TRUE(a->isEnabled()) << item;
+  }
+  const fs::path graph = work / "graph.pdf";
+  PrintTo(graph, false);
+  scree->findChild<QAction*>(QStringLiteral("Print"))->trigger();
+  ASSERT_TRUE(fs::exists(graph));
+  // The page drawn: pdftoppm's picture of it holds the curves' ink.
+  const fs::path png = work / "graph";
+  ASSERT_EQ(
+      QProcess::execute(QStringLiteral("pdftoppm"),
+                        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("20"),
+                         QStringLiteral("-singlefile"), QString::fromStdString(graph.string()),
+                         QString::fromStdString(png.string())}),
+      0);
+  const QImage page(QString::fromStdString(png.string() + ".png"));
+  ASSERT_FALSE(page.isNull());
+  int ink = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) ink += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+  EXPECT_GT(ink, 50);
+  scree->close();
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ void TOrdination3DForm::PrintClick() {
   UpdateKnobPanel();
 }
 
-// The page placement of printed graphs; without a printer there is nothing to place.
+// The page placement of printed graphs, offered while there is anything to print on.
 void TOrdination3DForm::PageSetupClick() {
   if (!host_.PrinterPresent()) return;
   CapturedPicture none({}, scene_.clearColour, box_->logicalDpiY());

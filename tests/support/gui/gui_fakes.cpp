@@ -114,6 +114,7 @@ fw::gui::Services Fakes::services() {
   s.help = &help;
   s.probe = &probe;
   s.desktop = &desktop;
+  s.printers = &printers;
   return s;
 }
 

@@ -84,6 +84,17 @@ struct FakeDesktop final : fw::gui::DesktopService {
   QString AssociatedProgram(const QString&) override { return association; }
 };
 
+// The system's printers as the test sets them: by default no queue at all, the machine that
+// most Linux desktops are, with the PDF file printer. Counts the times they were read.
+struct FakePrinters final : fw::gui::PrinterSource {
+  fw::model::PrinterList list;
+  int reads = 0;
+  fw::model::PrinterList Printers() override {
+    ++reads;
+    return list;
+  }
+};
+
 // Records the name of every engine a run asks for, and runs none.
 struct FakeEngines final : fw::gui::EngineService {
   std::vector<std::string> runs;
@@ -103,6 +114,7 @@ struct Fakes {
   fw::gui::BrowserHelpService help{"", messages};
   FakeProbe probe;
   FakeDesktop desktop;
+  FakePrinters printers;
   fw::gui::Services services();
 };
 

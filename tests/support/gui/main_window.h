@@ -65,7 +65,6 @@ class TMainFormTestAccess {
     form.ProgramActiveProbe = std::move(active);
   }
   // As if the system had a printer installed (or none).
-  static void SetHasPrinter(fw::gui::TMainForm& form, bool has) { form.HasPrinter = has; }
   // Offers TEMP.WK1 (Main) or TEMP2.WK1 (Second) as a finished run does.
   static void OfferNewMatrix(fw::gui::TMainForm& form, fw::gui::ChildKind kind) {
     form.CkTemp(kind);

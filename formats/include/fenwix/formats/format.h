@@ -53,7 +53,11 @@ class ArgCursor;
 
 // ---- single fields: each appends exactly its width to `out` ----------------
 void putI(std::string& out, long long v, int w, int m = -1);  // Iw, Iw.m
-void putF(std::string& out, double v, int w, int d);          // Fw.d
+// Iw kept apart from the text before it: a number that would fill the field (or overflow
+// it) where `out` does not already end with a blank is written after one blank, in as many
+// columns as it takes; so "test,',I5" of 15999 is "test, 15999", of 999 "test,  999".
+void putApartI(std::string& out, long long v, int w);
+void putF(std::string& out, double v, int w, int d);  // Fw.d
 // Fw.d when the value fits; else the exponent form, so that a report field of realistic
 // values never turns into asterisks. Asterisks only when even that cannot hold it (w < 7).
 // With `tinyInE`, a value other than zero that Fw.d would print as zero takes the

@@ -521,7 +521,10 @@ void LayoutBuilder::PixelValues() {
 
 // 19. Title labels.
 void LayoutBuilder::PlaceTitles() {
-  L.TitleLabel = {L.YTitleWidth + left + L.OuterTick + (W - L.YTitleWidth - title.cx) / 2,
+  // A title wider than the plot keeps its start (a margin inside the paint box) and runs
+  // off at its end only.
+  L.TitleLabel = {std::max(left + kMargin,
+                           L.YTitleWidth + left + L.OuterTick + (W - L.YTitleWidth - title.cx) / 2),
                   T + kMargin, 0, 0};
   L.TitleLabel.right = L.TitleLabel.left + title.cx;
   L.TitleLabel.bottom = L.TitleLabel.top + title.cy;
@@ -532,7 +535,8 @@ void LayoutBuilder::PlaceTitles() {
     xAt = {left + W - xTitle.cx, L.CentroidPixelY + T - xTitle.cy - fw - kMargin};
     yAt = {L.CentroidPixelX + left + fw + kMargin, L.TitleHeight + T};
   } else {
-    xAt = {(W - L.YTitleWidth - xTitle.cx - 4) / 2 + L.YTitleWidth + left + 4,
+    xAt = {std::max(left + kMargin,
+                    (W - L.YTitleWidth - xTitle.cx - 4) / 2 + L.YTitleWidth + left + 4),
            T + H - xTitle.cy - kMargin};
     yAt = {left + kMargin,
            (H - L.TitleHeight - L.XTitleHeight - L.YTextLength - 4) / 2 + L.TitleHeight + T};

@@ -142,7 +142,9 @@ ScatterMatrixLayout LayoutScatterMatrix(TScatterMatrixRecord& record, int width,
   const int left = (width - (record.MatrixSize + 2 * kMargin)) / 2;
   out.PaintBox = {left, top, left + record.MatrixSize + 2 * kMargin, top + graphHeight};
   out.TitleShown = o.GraphTitle;
-  const int titleLeft = (record.MatrixSize - titleSize.cx + 2 * kMargin) / 2 + left;
+  // A title wider than the matrix keeps its start and runs off at its end only.
+  const int titleLeft =
+      std::max(left + kMargin, (record.MatrixSize - titleSize.cx + 2 * kMargin) / 2 + left);
   out.Title = {{titleLeft, top + kMargin, titleLeft + titleSize.cx, top + kMargin + titleSize.cy},
                shownTitle};
   // 6. The names down the diagonal, each centred in its cell.

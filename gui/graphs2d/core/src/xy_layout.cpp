@@ -185,7 +185,9 @@ XYLayout LayoutXYPlot(const XYInputs& in, const XYStyle& s) {
   L.Cross = L.Pixel(in.MeanX, in.MeanY);
 
   // Titles in the window.
-  L.TitleLabel = {left + d + L.OuterTick + (boxW - (d + title.cx)) / 2, top + kMargin, 0, 0};
+  // A title wider than the plot keeps its start and runs off at its end only.
+  L.TitleLabel = {std::max(left + kMargin, left + d + L.OuterTick + (boxW - (d + title.cx)) / 2),
+                  top + kMargin, 0, 0};
   L.TitleLabel.right = L.TitleLabel.left + title.cx;
   L.TitleLabel.bottom = L.TitleLabel.top + title.cy;
   L.YTextLength = yTitle.cx + 3;
@@ -197,7 +199,7 @@ XYLayout LayoutXYPlot(const XYInputs& in, const XYStyle& s) {
     const int yl = L.Cross.x + left + fw + kLabelGap;
     L.YTitleLabel = {yl, L.TitleHeight + top, yl + yw, L.TitleHeight + top + yh};
   } else {
-    const int xl = (boxW - (d + xTitle.cx + 4)) / 2 + d + left + 4;
+    const int xl = std::max(left + kMargin, (boxW - (d + xTitle.cx + 4)) / 2 + d + left + 4);
     const int xt = top + boxH - xTitle.cy - kMargin;
     L.XTitleLabel = {xl, xt, xl + xTitle.cx, xt + xTitle.cy};
     const int yt = (boxH - (L.TitleHeight + c + yh + 4)) / 2 + L.TitleHeight + top;

@@ -139,6 +139,27 @@ TEST(ScatterLayout, ThreeAxisGraphAt800x600ByHand) {
   EXPECT_EQ(PlotPixel(L, 0.5f, -1.5f), (Point{267, 486}));
 }
 
+// A title wider than the plot keeps its start inside the paint box (6 pixels in) and runs off
+// at its end only; so does the axis title below. The layout of the example above, with a
+// title of 40 characters (520 pixels: centred it would start at 65 + 222 + 4 + (355 - 65 -
+// 520) div 2 = 176, left of the box at 222) and an axis title of 40 (440 pixels, centred
+// at 214).
+TEST(ScatterLayout, ATitleWiderThanThePlotKeepsItsStart) {
+  Fixture f;
+  const std::string title(40, 'T'), xTitle(40, 'X');
+  f.in.Title = title;
+  f.in.XTitle = xTitle;
+  OrdinationGraph g = threeAxisGraph();
+  const ScatterLayout L = LayoutScatterPlot(g, f.files, f.in);
+  ASSERT_EQ(L.Bounds.left, 222);
+  EXPECT_EQ(L.TitleLabel.left, 228);
+  EXPECT_EQ(L.TitleLabel.right, 228 + 520);
+  EXPECT_EQ(L.XAxisLabel.left, 228);
+  // The short title of the example stays centred.
+  f.in.Title = "NMS of gradients";
+  EXPECT_EQ(LayoutScatterPlot(g, f.files, f.in).TitleLabel.left, 332);
+}
+
 // Ranges 4 (horizontal) and 3 (vertical) under proportion of max: the horizontal axis is
 // 0..100 in steps of 20, the vertical 0..80 in steps of 10, its data range stretched to 3.2.
 TEST(ScatterLayout, ProportionOfMaxStretchesTheShorterAxisToItsLastTick) {

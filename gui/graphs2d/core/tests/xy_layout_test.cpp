@@ -82,6 +82,19 @@ TEST(XYLayout, TicksTitlesAndTickLabelsTakeTheirRoom) {
   EXPECT_EQ(L.YTextLength, 27);
 }
 
+// Titles wider than the box (100 characters, 600 pixels in a 388-pixel box) keep their start
+// 6 pixels inside it and run off at their end only.
+TEST(XYLayout, TitlesWiderThanThePlotKeepTheirStart) {
+  Fixture f;
+  f.in.ClientWidth = f.in.ClientHeight = 400;
+  f.in.Title = std::string(100, 'T');
+  f.in.XTitle = std::string(100, 'X');
+  f.in.YTitle = "Y";
+  const XYLayout L = LayoutXYPlot(f.in, f.style);
+  EXPECT_EQ(L.TitleLabel.left, L.Box.left + 6);
+  EXPECT_EQ(L.XTitleLabel.left, L.Box.left + 6);
+}
+
 TEST(XYLayout, EveryOtherTickRule) {
   EXPECT_TRUE(TickLabelShown(1, 4, true));
   EXPECT_FALSE(TickLabelShown(1, 5, true));

@@ -138,10 +138,18 @@ std::string EmptyErrorFile(std::string_view errorFile, bool diskFull);
 // adds it where it put that report back itself.
 inline constexpr const char* kReportKept =
     "The report of this run was not kept: RESULT.TXT still holds the report of the run before.";
+// The same where the run wrote no report of its own (an add-in that wrote no results).
+inline constexpr const char* kReportBeforeStays =
+    "RESULT.TXT still holds the report of the run before.";
 // A run that could not first keep the last run's files aside does not start.
 std::string CannotKeepLastRun(std::string_view why);
 // An engine that returned without an error report and without a report of its own.
 std::string NoReport(bool diskFull);
+// An add-in `module` (its file name) that ended without an error report and wrote no results
+// (no report, no new matrix): what it writes is its own business, so this says no more than
+// that, and how it ended. `program`: a program, whose exit `status` is known (128 + n for a
+// signal n; a hang-up, or -1, when its window was closed); else a library.
+std::string AddInWroteNoResults(std::string_view module, bool program, int status);
 // What the run found of a run before it that was interrupted (killed), and did with it;
 // `aside` is where a RESULT.TXT that differed from the kept report was set aside.
 std::string InterruptedRunUndone(std::string_view aside);

@@ -60,8 +60,9 @@ struct ReadResult {
 // Line 1 must be "Stress" and line 2 "Both" or "Real" exactly; line 4 holds in
 // columns 1-12 a whole number from 1 up. An empty line stores nothing but counts
 // as one of the lines. The real stress is columns 1-9 and, with randomized data,
-// the randomized lowest, mean and highest are columns 28-36, 37-45 and 46-54; a
-// field holds leading blanks and a number, nothing else. `abort` is polled before
+// the randomized lowest, mean and highest are columns 28-36, 37-45 and 46-54. Every
+// field of a line (columns 10-27 too, which are not drawn) holds leading blanks and a
+// number, nothing else ("nan" is none), or the file is invalid. `abort` is polled before
 // every 50th line (the 1st, the 51st, ...). A file without a data line is invalid.
 ReadResult readStressFile(const std::filesystem::path& file, StressCurves& out,
                           const std::function<bool()>& abort = {});

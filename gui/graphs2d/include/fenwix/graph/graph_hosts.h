@@ -106,6 +106,8 @@ class ResultWindowHost {
   // The font dialog (TrueType fonts only when asked); none when cancelled.
   virtual std::optional<model::TGraphFont> ChooseFont(const model::TGraphFont& font,
                                                       bool trueTypeOnly) = 0;
+  // Whether Print, Print Setup and Page Setup are offered: while there is anything to print
+  // on, a printer queue or the PDF file printer.
   virtual bool PrinterPresent() const = 0;
   // The print dialog for `printer` ("Selection" offered or not); which range was chosen.
   virtual PrintRange PrintDialog(QPrinter& printer, bool offerSelection, int helpContext) = 0;

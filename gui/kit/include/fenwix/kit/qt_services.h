@@ -1,6 +1,6 @@
 // The seams' implementations for the running program: Qt message boxes and file dialogs,
 // dialogs run with exec(), the help pages of the program folder, and the real
-// working-folder probe. (The engine-run service is the main
+// working-folder probe, the system's printers. (The engine-run service is the main
 // window's, in gui/shell.)
 #pragma once
 
@@ -53,6 +53,13 @@ class QtDesktopService final : public DesktopService {
   QString AssociatedProgram(const QString& extension) override;
 };
 
+// The printer queues of the system's print support (QPrinterInfo), and Qt's own PDF file
+// printer, which every installation has.
+class QtPrinterSource final : public PrinterSource {
+ public:
+  model::PrinterList Printers() override;
+};
+
 // All of the above, owned together; `services()` hands out the pointers.
 class DefaultServices {
  public:
@@ -66,6 +73,7 @@ class DefaultServices {
   BrowserHelpService help_{ProgramHelpFolder(), messages_};
   RealFolderProbe probe_;
   QtDesktopService desktop_;
+  QtPrinterSource printers_;
 };
 
 // The message text for display: each "\r\n" and each lone "\r" becomes "\n".

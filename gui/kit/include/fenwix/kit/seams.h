@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "fenwix/model/printers.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/startin.h"
 
@@ -120,6 +121,14 @@ class DesktopService {
   virtual QString AssociatedProgram(const QString& extension) = 0;
 };
 
+// The printers the system offers now: its queues, read afresh at each call, and the PDF file
+// printer.
+class PrinterSource {
+ public:
+  virtual ~PrinterSource() = default;
+  virtual model::PrinterList Printers() = 0;
+};
+
 struct Services {
   MessageService* messages = nullptr;
   FileChooser* files = nullptr;
@@ -128,6 +137,7 @@ struct Services {
   EngineService* engines = nullptr;  // may stay empty until runs are wired
   FolderProbe* probe = nullptr;
   DesktopService* desktop = nullptr;
+  PrinterSource* printers = nullptr;
 };
 
 }  // namespace fw::gui

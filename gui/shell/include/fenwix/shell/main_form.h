@@ -21,6 +21,7 @@
 #include "fenwix/model/advisor.h"
 #include "fenwix/model/menu_state.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/printers.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/save_guard.h"
 #include "fenwix/model/settings.h"
@@ -188,6 +189,14 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void PrintSetupClick();
   QPrinter& Printer() { return *printer_; }  // the page setup every print starts from
   bool PrinterInstalled() const { return HasPrinter; }
+  // Reads the system's printers afresh (a queue added or removed since is seen): whether
+  // printing is offered, and the printer the next print dialog starts on.
+  void CheckPrinters();
+  // After a print dialog's OK: the printer chosen there is the one the next print starts on.
+  void PrinterChosen(const QPrinter& printer);
+  // A graph window's printer before its print dialog: the printers read afresh, then the
+  // printer, page and PDF file that File > Print would start on.
+  void StartPrinter(QPrinter& printer);
   void EditClick() override;  // the Edit menu opens, a key or button comes up in a window
   void UpdateCopy();
   void Copy1Click();
@@ -218,11 +227,11 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   bool FormCloseQuery();
   void FormClose();
   bool HoldWorkingFolder(model::StartInStatus& status);
+  void OpeningMessage();  // the Getting Started dialog unless switched off
   void ReadSettings();
   void WriteSettings();
   void LoadIniFiles();
   void SetCaption();
-  void CheckPrinters();
   void UpdateProjectModified();
   // The graph preferences, histories and graph windows' files as a project or the settings
   // file holds them, gathered from the records and windows, and given back to them.
@@ -407,6 +416,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   std::string ProjectFileName;
   bool ProjectModified = false;
   bool Painted = false;
+  bool StartupDone = false;  // FormShow's reads and messages are over
   bool Closing = false;
   model::SettingsFile Settings;  // preferences, placements, fonts, histories
   model::AnalysisOptions AnalysisOptions = model::DefaultAnalysisOptions;
@@ -435,6 +445,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   int busyCursor_ = 0;
   GraphWindows* graphWindows_ = nullptr;
   std::unique_ptr<QPrinter> printer_;
+  model::PrinterInUse printerInUse_;  // what printer_ prints on
   TReplaceDialog* ReplaceDialog1 = nullptr;
   // The window the next copy takes from (a kind's number; -1 none) and a matrix's block.
   int copyKind_ = -1;
