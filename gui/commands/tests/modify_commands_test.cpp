@@ -65,7 +65,7 @@ class ModifyCommands : public ::testing::Test {
     for (ChildKind k : {ChildKind::Main, ChildKind::Second}) {
       gui::TChildParams& r = host.children[k];
       r.RowEntity = "Stands";
-      r.ColEntity = k == ChildKind::Main ? "Species" : "Variables";
+      r.ColEntity = fw::text::SheetText::fromBytes(k == ChildKind::Main ? "Species" : "Variables");
       r.NumRows = 5;
       r.NumCols = 4;
       r.RowNames = {"s1", "s2", "s3", "s4", "s5"};
@@ -367,7 +367,7 @@ TEST_F(ModifyCommands, BlankValuesAreToldAsBlank) {
 TEST_F(ModifyCommands, BealsPresetFollowsTheMainRowEntity) {
   for (const auto& [entity, item] : {std::pair{"species", 0}, std::pair{"Stands", 1}}) {
     SCOPED_TRACE(entity);
-    host.children[ChildKind::Main].RowEntity = entity;
+    host.children[ChildKind::Main].RowEntity = fw::text::SheetText::fromBytes(entity);
     host.options.RelOptions.RowCol = 1 - item;
     int shown = -1;
     Then<TRelOptionsForm>([&shown](TRelOptionsForm& f) {
