@@ -158,7 +158,7 @@ int writeNote(const std::string& key, std::string_view tag, bool durable = true)
   if (error == 0 && durable && ::fdatasync(fd) != 0) error = errno;
   if (error == 0 && ::rename(temp.c_str(), record.c_str()) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) ::unlink(temp.c_str());
+  if (error != 0) static_cast<void>(RemoveFile(temp));
   return error;
 }
 
@@ -932,7 +932,7 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) 
         // its name made before proves (notedBeforeMade).
         if (const int e = FileStep()) {
           ::close(made);
-          if (::unlink(name.c_str()) == 0 && noted) static_cast<void>(forgetOwn(name));
+          if (RemoveFile(name) == 0 && noted) static_cast<void>(forgetOwn(name));
           noted = false;
           errno = e;
           return -1;

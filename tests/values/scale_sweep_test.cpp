@@ -583,7 +583,7 @@ const char* const kEigenBeyond = "Eigenvalues are beyond single precision (too l
 const char* const kNewMatrix = "Error writing new matrix.";
 const char* const kProductBelow = "A product is below single precision (too small to hold).";
 const char* const kDataBelow = "A value of the data is below single precision (too small to hold).";
-const char* const kCutLevels = "Cut levels out of order, please try again.";
+const char* const kCutLevels = "Cut levels must be whole numbers of thousandths, please try again.";
 const char* const kNotThousandths =
     "of thousandths, the step in which levels and values are compared";
 const Refusals kSquares = {
