@@ -388,6 +388,22 @@ TEST(Platform, OnlyTheProgramsOwnRoomIsEverRemoved) {
   }
 }
 
+namespace {
+
+// The file layer's fault hook in a file of its own, mapped for the test to arm, and named
+// to the layer through its variable.
+fw::platform::FaultRecord* armedFaultHook(const std::filesystem::path& hookFile) {
+  fwtest::writeFile(hookFile, std::string(sizeof(fw::platform::FaultRecord), '\0'));
+  const int fd = ::open(hookFile.c_str(), O_RDWR | O_CLOEXEC);
+  auto* hook = static_cast<fw::platform::FaultRecord*>(::mmap(
+      nullptr, sizeof(fw::platform::FaultRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  ::close(fd);
+  ::setenv(fw::platform::kFaultVariable, hookFile.c_str(), 1);
+  return hook;
+}
+
+}  // namespace
+
 // On a disk without marks, a file of the user's at a name the program keeps for its own
 // hidden files is never taken for the program's, whatever step of the program's the hook
 // fails or kills: the room an engine holds and the list of folders elsewhere, each made,
@@ -401,13 +417,8 @@ TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarks) {
       std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
   ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);  // a record of this test's own
   const fs::path hookFile = hookDir / "faults";
-  fwtest::writeFile(hookFile, std::string(sizeof(fw::platform::FaultRecord), '\0'));
-  const int fd = ::open(hookFile.c_str(), O_RDWR | O_CLOEXEC);
-  auto* hook = static_cast<fw::platform::FaultRecord*>(::mmap(
-      nullptr, sizeof(fw::platform::FaultRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-  ::close(fd);
+  auto* hook = armedFaultHook(hookFile);
   ASSERT_NE(hook, MAP_FAILED);
-  ::setenv(fw::platform::kFaultVariable, hookFile.c_str(), 1);
   const auto arm = [hook](std::uint64_t at, int error) {
     hook->failAt = 0;
     hook->steps = 0;
@@ -488,13 +499,8 @@ TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnADiskWithoutMarks) {
       std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
   ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);  // a record of this test's own
   const fs::path hookFile = hookDir / "faults";
-  fwtest::writeFile(hookFile, std::string(sizeof(fw::platform::FaultRecord), '\0'));
-  const int fd = ::open(hookFile.c_str(), O_RDWR | O_CLOEXEC);
-  auto* hook = static_cast<fw::platform::FaultRecord*>(::mmap(
-      nullptr, sizeof(fw::platform::FaultRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
-  ::close(fd);
+  auto* hook = armedFaultHook(hookFile);
   ASSERT_NE(hook, MAP_FAILED);
-  ::setenv(fw::platform::kFaultVariable, hookFile.c_str(), 1);
   const auto arm = [hook](std::uint64_t at) {
     hook->failAt = 0;
     hook->steps = 0;

@@ -207,14 +207,12 @@ TEST(ExportWorkbook, ReadsBackCellForCell) {
   EXPECT_EQ(ReadWk(dir / "back.wk1"), expected);
 }
 
-// Values single precision cannot hold (below its normal range, above its largest, and a
-// double's smallest) go out to a workbook and come back into the worksheet as the doubles
-// they are, for the analyses to refuse by column: none becomes 0 or infinite on the way.
-TEST(ImportWorkbook, ValuesBeyondSinglePrecisionComeBackExactly) {
-  fwtest::TempDir dir;
-  const std::vector<double> values = {1e-40, -1e-50, 1e39, -3.5e38, 4.9e-324, 0.0005};
+namespace {
+
+// A worksheet of one quantitative column "Poa", a row P1, P2, ... for each value.
+void writeOneColumn(const fs::path& file, const std::vector<double>& values) {
   const int n = static_cast<int>(values.size());
-  WriteWk(dir / "m.wk1", [&](fw::model::WkOut& out) {
+  WriteWk(file, [&](fw::model::WkOut& out) {
     out.WriteWkInteger(0, 0, static_cast<std::int16_t>(n));
     out.WriteWkLabel(0, 1, "Plots");
     out.WriteWkInteger(1, 0, 1);
@@ -226,6 +224,18 @@ TEST(ImportWorkbook, ValuesBeyondSinglePrecisionComeBackExactly) {
       out.WriteWkNumber(4 + i, 1, values[static_cast<std::size_t>(i)]);
     }
   });
+}
+
+}  // namespace
+
+// Values single precision cannot hold (below its normal range, above its largest, and a
+// double's smallest) go out to a workbook and come back into the worksheet as the doubles
+// they are, for the analyses to refuse by column: none becomes 0 or infinite on the way.
+TEST(ImportWorkbook, ValuesBeyondSinglePrecisionComeBackExactly) {
+  fwtest::TempDir dir;
+  const std::vector<double> values = {1e-40, -1e-50, 1e39, -3.5e38, 4.9e-324, 0.0005};
+  const int n = static_cast<int>(values.size());
+  writeOneColumn(dir / "m.wk1", std::vector<double>(values.begin(), values.end()));
   std::string error;
   ASSERT_TRUE(ExportWorkbook(dir / "m.wk1", dir / "out.xlsx", error)) << error;
   ASSERT_TRUE(ImportWorkbook(dir / "out.xlsx", dir / "back.wk1", error)) << error;
@@ -255,18 +265,7 @@ TEST(ImportWorkbook, TheEdgesOfSinglePrecisionComeBackAsTheSameSingles) {
                                      -std::nextafter(kMin, 1.0f),
                                      -std::nextafter(kMax, 0.0f)};
   const int n = static_cast<int>(values.size());
-  WriteWk(dir / "m.wk1", [&](fw::model::WkOut& out) {
-    out.WriteWkInteger(0, 0, static_cast<std::int16_t>(n));
-    out.WriteWkLabel(0, 1, "Plots");
-    out.WriteWkInteger(1, 0, 1);
-    out.WriteWkLabel(1, 1, "Species");
-    out.WriteWkLabel(2, 1, "Q");
-    out.WriteWkLabel(3, 1, "Poa");
-    for (int i = 0; i < n; ++i) {
-      out.WriteWkLabel(4 + i, 0, "P" + std::to_string(i + 1));
-      out.WriteWkNumber(4 + i, 1, values[static_cast<std::size_t>(i)]);
-    }
-  });
+  writeOneColumn(dir / "m.wk1", std::vector<double>(values.begin(), values.end()));
   std::string error;
   ASSERT_TRUE(ExportWorkbook(dir / "m.wk1", dir / "out.xlsx", error)) << error;
   ASSERT_TRUE(ImportWorkbook(dir / "out.xlsx", dir / "back.wk1", error)) << error;
