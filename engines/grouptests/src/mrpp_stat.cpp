@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "fenwix/engine/parallel.h"
 #include "pearson3.h"
@@ -14,33 +16,92 @@
 namespace fw::grouptests {
 
 namespace {
-constexpr int kTriangleChunk = 64;  // rows of the triangle sum between two gauge moves
+constexpr int kTriangleChunk = 256;  // rows of the triangle sum between two gauge moves
 static_assert(kTriangleChunk % kTriangleBlock == 0, "chunks hold whole blocks");
+
+// Two partial sums side by side, added lane by lane: each lane keeps its own pair's
+// terms in order, so the vector form rounds as the scalar one does.
+using Lanes = double __attribute__((vector_size(16)));
+constexpr int kTileRows = 8;               // rows i of one register tile
+constexpr int kTileLanes = kTileRows / 2;  // their Lanes
+constexpr int kTileCols = 3;               // rows j of one register tile
+static_assert(kTriangleBlock % kTileRows == 0, "blocks hold whole tiles");
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= alignof(Lanes), "new aligns the packed block");
+
+Lanes lanesAt(const double* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The dot products of the tile's rows i (columns a.. of the packed block, row k of
+// the block at packed + k * kTriangleBlock) with rows j + r (r < R) over k > j + r,
+// each in k order: first the corner k < j + R that only the lower rows j + r take,
+// then the k that all take, in one pass.
+template <int R>
+void tileDots(const double* packedBlock, int a, const double* d, int n, int j,
+              Lanes (&dot)[kTileCols][kTileLanes]) {
+  // The block comes from new, aligned to 16 bytes, and every tile starts at an even column.
+  const auto* packed = static_cast<const double*>(__builtin_assume_aligned(packedBlock, 16));
+  Lanes acc[R][kTileLanes] = {};
+  const double* rj[R];
+  for (int r = 0; r < R; ++r) rj[r] = d + static_cast<std::size_t>(j + r) * n;
+  for (int r = 0; r < R; ++r)
+    for (int k = j + r + 1; k < j + R; ++k) {
+      const double* col = packed + static_cast<std::size_t>(k) * kTriangleBlock + a;
+      const Lanes b = {rj[r][k], rj[r][k]};
+      for (int l = 0; l < kTileLanes; ++l) acc[r][l] += lanesAt(col + 2 * l) * b;
+    }
+  for (int k = j + R; k < n; ++k) {
+    const double* col = packed + static_cast<std::size_t>(k) * kTriangleBlock + a;
+    Lanes c[kTileLanes];
+#pragma GCC unroll 8
+    for (int l = 0; l < kTileLanes; ++l) c[l] = lanesAt(col + 2 * l);
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) {
+      const Lanes b = {rj[r][k], rj[r][k]};
+#pragma GCC unroll 8
+      for (int l = 0; l < kTileLanes; ++l) acc[r][l] += c[l] * b;
+    }
+  }
+  for (int r = 0; r < R; ++r)
+    for (int l = 0; l < kTileLanes; ++l) dot[r][l] = acc[r][l];
+}
+// The tile's kernel for `cols` rows j (the last tile of a block may hold fewer).
+using TileDots = void (*)(const double*, int, const double*, int, int,
+                          Lanes (&)[kTileCols][kTileLanes]);
+template <std::size_t... C>
+TileDots tileDotsFor(int cols, std::index_sequence<C...>) {
+  constexpr TileDots kernels[] = {tileDots<static_cast<int>(C) + 1>...};
+  return kernels[cols - 1];
+}
+TileDots tileDotsOf(int cols) { return tileDotsFor(cols, std::make_index_sequence<kTileCols>{}); }
 }  // namespace
 
 void triangleSums(std::span<const double> d, int n, int first, int last, std::span<double> tri) {
   constexpr int B = kTriangleBlock;
   const int rows = last - first;
-  // The block's rows interleaved by column (ri[k] of row first + b at k * B + b), so
-  // that one pass over row j serves all of them; rows past `last` stay 0.
+  // The block's rows interleaved by column (d(first + b, k) at k * B + b, which is row
+  // k's own run of columns first.. as the matrix is symmetric), so that one pass over
+  // rows j serves all of them; rows past `last` stay 0.
   std::vector<double> block(static_cast<std::size_t>(n) * B, 0.0);
-  for (int b = 0; b < rows; ++b)
-    for (int k = 0; k < n; ++k)
-      block[static_cast<std::size_t>(k) * B + b] = d[static_cast<std::size_t>(first + b) * n + k];
+  for (int k = first + 1; k < n; ++k)
+    std::copy_n(d.data() + static_cast<std::size_t>(k) * n + first, rows,
+                block.data() + static_cast<std::size_t>(k) * B);
   double sum[B] = {};
-  for (int j = first + 1; j < n; ++j) {
-    const double* rj = d.data() + static_cast<std::size_t>(j) * n;
-    // The dot products of rows i and j over k > j, each added up in k order as a
-    // row-by-row sweep adds it.
-    double dot[B] = {};
-    for (int k = j + 1; k < n; ++k) {
-      const double* col = block.data() + static_cast<std::size_t>(k) * B;
-      for (int b = 0; b < B; ++b) dot[b] += col[b] * rj[k];
+  Lanes dot[kTileCols][kTileLanes];
+  for (int j = first + 1; j < n; j += kTileCols) {
+    const int cols = std::min(kTileCols, n - j);
+    // Tiles of rows i with a pair i < j + cols - 1 left; each row's sum takes its
+    // terms d(i,j) dot(i,j) in j order.
+    for (int a = 0; a < rows && first + a < j + cols - 1; a += kTileRows) {
+      tileDotsOf(cols)(block.data(), a, d.data(), n, j, dot);
+      const int upto = std::min(rows - a, kTileRows);
+      for (int b = 0; b < upto; ++b)
+        for (int r = 0; r < cols; ++r)
+          if (first + a + b < j + r)
+            sum[a + b] += block[static_cast<std::size_t>(j + r) * B + a + b] * dot[r][b / 2][b % 2];
     }
-    const double* cj = block.data() + static_cast<std::size_t>(j) * B;
-    // Only pairs i < j count; each sum still takes its terms in j order.
-    const int upto = std::min(j - first, rows);
-    for (int b = 0; b < upto; ++b) sum[b] += cj[b] * dot[b];
   }
   for (int b = 0; b < rows; ++b) tri[static_cast<std::size_t>(first + b)] = sum[b];
 }

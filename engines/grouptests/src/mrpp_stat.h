@@ -46,8 +46,10 @@ struct MrppResult {
 };
 
 // Rows of the triangle sum that share one pass over the distance matrix: each row
-// of the matrix is read once per block instead of once per row.
-inline constexpr int kTriangleBlock = 8;
+// of the matrix is read once per block instead of once per row, and the block's rows
+// go through it in register tiles of 8 rows i by 3 rows j, so that one read of a
+// value serves many pairs.
+inline constexpr int kTriangleBlock = 32;
 
 // The triangle sums of rows first..last-1 (last - first <= kTriangleBlock) into
 // tri[i] = sum over j > i of d(i,j) * sum over k > j of d(i,k) d(j,k), the inner

@@ -132,33 +132,67 @@ std::vector<double> naiveTriangleRows(const std::vector<double>& d, int n) {
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
-// Every row's sum, and S8 (the rows' sums added in row order), equal to the bit: a
-// change in the order of the additions changes the rows' last bits (S8, a sum of
-// large terms, often absorbs them).
+// A symmetric matrix with a zero diagonal whose off-diagonal values are drawn by
+// `value` from a generator seeded with n.
+template <class Draw>
+std::vector<double> symmetric(int n, Draw value) {
+  std::mt19937_64 gen(20261215 + n);
+  std::vector<double> d(static_cast<std::size_t>(n) * n, 0.0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < i; ++j) d[i * n + j] = d[j * n + i] = value(gen);
+  return d;
+}
+
+// Values of one magnitude, of e^-4 .. e^4, and of 1e-30 .. 1e30 with a sign and some
+// exact zeros: with terms that far apart any change in the order of the additions
+// shows in the last bits of most rows.
+std::vector<double> triangleData(int n, int spread) {
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  switch (spread) {
+    case 0:
+      return symmetric(n, [&](std::mt19937_64& g) { return u(g); });
+    case 1:
+      return symmetric(n, [&](std::mt19937_64& g) { return std::exp(8 * u(g) - 4); });
+    default:
+      return symmetric(n, [&](std::mt19937_64& g) {
+        const double x = std::pow(10.0, 60 * u(g) - 30);
+        const double pick = u(g);
+        return pick < 0.1 ? 0.0 : pick < 0.4 ? -x : x;
+      });
+  }
+}
+
+// Every row's sum, and S8 (the rows' sums added in row order), equal to the bit to
+// the row-by-row sweep: blocks as the statistic takes them, blocks of fewer rows than a
+// tile, blocks that start anywhere, and sizes around the tile, block and chunk lengths
+// (8 and 3 rows by 3 columns, 32 rows, 256 rows), so that the triangular corners, the
+// tiles cut short and the chunk boundary are all met.
 TEST(MrppStatistic, BlockedTriangleSumEqualsTheRowByRowSumToTheBit) {
-  std::mt19937_64 gen(20261215);
-  std::uniform_real_distribution<double> value(0.0, 1.0);
-  // Sizes around the block and chunk lengths, none (but 64) a multiple of the block.
-  for (int n : {1, 2, 3, 5, 8, 9, 15, 17, 63, 64, 65, 71, 130, 203}) {
-    SCOPED_TRACE(n);
-    std::vector<double> d(static_cast<std::size_t>(n) * n, 0.0);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < i; ++j) d[i * n + j] = d[j * n + i] = std::exp(8 * value(gen) - 4);
-    const std::vector<double> want = naiveTriangleRows(d, n);
-    // Blocks as the statistic takes them, and blocks that start anywhere.
-    for (int start : {0, 3}) {
-      std::vector<double> tri(static_cast<std::size_t>(n), 0.0);
-      if (start > 0) triangleSums(d, n, 0, std::min(start, std::max(n - 2, 0)), tri);
-      for (int first = start; first < n - 2; first += kTriangleBlock)
-        triangleSums(d, n, first, std::min(first + kTriangleBlock, n - 2), tri);
-      for (int i = 0; i < n; ++i)
-        ASSERT_EQ(bits(tri[i]), bits(want[i]))
-            << "row " << i << " from " << start << ": " << tri[i] << " against " << want[i];
+  struct Blocks {
+    int start, length;
+  };
+  const Blocks blockings[] = {{0, kTriangleBlock}, {3, kTriangleBlock}, {0, 5}, {7, 13}};
+  for (int n : {0, 1, 2, 3, 4, 5, 8, 9, 11, 15, 17, 31, 32, 33, 35, 63, 65, 71, 130, 203, 300}) {
+    for (int spread = 0; spread < 3; ++spread) {
+      SCOPED_TRACE(testing::Message() << "n " << n << ", spread " << spread);
+      const std::vector<double> d = triangleData(n, spread);
+      const std::vector<double> want = naiveTriangleRows(d, n);
+      const int rows = std::max(n - 2, 0);
+      for (const Blocks& b : blockings) {
+        std::vector<double> tri(static_cast<std::size_t>(n), 0.0);
+        if (b.start > 0) triangleSums(d, n, 0, std::min(b.start, rows), tri);
+        for (int first = b.start; first < rows; first += b.length)
+          triangleSums(d, n, first, std::min(first + b.length, rows), tri);
+        for (int i = 0; i < n; ++i)
+          ASSERT_EQ(bits(tri[i]), bits(want[i]))
+              << "row " << i << ", blocks of " << b.length << " from " << b.start << ": " << tri[i]
+              << " against " << want[i];
+      }
+      double s8 = -1, naive = 0;
+      for (double r : want) naive += r;
+      ASSERT_FALSE(triangleSum(d, n, {}, s8));
+      EXPECT_EQ(bits(s8), bits(naive)) << s8 << " against " << naive;
     }
-    double s8 = -1, naive = 0;
-    for (double r : want) naive += r;
-    ASSERT_FALSE(triangleSum(d, n, {}, s8));
-    EXPECT_EQ(bits(s8), bits(naive)) << s8 << " against " << naive;
   }
 }
 
