@@ -42,6 +42,9 @@ function(fw_add_gtest target)
   # its test program, and a reference table included by several files is included once.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${FW_UNITY_TESTS}
     UNITY_BUILD_BATCH_SIZE ${FW_UNITY_TESTS_BATCH})
+  # Included into a unit, a test file counts as a header to GCC, which then warns of every
+  # test whose fixture is in the file's unnamed namespace.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set_property(GLOBAL APPEND PROPERTY FW_TEST_TARGETS ${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${target} COMMAND ${target})
