@@ -51,24 +51,18 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -E '\.de_DE$$'
 
 # The file readers under libFuzzer (clang), each from its seed corpus. Every target
-# fuzz/fuzz_<name>.cpp gets an equal share of one fixed budget (FUZZ_BUDGET seconds,
-# at least 10 s a target), so the run's length stays put as targets are added.
+# fuzz/fuzz_<name>.cpp gets an equal share of one fixed budget (FUZZ_BUDGET seconds of
+# fuzzing, at least 5 s a target), so the run's length stays put as targets are added;
+# JOBS targets run at a time.
 FUZZ_TARGETS := $(sort $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp)))
-FUZZ_TIME    := $(shell n=$(words $(FUZZ_TARGETS)); t=$$(( $(FUZZ_BUDGET) / (n > 0 ? n : 1) )); echo $$(( t < 10 ? 10 : t )))
+FUZZ_TIME    := $(shell n=$(words $(FUZZ_TARGETS)); t=$$(( $(FUZZ_BUDGET) / (n > 0 ? n : 1) )); echo $$(( t < 5 ? 5 : t )))
 
 $(FUZZ_BUILD)/build.ninja:
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_BUILD_GUI=OFF -DFW_BENCH=OFF -DFW_FUZZ=ON >/dev/null
 
 test-fuzz: deps $(FUZZ_BUILD)/build.ninja
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),fuzz_$(t))
-	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
-	  $(FUZZ_BUILD)/fuzz/fuzz_$$t -max_total_time=$(FUZZ_TIME) -max_len=8192 -rss_limit_mb=2048 \
-	    -timeout=30 -print_final_stats=1 -artifact_prefix=$(CURDIR)/$(FUZZ_BUILD)/ \
-	    $(CURDIR)/$(FUZZ_BUILD)/corpus/$$t $(CURDIR)/fuzz/corpus/$$t 2>$(FUZZ_BUILD)/fuzz_$$t.log \
-	    && { tail -n 12 $(FUZZ_BUILD)/fuzz_$$t.log; echo "fuzz_$$t: no crash in $(FUZZ_TIME) s"; } \
-	    || { tail -n 80 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
-	done
+	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(JOBS) $(FUZZ_TARGETS)
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks

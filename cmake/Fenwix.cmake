@@ -36,6 +36,15 @@ function(fw_add_gtest target)
   # The test code drives the libraries and engines, which keep their own -O2: -O1
   # compiles it in about two thirds of the time, and no result depends on the level.
   target_compile_options(${target} PRIVATE ${FW_TEST_OPTIMIZE})
+  # A test program's files are compiled a few to a unit (FW_UNITY_TESTS_BATCH), since
+  # each file alone spends most of its time on the same GoogleTest and library
+  # templates. So a name at file scope, even in an unnamed namespace, is unique within
+  # its test program, and a reference table included by several files is included once.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${FW_UNITY_TESTS}
+    UNITY_BUILD_BATCH_SIZE ${FW_UNITY_TESTS_BATCH})
+  # Included into a unit, a test file counts as a header to GCC, which then warns of every
+  # test whose fixture is in the file's unnamed namespace.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set_property(GLOBAL APPEND PROPERTY FW_TEST_TARGETS ${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${target} COMMAND ${target})

@@ -50,11 +50,16 @@ trap 'rm -f "$tmp"' EXIT
   # it so): never from Qt's UTF-8 on the same line, which is no worksheet's bytes.
   grep -HnE 'fromBytes\(' "${sources[@]}" | grep -E 'toStdString\(|toUtf8\(\)|toLatin1\(|toLocal8Bit\(' |
     sed 's/$/\tmakes worksheet text of the screen'"'"'s UTF-8/'
-  # A file's own helper that returns such a conversion ("QString Q(const std::string& s) {
-  # return QString::fromStdString(s); }") converts on every line that calls it.
+  # A helper that returns such a conversion ("QString Q(const std::string& s) { return
+  # QString::fromStdString(s); }") converts on every line that calls it: in its own file,
+  # and, defined in a header, in every file that includes the header.
   perl -0777 -ne 'print "$ARGV\t$1\n" while /QString\s+(\w+)\s*\(\s*(?:const\s+)?std::string(?:_view)?\s*&?\s*\w*\s*\)\s*\{\s*return\s+QString::(?:fromStdString|fromLatin1|fromUtf8|fromLocal8Bit)\(/g' "${sources[@]}" |
     while IFS=$'\t' read -r f helper; do
-      grep -HnE "(^|[^A-Za-z0-9_:])$helper\(" "$f" | grep -vE "QString +$helper *\(" |
+      users=("$f")
+      if [[ "$f" == *.h ]]; then
+        mapfile -t -O 1 users < <(grep -lE "#include \"([^\"]*/)?${f##*/}\"" "${sources[@]}")
+      fi
+      grep -HnE "(^|[^A-Za-z0-9_:])$helper\(" "${users[@]}" | grep -vE "QString +$helper *\(" |
         grep -E "$worksheet" | grep -vE "$plumbing" |
         sed "s/\$/\tconverts worksheet text of its own (through $helper)/"
     done

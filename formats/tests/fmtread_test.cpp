@@ -25,7 +25,7 @@ struct Lines {
   }
 };
 
-struct Case {
+struct ReadCase {
   const char* format;
   std::vector<std::string> lines;
   std::size_t values;
@@ -36,7 +36,7 @@ struct Case {
 };
 
 TEST(FormatReader, DescriptorsGroupsAndReversion) {
-  const Case cases[] = {
+  const ReadCase cases[] = {
       {"(A8,3F6.2)",
        {"Plot one   1.5   250-0.125"},
        3,
@@ -80,7 +80,7 @@ TEST(FormatReader, DescriptorsGroupsAndReversion) {
       {"(5X)", {"1", "2"}, 1, ReadStatus::Runaway, "", {}, 1},
       {"(A8,99999(99999X),F2.0)", {"name"}, 1, ReadStatus::Runaway, "", {}, 1},
   };
-  for (const Case& c : cases) {
+  for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.format);
     FormatReader reader(c.format);
     Lines in{c.lines};

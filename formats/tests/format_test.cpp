@@ -26,14 +26,14 @@ using fw::eng::listLine;
 
 namespace {
 
-struct Case {
+struct FormatCase {
   const char* format;
   std::vector<FmtArg> args;
   const char* want;
 };
 
 // clang-format off
-const Case kReference[] = {
+const FormatCase kReference[] = {
     {R"(("F1 |",F8.3,"|"))", {1.2345}, "F1 |   1.234|\r\n"},
     {R"(("F2 |",F6.2,"|"))", {0.125}, "F2 |  0.12|\r\n"},
     {R"(("F3 |",F6.2,"|"))", {0.375}, "F3 |  0.38|\r\n"},
@@ -170,7 +170,7 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
   return out;
 }
 
-std::string run(const Case& c) {
+std::string run(const FormatCase& c) {
   std::string out;
   Format(c.format).write(out, c.args);
   return out;
@@ -179,7 +179,7 @@ std::string run(const Case& c) {
 }  // namespace
 
 TEST(Format, MatchesIndependentReference) {
-  for (const Case& c : kReference) EXPECT_EQ(run(c), c.want) << "format " << c.format;
+  for (const FormatCase& c : kReference) EXPECT_EQ(run(c), c.want) << "format " << c.format;
 }
 
 TEST(Format, MatchesTheReferenceSweep) {

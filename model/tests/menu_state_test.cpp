@@ -81,7 +81,7 @@ Names Plus(Names base, std::initializer_list<const char*> more,
   return base;
 }
 
-struct Case {
+struct MenuCase {
   const char* name;
   MenuInputs in;
   Names expected;
@@ -110,7 +110,7 @@ TEST(MenuState, TableOfStates) {
   MenuInputs secondOnly = With({1});
   secondOnly.numCols = {9, 3};  // Main's columns do not count while it is closed
 
-  const Case cases[] = {
+  const MenuCase cases[] = {
       {"nothing_open", MenuInputs{}, {}},
       {"result_temporary",
        resultTemp,
@@ -206,7 +206,7 @@ TEST(MenuState, TableOfStates) {
        graphs,
        {"ClusterDendogram", "NMSStress", "Graph", "RemoveModule", "SaveProject", "Save1"}},
   };
-  for (const Case& c : cases) {
+  for (const MenuCase& c : cases) {
     SCOPED_TRACE(c.name);
     // Save As holds the project entry, which is always enabled.
     Names expected = c.expected;

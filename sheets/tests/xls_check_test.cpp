@@ -20,7 +20,7 @@ using namespace std::string_literals;
 
 namespace {
 
-fs::path Data(const char* name) { return fwtest::sourceDir() / "sheets/tests/data" / name; }
+fs::path CheckData(const char* name) { return fwtest::sourceDir() / "sheets/tests/data" / name; }
 
 }  // namespace
 
@@ -185,7 +185,7 @@ TEST(ReadXls, StatedLengthsAreCheckedBeforeTheLibraryReads) {
     EXPECT_EQ(error, std::string("The file is not a readable Excel workbook: ") + c.error);
   }
   // A workbook written by another program passes.
-  const std::string real = fwtest::readFile(Data("made_elsewhere.xls"));
+  const std::string real = fwtest::readFile(CheckData("made_elsewhere.xls"));
   EXPECT_EQ(XlsLengthError(reinterpret_cast<const unsigned char*>(real.data()), real.size()), "");
 }
 
@@ -205,12 +205,12 @@ TEST(ReadXls, AChildThatEndsOnAFaultIsTold) {
   limits.childFault = [&](const std::string& what) { faults.push_back(what); };
   Sheet s;
   std::string error;
-  EXPECT_FALSE(ReadInChild(Data("made_elsewhere.xls"), s, error, limits, CrashesOnOpen));
+  EXPECT_FALSE(ReadInChild(CheckData("made_elsewhere.xls"), s, error, limits, CrashesOnOpen));
   EXPECT_EQ(error, "The file is not a readable Excel workbook");
   ASSERT_EQ(faults.size(), 1u);
-  EXPECT_EQ(faults[0], "the child reading " + Data("made_elsewhere.xls").string() +
+  EXPECT_EQ(faults[0], "the child reading " + CheckData("made_elsewhere.xls").string() +
                            " ended on signal " + std::to_string(SIGABRT));
   faults.clear();
-  EXPECT_TRUE(ReadInChild(Data("made_elsewhere.xls"), s, error, limits)) << error;
+  EXPECT_TRUE(ReadInChild(CheckData("made_elsewhere.xls"), s, error, limits)) << error;
   EXPECT_TRUE(faults.empty());
 }

@@ -76,7 +76,7 @@ const char* const kUnderflow =
 
 // The calibration PLACER places new units against: the matrix as CALIB.WK1 and, as its
 // scores, those of a SCALER run on the unscaled units (a run on the scaled ones is refused).
-void writeCalibration(const fwtest::EngineRun& run, const Matrix& m) {
+void writeScaledCalibration(const fwtest::EngineRun& run, const Matrix& m) {
   fwtest::EngineRun scaler("SCALER");
   scaler.main(units(1));
   scaler.set({"NMSRealRuns=1", "NMSStepDown=0", "NMSRandomOption=1", "NMSRandomSeeds=1200"});
@@ -85,14 +85,14 @@ void writeCalibration(const fwtest::EngineRun& run, const Matrix& m) {
   fwtest::writeFile(run / fw::files::kCalibGph, scaler.read(fw::files::kGraphRow));
 }
 
-struct EngineCase {
+struct DistanceEngineCase {
   const char* engine;
   Settings settings;  // with squared Euclidean distances
   bool second = false;
   void (*prepare)(const fwtest::EngineRun&, const Matrix&) = nullptr;
 };
 
-const EngineCase kEngines[] = {
+const DistanceEngineCase kMagnitudeEngines[] = {
     {"GRPDIFF", {"MRPPGroupingMatrix=1", "MRPPVarName=G", "MRPPDistance=7"}, true},
     {"PERMANOVA",
      {"PerMANOVADesign=0", "PerMANOVAFactor1=G", "PerMANOVADistance=7",
@@ -111,11 +111,11 @@ const EngineCase kEngines[] = {
     {"PLACER",
      {"CalibrationDataFile=@CALIB.WK1", "CalibrationScoresFile=@CALIB.GPH", "NmsDistance=7"},
      false,
-     writeCalibration},
+     writeScaledCalibration},
 };
 
 // The engine's run on the units times `scale`; `ran` tells whether it succeeded.
-std::unique_ptr<fwtest::EngineRun> runAt(const EngineCase& c, double scale, bool& ran) {
+std::unique_ptr<fwtest::EngineRun> runAt(const DistanceEngineCase& c, double scale, bool& ran) {
   auto run = std::make_unique<fwtest::EngineRun>(c.engine);
   run->request.expectGraphFiles = false;
   const Matrix m = units(scale);
@@ -134,7 +134,7 @@ std::unique_ptr<fwtest::EngineRun> runAt(const EngineCase& c, double scale, bool
 // drifting statistics as a success. Now each stops with the refusal that names the cause, as
 // a distance too large for single precision stops with error 51.
 TEST(DistanceMagnitudes, EveryEngineRefusesSquaredDistancesSinglePrecisionCannotHold) {
-  for (const EngineCase& c : kEngines) {
+  for (const DistanceEngineCase& c : kMagnitudeEngines) {
     for (double scale : {1e-30, 1e-22, 1e20}) {
       SCOPED_TRACE(std::string(c.engine) + " at " + std::to_string(scale));
       bool ran = true;
@@ -159,7 +159,7 @@ TEST(DistanceMagnitudes, MrppAgreementIsTheSameOnMildlyScaledData) {
   for (double scale : {1.0, kMild}) {
     SCOPED_TRACE(scale);
     bool ran = false;
-    const auto run = runAt(kEngines[0], scale, ran);
+    const auto run = runAt(kMagnitudeEngines[0], scale, ran);
     ASSERT_TRUE(ran) << run->told();
     const std::string text = run->result();
     const double f = scale == 1.0 ? 1.0 : s2;
@@ -173,7 +173,7 @@ TEST(DistanceMagnitudes, MrppAgreementIsTheSameOnMildlyScaledData) {
 // exactly (the scaled values and their squares lose no digit).
 TEST(DistanceMagnitudes, PairwiseWritesMildlyScaledSquaredDistancesExactly) {
   bool ran = false;
-  const auto run = runAt(kEngines[3], kMild, ran);
+  const auto run = runAt(kMagnitudeEngines[3], kMild, ran);
   ASSERT_TRUE(ran) << run->told();
   const Matrix d = fwtest::readMatrix(*run / "dist.wk1");
   ASSERT_EQ(d.nrows, 6);
@@ -187,7 +187,7 @@ TEST(DistanceMagnitudes, PairwiseWritesMildlyScaledSquaredDistancesExactly) {
 // 15 distances, 337/15 times 2^-66.
 TEST(DistanceMagnitudes, OutlierGrandMeanOfMildlyScaledData) {
   bool ran = false;
-  const auto run = runAt(kEngines[4], kMild, ran);
+  const auto run = runAt(kMagnitudeEngines[4], kMild, ran);
   ASSERT_TRUE(ran) << run->told();
   EXPECT_TRUE(fwtest::nearRel(valueBy(run->result(), "= Grand mean", true),
                               337.0 / 15 * kMild * kMild, 1e-5));
@@ -249,7 +249,7 @@ TEST(DistanceMagnitudes, MantelRIsScaleFreeAndZeroVarianceIsOnlyNamedForIt) {
 // rounds no value) its T, A and p are those of the unscaled units, and its deltas those
 // times 2^-200.
 TEST(DistanceMagnitudes, BlockedCarriesTinySquaredDistancesInDoublePrecision) {
-  const EngineCase blocked = {
+  const DistanceEngineCase blocked = {
       "BLOCKED",
       {"MRPPGroupingMatrix=1", "MRPPVarName=G", "BMRPPVarName=B", "BMRPPDistance=7"},
       true};

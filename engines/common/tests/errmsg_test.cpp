@@ -15,7 +15,7 @@ using namespace fw::eng;
 
 namespace {
 
-struct Case {
+struct MessageCase {
   const char* id;
   int code, context, number;
   const char* name;
@@ -24,7 +24,7 @@ struct Case {
 };
 
 // clang-format off
-const Case kCases[] = {
+const MessageCase kCases[] = {
   {"options item", 15, 6, 61, "", ErrorTable::Full,
    "Check for possible\r\n mixed or multiple version numbers of Fenwix.\r\n"
    "Error reading Fenwix options file.\r\nItem:    61\r\n"},
@@ -108,7 +108,7 @@ const Case kCases[] = {
 }  // namespace
 
 TEST(ErrorFile, ExactBytesForATableOfQuadruples) {
-  for (const Case& c : kCases)
+  for (const MessageCase& c : kCases)
     EXPECT_EQ(errorFileText(c.code, c.context, c.number, c.name, c.table), c.want) << c.id;
 }
 

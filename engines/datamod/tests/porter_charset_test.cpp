@@ -30,7 +30,7 @@ const std::vector<std::string> kList = {
 const std::vector<std::string> kCsv = {"ImportExportOption=1", "ImportName=@in.txt",
                                        "ModifyOption=0", "FileType=4"};
 
-struct Case {
+struct CharsetCase {
   const char* name;
   std::vector<std::string> settings;
   std::string file;
@@ -40,7 +40,7 @@ struct Case {
 };
 
 // Imports the case's file and checks the new matrix name by name and value by value.
-void ExpectImported(Porter& p, const Case& c) {
+void ExpectImported(Porter& p, const CharsetCase& c) {
   fwtest::writeFile(p / "in.txt", c.file);
   p.run(c.settings);
   ASSERT_EQ(p.code, 0) << p.err;
@@ -56,7 +56,7 @@ void ExpectImported(Porter& p, const Case& c) {
 
 // Each file is checked name by name and value by value against what it holds.
 TEST(PorterCharset, ImportsReadUtf8AndByteOrderMarksIntoTheWorksheetSet) {
-  const Case cases[] = {
+  const CharsetCase cases[] = {
       {"list, a mark, no line of field names",
        with(kList, {"ImpDbsMethod=0", "ImpDbsFirstLine=0"}),
        kBom + "A1," + toUtf8(kBoehm) + ",1\r\nA1," + toUtf8(kZuerich) + ",2\r\nA2," +
@@ -96,7 +96,7 @@ TEST(PorterCharset, ImportsReadUtf8AndByteOrderMarksIntoTheWorksheetSet) {
        padded(kFlaeche, 8),
        "Arten   "},
   };
-  for (const Case& c : cases) {
+  for (const CharsetCase& c : cases) {
     SCOPED_TRACE(c.name);
     Porter p;
     ExpectImported(p, c);
@@ -196,7 +196,7 @@ TEST(PorterCharset, ANameTheWorksheetCannotHoldIsRefusedByName) {
 // and why. The names below are the UTF-8 bytes read one a character.
 TEST(PorterCharset, AFileIsReadInOneCharacterSet) {
   const std::string ploet1 = "Pl\xC3\xB6t1", ploet2 = "Pl\xC3\xB6t2";
-  const Case cases[] = {
+  const CharsetCase cases[] = {
       {"list, one record a cell",
        with(kList, {"ImpDbsMethod=0", "ImpDbsFirstLine=0"}),
        fwtest::readFile(fwtest::sourceDir() / "engines/datamod/tests/data/stray_byte_list.txt"),
@@ -217,7 +217,7 @@ TEST(PorterCharset, AFileIsReadInOneCharacterSet) {
   };
   const char* lines[] = {"line 3", "line 4"};
   for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const Case& c = cases[k];
+    const CharsetCase& c = cases[k];
     SCOPED_TRACE(c.name);
     Porter p;
     ExpectImported(p, c);

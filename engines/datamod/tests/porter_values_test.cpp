@@ -18,7 +18,7 @@ namespace {
 
 using namespace portertest;
 
-const std::vector<std::string> kList = with(kListImport, {"ImpDbsComma=1"});
+const std::vector<std::string> kCommaList = with(kListImport, {"ImpDbsComma=1"});
 
 std::string right(const std::string& s, std::size_t w) {
   return std::string(w > s.size() ? w - s.size() : 0, ' ') + s;
@@ -52,13 +52,13 @@ const Door kDoors[] = {
            {"3,Plots", "2,Species", ",Q,Q", ",Acer,Poa", "Plot1,1,2", "Plot2,3," + v, "Plot3,5,6"});
      },
      "m.wk1", "Line 6, row 2 (Plot2), column 2 (Poa)", true},
-    {"list, a record a cell", with(kList, {"ImpDbsMethod=0"}),
+    {"list, a record a cell", with(kCommaList, {"ImpDbsMethod=0"}),
      [](const std::string& v) {
        return crlf({"Plot1,Acer,1", "Plot1,Poa,2", "Plot2,Acer,3", "Plot2,Poa," + v, "Plot3,Acer,5",
                     "Plot3,Poa,6"});
      },
      fw::files::kTemp, "Line 4, row 2 (Plot2), column 2 (Poa)", true},
-    {"list, a line a row", with(kList, {"ImpDbsMethod=1"}),
+    {"list, a line a row", with(kCommaList, {"ImpDbsMethod=1"}),
      [](const std::string& v) {
        return crlf({"Plot,Acer,Poa", "Plot1,1,2", "Plot2,3," + v, "Plot3,5,6"});
      },

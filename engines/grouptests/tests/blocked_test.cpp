@@ -22,7 +22,7 @@ using fwtest::nearRel;
 using mrpptest::pairwiseLines;
 using mrpptest::valueAfter;
 
-constexpr double kPrinted = 3e-7;  // single-precision data, 8 printed digits
+constexpr double kBlockedPrinted = 3e-7;  // single-precision data, 8 printed digits
 
 void setBlocked(fwtest::EngineRun& run, int distanceGui) {
   run.set({"Description=MRBP test", "MRPPGroupingMatrix=1", "MRPPVarName=Group",
@@ -56,7 +56,8 @@ TEST(Blocked, DeltaEqualsVeganWithBlocks) {
   design(run, 2, y, g, b);
   ASSERT_TRUE(run.run()) << run.error();
   const std::string text = run.result();
-  EXPECT_TRUE(nearRel(valueAfter(text, "Observed delta ="), kBlockVeganDelta, kPrinted)) << text;
+  EXPECT_TRUE(nearRel(valueAfter(text, "Observed delta ="), kBlockVeganDelta, kBlockedPrinted))
+      << text;
   EXPECT_NE(text.find("     2 variables \r\n     4 blocks\r\n     3 groups"), std::string::npos);
   EXPECT_NE(text.find("MRBP finished"), std::string::npos);
 }
@@ -80,11 +81,12 @@ TEST(Blocked, MomentsEqualEnumerationOfAllRelabellings) {
     ASSERT_TRUE(run.run()) << run.error();
     const std::string text = run.result();
     const double* ref = kEnumMrbp[v - 1];
-    EXPECT_TRUE(nearRel(valueAfter(text, "Observed delta ="), ref[0], kPrinted));
-    EXPECT_TRUE(nearRel(valueAfter(text, "Expected delta ="), ref[1], kPrinted));
-    EXPECT_TRUE(nearRel(valueAfter(text, "Variance of delta ="), ref[2], kPrinted));
-    EXPECT_TRUE(nearRel(valueAfter(text, "Skewness of delta ="), ref[3], kPrinted));
-    EXPECT_TRUE(nearRel(valueAfter(text, "T ="), (ref[0] - ref[1]) / std::sqrt(ref[2]), kPrinted));
+    EXPECT_TRUE(nearRel(valueAfter(text, "Observed delta ="), ref[0], kBlockedPrinted));
+    EXPECT_TRUE(nearRel(valueAfter(text, "Expected delta ="), ref[1], kBlockedPrinted));
+    EXPECT_TRUE(nearRel(valueAfter(text, "Variance of delta ="), ref[2], kBlockedPrinted));
+    EXPECT_TRUE(nearRel(valueAfter(text, "Skewness of delta ="), ref[3], kBlockedPrinted));
+    EXPECT_TRUE(
+        nearRel(valueAfter(text, "T ="), (ref[0] - ref[1]) / std::sqrt(ref[2]), kBlockedPrinted));
   }
 }
 
@@ -105,7 +107,7 @@ TEST(Blocked, MedianAlignmentByHandAndNoCommensurationOfOneVariable) {
   design(run, 1, y, g, b);
   ASSERT_TRUE(run.run()) << run.error();
   const std::string text = run.result();
-  EXPECT_TRUE(nearRel(valueAfter(text, "Observed delta ="), 19.0 / 9, kPrinted)) << text;
+  EXPECT_TRUE(nearRel(valueAfter(text, "Observed delta ="), 19.0 / 9, kBlockedPrinted)) << text;
   EXPECT_NE(text.find("       Median alignment performed.\r\n"
                       "       No average distance function commensuration.\r\n"),
             std::string::npos);

@@ -16,7 +16,7 @@ namespace {
 
 using namespace fw::grouptests;
 
-constexpr double kRel = 1e-10;  // rounding of sums of a few hundred products
+constexpr double kMrbpRel = 1e-10;  // rounding of sums of a few hundred products
 
 BlockTable table(int g, int b, const std::vector<double>& values) {
   BlockTable t;
@@ -35,11 +35,11 @@ TEST(MrbpStatistic, MomentsEqualFullEnumeration) {
     SCOPED_TRACE(v);
     const MrbpResult r = mrbpStatistic(table(3, 3, x), v);
     const double* ref = kEnumMrbp[v - 1];
-    EXPECT_TRUE(fwtest::nearRel(r.delta, ref[0], kRel));
-    EXPECT_TRUE(fwtest::nearRel(r.mean, ref[1], kRel));
-    EXPECT_TRUE(fwtest::nearRel(r.variance, ref[2], kRel));
-    EXPECT_TRUE(fwtest::nearRel(r.skewness, ref[3], kRel));
-    EXPECT_TRUE(fwtest::nearRel(r.t, (ref[0] - ref[1]) / std::sqrt(ref[2]), kRel));
+    EXPECT_TRUE(fwtest::nearRel(r.delta, ref[0], kMrbpRel));
+    EXPECT_TRUE(fwtest::nearRel(r.mean, ref[1], kMrbpRel));
+    EXPECT_TRUE(fwtest::nearRel(r.variance, ref[2], kMrbpRel));
+    EXPECT_TRUE(fwtest::nearRel(r.skewness, ref[3], kMrbpRel));
+    EXPECT_TRUE(fwtest::nearRel(r.t, (ref[0] - ref[1]) / std::sqrt(ref[2]), kMrbpRel));
     EXPECT_TRUE(r.hasP);
   }
 }

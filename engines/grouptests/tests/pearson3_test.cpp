@@ -17,12 +17,12 @@ using namespace fw::grouptests;
 
 // R's pgamma is accurate to a few ulps; the log-form prefactor of shapes in the
 // tens of thousands costs about 1e-12 relative.
-constexpr double kRel = 1e-11;
+constexpr double kPearsonRel = 1e-11;
 
 TEST(Pearson3, LowerTailEqualsTheIncompleteGammaReference) {
   for (const auto& row : kPearson3) {
     SCOPED_TRACE(testing::Message() << "T=" << row[0] << " skew=" << row[1]);
-    EXPECT_TRUE(fwtest::nearRel(pearson3Lower(row[0], row[1]), row[2], kRel, 1e-300));
+    EXPECT_TRUE(fwtest::nearRel(pearson3Lower(row[0], row[1]), row[2], kPearsonRel, 1e-300));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "command_parts.h"
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/module_forms.h"
 #include "fenwix/model/addin_modules.h"
@@ -17,7 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint16_t kExport = 2;
+using parts::kExport;
+
 constexpr std::uint16_t kQuietCsv = 5;  // comma-separated values without a report
 
 }  // namespace

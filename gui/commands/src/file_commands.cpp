@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "command_parts.h"
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/dialogs/format_forms.h"
@@ -30,11 +31,12 @@ using dialogs::TTreeDataForm;
 using dialogs::TTreeMainForm;
 namespace {
 
-constexpr std::uint16_t kImport = 1;
-constexpr std::uint16_t kExport = 2;
-constexpr std::uint16_t kImportNotSummary = 1;  // the compact-data engine imports, not summarizes
+using parts::kExport;
+using parts::kImport;
+using parts::Q;
+using parts::RunForm;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+constexpr std::uint16_t kImportNotSummary = 1;  // the compact-data engine imports, not summarizes
 
 gui::FileDialogSpec FileSpec(FileCommandHost& host, const std::string& title,
                              const std::string& last, int code, int helpContext,
@@ -52,12 +54,6 @@ gui::FileDialogSpec FileSpec(FileCommandHost& host, const std::string& title,
       Q(own ? model::GetDefaultPath(host.Paths()) : model::FolderOfFile(host.Paths(), last));
   spec.helpContext = helpContext;
   return spec;
-}
-
-template <class Form, class... Args>
-bool RunForm(FileCommandHost& host, Args&&... args) {
-  Form form(host.Dialogs(), std::forward<Args>(args)..., host.DialogParent());
-  return host.Seams().dialogs->Run(form) == gui::mrOk;
 }
 
 // `writesReport`: the run replaces RESULT.TXT, so unsaved result text is guarded first.

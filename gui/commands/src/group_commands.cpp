@@ -1,6 +1,7 @@
 // The group tests and TWINSPAN (see group_commands.h).
 #include "fenwix/commands/group_commands.h"
 
+#include "command_parts.h"
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/group_forms.h"
 #include "fenwix/dialogs/nms_setup_form.h"
@@ -11,7 +12,7 @@ namespace fw::commands {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using parts::Q;
 
 // The captions of a group analysis's chain: the analysis's name, then (blocked MRPP) one
 // more blank, then the dialog's own caption.

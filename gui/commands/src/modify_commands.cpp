@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "command_parts.h"
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/shell_messages.h"
@@ -20,7 +21,7 @@ using gui::ChildKind;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using parts::Q;
 
 const gui::TChildParams& Record(ModifyCommandHost& host, ChildKind kind) {
   return host.Child(kind);
@@ -55,8 +56,8 @@ bool Run(ModifyCommandHost& host, Form& form) {
 
 // The run of `engine` after its guards (the run rewrites RESULT.TXT like every other: an
 // unsaved result is not lost unasked).
-void RunEngine(ModifyCommandHost& host, const char* engine,
-               std::optional<std::vector<std::string>> selection = std::nullopt) {
+void RunModifyEngine(ModifyCommandHost& host, const char* engine,
+                     std::optional<std::vector<std::string>> selection = std::nullopt) {
   model::RunRequest request;
   request.name = engine;
   request.selection = std::move(selection);
@@ -70,7 +71,7 @@ void RunEngine(ModifyCommandHost& host, const char* engine,
 void RunModify(ModifyCommandHost& host, std::uint16_t code,
                std::optional<std::vector<std::string>> selection = std::nullopt) {
   host.Options().TransOption = code;
-  RunEngine(host, "MODIFY", std::move(selection));
+  RunModifyEngine(host, "MODIFY", std::move(selection));
 }
 
 // The common end of the transformations: the columns to transform, then MODIFY.
@@ -240,7 +241,7 @@ void MultiplyMatrixClick(ModifyCommandHost& host) {
   const bool graphFile =
       host.Options().MultiplyOptions.MultiplyType == dialogs::kMultiplyToGraphFile;
   if (graphFile && !host.GetDescription(QStringLiteral("Matrix Multiplication"))) return;
-  RunEngine(host, "PRODUCT");
+  RunModifyEngine(host, "PRODUCT");
 }
 
 void AppendMatrixClick(ModifyCommandHost& host) {
@@ -415,7 +416,7 @@ void ShuffleDataClick(ModifyCommandHost& host, ChildKind matrix) {
   dialogs::TShuffleForm form(host.Dialogs(), host.DialogParent());
   form.setWindowTitle(Q(Record(host, matrix).Name + " Matrix ") + form.windowTitle());
   if (!Run(host, form)) return;
-  RunEngine(host, "JUMBLE");
+  RunModifyEngine(host, "JUMBLE");
 }
 
 }  // namespace fw::commands

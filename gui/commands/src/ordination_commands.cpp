@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "command_parts.h"
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/dialog_messages.h"
@@ -21,9 +22,10 @@ namespace fw::commands {
 
 namespace {
 
+using parts::kExport;
+
 constexpr int kChiSquared = 6;
 constexpr int kEuclidean = 3;
-constexpr std::uint16_t kExport = 2;
 constexpr std::uint16_t kCondensedFormat = 2;
 constexpr std::uint16_t kDca = 1;
 constexpr std::uint16_t kRa = 2;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "command_parts.h"
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/commands/file_commands.h"
 #include "fenwix/dialogs/format_forms.h"
@@ -12,22 +13,17 @@ namespace fw::commands {
 
 namespace {
 
+using parts::kImport;
+using parts::Q;
+using parts::RunForm;
+
 constexpr std::uint16_t kCompactFormat = 1;
-constexpr std::uint16_t kImport = 1;
 constexpr std::uint16_t kCompactSummary = 2;
 constexpr std::uint16_t kRowColumnSummary = 1;
 constexpr std::uint16_t kOutlierAnalysis = 2;
 constexpr std::uint16_t kGroupingFromSecond = 1;
 constexpr int kCompactDataHelpContext = 10012;
 constexpr int kWriteSpreadsheetHelpContext = 3521;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-template <class Form, class... Args>
-bool RunForm(CommandHost& host, Args&&... args) {
-  Form form(host.Dialogs(), std::forward<Args>(args)..., host.DialogParent());
-  return host.Seams().dialogs->Run(form) == gui::mrOk;
-}
 
 dialogs::MatrixContext Matrices(CommandHost& host) {
   const gui::TChildParams& main = host.Child(gui::ChildKind::Main);

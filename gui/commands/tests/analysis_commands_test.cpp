@@ -30,7 +30,7 @@ using namespace fw::dialogs;
 using gui::ChildKind;
 namespace fs = std::filesystem;
 
-int Ok(QDialog& d) { return fwgui::PressOk(d); }
+int pressOk(QDialog& d) { return fwgui::PressOk(d); }
 
 class AnalysisCommands : public ::testing::Test {
  protected:
@@ -56,7 +56,7 @@ class AnalysisCommands : public ::testing::Test {
     for (const Step& s : steps) host.dialogs.script.push_back(s);
   }
   void OkTimes(int n) {
-    for (int i = 0; i < n; ++i) host.dialogs.script.push_back(Ok);
+    for (int i = 0; i < n; ++i) host.dialogs.script.push_back(pressOk);
   }
   fwtest::TempDir dir;
   ScriptedHost host;
@@ -75,11 +75,11 @@ TEST_F(AnalysisCommands, BrayCurtisSubjectiveAxesCollectTwoEndpointsPerAxis) {
     Script({[](QDialog& d) {
               d.findChild<TRadioGroup*>("EndPointRadioGroup")->SetItemIndex(3);
               d.findChild<QLineEdit*>("AxesEdit")->setText("3");
-              return Ok(d);
+              return pressOk(d);
             },
             [subjective](QDialog& d) {
               d.findChild<QLineEdit*>("BcordNSEPAEdit")->setText(subjective);
-              return Ok(d);
+              return pressOk(d);
             }});
     if (partial) OkTimes(1);  // the endpoint method of the third axis
     const int n = partial ? 2 : 3;
@@ -89,7 +89,7 @@ TEST_F(AnalysisCommands, BrayCurtisSubjectiveAxesCollectTwoEndpointsPerAxis) {
         axisLabels.push_back(f.AxisLabel->text());
         f.BcordListBox->item(axis)->setSelected(true);
         f.BcordListBox->item(5)->setSelected(true);
-        return Ok(d);
+        return pressOk(d);
       }});
     OkTimes(1);  // description
     BrayClick(host);
@@ -118,7 +118,7 @@ TEST_F(AnalysisCommands, BrayCurtisSetupAndPickListRefusals) {
   Script({[](QDialog& d) {
     d.findChild<QLineEdit*>("AxesEdit")->setText("3");
     d.findChild<QLineEdit*>("ListAxesEdit")->setText("4");
-    return Ok(d);
+    return pressOk(d);
   }});
   BrayClick(host);
   EXPECT_EQ(host.messages.shown.back(),
@@ -130,11 +130,11 @@ TEST_F(AnalysisCommands, BrayCurtisSetupAndPickListRefusals) {
   std::vector<std::string> picks;
   TBcordPickListForm pick(host.Dialogs(), "Stands", {"S1", "S2", "S3"}, picks);
   pick.BcordListBox->item(1)->setSelected(true);
-  EXPECT_EQ(Ok(pick), gui::mrNone);
+  EXPECT_EQ(pressOk(pick), gui::mrNone);
   EXPECT_EQ(host.messages.shown.back(),
             "You selected 1 endpoints.\nYou must select exactly TWO endpoints.");
   pick.BcordListBox->item(2)->setSelected(true);
-  EXPECT_EQ(Ok(pick), gui::mrOk);
+  EXPECT_EQ(pressOk(pick), gui::mrOk);
   EXPECT_EQ(picks, (std::vector<std::string>{"S2", "S3"}));
 }
 
@@ -151,11 +151,11 @@ TEST_F(AnalysisCommands, CcaNeedsTheSecondMatrixAndAsksItsRandomNumbers) {
             EXPECT_TRUE(f.NullHypothesisRadioGroup->isEnabled());
             EXPECT_EQ(d.findChild<TRadioGroup*>("ScoreGraphRadioGroup")->Items()[0],
                       "Stands scores are linear combinations of Variables");
-            return Ok(d);
+            return pressOk(d);
           },
           [](QDialog& d) {
             static_cast<TRandomNumbersForm&>(d).RandomizationRunsEdit->setText("49");
-            return Ok(d);
+            return pressOk(d);
           }});
   OkTimes(1);
   CCAClick(host);
@@ -171,7 +171,7 @@ TEST_F(AnalysisCommands, PcaRunsPrinaxWithTheEuclideanVarianceDistance) {
     EXPECT_EQ(static_cast<TPRINAXSetupForm&>(d).CalculateScoresForRadioGroup->title(),
               "Calculate Scores For Species");
     d.findChild<TRadioGroup*>("CrossProductsRadioGroup")->SetItemIndex(1);
-    return Ok(d);
+    return pressOk(d);
   }});
   OkTimes(1);
   PCAClick(host);
@@ -255,14 +255,14 @@ TEST_F(AnalysisCommands, DcaSegmentsAndThresholdAreChecked) {
   TDecoranaSetupForm f(host.Dialogs());
   for (const char* bad : {"13", "51"}) {
     f.findChild<QLineEdit*>("SegmentsEdit")->setText(bad);
-    EXPECT_EQ(Ok(f), gui::mrNone) << bad;
+    EXPECT_EQ(pressOk(f), gui::mrNone) << bad;
   }
   f.findChild<QLineEdit*>("SegmentsEdit")->setText("30");
   f.findChild<QLineEdit*>("ThresholdEdit")->setText("1.5");
-  EXPECT_EQ(Ok(f), gui::mrNone);
+  EXPECT_EQ(pressOk(f), gui::mrNone);
   EXPECT_EQ(host.options.DcaOptions.DcaSegments, "26");
   f.findChild<QLineEdit*>("ThresholdEdit")->setText("0");
-  EXPECT_EQ(Ok(f), gui::mrOk);
+  EXPECT_EQ(pressOk(f), gui::mrOk);
   EXPECT_EQ(host.options.DcaOptions.DcaSegments, "30");
 }
 
@@ -272,7 +272,7 @@ TEST_F(AnalysisCommands, TwinspanCutLevelsCloseUpBlanksAndMustAscend) {
     f.CutLevelsRadioGroup->SetItemIndex(3);
     for (std::size_t i = 0; i < f.CutLevelEdits.size(); ++i)
       f.CutLevelEdits[i]->setText(i < levels.size() ? levels[i] : "");
-    return Ok(f);
+    return pressOk(f);
   };
   EXPECT_EQ(run({"0", "2", "", "5"}), gui::mrOk);
   const auto& levels = host.options.TwinSpanOptions.CutLevels;
@@ -328,7 +328,7 @@ TEST_F(AnalysisCommands, ClusterWarningBetaAndGroupDialogsFollowTheChoices) {
       EXPECT_EQ(f.DistanceRadioGroup->isEnabled(), !c.distanceMatrix);
       EXPECT_EQ(f.MainDistancesSquaredCheckBox->isEnabled(), c.distanceMatrix);
       d.findChild<QCheckBox*>("GroupCheckBox")->setChecked(c.addGroup);
-      return Ok(d);
+      return pressOk(d);
     }});
     for (std::size_t i = 1; i < c.shown.size(); ++i)
       Script({[](QDialog& d) {
@@ -336,7 +336,7 @@ TEST_F(AnalysisCommands, ClusterWarningBetaAndGroupDialogsFollowTheChoices) {
           level->setText("3");
           d.findChild<QLineEdit*>("GroupNameEdit")->setText(" Grp ");
         }
-        return Ok(d);
+        return pressOk(d);
       }});
     ClusterAnalysisClick(host);
     EXPECT_EQ(host.dialogs.shown, c.shown);
@@ -359,11 +359,11 @@ TEST_F(AnalysisCommands, TwoWayClusterWarnsDespiteTheDistanceBoxAndStampsTheMain
             EXPECT_EQ(
                 static_cast<TClustrSetupTwoWayForm&>(d).ClusteringColumnsRadioGroup->Items()[0],
                 "Relativize by Species maximum (recommended)");
-            return Ok(d);
+            return pressOk(d);
           },
           [&warning](QDialog& d) {
             warning = static_cast<TClustrWarningForm&>(d).MethodLabel->text().toStdString();
-            return Ok(d);
+            return pressOk(d);
           }});
   OkTimes(1);
   TwoWayClusterAnalysisClick(host);
@@ -380,23 +380,23 @@ TEST_F(AnalysisCommands, ClusterBetaAndGroupLevelRanges) {
   TClustrBetaForm beta(host.Dialogs());
   auto* b = beta.findChild<QLineEdit*>("ClustrBetaValueEdit");
   b->setText("1");
-  EXPECT_EQ(Ok(beta), gui::mrNone);
+  EXPECT_EQ(pressOk(beta), gui::mrNone);
   EXPECT_TRUE(host.messages.shown.back().startsWith("Value not in the range\n\n-1 to 0"));
   b->setText("-1");
-  EXPECT_EQ(Ok(beta), gui::mrOk);
+  EXPECT_EQ(pressOk(beta), gui::mrOk);
 
   // 59 rows: 58 is the largest level; a name differing only in case from a column is refused.
   TClustrGroupForm group(host.Dialogs(), 59, text::SheetTexts{"Moist"});
   EXPECT_EQ(group.RowLabel->text(), "1 < group level < 59 (number of rows)");
   group.findChild<QLineEdit*>("GroupNameEdit")->setText("MOIST");
   group.findChild<QLineEdit*>("GroupLevelEdit")->setText("59");
-  EXPECT_EQ(Ok(group), gui::mrNone);
+  EXPECT_EQ(pressOk(group), gui::mrNone);
   group.findChild<QLineEdit*>("GroupLevelEdit")->setText("58");
-  EXPECT_EQ(Ok(group), gui::mrNone);
+  EXPECT_EQ(pressOk(group), gui::mrNone);
   EXPECT_EQ(host.messages.shown.back(),
             "MOIST column name already exists in Secondary Matrix.  Column name must be unique.");
   group.findChild<QLineEdit*>("GroupNameEdit")->setText("Clus5");
-  EXPECT_EQ(Ok(group), gui::mrOk);
+  EXPECT_EQ(pressOk(group), gui::mrOk);
 }
 
 // The second run of all higher-level groupings with the same base name would append Grp4,
@@ -407,20 +407,20 @@ TEST_F(AnalysisCommands, ClusterGroupNamesOfEveryLevelMustBeNew) {
   group.findChild<QLineEdit*>("GroupNameEdit")->setText("Grp");
   auto* all = group.findChild<QCheckBox*>("HigherLevelCheckBox");
   all->setChecked(false);
-  EXPECT_EQ(Ok(group), gui::mrOk);  // one column, named Grp
+  EXPECT_EQ(pressOk(group), gui::mrOk);  // one column, named Grp
   all->setChecked(true);
   const std::size_t before = host.messages.shown.size();
-  ASSERT_EQ(Ok(group), gui::mrNone);  // Grp3, then Grp2: grp2 is there
+  ASSERT_EQ(pressOk(group), gui::mrNone);  // Grp3, then Grp2: grp2 is there
   ASSERT_EQ(host.messages.shown.size(), before + 1);
   EXPECT_EQ(host.messages.shown.back(),
             "Grp2 column name already exists in Secondary Matrix.  Column name must be "
             "unique.\r\rIt is the name the grouping of level 2 would get with \"Write all "
             "higher-level groupings\".");
   group.findChild<QLineEdit*>("GroupLevelEdit")->setText("4");
-  EXPECT_EQ(Ok(group), gui::mrNone);
+  EXPECT_EQ(pressOk(group), gui::mrNone);
   EXPECT_TRUE(host.messages.shown.back().startsWith("Grp4 column name already exists"));
   group.findChild<QLineEdit*>("GroupNameEdit")->setText("Set");
-  EXPECT_EQ(Ok(group), gui::mrOk);
+  EXPECT_EQ(pressOk(group), gui::mrOk);
 
   // A name ending in a digit, cut for the digits of level 12, would name levels 12 and 2 alike
   // (Abcdef12), with a second matrix or without.
@@ -428,12 +428,12 @@ TEST_F(AnalysisCommands, ClusterGroupNamesOfEveryLevelMustBeNew) {
   alone.findChild<QLineEdit*>("GroupLevelEdit")->setText("12");
   alone.findChild<QLineEdit*>("GroupNameEdit")->setText("Abcdef1");
   alone.findChild<QCheckBox*>("HigherLevelCheckBox")->setChecked(true);
-  EXPECT_EQ(Ok(alone), gui::mrNone);
+  EXPECT_EQ(pressOk(alone), gui::mrNone);
   EXPECT_EQ(host.messages.shown.back(),
             "Abcdef12 is the name the groupings of levels 12 and 2 would both get with \"Write "
             "all higher-level groupings\".  Column name must be unique.");
   alone.findChild<QLineEdit*>("GroupLevelEdit")->setText("11");
-  EXPECT_EQ(Ok(alone), gui::mrOk);
+  EXPECT_EQ(pressOk(alone), gui::mrOk);
 }
 
 // The group variable's name goes into the second matrix as the worksheets' bytes: an
@@ -446,17 +446,17 @@ TEST_F(AnalysisCommands, ClusterGroupNameGoesInAsAWorksheetName) {
   group.findChild<QLineEdit*>("GroupLevelEdit")->setText("3");
   group.findChild<QCheckBox*>("HigherLevelCheckBox")->setChecked(false);
   name->setText(QStringLiteral("BÖHM"));
-  EXPECT_EQ(Ok(group), gui::mrNone);
+  EXPECT_EQ(pressOk(group), gui::mrNone);
   EXPECT_EQ(host.messages.shown.back(),
             QStringLiteral("BÖHM column name already exists in Secondary Matrix.  Column name "
                            "must be unique."));
   name->setText(QStringLiteral("Łódź"));
-  EXPECT_EQ(Ok(group), gui::mrNone);
+  EXPECT_EQ(pressOk(group), gui::mrNone);
   EXPECT_EQ(host.messages.shown.back(),
             QStringLiteral("The name cannot be used: the name \"Łódź\" holds \"Ł\", which a "
                            "worksheet cannot hold."));
   name->setText(QStringLiteral("Böhmerwa"));
-  EXPECT_EQ(Ok(group), gui::mrOk);
+  EXPECT_EQ(pressOk(group), gui::mrOk);
   EXPECT_EQ(host.options.ClustrGroupOptions.GroupName.str(), "B\xF6hmerwa");
   // Shown again as typed when the dialog comes back.
   TClustrGroupForm again(host.Dialogs(), 12, std::nullopt);
@@ -473,7 +473,7 @@ TEST_F(AnalysisCommands, MrppFromTheMainMatrixAloneAsksNoGroupingMatrix) {
     auto& f = static_cast<TMRPPGroupVariableForm&>(d);
     EXPECT_EQ(f.MatrixLabel->text(), "from Main Matrix");
     f.MrppListBox->item(1)->setSelected(true);
-    return Ok(d);
+    return pressOk(d);
   }});
   OkTimes(2);
   MRPPClick(host);
@@ -496,13 +496,13 @@ TEST_F(AnalysisCommands, BlockedMrppCaptionsAndTheSameVariableRefused) {
   OkTimes(2);  // grouping matrix (second), grouping variable Zone (categorical)
   Script({[&blockingTries](QDialog& d) {
             ++blockingTries;
-            EXPECT_EQ(Ok(d), gui::mrNone);  // Zone again: refused, OK answered
+            EXPECT_EQ(pressOk(d), gui::mrNone);  // Zone again: refused, OK answered
             d.findChild<QListWidget*>("MrppListBox")->item(1)->setSelected(true);
-            return Ok(d);
+            return pressOk(d);
           },
           [&warningLines](QDialog& d) {
             warningLines.push_back(d.findChild<QLabel*>("Label4")->text());
-            return Ok(d);
+            return pressOk(d);
           }});
   OkTimes(2);
   MRBPClick(host);
@@ -523,11 +523,11 @@ TEST_F(AnalysisCommands, BlockedMrppDistanceKeepsItsCode) {
   host.options.BMRPPOptions.BMRPPDistance = 7;
   TBMRPPGroupWeightForm f(host.Dialogs());
   EXPECT_EQ(f.DistanceRadioGroup->ItemIndex(), 1);
-  EXPECT_EQ(Ok(f), gui::mrOk);
+  EXPECT_EQ(pressOk(f), gui::mrOk);
   EXPECT_EQ(host.options.BMRPPOptions.BMRPPDistance, 7);
   f.DistanceRadioGroup->SetItemIndex(0);
   f.setResult(0);
-  EXPECT_EQ(Ok(f), gui::mrOk);
+  EXPECT_EQ(pressOk(f), gui::mrOk);
   EXPECT_EQ(host.options.BMRPPOptions.BMRPPDistance, 3);
 }
 
@@ -546,10 +546,10 @@ TEST_F(AnalysisCommands, MantelAndPerMANOVANeedTheSecondMatrixAndAskTheirRandomN
     EXPECT_EQ(f.DesignLabel->text(), "Replicates within [Block] as grouping variable.");
     f.DesignRadioGroup->SetItemIndex(1);
     f.Factor2VariableListBox->item(1)->setSelected(true);
-    EXPECT_EQ(Ok(d), gui::mrNone);
+    EXPECT_EQ(pressOk(d), gui::mrNone);
     EXPECT_EQ(d.windowTitle(), "PerMANOVA Setup");
     f.Factor2VariableListBox->item(0)->setSelected(true);
-    return Ok(d);
+    return pressOk(d);
   }});
   OkTimes(2);
   PerMANOVAClick(host);
@@ -594,7 +594,7 @@ TEST_F(AnalysisCommands, VariableListsSelectTheItemTheyShow) {
     c.list->setCurrentRow(1, QItemSelectionModel::NoUpdate);
     EXPECT_EQ(c.list->selectedItems(), QList<QListWidgetItem*>{c.list->item(1)});
     host.messages.shown.clear();
-    EXPECT_EQ(Ok(*c.form), gui::mrOk);
+    EXPECT_EQ(pressOk(*c.form), gui::mrOk);
     EXPECT_TRUE(host.messages.shown.empty());
   }
   EXPECT_EQ(host.options.MRPPVarName, "Block");
@@ -634,9 +634,9 @@ TEST_F(AnalysisCommands, ExcludeGroupsWritesTheFileAndRestoresItsMarks) {
   std::vector<QString> listed;
   Script({[](QDialog& d) {
             d.findChild<QListWidget*>("MrppListBox")->item(1)->setSelected(true);
-            return Ok(d);
+            return pressOk(d);
           },
-          Ok,
+          pressOk,
           [&listed](QDialog& d) {
             auto& f = static_cast<TMRPPGroupNumbersForm&>(d);
             for (int i = 0; i < f.GroupCount(); ++i) listed.push_back(f.GroupTextAt(i));
@@ -644,7 +644,7 @@ TEST_F(AnalysisCommands, ExcludeGroupsWritesTheFileAndRestoresItsMarks) {
             f.MarkCurrent(0);
             f.GroupsStringGrid->setCurrentCell(3, 1);  // group 7
             f.MarkCurrent(1);
-            return Ok(d);
+            return pressOk(d);
           }});
   OkTimes(1);
   IndicatorSpeciesAnalysisClick(host);
@@ -680,7 +680,7 @@ TEST_F(AnalysisCommands, ExcludeGroupsWithNothingToMarkOrNowhereToWrite) {
   empty.MarkCurrent(1);
   empty.CheckAllButtonClick();
   host.messages.answers = {gui::mrCancel};
-  EXPECT_EQ(Ok(empty), gui::mrCancel);
+  EXPECT_EQ(pressOk(empty), gui::mrCancel);
   EXPECT_EQ(host.messages.shown.back(),
             "Exclude groups is selected, but no groups are checked to exclude.");
   EXPECT_EQ(fwtest::readFile(dir / "GROUPS.TMP"), matrix.string() + "\r\nZone\r\n\x1a");
@@ -690,7 +690,7 @@ TEST_F(AnalysisCommands, ExcludeGroupsWithNothingToMarkOrNowhereToWrite) {
   setup.groupsFile = (dir / "missing" / "GROUPS.TMP").string();
   TMRPPGroupNumbersForm blocked(host.Dialogs(), setup);
   blocked.CheckAllButtonClick();
-  EXPECT_EQ(Ok(blocked), gui::mrNone);
+  EXPECT_EQ(pressOk(blocked), gui::mrNone);
   EXPECT_EQ(host.messages.shown.back(),
             QString::fromStdString("File access error " + setup.groupsFile));
 

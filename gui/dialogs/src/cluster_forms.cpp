@@ -15,12 +15,13 @@
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/kit/worksheet_text.h"
+#include "form_parts.h"
 
 namespace fw::dialogs {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), t.end()}; }
+using parts::Q;
+using parts::Table;
 
 // Two worksheet names that are one name to the analyses (fw::text::sameShortName), or would
 // be but for the case of their letters.

@@ -15,11 +15,12 @@
 
 #include "fenwix/dialogs/graph_setup_fields.h"
 #include "fenwix/kit/worksheet_text.h"
+#include "form_parts.h"
 
 namespace fw::dialogs {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using parts::Q;
 
 QListWidget* MakeMultiList(const char* name, const text::SheetTexts& entries, QWidget* parent) {
   auto* list = new QListWidget(parent);

@@ -21,12 +21,14 @@
 #include "fenwix/model/paths.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/platform/files.h"
+#include "form_parts.h"
 
 namespace fw::dialogs {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), t.end()}; }
+using parts::Q;
+using parts::SelectedRow;
+using parts::Table;
 
 QListWidget* AddList(TSetupDialog* form, QVBoxLayout* column, const char* name,
                      const text::SheetTexts& items) {
@@ -47,11 +49,6 @@ void SelectName(QListWidget* list, const std::string& name) {
     }
   list->setCurrentRow(-1);
   list->clearSelection();
-}
-
-int SelectedRow(const QListWidget* list) {
-  const auto items = list->selectedItems();
-  return items.isEmpty() ? -1 : list->row(items.front());
 }
 
 const QString kSelectOne =

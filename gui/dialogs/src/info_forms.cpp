@@ -14,10 +14,13 @@
 #include "fenwix/kit/desktop_shell.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/kit/seams.h"
+#include "form_parts.h"
 
 namespace fw::dialogs {
 
 namespace {
+
+using parts::NamedButton;
 
 constexpr int kIconSize = 48;
 constexpr int kSupportWidth = 440;  // about 70 characters a line in the usual dialog font
@@ -26,13 +29,6 @@ QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text) {
   auto* l = new QLabel(text, parent);
   l->setObjectName(QString::fromLatin1(name));
   return l;
-}
-
-QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
 }
 
 // "OK" (and "&Help" when a help context is given) at the foot of a window.

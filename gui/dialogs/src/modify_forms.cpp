@@ -17,11 +17,13 @@
 #include "fenwix/kit/list_selection.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/inputchecks.h"
+#include "form_parts.h"
 
 namespace fw::dialogs {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using parts::Q;
+using parts::SelectedRow;
 
 QStringList ToList(const text::SheetTexts& items) {
   QStringList out;
@@ -50,11 +52,6 @@ QListWidget* MakeList(const char* name, QAbstractItemView::SelectionMode mode, Q
   if (mode == QAbstractItemView::SingleSelection) gui::SelectCurrentItem(list);
   list->setMinimumHeight(160);
   return list;
-}
-
-int SelectedRow(const QListWidget* list) {
-  const auto items = list->selectedItems();
-  return items.isEmpty() ? -1 : list->row(items.front());
 }
 
 void SelectByText(QListWidget* list, const text::SheetText& text) {

@@ -13,11 +13,12 @@
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/model/runner_core.h"
+#include "form_parts.h"
 
 namespace fw::dialogs {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using parts::Q;
 
 // The edits hold no more characters than their variables keep, so what is checked and
 // shown is what is stored.

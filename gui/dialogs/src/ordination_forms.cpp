@@ -12,13 +12,13 @@
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/kit/worksheet_text.h"
+#include "form_parts.h"
 
 namespace fw::dialogs {
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-std::vector<FieldSpec> Table(std::span<const FieldSpec> t) { return {t.begin(), t.end()}; }
+using parts::Q;
+using parts::Table;
 
 }  // namespace
 

@@ -14,10 +14,13 @@
 
 #include "fenwix/dialogs/setup_dialog.h"
 #include "fenwix/model/inputchecks.h"
+#include "form_parts.h"
 
 namespace fw::dialogs {
 
 namespace {
+
+using parts::NamedButton;
 
 struct MessageRow {
   const char* box;
@@ -40,13 +43,6 @@ QCheckBox* NamedCheck(QWidget* parent, const char* name, const char* caption) {
   auto* box = new QCheckBox(QString::fromLatin1(caption), parent);
   box->setObjectName(QString::fromLatin1(name));
   return box;
-}
-
-QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-  b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
-  return b;
 }
 
 }  // namespace

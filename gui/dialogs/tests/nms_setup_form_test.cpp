@@ -34,7 +34,7 @@ std::string OptionsText(const AnalysisOptions& o) {
 }
 
 // Types a text the way a user would, key by key, so the key filters apply.
-void Type(QLineEdit* edit, const QString& text) {
+void TypeInto(QLineEdit* edit, const QString& text) {
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
   QTest::keyClicks(edit, text);
@@ -128,11 +128,11 @@ TEST_F(NmsSetup, OpensWideEnoughForItsTabCaptions) {
 
 TEST_F(NmsSetup, KeyFiltersDiscardKeysOutsideTheirSet) {
   TNMSSetupForm form(Context());
-  Type(form.Edit("AxesEdit"), "a3-");
+  TypeInto(form.Edit("AxesEdit"), "a3-");
   EXPECT_EQ(form.Edit("AxesEdit")->text(), "3");
-  Type(form.Edit("StableEdit"), Local("1x.5E-3"));
+  TypeInto(form.Edit("StableEdit"), Local("1x.5E-3"));
   EXPECT_EQ(form.Edit("StableEdit")->text(), Local("1.5E-3"));
-  Type(form.Edit("MaxIterationsEdit"), "x9999");  // no filter; three characters
+  TypeInto(form.Edit("MaxIterationsEdit"), "x9999");  // no filter; three characters
   EXPECT_EQ(form.Edit("MaxIterationsEdit")->text(), "x99");
 }
 

@@ -16,13 +16,13 @@
 namespace fw::dialogs {
 namespace {
 
-struct Case {
+struct KeyCase {
   const char* name;
   std::function<std::unique_ptr<TSetupDialog>(const DialogContext&)> make;
   bool enterIsOk;  // Enter away from the buttons closes with OK
 };
 
-const Case kCases[] = {
+const KeyCase kCases[] = {
     {"Shuffle Data", [](const DialogContext& c) { return std::make_unique<TShuffleForm>(c); },
      false},
     {"Cluster Incompatibility Warning",
@@ -50,7 +50,7 @@ TEST(SetupDialogKeys, EnterPressesTheFocusedButtonAndElsewhereActsAsTheDialogSay
   fwgui::FakeMessages messages;
   fwgui::FakeHelp help;
   const DialogContext context{&messages, &help, nullptr};
-  for (const Case& c : kCases) {
+  for (const KeyCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto dialog = c.make(context);
     EXPECT_EQ(EnterOn(*dialog, dialog->Button1), gui::mrOk);

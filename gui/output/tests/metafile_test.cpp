@@ -14,15 +14,17 @@
 namespace fw::graph {
 namespace {
 
-std::uint32_t u32(const std::vector<std::uint8_t>& b, std::size_t at) {
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
 }
-unsigned u16(const std::vector<std::uint8_t>& b, std::size_t at) {
+unsigned le16(const std::vector<std::uint8_t>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8);
 }
-int i32(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<int>(u32(b, at)); }
+int i32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<int>(le32(b, at));
+}
 int i16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::int16_t>(u16(b, at));
+  return static_cast<std::int16_t>(le16(b, at));
 }
 
 struct Record {
@@ -34,11 +36,11 @@ struct Record {
 std::vector<Record> emfRecords(const std::vector<std::uint8_t>& b) {
   std::vector<Record> out;
   for (std::size_t at = 0; at + 8 <= b.size();) {
-    const std::size_t size = u32(b, at + 4);
+    const std::size_t size = le32(b, at + 4);
     EXPECT_EQ(size % 4, 0u) << "record at " << at;
     EXPECT_LE(at + size, b.size());
     if (size < 8 || size % 4 || at + size > b.size()) break;
-    out.push_back({u32(b, at), at, size});
+    out.push_back({le32(b, at), at, size});
     at += size;
   }
   return out;
@@ -47,10 +49,10 @@ std::vector<Record> emfRecords(const std::vector<std::uint8_t>& b) {
 std::vector<Record> wmfRecords(const std::vector<std::uint8_t>& b) {
   std::vector<Record> out;
   for (std::size_t at = 22 + 18; at + 6 <= b.size();) {
-    const std::size_t size = std::size_t(u32(b, at)) * 2;
+    const std::size_t size = std::size_t(le32(b, at)) * 2;
     EXPECT_LE(at + size, b.size());
     if (size < 6 || at + size > b.size()) break;
-    out.push_back({u16(b, at + 4), at, size});
+    out.push_back({le16(b, at + 4), at, size});
     at += size;
   }
   return out;
@@ -95,7 +97,7 @@ TEST(WmfWriter, TextIsWrittenInWindows1252) {
   for (const Record& r : wmfRecords(b)) {
     if (r.type != 0x0521) continue;
     ++texts;
-    ASSERT_EQ(u16(b, r.at + 6), 11u);
+    ASSERT_EQ(le16(b, r.at + 6), 11u);
     const std::string bytes(reinterpret_cast<const char*>(&b[r.at + 8]), 11);
     EXPECT_EQ(bytes, "\x8Cnanthe \x80?\xE9");
   }
@@ -108,41 +110,41 @@ TEST(EmfWriter, HeaderRecordsAndEndParseBack) {
   drawSample(c);
   const std::vector<std::uint8_t> b = c.bytes();
   ASSERT_GT(b.size(), 108u);
-  EXPECT_EQ(u32(b, 0), 1u);            // EMR_HEADER
-  EXPECT_EQ(u32(b, 40), 0x464D4520u);  // " EMF"
-  EXPECT_EQ(u32(b, 48), b.size());     // nBytes
+  EXPECT_EQ(le32(b, 0), 1u);            // EMR_HEADER
+  EXPECT_EQ(le32(b, 40), 0x464D4520u);  // " EMF"
+  EXPECT_EQ(le32(b, 48), b.size());     // nBytes
   // Bounds in device pixels, frame in 0.01 mm: 200 pixels at 96 per inch are 52.92 mm.
   EXPECT_EQ(std::vector<int>({i32(b, 8), i32(b, 12), i32(b, 16), i32(b, 20)}),
             std::vector<int>({0, 0, 199, 99}));
   EXPECT_EQ(i32(b, 32), 5292 - 1);
   EXPECT_EQ(i32(b, 36), 2646 - 1);
   const std::vector<Record> recs = emfRecords(b);
-  EXPECT_EQ(recs.size(), u32(b, 52));  // nRecords
+  EXPECT_EQ(recs.size(), le32(b, 52));  // nRecords
   EXPECT_EQ(int(recs.size()), c.recordCount());
   EXPECT_EQ(recs.back().type, 14u);  // EMR_EOF, last
   EXPECT_EQ(recs.back().at + recs.back().size, b.size());
   // Description: "Fenwix\0Dune plots\0\0" in UTF-16 at its offset.
-  const std::size_t n = u32(b, 60), off = u32(b, 64);
+  const std::size_t n = le32(b, 60), off = le32(b, 64);
   std::u16string desc;
-  for (std::size_t k = 0; k < n; ++k) desc.push_back(char16_t(u16(b, off + 2 * k)));
+  for (std::size_t k = 0; k < n; ++k) desc.push_back(char16_t(le16(b, off + 2 * k)));
   EXPECT_EQ(desc, std::u16string(u"Fenwix\0Dune plots\0\0", 19));
 
   // Objects: every handle selected or deleted was made before, within nHandles, and
   // none is deleted while it is the one selected of its kind.
-  const unsigned handles = u16(b, 56);
+  const unsigned handles = le16(b, 56);
   std::map<std::uint32_t, bool> live;
   std::map<unsigned, int> count;
   for (const Record& r : recs) {
     ++count[r.type];
     if (r.type == 38 || r.type == 39 || r.type == 82) {
-      const std::uint32_t h = u32(b, r.at + 8);
+      const std::uint32_t h = le32(b, r.at + 8);
       EXPECT_GE(h, 1u);
       EXPECT_LT(h, handles);
       EXPECT_FALSE(live[h]) << "handle " << h << " made twice";
       live[h] = true;
     } else if (r.type == 37 || r.type == 40) {
-      EXPECT_TRUE(live[u32(b, r.at + 8)]) << "type " << r.type << " of an unknown handle";
-      if (r.type == 40) live[u32(b, r.at + 8)] = false;
+      EXPECT_TRUE(live[le32(b, r.at + 8)]) << "type " << r.type << " of an unknown handle";
+      if (r.type == 40) live[le32(b, r.at + 8)] = false;
     }
   }
   for (const unsigned type : {54u, 3u, 4u, 43u, 42u, 15u, 84u, 81u, 17u, 11u, 30u, 75u})
@@ -159,13 +161,13 @@ TEST(EmfWriter, HeaderRecordsAndEndParseBack) {
     }
     if (r.type == 84) {  // text: 6 UTF-16 units at the reference point, the last one the é
       EXPECT_EQ(std::pair(i32(b, r.at + 36), i32(b, r.at + 40)), std::pair(5, 35));
-      EXPECT_EQ(u32(b, r.at + 44), 6u);
-      EXPECT_EQ(u16(b, r.at + 76 + 10), 0xE9u);
+      EXPECT_EQ(le32(b, r.at + 44), 6u);
+      EXPECT_EQ(le16(b, r.at + 76 + 10), 0xE9u);
       // 9 pt at 96 per inch is 12 pixels; the fixed-pitch advance is 3/5 of that.
-      EXPECT_EQ(i32(b, r.at + u32(b, r.at + 72)), 7);
+      EXPECT_EQ(i32(b, r.at + le32(b, r.at + 72)), 7);
     }
     if (r.type == 81) {  // the 2 x 2 bitmap, bottom row first: blue, white
-      const std::size_t bits = r.at + u32(b, r.at + 56);
+      const std::size_t bits = r.at + le32(b, r.at + 56);
       EXPECT_EQ(std::vector<int>({b[bits], b[bits + 1], b[bits + 2], b[bits + 3]}),
                 std::vector<int>({255, 0, 0, 255}));
     }
@@ -177,17 +179,17 @@ TEST(WmfWriter, PlaceableHeaderChecksumAndDeviceCoordinates) {
   MetafileCanvas c(MetafileKind::Wmf, 200, 100, m, 96);
   drawSample(c);
   const std::vector<std::uint8_t> b = c.bytes();
-  EXPECT_EQ(u32(b, 0), 0x9AC6CDD7u);
+  EXPECT_EQ(le32(b, 0), 0x9AC6CDD7u);
   EXPECT_EQ(std::vector<int>({i16(b, 6), i16(b, 8), i16(b, 10), i16(b, 12)}),
             std::vector<int>({0, 0, 200, 100}));
-  EXPECT_EQ(u16(b, 14), 96u);
+  EXPECT_EQ(le16(b, 14), 96u);
   unsigned sum = 0;
-  for (std::size_t i = 0; i < 20; i += 2) sum ^= u16(b, i);
-  EXPECT_EQ(u16(b, 20), sum);
-  EXPECT_EQ(u16(b, 22), 1u);
-  EXPECT_EQ(u16(b, 24), 9u);
-  EXPECT_EQ(u16(b, 26), 0x0300u);
-  EXPECT_EQ(std::size_t(u32(b, 28)) * 2,
+  for (std::size_t i = 0; i < 20; i += 2) sum ^= le16(b, i);
+  EXPECT_EQ(le16(b, 20), sum);
+  EXPECT_EQ(le16(b, 22), 1u);
+  EXPECT_EQ(le16(b, 24), 9u);
+  EXPECT_EQ(le16(b, 26), 0x0300u);
+  EXPECT_EQ(std::size_t(le32(b, 28)) * 2,
             b.size() - 22);  // size in words after the placeable header
   const std::vector<Record> recs = wmfRecords(b);
   EXPECT_EQ(int(recs.size()), c.recordCount());
@@ -206,12 +208,12 @@ TEST(WmfWriter, PlaceableHeaderChecksumAndDeviceCoordinates) {
       else
         *it = true;
     } else if (r.type == 0x01F0) {
-      ASSERT_LT(u16(b, r.at + 6), table.size());
-      EXPECT_TRUE(table[u16(b, r.at + 6)]);
-      table[u16(b, r.at + 6)] = false;
+      ASSERT_LT(le16(b, r.at + 6), table.size());
+      EXPECT_TRUE(table[le16(b, r.at + 6)]);
+      table[le16(b, r.at + 6)] = false;
     } else if (r.type == 0x012D) {
-      ASSERT_LT(u16(b, r.at + 6), table.size());
-      EXPECT_TRUE(table[u16(b, r.at + 6)]);
+      ASSERT_LT(le16(b, r.at + 6), table.size());
+      EXPECT_TRUE(table[le16(b, r.at + 6)]);
     }
     // Device coordinates: logical (40, 10)-(60, 30) at twice the size from (12, 12).
     if (r.type == 0x041B && i16(b, r.at + 6) != 101) {
@@ -220,13 +222,13 @@ TEST(WmfWriter, PlaceableHeaderChecksumAndDeviceCoordinates) {
                 std::vector<int>({72, 132, 32, 92}));
     }
     if (r.type == 0x0521) {  // Windows-1252 text at (5, 35) mapped to (22, 82)
-      ASSERT_EQ(u16(b, r.at + 6), 6u);
+      ASSERT_EQ(le16(b, r.at + 6), 6u);
       EXPECT_EQ(b[r.at + 8 + 5], 0xE9);
       EXPECT_EQ(std::pair(i16(b, r.at + 14), i16(b, r.at + 16)), std::pair(82, 22));
     }
   }
-  EXPECT_EQ(u16(b, 32), table.size());  // objects
-  EXPECT_EQ(u32(b, 34), maxWords);
+  EXPECT_EQ(le16(b, 32), table.size());  // objects
+  EXPECT_EQ(le32(b, 34), maxWords);
 }
 
 // Runs a converter when it is installed; its output file's text, or nothing.

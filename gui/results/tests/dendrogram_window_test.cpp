@@ -51,13 +51,13 @@ std::vector<std::string> Names(int n) {
   return v;
 }
 
-struct Window {
+struct ShownDendrogram {
   fwtest::TempDir dir;
   ScriptedResultHost host;
   graph::FakeMatrices matrices;
   graph::GraphKit& kit = host.services.BindMatrices(&matrices);
   std::unique_ptr<TDendrogramGraphForm> form;
-  explicit Window(int n = 4) {
+  explicit ShownDendrogram(int n = 4) {
     graph::app();
     host.files[kDendrogramKind] = (dir.path() / "DENDPREP.DEN").string();
     std::ofstream(host.files[kDendrogramKind], std::ios::binary) << DenText(n);
@@ -81,7 +81,7 @@ struct Window {
 };
 
 TEST(DendrogramWindow, ReadsTheFileAndScrollsATallPicture) {
-  Window w(60);
+  ShownDendrogram w(60);
   w.Show();
   ASSERT_TRUE(w.form->Loaded()) << (w.host.services.errors.empty() ? ""
                                                                    : w.host.services.errors[0]);
@@ -117,7 +117,7 @@ TEST(DendrogramWindow, ReadsTheFileAndScrollsATallPicture) {
 // are grey; with one they are offered.
 TEST(DendrogramWindow, ThePrinterItemsNeedAPrinter) {
   for (const bool printer : {false, true}) {
-    Window w;
+    ShownDendrogram w;
     w.host.services.printer = printer;
     w.Show();
     emit w.form->findChild<QMenu*>("File1")->aboutToShow();
@@ -127,7 +127,7 @@ TEST(DendrogramWindow, ThePrinterItemsNeedAPrinter) {
 }
 
 TEST(DendrogramWindow, GroupCodingFromTheSecondMatrixAndItsRefusals) {
-  Window w;
+  ShownDendrogram w;
   w.Second({2, 1, 2, 3});
   w.Show();
   ASSERT_TRUE(w.form->Loaded());
@@ -158,7 +158,7 @@ TEST(DendrogramWindow, GroupCodingFromTheSecondMatrixAndItsRefusals) {
 // The names in the message are the worksheets' (Windows-1252) shown as typed: the host
 // reads a message as UTF-8.
 TEST(DendrogramWindow, TheMismatchMessageShowsAnAccentedNameAsTyped) {
-  Window w;
+  ShownDendrogram w;
   w.Second({2, 1, 2, 3}, {"U1", "U2", "B\xF6hm", "U4"});
   w.Show();
   ASSERT_EQ(w.host.services.errors.size(), 1u);
@@ -169,7 +169,7 @@ TEST(DendrogramWindow, TheMismatchMessageShowsAnAccentedNameAsTyped) {
 }
 
 TEST(DendrogramWindow, TheGroupsMenuChoosesAnotherGroupingVariable) {
-  Window w;
+  ShownDendrogram w;
   w.Second({2, 1, 2, 3});
   w.matrices.set(MatrixWhich::Second, {"Group", "Pair"}, "CC", {{2, 7}, {1, 7}, {2, 8}, {3, 8}});
   w.Show();
@@ -219,7 +219,7 @@ TEST(DendrogramWindow, TheGroupsMenuChoosesAnotherGroupingVariable) {
 // legend), a double click edits the title or a caption in place, and choosing another
 // grouping variable gives the legend that variable's texts where the user put it.
 TEST(DendrogramWindow, TheTitleAndTheLegendAreDraggedAndEditedOnScreen) {
-  Window w;
+  ShownDendrogram w;
   w.Second({2, 1, 2, 3});
   w.matrices.set(MatrixWhich::Second, {"Group", "Pair"}, "CC", {{2, 7}, {1, 7}, {2, 8}, {3, 8}});
   w.Show();
@@ -277,7 +277,7 @@ TEST(DendrogramWindow, TheTitleAndTheLegendAreDraggedAndEditedOnScreen) {
 }
 
 TEST(DendrogramWindow, ThirtyThreeCategoriesAreRefusedWithTheCategoryMessage) {
-  Window w(33);
+  ShownDendrogram w(33);
   std::vector<float> values;
   for (int i = 0; i < 33; ++i) values.push_back(float(i) / 10);
   w.Second(values);
@@ -290,7 +290,7 @@ TEST(DendrogramWindow, ThirtyThreeCategoriesAreRefusedWithTheCategoryMessage) {
 }
 
 TEST(DendrogramPreferences, TheLineSpacingShowsAtOnceAndCancelPutsItBack) {
-  Window w(20);
+  ShownDendrogram w(20);
   w.Show();
   const int before = w.form->PaintBox()->height();
   int during = 0;
@@ -329,7 +329,7 @@ TEST(DendrogramPreferences, TheLineSpacingShowsAtOnceAndCancelPutsItBack) {
 }
 
 TEST(DendrogramWindow, PicturesAndCopyAreTheWholePicture) {
-  Window w(40);
+  ShownDendrogram w(40);
   w.Show();
   const QSize box = w.form->PaintBox()->size();
   const auto bmp = w.dir.path() / "tree.bmp";
@@ -362,7 +362,7 @@ int PdfPages(const std::filesystem::path& pdf) {
 }
 
 TEST(DendrogramWindow, ThreePagesPrintAsOneJobWithTheirBands) {
-  Window w(90);
+  ShownDendrogram w(90);
   w.Show();
   w.host.services.printer = true;
   w.host.services.pdf = w.dir.path() / "tree.pdf";
@@ -431,7 +431,7 @@ TEST(ResultWindowSaves, EverySaveOverAHeldFileIsRefusedAndLeavesItWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    Window w;
+    ShownDendrogram w;
     graph::FakeHost& s = w.host.services;
     for (const char* f : {"main.wk1", "env.wk1", "study.prj", "tree.twd"})
       fwtest::writeFile(w.dir / f, std::string("the bytes of ") + f);
@@ -456,7 +456,7 @@ TEST(ResultWindowSaves, EverySaveOverAHeldFileIsRefusedAndLeavesItWhole) {
   // "fig.png" typed under the bitmap type: fig.png.bmp exists, No keeps it and asks again;
   // Yes writes the picture there.
   for (const bool replace : {false, true}) {
-    Window w;
+    ShownDendrogram w;
     w.Show();
     graph::FakeHost& s = w.host.services;
     const auto completed = w.dir / "fig.png.bmp";

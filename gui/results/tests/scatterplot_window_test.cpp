@@ -47,13 +47,13 @@ std::string DominanceSheetBytes() {
   return s;
 }
 
-struct Window {
+struct ShownScatterplot {
   fwtest::TempDir dir;
   ScriptedResultHost host;
   graph::FakeMatrices matrices;
   graph::GraphKit& kit = host.services.BindMatrices(&matrices);
   std::unique_ptr<TScatterplotForm> form;
-  Window() {
+  ShownScatterplot() {
     graph::app();
     host.services.folder = dir.path().string() + "/";
     host.options.ScatterplotOptions.GraphTitle = false;
@@ -80,7 +80,7 @@ struct Window {
 // A left click on a point names it and gives its two values in the general format of the
 // program's numbers.
 TEST(ScatterplotWindow, ALeftClickOnAPointShowsItsNameAndValues) {
-  Window w;
+  ShownScatterplot w;
   w.matrices.set(graph::MatrixWhich::Main, {"sp1", "sp2"}, "QQ",
                  {{0, 0}, {1.5e-6f, 2}, {3e-6f, 1}, {2e-6f, 3}});
   w.show();
@@ -96,7 +96,7 @@ TEST(ScatterplotWindow, ALeftClickOnAPointShowsItsNameAndValues) {
 // Names with accented letters as the worksheets hold them (Latin-1) are listed, plotted and
 // named in the hint as the user typed them.
 TEST(ScatterplotWindow, LatinOneNamesAreListedPlottedAndNamed) {
-  Window w;
+  ShownScatterplot w;
   w.matrices.set(graph::MatrixWhich::Main, {"H\xF6he", "sp2"}, "QQ",
                  {{0, 0}, {10, 5}, {5, 2}, {2, 4}});
   w.host.services.mainRowNames = text::SheetTexts{"plotA", "Z\xFCrich", "plotC", "plotD"};
@@ -113,7 +113,7 @@ TEST(ScatterplotWindow, LatinOneNamesAreListedPlottedAndNamed) {
 // The toolbar's Print button, like File > Print and Print Setup, needs a printer.
 TEST(ScatterplotWindow, ThePrintButtonNeedsAPrinter) {
   for (const bool printer : {false, true}) {
-    Window w;
+    ShownScatterplot w;
     w.host.services.printer = printer;
     w.show();
     const auto* print = w.form->findChild<QToolButton*>(QStringLiteral("PrintSpeedButton"));
@@ -124,7 +124,7 @@ TEST(ScatterplotWindow, ThePrintButtonNeedsAPrinter) {
 }
 
 TEST(ScatterplotWindow, TheListsOfTwoMatricesAndTheDefaultChoice) {
-  Window w;
+  ShownScatterplot w;
   w.host.services.second = true;
   w.matrices.set(graph::MatrixWhich::Second, {"elev", "grp"}, "QC",
                  {{1, 1}, {2, 1}, {3, 2}, {4, 2}});
@@ -146,7 +146,7 @@ TEST(ScatterplotWindow, TheListsOfTwoMatricesAndTheDefaultChoice) {
 }
 
 TEST(ScatterplotWindow, ClicksShowSingleLabelsAndTheLabelDialogMarksThem) {
-  Window w;
+  ShownScatterplot w;
   w.show();
   EXPECT_TRUE(w.form->Hints().Text().startsWith("Left click on a point"));
   EXPECT_EQ(w.form->Hints().HidePause(), 6000);
@@ -170,7 +170,7 @@ TEST(ScatterplotWindow, ClicksShowSingleLabelsAndTheLabelDialogMarksThem) {
 }
 
 TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
-  Window w;
+  ShownScatterplot w;
   w.host.services.second = true;
   w.matrices.set(graph::MatrixWhich::Second, {"elev", "grp"}, "QC",
                  {{1, 7}, {2, 3}, {3, 7}, {4, 3}});
@@ -214,7 +214,7 @@ TEST(ScatterplotWindow, ACategoricalVariableOfTheSecondMatrixGroupsThePoints) {
 }
 
 TEST(ScatterplotWindow, TheDominanceCurvesPlotShowsTheNineVariablesOfTheSheet) {
-  Window w;
+  ShownScatterplot w;
   fwtest::writeFile(w.dir.path() / files::kDominance, DominanceSheetBytes());
   w.show(true);
   EXPECT_EQ(w.form->windowTitle(), "Dominance Curves Plot");
@@ -230,7 +230,7 @@ TEST(ScatterplotWindow, TheDominanceCurvesPlotShowsTheNineVariablesOfTheSheet) {
 // One sample unit cannot be plotted: the window says so once when it opens, and again
 // at each change.
 TEST(ScatterplotWindow, OnePointSaysNothingToPlotOnce) {
-  Window w;
+  ShownScatterplot w;
   w.matrices.set(graph::MatrixWhich::Main, {"sp1", "sp2"}, "QQ", {{3, 4}});
   w.host.services.mainRows = 1;
   w.show();
@@ -244,7 +244,7 @@ TEST(ScatterplotWindow, OnePointSaysNothingToPlotOnce) {
 // The title is dragged with the mouse and stays where it was put; the jittered points
 // keep their places while it moves.
 TEST(ScatterplotWindow, TheTitleIsDraggedWithoutNewJitter) {
-  Window w;
+  ShownScatterplot w;
   w.host.options.ScatterplotOptions.GraphTitle = true;
   w.show();
   w.form->XJitteringSpeedButton->click();
@@ -282,7 +282,7 @@ graph::Rect LabelAbovePoint(const TScatterplotForm& form, int i, const graph::Re
 // moved, through a repaint and a swap of the axes; the saved picture draws it where the
 // user put it and nothing where it was.
 TEST(ScatterplotWindow, APointLabelShownByAClickIsDraggedAndSavedWhereItWasPut) {
-  Window w;
+  ShownScatterplot w;
   w.host.options.ScatterplotFonts[resultcore::kScatterPointLabels] = {"Arial", 14, 0};
   w.show();
   QWidget* box = w.form->PaintBox();
@@ -318,7 +318,7 @@ TEST(ScatterplotWindow, APointLabelShownByAClickIsDraggedAndSavedWhereItWasPut) 
 // forgets shown and moved labels; with "Label Points" every label shows, each moves alone
 // and is edited in place.
 TEST(ScatterplotWindow, PointLabelsGoBackWithAnotherVariableAndAreForgottenOnReopening) {
-  Window w;
+  ShownScatterplot w;
   w.show();
   QTest::mouseClick(w.form->PaintBox(), Qt::RightButton, {}, w.form->PointOnScreen(3));
   const graph::Rect label = PointLabel(*w.form, 3)->Box;
@@ -357,7 +357,7 @@ TEST(ScatterplotWindow, PointLabelsGoBackWithAnotherVariableAndAreForgottenOnReo
 // variable in the second matrix) and does its work: a dialog, a file, the printer, the
 // clipboard, the axes, help, closing.
 TEST(ScatterplotWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
-  Window w;
+  ShownScatterplot w;
   graph::FakeHost& s = w.host.services;
   s.printer = true;
   s.second = true;
@@ -392,7 +392,7 @@ TEST(ScatterplotWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
 // F1 opens the help of the mode shown: the dominance curves' page after a dominance run,
 // the scatterplot's after Graph > Scatterplot.
 TEST(ScatterplotWindow, F1AsksForTheHelpOfTheModeShown) {
-  Window w;
+  ShownScatterplot w;
   fwtest::writeFile(w.dir.path() / files::kDominance, DominanceSheetBytes());
   for (const bool dominance : {true, false}) {
     w.show(dominance);
@@ -406,7 +406,7 @@ TEST(ScatterplotWindow, F1AsksForTheHelpOfTheModeShown) {
 }
 
 TEST(ScatterplotWindow, WithSwappedAxesRowOneOfTheRangeDialogEditsTheYSlot) {
-  Window w;
+  ShownScatterplot w;
   w.show();
   w.form->SwapAxisSpeedButton->setChecked(true);
   w.form->SwapSpeedBtnClick();
@@ -438,7 +438,7 @@ TEST(ScatterplotWindow, WithSwappedAxesRowOneOfTheRangeDialogEditsTheYSlot) {
 }
 
 TEST(ScatterplotWindow, AnotherVariableTurnsTheRangeOffAndTooManyLabelsAreAskedAbout) {
-  Window w;
+  ShownScatterplot w;
   w.show();
   w.host.services.dialogScript = [](QDialog& d) {
     static_cast<TRangeDialog&>(d).TypeCell(1, 3, "1");
@@ -463,7 +463,7 @@ TEST(ScatterplotWindow, AnotherVariableTurnsTheRangeOffAndTooManyLabelsAreAskedA
 }
 
 TEST(ScatterplotWindow, TheRangeDialogRefusesAnEmptyRange) {
-  Window w;
+  ShownScatterplot w;
   w.show();
   std::string shown;
   w.host.services.dialogScript = [&](QDialog& d) {
@@ -486,7 +486,7 @@ TEST(ScatterplotWindow, TheRangeDialogRefusesAnEmptyRange) {
 // Keys typed into a plot range cell: a key that is not part of a number is dropped, and
 // Enter, also in an open cell, closes the dialog as OK with the typed range in force.
 TEST(ScatterplotWindow, EnterInARangeCellAcceptsWhatWasTyped) {
-  Window w;
+  ShownScatterplot w;
   w.show();
   w.host.services.dialogScript = [](QDialog& d) {
     auto& range = static_cast<TRangeDialog&>(d);
@@ -511,7 +511,7 @@ TEST(ScatterplotWindow, EnterInARangeCellAcceptsWhatWasTyped) {
 
 TEST(ScatterplotWindow, JitterUnderASeedIsReproducible) {
   auto jittered = [] {
-    Window w;
+    ShownScatterplot w;
     w.show();
     w.form->XJitteringSpeedButton->setChecked(true);
     w.form->XYJitteringSpeedButtonClick();
@@ -525,7 +525,7 @@ TEST(ScatterplotWindow, JitterUnderASeedIsReproducible) {
 }
 
 TEST(ScatterplotWindow, ASavedBitmapHasTheSymbolColourAtAPoint) {
-  Window w;
+  ShownScatterplot w;
   w.host.options.ScatterplotOptions.SymbolsRow = 1 * 32 + 4;  // shape 1 filled, size 4
   w.host.options.ScatterplotOptions.ColorSymbolsRow = 0;
   w.show();
@@ -546,7 +546,7 @@ TEST(ScatterplotWindow, ASavedBitmapHasTheSymbolColourAtAPoint) {
 }
 
 TEST(ScatterplotWindow, PreferencesRefuseNothingToPlotAndStoreOnOk) {
-  Window w;
+  ShownScatterplot w;
   w.show();
   w.host.services.dialogScript = [&](QDialog& d) {
     auto& form = static_cast<TScatterplotOptionsForm&>(d);
@@ -571,7 +571,7 @@ TEST(ScatterplotWindow, PreferencesRefuseNothingToPlotAndStoreOnOk) {
 // The legend needs a coding and its frame needs the legend; the groups' symbols and colours
 // can be chosen whenever a coding is on, shown legend or not.
 TEST(ScatterplotWindow, PreferencesEnableTheLegendSettingsByTheCoding) {
-  Window w;
+  ShownScatterplot w;
   w.show();
   w.host.services.dialogScript = [&](QDialog& d) {
     auto& form = static_cast<TScatterplotOptionsForm&>(d);
@@ -605,7 +605,7 @@ TEST(ScatterplotWindow, PreferencesEnableTheLegendSettingsByTheCoding) {
 
 // The vertical axis title is drawn turned: its font comes from the scalable ones.
 TEST(ScatterplotWindow, TheAxisTitlesFontIsChosenAmongScalableFonts) {
-  Window w;
+  ShownScatterplot w;
   w.show();
   w.host.services.dialogScript = [&](QDialog& d) {
     for (int i = 0; i < 5; ++i)
@@ -617,7 +617,7 @@ TEST(ScatterplotWindow, TheAxisTitlesFontIsChosenAmongScalableFonts) {
 }
 
 TEST(ScatterplotWindow, DominanceModePreferencesHideGroupsAndLabelsFrom) {
-  Window w;
+  ShownScatterplot w;
   fwtest::writeFile(w.dir.path() / files::kDominance, DominanceSheetBytes());
   w.show(true);
   w.host.services.dialogScript = [&](QDialog& d) {

@@ -29,11 +29,11 @@ std::string StrText(bool randomized) {
   return t;
 }
 
-struct Window {
+struct ShownStress {
   fwtest::TempDir dir;
   ScriptedResultHost host;
   std::unique_ptr<TStressGraphForm> form;
-  explicit Window(const std::string& text) {
+  explicit ShownStress(const std::string& text) {
     graph::app();
     host.files[kStressKind] = (dir.path() / "STRESS.STR").string();
     std::ofstream(host.files[kStressKind], std::ios::binary) << text;
@@ -45,7 +45,7 @@ struct Window {
 };
 
 TEST(StressWindow, DrawsBothCurvesOfAFileWithRandomizedRuns) {
-  Window w(StrText(true));
+  ShownStress w(StrText(true));
   ASSERT_TRUE(w.form->Loaded());
   EXPECT_EQ(w.form->windowTitle(), "NMS Scree Plot - STRESS.STR");
   const resultcore::StressLayout& L = w.form->View().GetLayout();
@@ -69,7 +69,7 @@ TEST(StressWindow, DrawsBothCurvesOfAFileWithRandomizedRuns) {
 
 TEST(StressWindow, AnErrorInTheSecondDataLineNamesLineSixAndTheWindowCloses) {
   std::string t = stress::head(false, "t", 3) + stress::realLine(30, 31, 32) + "   x\r\n";
-  Window w(t);
+  ShownStress w(t);
   const std::string file = (w.dir.path() / "STRESS.STR").string();
   EXPECT_FALSE(w.form->Loaded());
   ASSERT_EQ(w.host.services.errors.size(), 1u);
@@ -88,7 +88,7 @@ TEST(StressWindow, AnErrorInTheSecondDataLineNamesLineSixAndTheWindowCloses) {
 }
 
 TEST(StressPreferences, RealDataAloneDisablesTheRandomizedControlsAndChecksTheTop) {
-  Window w(StrText(false));
+  ShownStress w(StrText(false));
   ASSERT_TRUE(w.form->Loaded());
   std::vector<std::string> shown;
   w.host.services.dialogScript = [&](QDialog& d) {
@@ -129,7 +129,7 @@ TEST(StressPreferences, RealDataAloneDisablesTheRandomizedControlsAndChecksTheTo
 }
 
 TEST(StressPreferences, NothingToPlotKeepsTheDialogOnTheFormatPage) {
-  Window w(StrText(true));
+  ShownStress w(StrText(true));
   std::string page;
   w.host.services.dialogScript = [&](QDialog& d) {
     auto& f = dynamic_cast<TStressOptionsForm&>(d);
@@ -155,7 +155,7 @@ TEST(StressPreferences, NothingToPlotKeepsTheDialogOnTheFormatPage) {
 // double click edits a title or a legend label in place; reading the file again puts all
 // back.
 TEST(StressWindow, LabelsAreDraggedAndEditedOnScreen) {
-  Window w(StrText(true));
+  ShownStress w(StrText(true));
   ASSERT_TRUE(w.form->Loaded());
   QWidget* box = w.form->PaintBox();
   const resultcore::StressLayout& L = w.form->View().GetLayout();

@@ -33,6 +33,7 @@
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
 #include "fenwix/workfiles.h"
+#include "shell_parts.h"
 
 namespace fw::gui {
 
@@ -40,9 +41,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUntitled = files::kUntitled;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using parts::kUntitled;
+using parts::Q;
 
 // The grid of a matrix window as the worksheet writer reads it.
 class ModelGrid final : public model::GridText {

@@ -17,12 +17,15 @@
 #include "fenwix/shell/text_form.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
+#include "shell_parts.h"
 
 namespace fw::gui {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using parts::Q;
 
 constexpr int kOpenHelpContext = 1005;
 constexpr int kNotWorksheetHelpContext = 10001;
@@ -49,8 +52,6 @@ class MessageHost final : public model::RunnerHost {
  private:
   MessageService& m_;
 };
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

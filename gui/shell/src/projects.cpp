@@ -17,6 +17,7 @@
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/results/strfile.h"
 #include "fenwix/shell/main_form.h"
+#include "shell_parts.h"
 
 namespace fw::gui {
 
@@ -24,11 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using parts::Q;
+
 constexpr int kOpenProjectHelpContext = 1023;
 constexpr int kSaveProjectAsHelpContext = 1024;
 constexpr int kNewProjectHelpContext = 1025;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 bool IsTemplateProject(const std::string& path) {
   return model::FileNamePart(path) == model::msg::kTemplateProject;

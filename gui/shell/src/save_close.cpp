@@ -28,6 +28,7 @@
 #include "fenwix/shell/matrix_model.h"
 #include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
+#include "shell_parts.h"
 
 namespace fw::gui {
 
@@ -35,24 +36,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using parts::kUntitled;
+using parts::PaneOf;
+using parts::Q;
+
 constexpr int kSaveAsHelpContext = 1008;
 constexpr int kMatrixNotSavedHelp[2] = {3030, 3031};
 constexpr int kGraphNotSavedHelp = 3032;
 constexpr int kResultNotSavedHelp = 3029;
-constexpr const char* kUntitled = files::kUntitled;
 constexpr const char* kResultFilter = "Result file (*.txt)|*.txt|All files (*.*)|*.*";
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The lines a pane shows: its blocks, less the empty one after a last line's end.
 int LineCount(const QPlainTextEdit* pane) {
   const QTextDocument* doc = pane->document();
   const int blocks = doc->blockCount();
   return doc->lastBlock().text().isEmpty() ? blocks - 1 : blocks;
-}
-
-QPlainTextEdit* PaneOf(TTextForm* t, ChildKind kind) {
-  return kind == ChildKind::Col ? t->RichEdit2 : t->RichEdit1;
 }
 
 // The pane's text as lines ending in CR LF, each in the encoding it is shown from, replacing the

@@ -12,6 +12,7 @@
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
 #include "fenwix/workfiles.h"
+#include "shell_parts.h"
 
 namespace fw::gui {
 
@@ -19,9 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDeleteHelpContext = 1013;
+using parts::Q;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+constexpr int kDeleteHelpContext = 1013;
 
 class CopyHost final : public model::RunnerHost {
  public:

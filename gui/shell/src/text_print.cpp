@@ -22,20 +22,19 @@
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
 #include "fenwix/shell/text_form.h"
+#include "shell_parts.h"
 #include "shown_name.h"
 
 namespace fw::gui {
 
 namespace {
 
+using parts::PaneOf;
+
 constexpr int kPrintHelpContext = 1017;
 constexpr int kMatrixPrinterFont = 2;
 constexpr int kTextPrinterFont = 3;
 constexpr int kPrintFieldChars = 20;  // the width of a cell in a printed matrix line
-
-QPlainTextEdit* PaneOf(TTextForm* form, ChildKind kind) {
-  return kind == ChildKind::Col ? form->RichEdit2 : form->RichEdit1;
-}
 
 // The lines of a selection as the pane holds them (paragraph separators are line breaks).
 QStringList SelectedLines(const QPlainTextEdit* pane) {

@@ -95,7 +95,7 @@ struct Wizard {
 };
 
 // Chooses answer `index` and presses Next.
-void Answer(TWizardForm& w, int index) {
+void ChooseAnswer(TWizardForm& w, int index) {
   w.SetItemIndex(index);
   w.NextButton->click();
 }
@@ -122,17 +122,17 @@ TEST(AdvisorWizard, NextAndBackWalkTheTreeAndRememberAnswers) {
   w->NextButtonClick();
   EXPECT_EQ(t.f.messages.shown.back(), "Please select an answer before continuing.");
 
-  Answer(*w, 1);  // node 50, which the module leads on to 5
+  ChooseAnswer(*w, 1);  // node 50, which the module leads on to 5
   EXPECT_EQ(Shown(*w), "Node: 5 Step 2");
   w->BackButton->click();
   EXPECT_EQ(Shown(*w), "Node: 1 Step 1");
   EXPECT_EQ(w->ItemIndex(), 1);
 
-  Answer(*w, 0);
+  ChooseAnswer(*w, 0);
   EXPECT_EQ(Shown(*w), "Node: 3 Step 2");
   EXPECT_FALSE(w->ReferenceBox->isHidden());
   EXPECT_EQ(w->PageLabel->text(), "See page 120");
-  Answer(*w, 0);
+  ChooseAnswer(*w, 0);
   EXPECT_EQ(Shown(*w), "Node: 7 Step 3");
   EXPECT_EQ(w->QuestionGroup->title(), "Conclusion");
   EXPECT_EQ(w->AnswerRadioGroup->title(), "Action");
@@ -167,14 +167,14 @@ TEST(AdvisorWizard, ARefusedNextKeepsTheNodeStepAndBackStack) {
   Wizard t;
   auto w = t.Make();
   ASSERT_TRUE(w->FormActivate());
-  Answer(*w, 0);
-  Answer(*w, 1);  // 99: refused, with the module's message
+  ChooseAnswer(*w, 0);
+  ChooseAnswer(*w, 1);  // 99: refused, with the module's message
   EXPECT_EQ(t.f.messages.shown.back(), "Node 99 refused\n");
   EXPECT_EQ(Shown(*w), "Node: 3 Step 2");
   w->BackButton->click();
   EXPECT_EQ(Shown(*w), "Node: 1 Step 1");
-  Answer(*w, 1);
-  Answer(*w, 0);  // 98: refused without a message
+  ChooseAnswer(*w, 1);
+  ChooseAnswer(*w, 0);  // 98: refused without a message
   EXPECT_EQ(t.f.messages.shown.back(), "Operation failed");
   EXPECT_EQ(Shown(*w), "Node: 5 Step 2");
 }
@@ -183,7 +183,7 @@ TEST(AdvisorWizard, GoToNodeStartOverAndTheDeadEnd) {
   Wizard t;
   auto w = t.Make();
   ASSERT_TRUE(w->FormActivate());
-  Answer(*w, 0);
+  ChooseAnswer(*w, 0);
   EXPECT_TRUE(w->GoToNodeGroup->isHidden());
   w->NodeLabelClick();
   EXPECT_FALSE(w->GoToNodeGroup->isHidden());
@@ -284,7 +284,7 @@ TEST(AdvisorWizard, ClosingKeepsOrResetsThePlace) {
     auto w = t.Make();
     ASSERT_TRUE(w->FormActivate());
     w->StartOverButton->click();
-    Answer(*w, 0);
+    ChooseAnswer(*w, 0);
     w->findChild<QPushButton*>(QString::fromLatin1(c.button))->click();
     EXPECT_EQ(t.node, c.node);
     EXPECT_EQ(t.step, c.step);
@@ -333,7 +333,7 @@ struct AdvisorRun {
     t->f.dialogs.script.push_back([answer, close](QDialog& d) {
       auto& w = dynamic_cast<TWizardForm&>(d);
       EXPECT_TRUE(w.FormActivate());
-      if (answer >= 0) Answer(w, answer);
+      if (answer >= 0) ChooseAnswer(w, answer);
       if (close == fw::dialogs::kWizardRun)
         w.NextButton->click();
       else

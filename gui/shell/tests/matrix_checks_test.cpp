@@ -35,14 +35,14 @@ std::string TwoByTwo(const std::string& a, const std::string& b, const std::stri
   return fwtest::twoByTwoSheet(a, b, u1, u2);
 }
 
-struct Window : fwgui::MainWindow {
-  Window()
+struct ChecksWindow : fwgui::MainWindow {
+  ChecksWindow()
       : MainWindow({.programDir = fwgui::TestEngineDir(), .engines = true, .size = {1000, 700}}) {
     EXPECT_TRUE(Start());
     fwgui::TMainFormTestAccess::Settings(*form).MainOptions.SuppressOpeningMsg = true;
     Open(ChildKind::Main, "gradients.wk1");
   }
-  ~Window() {
+  ~ChecksWindow() {
     for (ChildKind k : kAllChildKinds)
       fwgui::TMainFormTestAccess::Record(*form, k).Temporary = false;
     for (ChildKind k : {ChildKind::Main, ChildKind::Second})
@@ -86,7 +86,7 @@ TEST(MatrixChecks, ACellLeftInEditModeIsCheckedAndTheMoveRefusedWithTheMessage) 
                          "d\xC5\xBA\" holds \"\xC5\x81\", which a worksheet cannot hold.")},
   };
 
-  Window t;
+  ChecksWindow t;
   t.form->EditMatrixClick(ChildKind::Main);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,7 +128,7 @@ TEST(MatrixChecks, ACellLeftInEditModeIsCheckedAndTheMoveRefusedWithTheMessage) 
 
 // A name typed with letters beyond ASCII is saved in the worksheets' set, one byte a letter.
 TEST(MatrixChecks, ATypedNameIsSavedInTheWorksheetSet) {
-  Window t;
+  ChecksWindow t;
   fwtest::writeFile(t.work / "m.wk1", TwoByTwo("Agrostis", "Carex"));
   t.Open(ChildKind::Main, "m.wk1");
   t.form->EditMatrixClick(ChildKind::Main);
@@ -146,16 +146,17 @@ TEST(MatrixChecks, AFileOpenedIntoAWindowInEditModeOpensInViewMode) {
   // edit mode with nothing unsaved.
   const struct {
     const char* what;
-    std::function<void(Window&)> put;
+    std::function<void(ChecksWindow&)> put;
   } ways[] = {
       {"File > Open",
-       [](Window& t) {
+       [](ChecksWindow& t) {
          t.f.files.answers.push_back(QString::fromStdString((t.work / "dune.wk1").string()));
          t.form->MenuItem(QStringLiteral("OpenMainMatrix"))->trigger();
        }},
-      {"a Reopen entry", [](Window& t) { t.form->ReOpenClick(0, (t.work / "dune.wk1").string()); }},
+      {"a Reopen entry",
+       [](ChecksWindow& t) { t.form->ReOpenClick(0, (t.work / "dune.wk1").string()); }},
       {"a new matrix from a run",
-       [](Window& t) {
+       [](ChecksWindow& t) {
          fs::copy_file(t.work / "dune.wk1", t.work / fw::files::kTemp,
                        fs::copy_options::overwrite_existing);
          t.f.dialogs.script.push_back([](QDialog&) { return mrOk; });
@@ -164,7 +165,7 @@ TEST(MatrixChecks, AFileOpenedIntoAWindowInEditModeOpensInViewMode) {
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.what);
-    Window t;
+    ChecksWindow t;
     fwtest::writeFile(t.work / "dune.wk1", TwoByTwo("Achmil", "Agrsto"));
     t.form->EditMatrixClick(ChildKind::Main);
     ASSERT_TRUE(t.form->Child(ChildKind::Main).Editing);
@@ -213,7 +214,7 @@ TEST(MatrixChecks, NamesEqualInTheirFirst8CharactersStopARunNamingBoth) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Window t;
+    ChecksWindow t;
     fwtest::writeFile(t.work / "m.wk1", c.sheet);
     t.Open(c.kind, "m.wk1");
     t.f.dialogs.script.push_back([](QDialog&) { return mrCancel; });  // a new matrix: Discard
@@ -230,7 +231,7 @@ TEST(MatrixChecks, NamesEqualInTheirFirst8CharactersStopARunNamingBoth) {
   }
 
   // Names typed into the grid: the check takes what the saved matrix holds.
-  Window t;
+  ChecksWindow t;
   fwtest::writeFile(t.work / "m.wk1", TwoByTwo("Agrostis", "Carex"));
   t.Open(ChildKind::Main, "m.wk1");
   t.form->EditMatrixClick(ChildKind::Main);
@@ -330,7 +331,7 @@ TEST(MatrixChecks, ANameAnotherRowOrColumnHasIsRefusedWhereItIsGiven) {
       SCOPED_TRACE(std::string(c.what) + (door == Door::Typed    ? ", typed"
                                           : door == Door::Pasted ? ", pasted"
                                                                  : ", saved"));
-      Window t;
+      ChecksWindow t;
       fwtest::writeFile(t.work / "m.wk1", FourByFour());
       t.Open(ChildKind::Main, "m.wk1");
       t.form->EditMatrixClick(ChildKind::Main);
@@ -440,7 +441,7 @@ TEST(MatrixChecks, NewCountsThatBringBackANameGivenMeanwhileAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Window t;
+    ChecksWindow t;
     fwtest::writeFile(t.work / "m.wk1", FourByFour());
     t.Open(ChildKind::Main, "m.wk1");
     TChildParams& r = fwgui::TMainFormTestAccess::Record(*t.form, ChildKind::Main);

@@ -35,9 +35,9 @@ std::string RowScores() {
   return s;
 }
 
-struct Program : fwgui::MainWindow {
+struct SaveGuardProgram : fwgui::MainWindow {
   std::string project;
-  Program() {
+  SaveGuardProgram() {
     EXPECT_TRUE(Start());
     auto& o = fwgui::TMainFormTestAccess::Settings(*form).MainOptions;
     o.SuppressOpeningMsg = o.SuppressOrdGraphMsg = true;
@@ -62,11 +62,11 @@ struct Program : fwgui::MainWindow {
 TEST(SaveGuard, EverySaveAsOverAHeldFileIsRefusedAndLeavesItWhole) {
   struct Case {
     const char* command;
-    std::function<void(Program&)> run;
+    std::function<void(SaveGuardProgram&)> run;
     const char* target;
   };
   auto item = [](const char* name) {
-    return [name](Program& p) {
+    return [name](SaveGuardProgram& p) {
       p.form->UpdateMenus();
       QAction* a = p.form->MenuItem(QString::fromLatin1(name));
       ASSERT_NE(a, nullptr) << name;
@@ -75,7 +75,7 @@ TEST(SaveGuard, EverySaveAsOverAHeldFileIsRefusedAndLeavesItWhole) {
     };
   };
   auto graph = [](std::function<void(fw::graph::TGraphMainForm&)> command) {
-    return [command](Program& p) {
+    return [command](SaveGuardProgram& p) {
       const GraphWindows graphs(*p.form);
       p.form->MenuItem(QStringLiteral("GraphOrdination2D"))->trigger();
       QApplication::processEvents();
@@ -107,7 +107,7 @@ TEST(SaveGuard, EverySaveAsOverAHeldFileIsRefusedAndLeavesItWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    Program p;
+    SaveGuardProgram p;
     if (std::string(c.command).find("RESULT.TXT") != std::string::npos ||
         std::string(c.command).find("Append") != std::string::npos) {
       // A run's report in the Result window.

@@ -22,8 +22,8 @@ namespace {
 using namespace fw::gui;
 namespace fs = std::filesystem;
 
-struct Program : fwgui::MainWindow {
-  Program()
+struct ScreeProgram : fwgui::MainWindow {
+  ScreeProgram()
       : MainWindow({.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}}) {
     EXPECT_TRUE(Start());
     auto& o = fwgui::TMainFormTestAccess::Settings(*form).MainOptions;
@@ -49,7 +49,7 @@ struct Program : fwgui::MainWindow {
 };
 
 TEST(ResultWindowsInTheProgram, NmsWithRandomizedRunsDrawsBothCurves) {
-  Program t;
+  ScreeProgram t;
   const GraphWindows graphs(*t.form);
   auto* scree = dynamic_cast<fw::results_gui::TStressGraphForm*>(graphs[kStressIndex]);
   ASSERT_NE(scree, nullptr);
@@ -74,7 +74,7 @@ TEST(ResultWindowsInTheProgram, NmsWithRandomizedRunsDrawsBothCurves) {
 }
 
 TEST(ResultWindowsInTheProgram, ClusterAnalysisDrawsTheDendrogramWithItsScales) {
-  Program t;
+  ScreeProgram t;
   const GraphWindows graphs(*t.form);
   auto* tree = dynamic_cast<fw::results_gui::TDendrogramGraphForm*>(graphs[kDendrogramIndex]);
   ASSERT_NE(tree, nullptr);
@@ -97,7 +97,7 @@ TEST(ResultWindowsInTheProgram, ClusterAnalysisDrawsTheDendrogramWithItsScales) 
 // A file that is no two-way file is refused and forgotten: the Graph menu no longer
 // offers the window, and the open dialogs still start in the folder the user went to.
 TEST(ResultWindowsInTheProgram, ARefusedTwoWayFileLeavesTheDefaultFolder) {
-  Program t;
+  ScreeProgram t;
   fs::create_directories(t.work / "runs");
   const std::string bad = (t.work / "runs" / "bad.twd").string();
   fwtest::writeFile(bad, "Dendprep\r\n");
@@ -120,7 +120,7 @@ TEST(ResultWindowsInTheProgram, ARefusedTwoWayFileLeavesTheDefaultFolder) {
 // window is closed (the species' Col window staying open) the rows keep the matrix's order,
 // although the file is still there.
 TEST(ResultWindowsInTheProgram, TheOrderedMatrixFollowsTheRowWindowWhileItIsOpen) {
-  Program t;
+  ScreeProgram t;
   std::string rows = "Plots by score\r\n    30 points\r\n";
   for (int plot = 0; plot < 30; ++plot)
     rows +=

@@ -23,7 +23,7 @@ namespace fw::view3d {
 
 namespace {
 
-constexpr int kHelp = 18;
+constexpr int kPreferencesHelp = 18;
 using O = model::TGraph3DOptions;
 
 // The check boxes of the pages, each with the flag it edits, in the order made.
@@ -134,7 +134,7 @@ TOrdination3DGraphOptionsForm::TOrdination3DGraphOptionsForm(TOrdination3DForm& 
                                                              graph::GraphWindowHost& services,
                                                              model::Graph3DSection& settings,
                                                              int page, QWidget* parent)
-    : TPreferencesDialog(services, kHelp, page, parent), settings_(settings) {
+    : TPreferencesDialog(services, kPreferencesHelp, page, parent), settings_(settings) {
   setWindowTitle(QStringLiteral("Preferences"));
   setObjectName(QStringLiteral("TOrdination3DGraphOptionsForm"));
   const graph::MatrixFacts main = services.Matrix(0);

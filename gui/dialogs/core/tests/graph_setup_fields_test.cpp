@@ -7,7 +7,7 @@
 namespace fw::dialogs {
 namespace {
 
-const model::NumberLocale kPoint{'.', ','};
+const model::NumberLocale kDecimalPoint{'.', ','};
 
 TEST(OutlineSearch, FindsTheWholeNameWithoutRegardToCase) {
   const text::SheetTexts names{"ABIEGRA", "Pinupon", "PINUPONX", "pinupon"};
@@ -55,7 +55,7 @@ TEST(Distributions, ChecksItsEditsInOrderAndOnlyWhenEnabled) {
       {"discrete_unchecked", {"", "", "500", "1", "0"}, discrete, std::nullopt},
   };
   for (const Case& c : cases) {
-    const auto err = ValidateFields(table, c.values, c.checked, kPoint);
+    const auto err = ValidateFields(table, c.values, c.checked, kDecimalPoint);
     EXPECT_EQ(err ? std::optional<std::size_t>(err->field) : std::nullopt, c.failing) << c.name;
   }
 }

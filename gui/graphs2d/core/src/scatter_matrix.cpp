@@ -152,8 +152,8 @@ ScatterMatrixLayout LayoutScatterMatrix(TScatterMatrixRecord& record, int width,
   int y = top + graphHeight - record.MatrixSize - w / 2 - kMargin;
   for (int n = 0; n < record.Count; ++n) {
     MatrixText name;
-    if (std::optional<std::string> t = typed(kMatrixLabelNameFirst + n))
-      name.Text = std::move(*t);
+    if (std::optional<std::string> given = typed(kMatrixLabelNameFirst + n))
+      name.Text = std::move(*given);
     else
       name.Text = record.Items[static_cast<std::size_t>(n)].ColumnName;
     const Size size = Extent(style, nameFont, ShownText(name));

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<GraphPoint> Points(int axes) {
+std::vector<GraphPoint> ScorePoints(int axes) {
   const float v[4][3] = {{0.5f, -1.25f, 2.0f},
                          {-0.123456f, 0.0f, 10.5f},
                          {123.456789f, -0.00001f, 0.75f},
@@ -49,7 +49,7 @@ void ReadBack(const std::vector<std::string>& lines, OrdinationGraph& g) {
 }
 
 TEST(ScoresText, LayoutAndReadBack) {
-  const auto pts = Points(2);
+  const auto pts = ScorePoints(2);
   const auto lines = ScoresTextLines("My scores", pts, 2);
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], "My scores");
@@ -126,7 +126,7 @@ TEST(ScoresText, ScoresOfAnySizeReadBackToFiveDigits) {
 }
 
 TEST(ScoresWorksheet, ReadsBackAsADataMatrix) {
-  const auto pts = Points(3);
+  const auto pts = ScorePoints(3);
   const auto bytes = ScoresWorksheet(pts, 3, "plots", "Axes", {"Axis 1", "Axis 2", "Axis 3"});
   ASSERT_TRUE(bytes);
   fwtest::TempDir dir;
@@ -169,9 +169,10 @@ TEST(AppendScores, RefusesASheetWhoseRowsAreNotThePoints) {
   const fs::path file = dir.path() / "env.wk1";
   std::ofstream(file, std::ios::binary) << sheet;
   std::string bytes, error;
-  EXPECT_FALSE(AppendScoresToSheet(file.string(), Points(2), 2, {"a", "b", "c"}, bytes, error));
+  EXPECT_FALSE(
+      AppendScoresToSheet(file.string(), ScorePoints(2), 2, {"a", "b", "c"}, bytes, error));
   EXPECT_EQ(error, file.string() + " does not have a row for each point of the graph.");
-  EXPECT_FALSE(AppendScoresToSheet((dir.path() / "none.wk1").string(), Points(2), 2,
+  EXPECT_FALSE(AppendScoresToSheet((dir.path() / "none.wk1").string(), ScorePoints(2), 2,
                                    {"a", "b", "c"}, bytes, error));
   EXPECT_EQ(error, "Could not open " + (dir.path() / "none.wk1").string());
   EXPECT_TRUE(bytes.empty());

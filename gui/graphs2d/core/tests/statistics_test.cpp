@@ -26,7 +26,7 @@ std::vector<GraphPoint> pointsOnAxis(const std::vector<float>& x,
   return pts;
 }
 
-std::vector<MatrixRow> column(const std::vector<float>& y) {
+std::vector<MatrixRow> variableColumn(const std::vector<float>& y) {
   std::vector<MatrixRow> m;
   for (float v : y) m.push_back({99.0f, v});  // the variable in column 1
   return m;
@@ -36,7 +36,7 @@ TEST(Pearson, HandWorkedLine) {
   // x = 1..5, y = 2,4,5,4,5: Sxy = 6, Sxx = 10, Syy = 6; r = 6/sqrt(60), slope 0.6, intercept 4 -
   // 0.6*3.
   const auto pts = pointsOnAxis({1, 2, 3, 4, 5});
-  const auto m = column({2, 4, 5, 4, 5});
+  const auto m = variableColumn({2, 4, 5, 4, 5});
   const CorrelationResult r = PearsonWithColumn(pts, m, 1, 1);
   ASSERT_TRUE(r.ok) << r.StatMessage;
   EXPECT_TRUE(fwtest::nearRel(r.R, 6 / std::sqrt(60.0), kFloatRel));
@@ -52,7 +52,7 @@ TEST(Pearson, AgainstSciPy) {
                                  1.75f, -0.5f, 0.25f,  -2.0f, 1.25f, 0.75f};
   const std::vector<float> y{3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8};
   const auto pts = pointsOnAxis(axis, axis2);
-  const CorrelationResult r = PearsonWithColumn(pts, column(y), 1, 1);
+  const CorrelationResult r = PearsonWithColumn(pts, variableColumn(y), 1, 1);
   ASSERT_TRUE(r.ok);
   EXPECT_TRUE(fwtest::nearRel(r.R, -0.130644647, kFloatRel));
   EXPECT_TRUE(fwtest::nearRel(r.Slope, -0.263157895, kFloatRel));
@@ -67,13 +67,13 @@ TEST(Pearson, AgainstSciPy) {
 
 TEST(Pearson, FailuresCarryTheirMessages) {
   const auto pts = pointsOnAxis({1, 2, 3});
-  const CorrelationResult constant = PearsonWithColumn(pts, column({4, 4, 4}), 1, 1);
+  const CorrelationResult constant = PearsonWithColumn(pts, variableColumn({4, 4, 4}), 1, 1);
   EXPECT_FALSE(constant.ok);
   EXPECT_EQ(constant.R, 0);
   EXPECT_EQ(constant.Intercept, 4);  // the mean of y
   EXPECT_EQ(constant.StatMessage, "is empty or has no variance. Attempt to divide by zero");
 
-  const CorrelationResult one = PearsonWithColumn(pointsOnAxis({1}), column({2}), 1, 1);
+  const CorrelationResult one = PearsonWithColumn(pointsOnAxis({1}), variableColumn({2}), 1, 1);
   EXPECT_FALSE(one.ok);
   EXPECT_EQ(one.StatMessage, "Sample size = 1 in Correlation function");
 
@@ -164,7 +164,7 @@ TEST(JointPlot, CorrelationsAndCutoff) {
   g.JointPlotList->resize(2);
   (*g.JointPlotList)[0].Column = 1;
   (*g.JointPlotList)[1].Column = 0;  // a constant column: r stays 0
-  const auto m = column({2, 4, 5, 4, 5});
+  const auto m = variableColumn({2, 4, 5, 4, 5});
   CalcJointPlotCorrelations(g, m);
   EXPECT_TRUE(fwtest::nearRel((*g.JointPlotList)[0].R[1], 6 / std::sqrt(60.0), kFloatRel));
   EXPECT_EQ((*g.JointPlotList)[1].R[1], 0);

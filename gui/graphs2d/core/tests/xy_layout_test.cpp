@@ -11,11 +11,11 @@
 namespace fw::graph {
 namespace {
 
-struct Fixture {
+struct XYFixture {
   FixedPitchMeasurer measurer;
   XYStyle style;
   XYInputs in;
-  Fixture() {
+  XYFixture() {
     style.Measurer = &measurer;
     style.PixelsPerInch = 72;
     style.TitleFont = style.AxisTitleFont = style.TickFont = style.LegendFont = Font{"Arial", 10};
@@ -27,7 +27,7 @@ struct Fixture {
 };
 
 TEST(XYLayout, PlainBoxWithSymbolsPutsTheExtentAtThePixelFormula) {
-  Fixture f;
+  XYFixture f;
   f.style.GraphTitle = f.style.AxisTitles = false;
   f.style.SymbolSize = 3;
   f.in.ClientWidth = 400;
@@ -47,7 +47,7 @@ TEST(XYLayout, PlainBoxWithSymbolsPutsTheExtentAtThePixelFormula) {
 }
 
 TEST(XYLayout, TicksTitlesAndTickLabelsTakeTheirRoom) {
-  Fixture f;
+  XYFixture f;
   f.style.TickMarks = f.style.TickLabels = true;
   f.style.Ticks = TickKind::Out;
   f.in.ClientWidth = f.in.ClientHeight = 400;
@@ -85,7 +85,7 @@ TEST(XYLayout, TicksTitlesAndTickLabelsTakeTheirRoom) {
 // Titles wider than the box (100 characters, 600 pixels in a 388-pixel box) keep their start
 // 6 pixels inside it and run off at their end only.
 TEST(XYLayout, TitlesWiderThanThePlotKeepTheirStart) {
-  Fixture f;
+  XYFixture f;
   f.in.ClientWidth = f.in.ClientHeight = 400;
   f.in.Title = std::string(100, 'T');
   f.in.XTitle = std::string(100, 'X');
@@ -101,7 +101,7 @@ TEST(XYLayout, EveryOtherTickRule) {
   EXPECT_TRUE(TickLabelShown(2, 5, true));
   EXPECT_TRUE(TickLabelShown(3, 5, false));
 
-  Fixture f;
+  XYFixture f;
   f.style.TickMarks = f.style.TickLabels = true;
   f.in.ClientWidth = f.in.ClientHeight = 400;
   auto texts = [&](bool everyOther) {
@@ -119,7 +119,7 @@ TEST(XYLayout, EveryOtherTickRule) {
 }
 
 TEST(XYLayout, LegendNarrowsThePlotAndSitsBesideIt) {
-  Fixture f;
+  XYFixture f;
   f.style.GraphTitle = f.style.AxisTitles = false;
   f.style.SymbolSize = 3;
   f.in.ClientWidth = 400;
@@ -140,7 +140,7 @@ TEST(XYLayout, LegendNarrowsThePlotAndSitsBesideIt) {
 }
 
 TEST(XYLayout, CentredAxesCrossAtTheMeansWithoutTickRoom) {
-  Fixture f;
+  XYFixture f;
   f.style.Frame = FrameKind::CenteredXY;
   f.style.TickMarks = true;
   f.style.Ticks = TickKind::Crossed;

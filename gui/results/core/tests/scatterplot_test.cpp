@@ -18,13 +18,13 @@
 namespace fw::resultcore {
 namespace {
 
-struct Fixture {
+struct ScatterFixture {
   model::TScatterplotOptions options;
   ScatterplotFonts fonts = model::DefaultScatterplotFonts;
   graph::FixedPitchMeasurer measurer;
   graph::PlotRange range;
   ScatterplotView view;
-  Fixture() {
+  ScatterFixture() {
     options.GraphTitle = options.AxisTitles = false;
     view.SetPoints({"A", "B", "C", "LongName99"}, {0, 10, 5, 2}, {0, 5, 2, 4}, "Xv", "Yv");
   }
@@ -38,7 +38,7 @@ struct Fixture {
 // more: plot 364 x 334 pixels, scales 36.4 and 66.8, offsets -(3 + 2 + 6) = -11, box
 // height 358.  x = rnd(36.4 h) + 11,  y = 358 - 11 - rnd(66.8 v).
 TEST(Scatterplot, FourPointsLandAtThePixelFormula) {
-  Fixture f;
+  ScatterFixture f;
   ASSERT_EQ(f.layout(), "");
   EXPECT_EQ(f.view.PointPixel(0), (graph::Point{11, 347}));
   EXPECT_EQ(f.view.PointPixel(1), (graph::Point{375, 13}));
@@ -54,7 +54,7 @@ TEST(Scatterplot, FourPointsLandAtThePixelFormula) {
 }
 
 TEST(Scatterplot, DrawsOneSymbolPerVisiblePointInItsColour) {
-  Fixture f;
+  ScatterFixture f;
   f.options.ColorSymbolsRow = 0;
   ASSERT_EQ(f.layout(), "");
   graph::GraphKit kit;
@@ -71,7 +71,7 @@ TEST(Scatterplot, DrawsOneSymbolPerVisiblePointInItsColour) {
 
 TEST(Scatterplot, JitterIsReproducibleUnderASeedAndStaysWithinItsAmplitude) {
   auto plotted = [](std::uint32_t seed, int layouts) {
-    Fixture f;
+    ScatterFixture f;
     f.view.SetSeed(seed);
     f.view.SetJitter(true, false);
     for (int k = 0; k < layouts; ++k) EXPECT_EQ(f.layout(), "");
@@ -91,7 +91,7 @@ TEST(Scatterplot, JitterIsReproducibleUnderASeedAndStaysWithinItsAmplitude) {
 }
 
 TEST(Scatterplot, EqualHorizontalValuesJitterByTheVerticalRange) {
-  Fixture f;
+  ScatterFixture f;
   f.view.SetPoints({"a", "b", "c"}, {3, 3, 3}, {0, 1, 2}, "X", "Y");
   ASSERT_EQ(f.layout(), "");
   EXPECT_EQ(f.view.GetLayout().X.Scale, 0);
@@ -115,7 +115,7 @@ TEST(Scatterplot, PointsMeansAndTicksAtAnyUnit) {
   for (const auto& [scale, unit, shift] : units) {
     for (const bool jitter : {false, true}) {
       SCOPED_TRACE(std::string("x ") + unit + (jitter ? " jittered" : ""));
-      Fixture f;
+      ScatterFixture f;
       f.options.XJitteringPercent = 10;
       std::vector<float> xs = x, ys = y;
       for (float& v : xs) v = (v - shift) * scale;
@@ -154,7 +154,7 @@ TEST(Scatterplot, PointsMeansAndTicksAtAnyUnit) {
 }
 
 TEST(Scatterplot, SwappedAxesPutTheYVariableInRowOneOfTheRangeGrid) {
-  Fixture f;
+  ScatterFixture f;
   f.view.SetSwapped(true);
   graph::RangeGrid g = f.view.RangeGridRows("Xv", "Yv");
   EXPECT_EQ(g.Rows[0].Name, "Yv");
@@ -177,14 +177,14 @@ TEST(Scatterplot, SwappedAxesPutTheYVariableInRowOneOfTheRangeGrid) {
 }
 
 TEST(Scatterplot, NothingToPlotMessages) {
-  Fixture f;
+  ScatterFixture f;
   f.range = {{0, 0}, {0.5f, 0.5f}};
   EXPECT_EQ(f.layout(true), "Nothing to plot. User-defined graph range excludes values.");
   f.options.PlotPointsRow = false;
   EXPECT_EQ(f.layout(),
             "Nothing to plot. Check Graph Options Label Points and/or Plot Points and/or Plot "
             "Lines.");
-  Fixture one;
+  ScatterFixture one;
   one.view.SetPoints({"a"}, {1}, {2}, "X", "Y");
   EXPECT_EQ(one.layout(), "Nothing to plot. User-defined graph range excludes values.");
 }

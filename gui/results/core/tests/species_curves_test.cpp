@@ -41,12 +41,12 @@ spa::SpeciesCurves FiveSizes() {
   return c;
 }
 
-struct Fixture {
+struct CurvesFixture {
   model::TSpeciesCurvesOptions options;
   SpeciesCurvesFonts fonts = model::DefaultSpeciesCurvesFonts;
   graph::FixedPitchMeasurer measurer;
   SpeciesCurvesView view;
-  Fixture() { view.SetCurves(FiveSizes()); }
+  CurvesFixture() { view.SetCurves(FiveSizes()); }
   void Layout(int w = 640, int h = 480) { view.Layout(w, h, {&options, &fonts, &measurer, 96}); }
   // The distance curve with its bands, ticks and their labels, laid out.
   const SpeciesCurvesLayout& LayOutDistances(spa::SpeciesCurves curves) {
@@ -76,7 +76,7 @@ struct Fixture {
 int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 TEST(SpeciesCurves, VerticesSitWhereTheScalesPutThem) {
-  Fixture f;
+  CurvesFixture f;
   f.options.DistancePlot = f.options.SpeciesConfidencePlot = f.options.DistanceConfidencePlot =
       false;
   f.options.Legend.ShowLegend = false;
@@ -126,7 +126,7 @@ TEST(SpeciesCurves, DistancesAtAnyUnit) {
     spa::SpeciesCurves curves;
     ASSERT_EQ(spa::readSpaFile(dir / "SPPAREA.SPA", curves).status, spa::SpaReadStatus::Ok);
     ASSERT_EQ(curves.points.size(), 5u);
-    Fixture f;
+    CurvesFixture f;
     const SpeciesCurvesLayout& L = f.LayOutDistances(curves);
     ASSERT_TRUE(L.Valid);
     const CurveAxis& d = L.Distance;
@@ -156,7 +156,7 @@ TEST(SpeciesCurves, DistancesAtAnyUnit) {
 // cannot hold): every vertex sits at its share of the axis, the ticks stand apart by a
 // finite distance, and the axis's end texts read finite values.
 TEST(SpeciesCurves, BandsNearBothEndsOfSinglePrecision) {
-  Fixture f;
+  CurvesFixture f;
   spa::SpeciesCurves c = FiveSizes();
   c.points[0].UpperDistance = 3e38f;
   c.points[0].LowerDistance = -3e38f;
@@ -183,7 +183,7 @@ TEST(SpeciesCurves, BandsNearBothEndsOfSinglePrecision) {
 }
 
 TEST(SpeciesCurves, EachPolylineStartsTheDashPatternAfresh) {
-  Fixture f;
+  CurvesFixture f;
   f.options.SpeciesPlot = f.options.DistancePlot = f.options.DistanceConfidencePlot = false;
   f.options.Legend.ShowLegend = false;
   f.options.SpeciesConfidenceStyle = 3;  // dash dot: 16 on, 4 off, 4 on, 4 off
@@ -205,7 +205,7 @@ TEST(SpeciesCurves, EachPolylineStartsTheDashPatternAfresh) {
 }
 
 TEST(SpeciesCurves, BandsRaiseTheTopForGoodAndLowerTheMinimumOnlyWhileShown) {
-  Fixture f;
+  CurvesFixture f;
   f.options.TickLabels = false;  // the bounds as they are, not widened to the ticks
   f.Layout();
   EXPECT_FLOAT_EQ(f.view.SpeciesScaleMax(), 10.0f);
@@ -223,7 +223,7 @@ TEST(SpeciesCurves, BandsRaiseTheTopForGoodAndLowerTheMinimumOnlyWhileShown) {
 }
 
 TEST(SpeciesCurves, AxesAndTitlesFollowTheCurvesShown) {
-  Fixture f;
+  CurvesFixture f;
   f.Layout();
   const SpeciesCurvesLayout both = f.view.GetLayout();
   EXPECT_TRUE(both.SpeciesTitle.Visible);
@@ -239,7 +239,7 @@ TEST(SpeciesCurves, AxesAndTitlesFollowTheCurvesShown) {
 }
 
 TEST(SpeciesCurves, OneRecordAndBlackAndWhite) {
-  Fixture f;
+  CurvesFixture f;
   spa::SpeciesCurves one;
   one.title = "one";
   one.count = 1;
@@ -266,7 +266,7 @@ TEST(SpeciesCurves, OneRecordAndBlackAndWhite) {
 // drawn where they were put, an edited text replaces the laid-out one (and is measured
 // for the layout), and the legend's sample lines follow the curve, not the text.
 TEST(SpeciesCurves, MovedAndEditedLabelsAreDrawnWhereTheUserPutThem) {
-  Fixture f;
+  CurvesFixture f;
   f.Layout();
   const SpeciesCurvesLayout before = f.view.GetLayout();
   LabelEdits edits;

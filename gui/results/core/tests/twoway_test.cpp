@@ -32,12 +32,12 @@ MainMatrix Matrix4x3() {
   return m;
 }
 
-struct Fixture {
+struct TwoWayFixture {
   model::TDendrogramOptions options;
   DendrogramFonts fonts = model::DefaultDendrogramFonts;
   graph::FixedPitchMeasurer measurer;
   TwoWayView view;
-  explicit Fixture(dendro::TwoWayDendrogram d = FourRows()) {
+  explicit TwoWayFixture(dendro::TwoWayDendrogram d = FourRows()) {
     EXPECT_EQ(view.Set(std::move(d), Matrix4x3()), TwoWayView::ReadFailure::None);
     Layout();
   }
@@ -55,7 +55,7 @@ struct Fixture {
 };
 
 TEST(TwoWayTest, SwappingTheRootTwiceRestoresTheOrder) {
-  Fixture f;
+  TwoWayFixture f;
   const TreeNode root{kRowTree, 2};
   f.view.SwapSubtrees(root);
   EXPECT_EQ(f.Rows(), "CDAB");
@@ -73,7 +73,7 @@ TEST(TwoWayTest, SwappingTheRootTwiceRestoresTheOrder) {
 }
 
 TEST(TwoWayTest, NodesAreFoundUnderThePointerWithTheirLevels) {
-  Fixture f;
+  TwoWayFixture f;
   const TwoWayLayout& L = f.view.GetLayout();
   // The root stands at the root end of the tree, half-way between its two children.
   const graph::Point root = f.view.NodePoint({kRowTree, 2});
@@ -87,7 +87,7 @@ TEST(TwoWayTest, NodesAreFoundUnderThePointerWithTheirLevels) {
 }
 
 TEST(TwoWayTest, EqualLevelsDrawEveryFusionAtTheLeaves) {
-  Fixture f(FourRows(3, 3, 3));
+  TwoWayFixture f(FourRows(3, 3, 3));
   EXPECT_EQ(f.view.LevelRange(kRowTree), 1.0f);
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(f.view.NodePoint({kRowTree, i}).x, f.view.GetLayout().RowLeavesX);
@@ -106,7 +106,7 @@ TEST(TwoWayTest, FilesThatDoNotFitTheMatrixAreRefusedBeforeAnyCellIsRead) {
 }
 
 TEST(TwoWayTest, CellsCarryTheShadesOfTheCoding) {
-  Fixture f;
+  TwoWayFixture f;
   f.options.MatrixCoding = 1;  // percentiles by columns: column x holds 0 0 5 10
   f.options.ShowMatrixCodingLegend = false;
   f.Layout();
@@ -138,7 +138,7 @@ TEST(TwoWayTest, CellsCarryTheShadesOfTheCoding) {
 // distance scales read finite levels, the rows' falling from the root, the columns'
 // rising from the leaves.
 TEST(TwoWayTest, LevelsNearTheEndsOfSinglePrecision) {
-  Fixture f(FourRows(-3e38f, 1e38f, 3e38f));
+  TwoWayFixture f(FourRows(-3e38f, 1e38f, 3e38f));
   f.options.DistanceScaleTwoWay = true;
   f.options.InformationScaleTwoWay = false;
   f.Layout();
@@ -174,7 +174,7 @@ TEST(TwoWayTest, LevelsNearTheEndsOfSinglePrecision) {
 }
 
 TEST(TwoWayTest, OnlyTheInformationScaleByDefaultAtTheFirstPlace) {
-  Fixture f;
+  TwoWayFixture f;
   const auto ops = f.Draw();
   int information = 0, distance = 0;
   for (const auto& op : ops) {
@@ -189,7 +189,7 @@ TEST(TwoWayTest, OnlyTheInformationScaleByDefaultAtTheFirstPlace) {
 }
 
 TEST(TwoWayTest, SavedWithOutlinesAndAnEditedNameReadsBackEqual) {
-  Fixture f;
+  TwoWayFixture f;
   f.view.SwapSubtrees({kRowTree, 2});
   const TwoWayLayout& L = f.view.GetLayout();
   auto target = f.view.LabelAt({L.RowLeavesX + 2, L.FirstRowTop + L.Grid.K + 1});
