@@ -411,11 +411,10 @@ fw::platform::FaultRecord* armedFaultHook(const std::filesystem::path& hookFile)
 // notes a killed step leaves behind are swept once their files are gone.
 TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarks) {
   namespace fs = std::filesystem;
-  ::setenv(fw::platform::kPlainDiskVariable, "1", 1);
+  const PlainDisk plain;
   fwtest::TempDir dir, elsewhere, hookDir, state;
-  const std::string stateBefore =
-      std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
-  ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);  // a record of this test's own
+  // A record of this test's own, the process's given back however the test ends.
+  const fwtest::ScopedEnv ownRecord{{"XDG_STATE_HOME", state.path().c_str()}};
   const fs::path hookFile = hookDir / "faults";
   auto* hook = armedFaultHook(hookFile);
   ASSERT_NE(hook, MAP_FAILED);
@@ -479,8 +478,6 @@ TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarks) {
     }
   }
   ::unsetenv(fw::platform::kFaultVariable);
-  ::unsetenv(fw::platform::kPlainDiskVariable);
-  ::setenv("XDG_STATE_HOME", stateBefore.c_str(), 1);
   fw::platform::SetWorkingFolder({});
   ::munmap(hook, sizeof(fw::platform::FaultRecord));
 }
@@ -495,9 +492,8 @@ TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnADiskWithoutMarks) {
   namespace fs = std::filesystem;
   const PlainDisk plain;
   fwtest::TempDir parent, elsewhere, hookDir, state;
-  const std::string stateBefore =
-      std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
-  ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);  // a record of this test's own
+  // A record of this test's own, the process's given back however the test ends.
+  const fwtest::ScopedEnv ownRecord{{"XDG_STATE_HOME", state.path().c_str()}};
   const fs::path hookFile = hookDir / "faults";
   auto* hook = armedFaultHook(hookFile);
   ASSERT_NE(hook, MAP_FAILED);
@@ -574,7 +570,6 @@ TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnADiskWithoutMarks) {
   }
   EXPECT_EQ(kills, total) << "every step ended the process as a kill";
   ::unsetenv(fw::platform::kFaultVariable);
-  ::setenv("XDG_STATE_HOME", stateBefore.c_str(), 1);
   fw::platform::SetWorkingFolder({});
   ::munmap(hook, sizeof(fw::platform::FaultRecord));
 }
@@ -587,9 +582,8 @@ TEST(Platform, AKilledWritersHiddenFilesAreTheProgramsWhereverTheFolderGoes) {
   namespace fs = std::filesystem;
   const PlainDisk plain;
   fwtest::TempDir parent, state;
-  const std::string stateBefore =
-      std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
-  ::setenv("XDG_STATE_HOME", state.path().c_str(), 1);  // a record of this test's own
+  // A record of this test's own, the process's given back however the test ends.
+  const fwtest::ScopedEnv ownRecord{{"XDG_STATE_HOME", state.path().c_str()}};
   const char* room = ".fenwix5-err.reserve";
   for (const char* where : {"renamed", "moved/deeper"}) {
     SCOPED_TRACE(where);
@@ -644,7 +638,6 @@ TEST(Platform, AKilledWritersHiddenFilesAreTheProgramsWhereverTheFolderGoes) {
     fs::remove_all(parent / "moved");
     fs::remove_all(copy);
   }
-  ::setenv("XDG_STATE_HOME", stateBefore.c_str(), 1);
 }
 
 // Every path length saves or is refused before anything changes, with what to do: the longest
