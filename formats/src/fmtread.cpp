@@ -49,7 +49,7 @@ class Cursor {
   std::size_t si_ = 0, ei_ = 0;
 };
 
-struct Run {
+struct ReadRun {
   const FormatReader::NextLine& next;
   Cursor cur;
   std::string line;
@@ -163,8 +163,8 @@ FormatReader::FormatReader(std::string_view spec) : fmt_(parseEditFormat(spec)) 
 
 ReadStatus FormatReader::read(const NextLine& next, const Items& items) const {
   const long values = static_cast<long>(std::min<std::size_t>(items.count(), 1u << 24));
-  Run run{next,          Cursor(items.segments()), {}, 0, kBaseSteps + kStepsPerValue * values,
-          ReadStatus::Ok};
+  ReadRun run{next,          Cursor(items.segments()), {}, 0, kBaseSteps + kStepsPerValue * values,
+              ReadStatus::Ok};
   if (!run.newRecord()) return run.status;
   bool go = run.list(fmt_.items, 0);
   while (go && run.cur.more()) {

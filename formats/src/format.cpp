@@ -645,7 +645,7 @@ bool hasDataField(const std::vector<EditItem>& list, std::size_t from) {
 
 namespace {
 
-struct Run {
+struct WriteRun {
   std::string& out;
   ArgCursor cur;
   std::string rec;
@@ -764,7 +764,7 @@ Format::Format(Format&&) noexcept = default;
 Format& Format::operator=(Format&&) noexcept = default;
 
 void Format::write(std::string& out, std::span<const FmtArg> args) const {
-  Run run{out, ArgCursor(args), {}, 0};
+  WriteRun run{out, ArgCursor(args), {}, 0};
   bool go = run.list(parsed_.items, 0);
   while (go && run.cur.more()) {
     if (!hasDataField(parsed_.items, parsed_.reversion))

@@ -12,21 +12,15 @@
 #include "fenwix/imaging/gif.h"
 #include "fenwix/imaging/iterator.h"
 #include "fenwix/imaging/lzw.h"
+#include "gif_parts.h"
 
 namespace fw::img {
 
 namespace {
 
-const char* const kEndOfInput = "Unexpected end of input stream";
 const char* const kScreenSize = "Invalid logical screen size";
 const char* const kImageSize = "Invalid image size in GIF stream";
 const char* const kOutsideScreen = "Image lies outside the logical screen";
-
-struct Pass {
-  int start, step;
-};
-constexpr Pass kSequential[] = {{0, 1}};
-constexpr Pass kInterlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
 std::string illegal87a(const char* what) {
   return std::string("Illegal block (") + what + ") found in a GIF 87a data stream";

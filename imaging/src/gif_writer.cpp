@@ -10,16 +10,11 @@
 #include "fenwix/imaging/gif.h"
 #include "fenwix/imaging/iterator.h"
 #include "fenwix/imaging/lzw.h"
+#include "gif_parts.h"
 
 namespace fw::img {
 
 namespace {
-
-struct Pass {
-  int start, step;
-};
-constexpr Pass kSequential[] = {{0, 1}};
-constexpr Pass kInterlaced[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
 std::string notUnder87a(const char* what) {
   return std::string("A ") + what + " block cannot be encoded under GIF 87a";

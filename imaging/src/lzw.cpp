@@ -5,12 +5,12 @@
 
 #include "fenwix/imaging/errors.h"
 #include "fenwix/imaging/iterator.h"
+#include "gif_parts.h"
 
 namespace fw::img {
 
 namespace {
 
-const char* const kEndOfInput = "Unexpected end of input stream";
 const char* const kUndefined = "Undefined symbol in LZW stream";
 constexpr int kMaxWidth = 12;
 

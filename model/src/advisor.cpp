@@ -80,13 +80,9 @@ constexpr std::array<AdvisorRecord, kAdvisorRecordCount> kRecords{{
     {"UnderlyingModels", Kind::Goal, &AdvisorGoals::UnderlyingModels},
 }};
 
-constexpr std::string_view kCrLf = "\r\n";
+using fw::text::appendCrLfLine;
+using fw::text::kCrLf;
 constexpr int kMaxCode = 0xFFFF;
-
-void appendLine(std::string& out, std::string_view s) {
-  out.append(s);
-  out.append(kCrLf);
-}
 
 std::string plusOne(std::uint16_t v) {
   char buf[16];
@@ -111,29 +107,29 @@ std::uint16_t& dataTypeOf(AdvisorState& s, std::size_t index) {
 std::string FormatAdvisorFile(const AdvisorState& state, std::string_view mainShortName,
                               std::string_view secondShortName) {
   std::string out;
-  appendLine(out, opt::kVersionText);
+  appendCrLfLine(out, opt::kVersionText);
   for (std::size_t n = 0; n < kRecords.size(); ++n) {
     const AdvisorRecord& r = kRecords[n];
-    appendLine(out, r.key);
+    appendCrLfLine(out, r.key);
     switch (r.kind) {
       case Kind::DataType:
-        appendLine(out, plusOne(n == 0 ? state.DataTypes.MainAbundancePresenceData
-                                       : state.DataTypes.SecondAbundancePresenceData));
+        appendCrLfLine(out, plusOne(n == 0 ? state.DataTypes.MainAbundancePresenceData
+                                           : state.DataTypes.SecondAbundancePresenceData));
         break;
       case Kind::Empty:
-        appendLine(out, "");
+        appendCrLfLine(out, "");
         break;
       case Kind::MainMatrix:
-        appendLine(out, mainShortName);
+        appendCrLfLine(out, mainShortName);
         break;
       case Kind::SecondMatrix:
-        appendLine(out, secondShortName);
+        appendCrLfLine(out, secondShortName);
         break;
       case Kind::Goal:
-        appendLine(out, plusOne(state.Goals.*r.goal));
+        appendCrLfLine(out, plusOne(state.Goals.*r.goal));
         break;
       case Kind::GroupingVariable:
-        appendLine(out, state.GroupingVariable.str());
+        appendCrLfLine(out, state.GroupingVariable.str());
         break;
     }
   }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "fenwix/formats/text.h"
+#include "fenwix/model/prefs_io.h"
 #include "fenwix/platform/files.h"
 #include "settings_binding.h"
 
@@ -12,16 +13,12 @@ namespace {
 
 using opt::Form;
 
-constexpr std::string_view kCrLf = "\r\n";
+using fw::text::appendCrLfLine;
+using fw::text::kCrLf;
 constexpr int kLevelCheckRecord = opt::recordOfKey("LevelCheck").record;
 constexpr int kLevelCheckMin = 1;      // the stored value plus one must lie in 1..40000,
 constexpr int kLevelCheckMax = 40000;  // otherwise the file is of an unknown make
 constexpr int kMaxChoice = 0xFFFF;
-
-std::string decimalText(long v) {
-  char buf[24];
-  return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -67,11 +64,6 @@ void storeChoice(std::uint16_t& var, std::string_view line, long offset) {
 }
 
 long offsetOf(Form f) { return f == Form::ValuePlus1 ? 1 : f == Form::ValuePlus4 ? 4 : 0; }
-
-void appendLine(std::string& out, std::string_view s) {
-  out.append(s);
-  out.append(kCrLf);
-}
 
 // Reads the value line(s) of one record; false at the end of the block.
 bool readRecord(const opt::Record& rec, SettingsSlot slot, LineCursor& cur, char decimal) {
@@ -135,38 +127,38 @@ bool FormatOptionsFile(const AnalysisOptions& options, std::string& out, char de
   auto& opts = const_cast<AnalysisOptions&>(options);  // slots are only read here
   std::string text;
   text.reserve(8192);
-  appendLine(text, opt::kVersionText);
+  appendCrLfLine(text, opt::kVersionText);
   for (const opt::Record& rec : opt::kLayout) {
-    appendLine(text, rec.key);
+    appendCrLfLine(text, rec.key);
     const SettingsSlot slot = SlotOf(opts, rec.record);
     switch (rec.form) {
       case Form::Value:
       case Form::ValuePlus1:
       case Form::ValuePlus4:
-        appendLine(text, decimalText(static_cast<long>(*slot.choice) + offsetOf(rec.form)));
+        appendCrLfLine(text, decimalText(static_cast<long>(*slot.choice) + offsetOf(rec.form)));
         break;
       case Form::Text:
         if (hasLineBreak(slot.shortText->str())) return false;
-        appendLine(text, slot.shortText->str());
+        appendCrLfLine(text, slot.shortText->str());
         break;
       case Form::Real:
         if (hasLineBreak(slot.shortText->str())) return false;
-        appendLine(text, WriteRealOption(slot.shortText->str(), decimal));
+        appendCrLfLine(text, WriteRealOption(slot.shortText->str(), decimal));
         break;
       case Form::LongText:
         if (hasLineBreak(*slot.longText)) return false;
-        appendLine(text, *slot.longText);
+        appendCrLfLine(text, *slot.longText);
         break;
       case Form::SeedPair:
         if (hasLineBreak(slot.seeds->Seed.str()) || hasLineBreak(slot.seeds->SeedTwo.str()))
           return false;
-        appendLine(text, slot.seeds->Seed.str());
-        appendLine(text, slot.seeds->SeedTwo.str());
+        appendCrLfLine(text, slot.seeds->Seed.str());
+        appendCrLfLine(text, slot.seeds->SeedTwo.str());
         break;
       case Form::CutLevels:
         for (const ShortText& level : *slot.cutLevels) {
           if (hasLineBreak(level.str())) return false;
-          appendLine(text, WriteRealOption(level.str(), decimal));
+          appendCrLfLine(text, WriteRealOption(level.str(), decimal));
         }
         break;
     }

@@ -23,10 +23,10 @@ using wk1::CellKind;
 using wk1::Record;
 using wk1::RecordStream;
 
-constexpr std::size_t kBlock = 16384;     // the scan's read block
-constexpr std::size_t kCellBlock = 4096;  // reading one cell needs little
-constexpr std::size_t kLineSlot = 20;     // characters per cell in a text line
-constexpr std::uint8_t kCtrlZ = 0x1A;     // a label beginning with it starts no row
+constexpr std::size_t kBlock = 16384;      // the scan's read block
+constexpr std::size_t kCellBlock = 4096;   // reading one cell needs little
+constexpr std::size_t kLineSlot = 20;      // characters per cell in a text line
+constexpr std::uint8_t kCtrlZByte = 0x1A;  // a label beginning with it starts no row
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 File openRead(const std::filesystem::path& p) {
@@ -187,7 +187,7 @@ void WkSheet::SetupIndex(bool fullScan) {
     if (step != Step::Cell) continue;
     GridCols = std::max(GridCols, static_cast<int>(c.col));
     const bool ctrlZLabel = c.kind == CellKind::Label && !c.text.empty() &&
-                            static_cast<std::uint8_t>(c.text[0]) == kCtrlZ;
+                            static_cast<std::uint8_t>(c.text[0]) == kCtrlZByte;
     if (c.row > GridRows && !ctrlZLabel) {
       GridRows = c.row;
       lastDataCol = 0;

@@ -9,4 +9,4 @@ extern "C" __attribute__((visibility("default"))) void UPDATE(const char* text, 
   }
   *state = 0;
 }
-extern "C" __attribute__((visibility("default"))) void GAUGE(int*, int* state) { *state = 0; }
+extern "C" __attribute__((visibility("default"))) void GAUGE(const int*, int* state) { *state = 0; }

@@ -1094,7 +1094,10 @@ std::vector<std::string> compare(
     const std::vector<std::pair<double, std::map<std::string, Reading>>>& runs,
     const std::vector<std::string>& unseeded) {
   std::vector<std::string> bad;
-  for (const auto& [name, ra] : a) {
+  for (const auto& file : a) {
+    // Named, not bound: the lambdas below take them.
+    const auto& name = file.first;
+    const auto& ra = file.second;
     if (std::find(unseeded.begin(), unseeded.end(), name) != unseeded.end()) continue;
     // The form first: every file there, each with its lines and their counts of numbers.
     std::vector<std::pair<double, const Reading*>> rbs;

@@ -15,7 +15,7 @@ namespace fw::eng {
 
 namespace {
 constexpr int kCodeFieldWidth = 10;
-constexpr int kNameWidth = 8;
+constexpr int kGroupNameWidth = 8;
 constexpr const char* kCaption = "Allocating data to groups...";
 
 EngineError reported(int code, int context = 0, int number = 0, std::string name = {}) {
@@ -39,8 +39,8 @@ std::string_view trimmed(std::string_view s) {
 }
 
 std::string asName(std::string_view s) {
-  std::string out(s.substr(0, std::min<std::size_t>(s.size(), kNameWidth)));
-  out.resize(kNameWidth, ' ');
+  std::string out(s.substr(0, std::min<std::size_t>(s.size(), kGroupNameWidth)));
+  out.resize(kGroupNameWidth, ' ');
   return out;
 }
 // The largest float below 2^31 and the smallest at or above -2^31: truncation of

@@ -51,7 +51,7 @@ constexpr std::size_t kRealWidth = 12;
 constexpr std::size_t kCutLevelWidth = 10;
 constexpr int kImpliedDecimals = 3;
 constexpr int kNoteItemWidth = 3;
-constexpr std::size_t kTitleWidth = 20;
+constexpr std::size_t kOptionsTitleWidth = 20;
 
 bool readInteger(std::string_view line, std::int32_t& out) {
   int v = 0;
@@ -200,7 +200,7 @@ int READOPT(Options& opt, EngineError& err, const ReaderProfile& profile,
 
   std::string title;
   if (!in.next(title)) return fail(err, dir, 1);  // the title belongs to item 1
-  opt.OPTTITLE = readText(title, kTitleWidth);
+  opt.OPTTITLE = readText(title, kOptionsTitleWidth);
 
   std::string key;
   for (const opt::Record& rec : opt::kLayout) {

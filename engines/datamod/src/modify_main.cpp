@@ -240,35 +240,6 @@ void runModify(RunContext& ctx) {
 
 }  // namespace
 
-bool readSheet(RunContext& ctx, const std::string& file, int context, bool transposed, Matrix& m) {
-  WkInput in;
-  if (!openSheet(ctx, in, file, context, m)) return false;
-  EngineError e;
-  const int n = transposed ? m.ncols : m.nrows;
-  const int p = transposed ? m.nrows : m.ncols;
-  if (!ctx.chksize(n, p, 1)) return false;
-  if (!m.allocate(n, p)) {
-    ctx.fail(kErrMemory);
-    return false;
-  }
-  if (READ24(in, m, transposed ? Orientation::Transposed : Orientation::Straight, &ctx.progress(),
-             e) != 0) {
-    // A cell that is no single-precision number is named with its row and column.
-    const bool cell = e.code == kWkTooLarge || e.code == kWkNotANumber;
-    ctx.fail(e, cell ? context : 0);
-    return false;
-  }
-  if (transposed) std::swap(m.arows, m.acols);
-  if (!in.close()) {
-    ctx.fail(kErrClose, context);
-    return false;
-  }
-  // What single precision kept of such a value (a few digits or 0) would be written back
-  // as the data.
-  return refuseBelowSingle(ctx, m, transposed ? Orientation::Transposed : Orientation::Straight,
-                           context == CTX_RDSECOND ? WhichMatrix::Second : WhichMatrix::Main);
-}
-
 }  // namespace fw::datamod::modify
 
 FW_ENGINE_ENTRY(MODIFY, fw::datamod::modify::runModify)

@@ -5,6 +5,7 @@
 
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/random.h"
+#include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/formats/shortnames.h"
@@ -248,6 +249,38 @@ bool chooseRows(Pass& ps, int n) {
 }
 
 }  // namespace
+
+bool readSheet(fw::eng::RunContext& ctx, const std::string& file, int context, bool transposed,
+               Matrix& m) {
+  fw::eng::WkInput in;
+  if (!fw::eng::openSheet(ctx, in, file, context, m)) return false;
+  EngineError e;
+  const int n = transposed ? m.ncols : m.nrows;
+  const int p = transposed ? m.nrows : m.ncols;
+  if (!ctx.chksize(n, p, 1)) return false;
+  if (!m.allocate(n, p)) {
+    ctx.fail(fw::eng::kErrMemory);
+    return false;
+  }
+  if (fw::eng::READ24(
+          in, m, transposed ? fw::eng::Orientation::Transposed : fw::eng::Orientation::Straight,
+          &ctx.progress(), e) != 0) {
+    // A cell that is no single-precision number is named with its row and column.
+    const bool cell = e.code == fw::eng::kWkTooLarge || e.code == fw::eng::kWkNotANumber;
+    ctx.fail(e, cell ? context : 0);
+    return false;
+  }
+  if (transposed) std::swap(m.arows, m.acols);
+  if (!in.close()) {
+    ctx.fail(fw::eng::kErrClose, context);
+    return false;
+  }
+  // What single precision kept of such a value (a few digits or 0) would be written back
+  // as the data.
+  return fw::eng::refuseBelowSingle(
+      ctx, m, transposed ? fw::eng::Orientation::Transposed : fw::eng::Orientation::Straight,
+      context == fw::eng::CTX_RDSECOND ? fw::eng::WhichMatrix::Second : fw::eng::WhichMatrix::Main);
+}
 
 bool sampleRows(Pass& ps) {
   // The rows are the items (the matrix is held transposed).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fenwix/engine/sorting.h"
+#include "permanova_report.h"
 
 namespace fw::grp::permanova {
 
@@ -28,12 +29,6 @@ struct Block {
   int rowsPerPair = 0;
   int method = 0;
 };
-
-std::string padded(std::string_view s, int w) {
-  std::string out;
-  fw::eng::putA(out, s, w);
-  return out;
-}
 
 // Writes the factor's level count; true when it has more than two levels.
 bool levelCount(TextOut& out, std::string_view name, int groups) {

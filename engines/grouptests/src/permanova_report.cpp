@@ -22,12 +22,6 @@ constexpr double kSmallP = 0.000001;
 
 std::string dashes(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
 
-std::string padded(std::string_view s, int w) {
-  std::string out;
-  putA(out, s, w);
-  return out;
-}
-
 // p in a field of w columns: F(w).6, or G(w).5 when it is small.
 void putP(std::string& line, double p, int w) {
   if (p < kSmallP)

@@ -15,6 +15,13 @@
 
 namespace fw::grp::permanova {
 
+// A text left-justified in w columns (Aw), as the report's and the contrasts' tables write names.
+inline std::string padded(std::string_view s, int w) {
+  std::string out;
+  fw::eng::putA(out, s, w);
+  return out;
+}
+
 using fw::eng::TextOut;
 
 // The design's name as the result file prints it (51 characters).

@@ -385,8 +385,8 @@ FW_AVX2 void cumulativeSums(std::span<const float> dist, double* cum) {
   }
 }
 
-FW_AVX2 std::uint32_t lowestBelow(const double* cum, std::uint32_t lo, std::uint32_t hi,
-                                  double slope) {
+FW_AVX2 std::uint32_t lowestBelowAvx2(const double* cum, std::uint32_t lo, std::uint32_t hi,
+                                      double slope) {
   // The first position of lo..hi where cum[k] - slope * k is least (an infinite cum never
   // is). First only the least level, four running minima of four positions each so that
   // they overlap; then the first position with that level, the same levels computed
@@ -484,7 +484,7 @@ void cumulativeSumsWide(std::span<const float> dist, double* cum) {
 }
 
 std::uint32_t lowestBelowWide(const double* cum, std::uint32_t lo, std::uint32_t hi, double slope) {
-  return laneWidth() != 0 ? lowestBelow(cum, lo, hi, slope) : 0;
+  return laneWidth() != 0 ? lowestBelowAvx2(cum, lo, hi, slope) : 0;
 }
 
 #undef FW_AVX2

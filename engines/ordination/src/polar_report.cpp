@@ -12,7 +12,6 @@ namespace fw::ord::polar {
 
 namespace {
 
-constexpr int kNameWidth = 18;
 constexpr std::size_t kPerLine = 6;  // distances per line of a matrix listing
 constexpr std::size_t kScoresPerLine = 4;
 

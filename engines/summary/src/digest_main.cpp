@@ -22,12 +22,6 @@
 
 namespace fw::digest {
 
-int Built::column(long long species) const {
-  for (std::size_t k = 0; k < colSpecies.size(); ++k)
-    if (colSpecies[k] == species) return static_cast<int>(k);
-  return -1;
-}
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,6 +9,12 @@
 
 namespace fw::digest {
 
+int Built::column(long long species) const {
+  for (std::size_t k = 0; k < colSpecies.size(); ++k)
+    if (colSpecies[k] == species) return static_cast<int>(k);
+  return -1;
+}
+
 namespace {
 
 using fw::eng::RunContext;

@@ -15,7 +15,7 @@ using eng::putF;
 using eng::putI;
 using eng::putX;
 
-constexpr int kNameWidth = 8;
+constexpr int kOutlierNameWidth = 8;
 // The frequency graph: bins, and the row of marks and names beside each bin.
 constexpr int kBins = 15;
 constexpr int kManyItems = 300;  // from here on, one bin per kItemsPerBin items
@@ -23,7 +23,7 @@ constexpr int kItemsPerBin = 20;
 constexpr int kRowWidth = 75;
 constexpr int kMarks = 69;       // the 70th item of a bin writes "More" instead
 constexpr int kMoreColumn = 71;  // "More" in columns 71-74
-constexpr int kNameStep = kNameWidth + 1;
+constexpr int kNameStep = kOutlierNameWidth + 1;
 
 bool isOutlier(const Ranking& rk, int r, float cutoff) { return std::fabs(rk.z(r)) > cutoff; }
 
@@ -45,7 +45,7 @@ void writeRank(eng::TextOut& out, const Ranking& rk, std::span<const std::string
   std::string l;
   putI(l, r + 1, 5);
   putX(l, 2);
-  putA(l, names[rk.item[r]], kNameWidth);
+  putA(l, names[rk.item[r]], kOutlierNameWidth);
   putX(l, 2);
   eng::putReportValue(l, rk.average[r], 12, 5);
   eng::putFOrE(l, rk.z(r), 12, 5);
@@ -121,7 +121,7 @@ void writeFrequencyGraph(eng::TextOut& out, const Ranking& rk, std::span<const s
   l += " N =";
   putI(l, n, 6);
   putX(l, 1);
-  putA(l, text.itemLabel, kNameWidth);
+  putA(l, text.itemLabel, kOutlierNameWidth);
   out.line(l);
   out.line();
   out.line(" Distance*   |  Frequency   (each \"X\" represents one entity)");
@@ -152,8 +152,8 @@ void writeFrequencyGraph(eng::TextOut& out, const Ranking& rk, std::span<const s
       for (int r = first; r < next && q < kRowWidth; ++r) {
         if (!isOutlier(rk, r, cutoff)) continue;
         std::string name = names[rk.item[r]];
-        name.resize(kNameWidth, ' ');
-        for (int c = 0; c < kNameWidth && q + c < kRowWidth; ++c) row[q + c] = name[c];
+        name.resize(kOutlierNameWidth, ' ');
+        for (int c = 0; c < kOutlierNameWidth && q + c < kRowWidth; ++c) row[q + c] = name[c];
         q += kNameStep;
       }
     }
@@ -177,7 +177,7 @@ void writeOutlierList(eng::TextOut& out, const Ranking& rk, std::span<const std:
     out.line();
     out.line();
     std::string l = "No ";
-    putA(l, text.itemLabel, kNameWidth);
+    putA(l, text.itemLabel, kOutlierNameWidth);
     out.line(l + " were recognized as outliers given" + " cutoff of ");
     l.clear();
     putF(l, cutoff, 5, 1);
@@ -205,7 +205,7 @@ void writeOutlierStatistics(eng::TextOut& out, const Ranking& rk, float cutoff,
   l += " N =";
   putI(l, static_cast<long long>(rk.average.size()), 5);
   putX(l, 1);
-  putA(l, text.itemLabel, kNameWidth);
+  putA(l, text.itemLabel, kOutlierNameWidth);
   out.line(l);
   l = "Distance measure: ";
   putA(l, text.measureName, eng::kMeasureNameWidth);

@@ -2,9 +2,11 @@
 // What counts as a blank differs between the formats, so the caller names the set:
 // spaces only (fixed-column fields and names), spaces and tabs (INI and delimited files),
 // spaces, tabs and line breaks (a pasted field), or every control character as well
-// (typed text and cells). Besides, the one split of a text file into its lines.
+// (typed text and cells). Besides, the one split of a text file into its lines, and the
+// one line writer of the program's CR LF files.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,6 +50,15 @@ inline std::vector<std::string_view> splitLines(std::string_view text) {
     text.remove_prefix(nl + 1);
   }
   return lines;
+}
+
+// The line end of the program's own text files (options, advisor answers): CR LF.
+inline constexpr std::string_view kCrLf = "\r\n";
+
+// Appends a line and its CR LF end.
+inline void appendCrLfLine(std::string& out, std::string_view line) {
+  out.append(line);
+  out.append(kCrLf);
 }
 
 }  // namespace fw::text
