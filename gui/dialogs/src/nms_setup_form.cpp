@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "fenwix/dialogs/dialog_messages.h"
+#include "fenwix/dialogs/summary_fields.h"
 #include "fenwix/kit/worksheet_text.h"
 
 namespace fw::dialogs {
@@ -46,14 +47,9 @@ QCheckBox* Check(QWidget* parent, QLayout* layout, const char* name, const QStri
 }  // namespace
 
 QStringList DistanceItems() {
-  return {QStringLiteral("Sorensen (Bray-Curtis)"),
-          QStringLiteral("Relative Sorensen"),
-          QStringLiteral("Jaccard"),
-          QStringLiteral("Euclidean (Pythagorean)"),
-          QStringLiteral("Relative Euclidean"),
-          QStringLiteral("Correlation"),
-          QStringLiteral("Chi-squared"),
-          QStringLiteral("Squared Euclidean")};
+  QStringList items;
+  for (const char* item : kDistanceItems) items << QString::fromLatin1(item);
+  return items;
 }
 
 // ---- NMS setup ----------------------------------------------------------------------

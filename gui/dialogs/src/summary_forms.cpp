@@ -10,16 +10,11 @@
 #include <QVBoxLayout>
 
 #include "fenwix/dialogs/format_forms.h"
+#include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/kit/worksheet_text.h"
 
 namespace fw::dialogs {
 namespace {
-
-QStringList DistanceItems() {
-  QStringList items;
-  for (const char* item : kDistanceItems) items << QString::fromLatin1(item);
-  return items;
-}
 
 TRadioGroup* DistanceGroup(QWidget* parent,
                            const QString& caption = QStringLiteral("Distance Measure")) {

@@ -30,7 +30,7 @@ QString Latin(const std::string& s) {
   return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption) {
+QPushButton* MakeWizardButton(QWidget* parent, const char* name, const char* caption) {
   auto* b = new QPushButton(QString::fromLatin1(caption), parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setAutoDefault(false);
@@ -71,8 +71,8 @@ TMoreInfoForm::TMoreInfoForm(gui::HelpService* help, QWidget* parent) : QDialog(
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   layout->addWidget(RichEdit1);
   auto* row = new QHBoxLayout;
-  OKButton = MakeButton(this, "OKButton", "OK");
-  HelpButton = MakeButton(this, "HelpButton", "&Help");
+  OKButton = MakeWizardButton(this, "OKButton", "OK");
+  HelpButton = MakeWizardButton(this, "HelpButton", "&Help");
   OKButton->setDefault(true);
   row->addStretch();
   row->addWidget(OKButton);
@@ -115,7 +115,7 @@ TWizardForm::TWizardForm(WizardContext context, QWidget* parent)
   GoToNodeEdit->setObjectName(QStringLiteral("GoToNodeEdit"));
   GoToNodeEdit->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), GoToNodeEdit));
-  GoButton = MakeButton(GoToNodeGroup, "GoButton", "Go");
+  GoButton = MakeWizardButton(GoToNodeGroup, "GoButton", "Go");
   go->addWidget(GoToNodeEdit);
   go->addWidget(GoButton);
   GoToNodeGroup->hide();
@@ -156,18 +156,18 @@ TWizardForm::TWizardForm(WizardContext context, QWidget* parent)
   layout->addWidget(ReferenceBox);
 
   auto* nav = new QHBoxLayout;
-  BackButton = MakeButton(this, "BackButton", "< &Back");
-  NextButton = MakeButton(this, "NextButton", "&Next >");
-  StartOverButton = MakeButton(this, "StartOverButton", "&Start Over");
-  MoreInfoButton = MakeButton(this, "MoreInfoButton", "More Info");
+  BackButton = MakeWizardButton(this, "BackButton", "< &Back");
+  NextButton = MakeWizardButton(this, "NextButton", "&Next >");
+  StartOverButton = MakeWizardButton(this, "StartOverButton", "&Start Over");
+  MoreInfoButton = MakeWizardButton(this, "MoreInfoButton", "More Info");
   for (QPushButton* b : {BackButton, NextButton, StartOverButton, MoreInfoButton})
     nav->addWidget(b);
   layout->addLayout(nav);
   auto* bottom = new QHBoxLayout;
-  SaveExitButton = MakeButton(this, "SaveExitButton", "Save && Exit");
-  OKButton = MakeButton(this, "OKButton", "OK");
-  CancelButton = MakeButton(this, "CancelButton", "Cancel");
-  HelpButton = MakeButton(this, "HelpButton", "&Help");
+  SaveExitButton = MakeWizardButton(this, "SaveExitButton", "Save && Exit");
+  OKButton = MakeWizardButton(this, "OKButton", "OK");
+  CancelButton = MakeWizardButton(this, "CancelButton", "Cancel");
+  HelpButton = MakeWizardButton(this, "HelpButton", "&Help");
   for (QPushButton* b : {SaveExitButton, OKButton, CancelButton, HelpButton}) bottom->addWidget(b);
   layout->addLayout(bottom);
 

@@ -33,9 +33,9 @@ void addButtons(QDialog* d, QBoxLayout* layout, int helpContext) {
 }
 
 // A group of radio buttons with `checked` on (the first when out of range).
-std::vector<QRadioButton*> radioGroup(QDialog* d, QBoxLayout* layout, const char* name,
-                                      const char* title, const std::vector<const char*>& items,
-                                      int checked) {
+std::vector<QRadioButton*> viewRadioGroup(QDialog* d, QBoxLayout* layout, const char* name,
+                                          const char* title, const std::vector<const char*>& items,
+                                          int checked) {
   auto* g = new QGroupBox(QString::fromLatin1(title), d);
   g->setObjectName(QString::fromLatin1(name));
   auto* v = new QVBoxLayout(g);
@@ -107,7 +107,7 @@ TRotateByForm::TRotateByForm(int rotateBy, bool secondOpen, QWidget* parent) : Q
   auto* v = new QVBoxLayout(this);
   std::vector<const char*> items{"Angle", "Angle continuous", "Variable main matrix"};
   if (secondOpen) items.push_back("Variable second matrix");
-  RotateByRadioGroup = radioGroup(this, v, "RotateByRadioGroup", "Rotate By", items, rotateBy);
+  RotateByRadioGroup = viewRadioGroup(this, v, "RotateByRadioGroup", "Rotate By", items, rotateBy);
   addButtons(this, v, kRotateHelp);
 }
 
@@ -185,8 +185,9 @@ TPercentOfVarianceNewForm::TPercentOfVarianceNewForm(int measure, QWidget* paren
                            "Distance measure for ordination space is always Euclidean.)"})
     v->addWidget(new QLabel(QString::fromLatin1(line), this));
   const auto& names = VarianceMeasureNames();
-  DistanceRadioGroup = radioGroup(this, v, "DistanceRadioGroup", "Distance Measure",
-                                  std::vector<const char*>(names.begin(), names.end()), measure);
+  DistanceRadioGroup =
+      viewRadioGroup(this, v, "DistanceRadioGroup", "Distance Measure",
+                     std::vector<const char*>(names.begin(), names.end()), measure);
   addButtons(this, v, kVarianceHelp);
 }
 

@@ -24,18 +24,18 @@ namespace {
 
 constexpr int kPrintHelp = 4510;
 
-const ResultWindowSpec kSpec{"TDendrogramGraphForm",
-                             "Cluster Analysis Dendrogram",
-                             kDendrogramKind,
-                             "Save Dendrogram As",
-                             "Dendrogram file (*.den)|*.den",
-                             "den",
-                             4570};
+const ResultWindowSpec kDendrogramGraphSpec{"TDendrogramGraphForm",
+                                            "Cluster Analysis Dendrogram",
+                                            kDendrogramKind,
+                                            "Save Dendrogram As",
+                                            "Dendrogram file (*.den)|*.den",
+                                            "den",
+                                            4570};
 
 }  // namespace
 
 TDendrogramGraphForm::TDendrogramGraphForm(ResultWindowHost& host, QWidget* parent)
-    : TResultWindow(host, kSpec, parent) {
+    : TResultWindow(host, kDendrogramGraphSpec, parent) {
   setWindowTitle(QStringLiteral("Cluster Analysis Dendrogram"));
   ScrollVertically();
   AddGroupsMenu("Groups1", "SelectGroup1");

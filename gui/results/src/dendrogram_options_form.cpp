@@ -12,30 +12,31 @@
 #include <QVBoxLayout>
 
 #include "fenwix/results_gui/dendrogram_prefs.h"
+#include "window_parts.h"
 
 namespace fw::results_gui {
 
 namespace {
 
-constexpr int kHelp = 4570;
+constexpr int kDendrogramOptionsHelp = 4570;
 
 namespace prefs = dendrogram_prefs;
-using O = model::TDendrogramOptions;
-using L = model::TLegendOptions;
+using DendrogramOpts = model::TDendrogramOptions;
+using parts::LegendOpts;
 
-constexpr auto kChecks = prefs::WithGroupChecks<7>({{
-    {"ClusterTitle", "Graph title", &O::ClusterTitle},
-    {"DistanceScale", "Distance scale", &O::DistanceScale},
-    {"InformationScale", "Information scale", &O::InformationScale},
-    {"RowLabels", "Row labels", &O::RowLabels},
-    {"PrintBW", "Print in black and white", &O::PrintBW},
-    {"SaveBW", "Save in black and white", &O::SaveBW},
-    {"TransparentLegends", "Transparent Legends", nullptr, &L::TransparentLegends},
+constexpr auto kDendrogramChecks = prefs::WithGroupChecks<7>({{
+    {"ClusterTitle", "Graph title", &DendrogramOpts::ClusterTitle},
+    {"DistanceScale", "Distance scale", &DendrogramOpts::DistanceScale},
+    {"InformationScale", "Information scale", &DendrogramOpts::InformationScale},
+    {"RowLabels", "Row labels", &DendrogramOpts::RowLabels},
+    {"PrintBW", "Print in black and white", &DendrogramOpts::PrintBW},
+    {"SaveBW", "Save in black and white", &DendrogramOpts::SaveBW},
+    {"TransparentLegends", "Transparent Legends", nullptr, &LegendOpts::TransparentLegends},
 }});
-constexpr std::size_t kTransparent = 6;
+constexpr std::size_t kDendrogramTransparent = 6;
 
-constexpr std::array<const char*, 4> kWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
-                                                     "Legend Frame"};
+constexpr std::array<const char*, 4> kDendrogramWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
+                                                               "Legend Frame"};
 
 }  // namespace
 
@@ -45,12 +46,12 @@ TDendrogramOptionsForm::TDendrogramOptionsForm(const model::TDendrogramOptions& 
                                                std::function<void(int)> liveSpacing,
                                                std::function<void(int, QWidget*)> symbolOrder,
                                                QWidget* parent)
-    : TPreferencesDialog(services, kHelp, page, parent),
+    : TPreferencesDialog(services, kDendrogramOptionsHelp, page, parent),
       options_(options),
       liveSpacing_(std::move(liveSpacing)) {
   // ---- Format
   const prefs::FormatControls format = prefs::MakeFormatPage(
-      *this, checks_, kChecks, [this] { Rules(); },
+      *this, checks_, kDendrogramChecks, [this] { Rules(); },
       [this, symbolOrder] {
         if (symbolOrder) symbolOrder(static_cast<int>(ChosenBackground()), this);
       });
@@ -62,7 +63,7 @@ TDendrogramOptionsForm::TDendrogramOptionsForm(const model::TDendrogramOptions& 
   // ---- Styles
   auto* sg = new QGridLayout(StylesPage());
   QWidget* weightsBox = AddPickers(StylesPage(), PickerKind::Weight, "Line Weights",
-                                   kWeightCaptions, "WeightButton", weights_.data());
+                                   kDendrogramWeightCaptions, "WeightButton", weights_.data());
   sg->addWidget(weightsBox, 0, 0);
   auto* spacingBox = new QGroupBox(QStringLiteral("Line Spacing"), StylesPage());
   auto* spl = new QHBoxLayout(spacingBox);
@@ -111,7 +112,7 @@ void TDendrogramOptionsForm::LoadStyles(const model::TDendrogramOptions& o) {
 // without a legend, and the frame's own choices only with a frame.
 void TDendrogramOptionsForm::Rules() {
   const bool legend =
-      prefs::GroupRules(checks_, SymbolsAndColorsButton, checks_[kTransparent], false);
+      prefs::GroupRules(checks_, SymbolsAndColorsButton, checks_[kDendrogramTransparent], false);
   LegendOrientationBox->setEnabled(legend);
 }
 

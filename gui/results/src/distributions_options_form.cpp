@@ -11,62 +11,63 @@
 #include <QVBoxLayout>
 
 #include "fenwix/graph/symbol_order_form.h"
+#include "window_parts.h"
 
 namespace fw::results_gui {
 
 namespace {
 
-constexpr int kHelp = 4523;
+constexpr int kDistributionsOptionsHelp = 4523;
 
-using O = model::TDistributionsPlotOptions;
-using L = model::TLegendOptions;
+using DistributionsOpts = model::TDistributionsPlotOptions;
+using parts::LegendOpts;
 
-using CheckSpec = FlagCheck<O>;
+using DistributionsCheck = FlagCheck<DistributionsOpts>;
 
 // The Format page's check boxes; the group they stand in follows from their place.
-constexpr std::array<CheckSpec, 18> kChecks{{
-    {"GraphTitle", "Graph title", &O::GraphTitle},
-    {"AxisTitles", "Axis titles", &O::AxisTitles},
-    {"TickMarks", "Tick marks", &O::TickMarks},
-    {"TickLabels", "Tick labels", &O::TickLabels},
-    {"LabelEveryOtherTick", "Label every other tick", &O::LabelEveryOtherTick},
-    {"PrintBW", "Print in black and white", &O::PrintBW},
-    {"SaveBW", "Save in black and white", &O::SaveBW},
-    {"CopyBW", "Copy in black and white", &O::CopyBW},
-    {"HideToolBar", "Hide toolbar", &O::HideToolBar},
-    {"ShowHints", "Show graph hints", &O::ShowHints},
-    {"PlotPoints", "Plot points", &O::DistributionsPoints},
-    {"LabelPoints", "Label points", &O::DistributionsLabels},
-    {"PlotLines", "Plot lines", &O::DistributionsLines},
-    {"ColorCode", "Color code categories", &O::ColorCode},
-    {"SymbolCode", "Symbol code categories", &O::SymbolCode},
-    {"ShowLegend", "Show legend", nullptr, &L::ShowLegend},
-    {"ShowLegendFrame", "Show legend frame", nullptr, &L::ShowLegendFrame},
-    {"TransparentLegends", "Transparent legends", nullptr, &L::TransparentLegends},
+constexpr std::array<DistributionsCheck, 18> kDistributionsChecks{{
+    {"GraphTitle", "Graph title", &DistributionsOpts::GraphTitle},
+    {"AxisTitles", "Axis titles", &DistributionsOpts::AxisTitles},
+    {"TickMarks", "Tick marks", &DistributionsOpts::TickMarks},
+    {"TickLabels", "Tick labels", &DistributionsOpts::TickLabels},
+    {"LabelEveryOtherTick", "Label every other tick", &DistributionsOpts::LabelEveryOtherTick},
+    {"PrintBW", "Print in black and white", &DistributionsOpts::PrintBW},
+    {"SaveBW", "Save in black and white", &DistributionsOpts::SaveBW},
+    {"CopyBW", "Copy in black and white", &DistributionsOpts::CopyBW},
+    {"HideToolBar", "Hide toolbar", &DistributionsOpts::HideToolBar},
+    {"ShowHints", "Show graph hints", &DistributionsOpts::ShowHints},
+    {"PlotPoints", "Plot points", &DistributionsOpts::DistributionsPoints},
+    {"LabelPoints", "Label points", &DistributionsOpts::DistributionsLabels},
+    {"PlotLines", "Plot lines", &DistributionsOpts::DistributionsLines},
+    {"ColorCode", "Color code categories", &DistributionsOpts::ColorCode},
+    {"SymbolCode", "Symbol code categories", &DistributionsOpts::SymbolCode},
+    {"ShowLegend", "Show legend", nullptr, &LegendOpts::ShowLegend},
+    {"ShowLegendFrame", "Show legend frame", nullptr, &LegendOpts::ShowLegendFrame},
+    {"TransparentLegends", "Transparent legends", nullptr, &LegendOpts::TransparentLegends},
 }};
 enum : int {
-  kTickMarks = 2,
-  kTickLabels = 3,
-  kEveryOther = 4,
-  kPlotPoints = 10,
-  kLabelPoints = 11,
-  kPlotLines = 12,
-  kColorCode = 13,
-  kSymbolCode = 14,
-  kShowLegend = 15,
-  kShowLegendFrame = 16,
-  kTransparent = 17,
+  kDistributionsTickMarks = 2,
+  kDistributionsTickLabels = 3,
+  kDistributionsEveryOther = 4,
+  kDistributionsPlotPoints = 10,
+  kDistributionsLabelPoints = 11,
+  kDistributionsPlotLines = 12,
+  kDistributionsColorCode = 13,
+  kDistributionsSymbolCode = 14,
+  kDistributionsShowLegend = 15,
+  kDistributionsShowLegendFrame = 16,
+  kDistributionsTransparent = 17,
 };
 
-constexpr std::array<const char*, 4> kWeightCaptions{"Frame", "Tics", "Distribution",
-                                                     "Legend Frame"};
+constexpr std::array<const char*, 4> kDistributionsWeightCaptions{"Frame", "Tics", "Distribution",
+                                                                  "Legend Frame"};
 
 }  // namespace
 
 TDistributionsOptionsForm::TDistributionsOptionsForm(
     const model::TDistributionsPlotOptions& options, const std::array<model::TGraphFont, 5>& fonts,
     bool severalShown, graph::GraphWindowHost& services, int page, QWidget* parent)
-    : TPreferencesDialog(services, kHelp, page, parent),
+    : TPreferencesDialog(services, kDistributionsOptionsHelp, page, parent),
       options_(options),
       severalShown_(severalShown) {
   // ---- Format
@@ -76,10 +77,12 @@ TDistributionsOptionsForm::TDistributionsOptionsForm(
   GroupsBox = new QGroupBox(QStringLiteral("Groups"), FormatPage());
   GroupsBox->setObjectName(QStringLiteral("GroupsGroupBox"));
   for (QGroupBox* b : {general, distributions, GroupsBox}) new QVBoxLayout(b);
-  std::array<QWidget*, kChecks.size()> boxes{};
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    boxes[i] = i < kPlotPoints ? general : i < kColorCode ? distributions : GroupsBox;
-  checks_.Make(kChecks, boxes, this, [this] { Rules(); });
+  std::array<QWidget*, kDistributionsChecks.size()> boxes{};
+  for (std::size_t i = 0; i < kDistributionsChecks.size(); ++i)
+    boxes[i] = i < kDistributionsPlotPoints  ? general
+               : i < kDistributionsColorCode ? distributions
+                                             : GroupsBox;
+  checks_.Make(kDistributionsChecks, boxes, this, [this] { Rules(); });
   SymbolsAndColors = new QPushButton(QStringLiteral("Symbols and Colors"), GroupsBox);
   SymbolsAndColors->setObjectName(QStringLiteral("GroupsSymbolOrderButton"));
   SymbolsAndColors->setAutoDefault(false);
@@ -117,11 +120,12 @@ TDistributionsOptionsForm::TDistributionsOptionsForm(
       picker(2, 1, "Line Colors", PickerKind::Color, "LineColorButton", "Distribution");
   auto* weightsBox = new QGroupBox(QStringLiteral("Line Weights"), StylesPage());
   auto* wl = new QGridLayout(weightsBox);
-  for (std::size_t i = 0; i < kWeightCaptions.size(); ++i) {
+  for (std::size_t i = 0; i < kDistributionsWeightCaptions.size(); ++i) {
     weights_[i] = new PickerButton(*this, PickerKind::Weight, 1, weightsBox);
     weights_[i]->setObjectName(QStringLiteral("WeightButton%1").arg(i));
     wl->addWidget(weights_[i], int(i), 0);
-    wl->addWidget(new QLabel(QString::fromUtf8(kWeightCaptions[i]), weightsBox), int(i), 1);
+    wl->addWidget(new QLabel(QString::fromUtf8(kDistributionsWeightCaptions[i]), weightsBox),
+                  int(i), 1);
   }
   sg->addWidget(weightsBox, 2, 0);
 
@@ -164,19 +168,21 @@ void TDistributionsOptionsForm::LoadStyles(const model::TDistributionsPlotOption
 // Tick labels follow the tick marks; the legend follows the group coding; with one
 // distribution shown the group and legend settings cannot be changed.
 void TDistributionsOptionsForm::Rules() {
-  const bool ticks = checks_[kTickMarks]->isChecked();
-  checks_[kTickLabels]->setEnabled(ticks);
-  checks_[kEveryOther]->setEnabled(ticks);
-  const bool coded = checks_[kColorCode]->isChecked() || checks_[kSymbolCode]->isChecked();
+  const bool ticks = checks_[kDistributionsTickMarks]->isChecked();
+  checks_[kDistributionsTickLabels]->setEnabled(ticks);
+  checks_[kDistributionsEveryOther]->setEnabled(ticks);
+  const bool coded = checks_[kDistributionsColorCode]->isChecked() ||
+                     checks_[kDistributionsSymbolCode]->isChecked();
   const bool legend = severalShown_ && coded;
-  checks_[kShowLegend]->setEnabled(legend);
+  checks_[kDistributionsShowLegend]->setEnabled(legend);
   SymbolsAndColors->setEnabled(legend);
-  const bool frame = legend && checks_[kShowLegend]->isChecked();
-  checks_[kShowLegendFrame]->setEnabled(frame);
-  checks_[kTransparent]->setEnabled(frame);
+  const bool frame = legend && checks_[kDistributionsShowLegend]->isChecked();
+  checks_[kDistributionsShowLegendFrame]->setEnabled(frame);
+  checks_[kDistributionsTransparent]->setEnabled(frame);
   GroupsBox->setEnabled(severalShown_);
   if (!severalShown_) {
-    for (int i : {kColorCode, kSymbolCode, kShowLegend, kShowLegendFrame, kTransparent})
+    for (int i : {kDistributionsColorCode, kDistributionsSymbolCode, kDistributionsShowLegend,
+                  kDistributionsShowLegendFrame, kDistributionsTransparent})
       checks_[std::size_t(i)]->setEnabled(false);
   }
 }
@@ -201,8 +207,9 @@ void TDistributionsOptionsForm::FontsTabDefaults() {
 }
 
 bool TDistributionsOptionsForm::CheckOptions() {
-  if (checks_[kPlotPoints]->isChecked() || checks_[kLabelPoints]->isChecked() ||
-      checks_[kPlotLines]->isChecked())
+  if (checks_[kDistributionsPlotPoints]->isChecked() ||
+      checks_[kDistributionsLabelPoints]->isChecked() ||
+      checks_[kDistributionsPlotLines]->isChecked())
     return true;
   Pages()->setCurrentIndex(kFormat);
   services_.ShowError(kDistributionsNothingToPlot);

@@ -24,30 +24,32 @@
 #include "fenwix/results_gui/distributions_selection_form.h"
 #include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/range_dialog.h"
+#include "window_parts.h"
 
 namespace fw::results_gui {
 
 namespace {
 
+using parts::kHintDigits;
+using parts::kSaveDataHelp;
+
 constexpr int kWindowHelp = 501;
 constexpr int kPreferencesHelp = 4523;  // its preferences dialog
-constexpr int kSaveDataHelp = 4553;
 constexpr int kToolBarHeight = 30;
 constexpr float kNoMin = 3.4e38f, kNoMax = -3.4e38f;
-constexpr int kHintDigits = 5;
 
-const ResultWindowSpec kSpec{"TDistributionsPlotForm",
-                             "Distributions Plot",
-                             kDistributionsKind,
-                             "Save Distributions As",
-                             "Distributions file (*.gr)|*.gr",
-                             "gr",
-                             kPreferencesHelp};
+const ResultWindowSpec kDistributionsPlotSpec{"TDistributionsPlotForm",
+                                              "Distributions Plot",
+                                              kDistributionsKind,
+                                              "Save Distributions As",
+                                              "Distributions file (*.gr)|*.gr",
+                                              "gr",
+                                              kPreferencesHelp};
 
 }  // namespace
 
 TDistributionsPlotForm::TDistributionsPlotForm(ResultWindowHost& host, QWidget* parent)
-    : TResultWindow(host, kSpec, parent) {
+    : TResultWindow(host, kDistributionsPlotSpec, parent) {
   setWindowTitle(QStringLiteral("Distributions Plot"));
   auto addAction = [this](QMenu* menu, const char* name, const char* caption, auto slot,
                           bool checkable = false) {
@@ -492,9 +494,9 @@ void TDistributionsPlotForm::SaveFileAsClick() {
   if (!Loaded()) return;
   const std::filesystem::path current(host_.DataFile(kDistributionsKind));
   graph::OptionFileRequest r;
-  r.Title = kSpec.saveTitle;
-  r.Filter = kSpec.saveFilter;
-  r.DefaultExt = kSpec.saveExt;
+  r.Title = kDistributionsPlotSpec.saveTitle;
+  r.Filter = kDistributionsPlotSpec.saveFilter;
+  r.DefaultExt = kDistributionsPlotSpec.saveExt;
   r.HelpContext = kSaveDataHelp;
   r.FileName = current.filename().string();
   r.Folder = current.parent_path().string();

@@ -18,7 +18,7 @@
 namespace fw::results_gui {
 
 namespace {
-constexpr int kHelp = 505;
+constexpr int kDistributionsSelectionHelp = 505;
 }  // namespace
 
 TSpeciesListForm::TSpeciesListForm(graph::GraphWindowHost& services, const text::SheetTexts& items,
@@ -54,7 +54,8 @@ TSpeciesListForm::TSpeciesListForm(graph::GraphWindowHost& services, const text:
   buttons->button(QDialogButtonBox::Help)->setText(QStringLiteral("&Help"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { services_.ShowHelp(kHelp); });
+  connect(buttons, &QDialogButtonBox::helpRequested, this,
+          [this] { services_.ShowHelp(kDistributionsSelectionHelp); });
   layout->addWidget(buttons);
 }
 

@@ -13,7 +13,8 @@ namespace fw::results_gui {
 namespace {
 
 // The window has no data file of its own: it reads the Row and Col windows' files.
-const ResultWindowSpec kSpec{"TOrderedMatrixForm", "Ordered Main Matrix", 0, "", "", "", 7};
+const ResultWindowSpec kOrderedMatrixSpec{
+    "TOrderedMatrixForm", "Ordered Main Matrix", 0, "", "", "", 7};
 
 std::string ShortName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
@@ -22,7 +23,7 @@ std::string ShortName(const std::string& path) {
 }  // namespace
 
 TOrderedMatrixForm::TOrderedMatrixForm(ResultWindowHost& host, QWidget* parent)
-    : TOrderedTableWindow(host, kSpec, "Begin Outline", parent) {
+    : TOrderedTableWindow(host, kOrderedMatrixSpec, "Begin Outline", parent) {
   setWindowTitle(QStringLiteral("Ordered Main Matrix"));
   Action("OpenGraph")->setVisible(false);
   Action("SaveFileAs")->setVisible(false);

@@ -29,12 +29,14 @@
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/results_gui/paint_box_hint.h"
+#include "window_parts.h"
 
 namespace fw::results_gui {
 
 namespace {
 
-constexpr int kSaveDataHelp = 4553;
+using parts::kSaveDataHelp;
+
 constexpr int kPrintSetupHelp = 4511;
 
 }  // namespace

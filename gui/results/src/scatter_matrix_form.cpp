@@ -17,15 +17,16 @@ namespace fw::results_gui {
 
 namespace {
 
-constexpr int kHelp = 3;
+constexpr int kScatterMatrixHelp = 3;
 constexpr int kHowToUseHelp = 7503;  // this window's page on using help
 
-const ResultWindowSpec kSpec{"TScatterMatrixForm", "Scatterplot Matrix", -1, "", "", "", kHelp};
+const ResultWindowSpec kScatterMatrixSpec{
+    "TScatterMatrixForm", "Scatterplot Matrix", -1, "", "", "", kScatterMatrixHelp};
 
 }  // namespace
 
 TScatterMatrixForm::TScatterMatrixForm(ResultWindowHost& host, QWidget* parent)
-    : TResultWindow(host, kSpec, parent) {
+    : TResultWindow(host, kScatterMatrixSpec, parent) {
   setWindowTitle(QStringLiteral("Scatterplot Matrix"));
   uniform_ = [this] { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_); };
   // The matrix has no data file of its own.
@@ -72,7 +73,7 @@ TScatterMatrixForm::TScatterMatrixForm(ResultWindowHost& host, QWidget* parent)
           &QToolButton::clicked, this, [this] { PreferencesClick(); });
   row->addStretch(1);
   static_cast<QBoxLayout*>(layout())->insertWidget(0, toolBar_);
-  gui::AddHelpKey(this, [this] { services_.ShowHelp(kHelp); });
+  gui::AddHelpKey(this, [this] { services_.ShowHelp(kScatterMatrixHelp); });
 }
 
 const model::TScatterMatrixOptions& TScatterMatrixForm::Options() const {

@@ -13,18 +13,18 @@ namespace fw::results_gui {
 
 namespace {
 
-constexpr int kHelp = 3;
+constexpr int kScatterMatrixOptionsHelp = 3;
 constexpr int kJitterMin = 1, kJitterMax = 20;
 
-using O = model::TScatterMatrixOptions;
+using MatrixOpts = model::TScatterMatrixOptions;
 
-using CheckSpec = FlagCheck<O>;
-constexpr std::array<CheckSpec, 5> kChecks{{
-    {"GraphTitle", "Graph title", &O::GraphTitle},
-    {"PrintBW", "Print in black and white", &O::PrintBW},
-    {"SaveBW", "Save in black and white", &O::SaveBW},
-    {"CopyBW", "Copy in black and white", &O::CopyBW},
-    {"HideToolBar", "Hide toolbar", &O::HideToolBar},
+using MatrixCheck = FlagCheck<MatrixOpts>;
+constexpr std::array<MatrixCheck, 5> kScatterMatrixChecks{{
+    {"GraphTitle", "Graph title", &MatrixOpts::GraphTitle},
+    {"PrintBW", "Print in black and white", &MatrixOpts::PrintBW},
+    {"SaveBW", "Save in black and white", &MatrixOpts::SaveBW},
+    {"CopyBW", "Copy in black and white", &MatrixOpts::CopyBW},
+    {"HideToolBar", "Hide toolbar", &MatrixOpts::HideToolBar},
 }};
 
 QGroupBox* Box(QWidget* page, const char* title) {
@@ -49,12 +49,12 @@ TScatterMatrixOptionsForm::TScatterMatrixOptionsForm(const model::TScatterMatrix
                                                      const std::array<model::TGraphFont, 2>& fonts,
                                                      graph::GraphWindowHost& services, int page,
                                                      QWidget* parent)
-    : TPreferencesDialog(services, kHelp, page, parent), options_(options) {
+    : TPreferencesDialog(services, kScatterMatrixOptionsHelp, page, parent), options_(options) {
   // ---- Format
   auto* fl = new QVBoxLayout(FormatPage());
-  std::array<QWidget*, kChecks.size()> boxes{};
+  std::array<QWidget*, kScatterMatrixChecks.size()> boxes{};
   boxes.fill(FormatPage());
-  checks_.Make(kChecks, boxes, this, [] {});
+  checks_.Make(kScatterMatrixChecks, boxes, this, [] {});
   auto* bgBox = new QGroupBox(QStringLiteral("Background Color"), FormatPage());
   auto* bgl = new QVBoxLayout(bgBox);
   background_ = new QButtonGroup(bgBox);

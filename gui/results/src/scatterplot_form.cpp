@@ -27,10 +27,13 @@
 #include "fenwix/results_gui/range_dialog.h"
 #include "fenwix/results_gui/scatterplot_options_form.h"
 #include "fenwix/workfiles.h"
+#include "window_parts.h"
 
 namespace fw::results_gui {
 
 namespace {
+
+using parts::kHintDigits;
 
 constexpr int kToolbarHeight = 30;
 constexpr int kScatterHelp = 2;
@@ -38,11 +41,11 @@ constexpr int kDominanceHelp = 16;
 constexpr int kScatterSaveGraphHelp = 5520;  // its Save Graph As dialog
 constexpr int kSeparator = -1;               // the item data of the separator between two matrices
 constexpr int kNameRole = Qt::UserRole + 1;  // a variable's name as its matrix holds it
-constexpr int kHintDigits = 5;
-constexpr int kComboLetters = 10;  // room for a variable name of 8 characters and more
+constexpr int kComboLetters = 10;            // room for a variable name of 8 characters and more
 
 // The window has no data file of its own.
-const ResultWindowSpec kSpec{"TScatterplotForm", kScatterplotCaption, -1, "", "", "", kScatterHelp};
+const ResultWindowSpec kScatterplotSpec{"TScatterplotForm", kScatterplotCaption, -1, "", "", "",
+                                        kScatterHelp};
 
 // A point's value in the hint: the general format of the program's numbers, ASCII.
 text::SheetText general(float v) {
@@ -52,7 +55,7 @@ text::SheetText general(float v) {
 }  // namespace
 
 TScatterplotForm::TScatterplotForm(ResultWindowHost& host, QWidget* parent)
-    : TResultWindow(host, kSpec, parent) {
+    : TResultWindow(host, kScatterplotSpec, parent) {
   setWindowTitle(QString::fromLatin1(kScatterplotCaption));
   for (const char* name : {"OpenGraph", "SaveFileAs"}) Action(name)->setVisible(false);
   BuildToolbar();

@@ -12,50 +12,52 @@
 #include "fenwix/graph/symbol_order_form.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/resultcore/scatterplot.h"
+#include "window_parts.h"
 
 namespace fw::results_gui {
 
 namespace {
 
-constexpr int kHelp = 2;
+constexpr int kScatterplotOptionsHelp = 2;
 constexpr int kMinJitter = 1;
 constexpr int kMaxJitter = 20;
 
-using O = model::TScatterplotOptions;
-using L = model::TLegendOptions;
+using ScatterplotOpts = model::TScatterplotOptions;
+using parts::LegendOpts;
 
-using CheckSpec = FlagCheck<O>;
+using ScatterplotCheck = FlagCheck<ScatterplotOpts>;
 
-constexpr std::array<CheckSpec, 17> kChecks{{
-    {"LabelPointsRowCheckBox", "Graphrow", &O::LabelPointsRow},
-    {"PlotPointsRowCheckBox", "Graphrow", &O::PlotPointsRow},
-    {"GraphTitleCheckBox", "Graph title", &O::GraphTitle},
-    {"AxisTitlesCheckBox", "Axis titles", &O::AxisTitles},
-    {"TickMarksCheckBox", "Tick marks", &O::TickMarks},
-    {"TickLabelsCheckBox", "Tick labels", &O::TickLabels},
-    {"LabelEveryOtherTickCheckBox", "Label every other tick", &O::LabelEveryOtherTick},
-    {"PrintBWCheckBox", "Print in black and white", &O::PrintBW},
-    {"SaveBWCheckBox", "Save in black and white", &O::SaveBW},
-    {"CopyBWCheckBox", "Copy in black and white", &O::CopyBW},
-    {"HideToolBarCheckBox", "Hide toolbar", &O::HideToolBar},
-    {"ShowHintsCheckBox", "Show graph hints", &O::ShowHints},
-    {"ColorCodeCheckBox", "Color code categories", &O::ColorCode},
-    {"SymbolCodeCheckBox", "Symbol code categories", &O::SymbolCode},
-    {"ShowLegendCheckBox", "Show legend", nullptr, &L::ShowLegend},
-    {"ShowLegendFrameCheckBox", "Show legend frame", nullptr, &L::ShowLegendFrame},
-    {"TransparentLegendsCheckBox", "Transparent legends", nullptr, &L::TransparentLegends},
+constexpr std::array<ScatterplotCheck, 17> kScatterplotChecks{{
+    {"LabelPointsRowCheckBox", "Graphrow", &ScatterplotOpts::LabelPointsRow},
+    {"PlotPointsRowCheckBox", "Graphrow", &ScatterplotOpts::PlotPointsRow},
+    {"GraphTitleCheckBox", "Graph title", &ScatterplotOpts::GraphTitle},
+    {"AxisTitlesCheckBox", "Axis titles", &ScatterplotOpts::AxisTitles},
+    {"TickMarksCheckBox", "Tick marks", &ScatterplotOpts::TickMarks},
+    {"TickLabelsCheckBox", "Tick labels", &ScatterplotOpts::TickLabels},
+    {"LabelEveryOtherTickCheckBox", "Label every other tick",
+     &ScatterplotOpts::LabelEveryOtherTick},
+    {"PrintBWCheckBox", "Print in black and white", &ScatterplotOpts::PrintBW},
+    {"SaveBWCheckBox", "Save in black and white", &ScatterplotOpts::SaveBW},
+    {"CopyBWCheckBox", "Copy in black and white", &ScatterplotOpts::CopyBW},
+    {"HideToolBarCheckBox", "Hide toolbar", &ScatterplotOpts::HideToolBar},
+    {"ShowHintsCheckBox", "Show graph hints", &ScatterplotOpts::ShowHints},
+    {"ColorCodeCheckBox", "Color code categories", &ScatterplotOpts::ColorCode},
+    {"SymbolCodeCheckBox", "Symbol code categories", &ScatterplotOpts::SymbolCode},
+    {"ShowLegendCheckBox", "Show legend", nullptr, &LegendOpts::ShowLegend},
+    {"ShowLegendFrameCheckBox", "Show legend frame", nullptr, &LegendOpts::ShowLegendFrame},
+    {"TransparentLegendsCheckBox", "Transparent legends", nullptr, &LegendOpts::TransparentLegends},
 }};
 enum : int {
-  kLabelPoints = 0,
-  kPlotPoints,
-  kTickMarks = 4,
-  kTickLabels,
-  kEveryOther,
-  kColorCode = 12,
-  kSymbolCode,
-  kShowLegend,
-  kShowLegendFrame,
-  kTransparent
+  kScatterplotLabelPoints = 0,
+  kScatterplotPlotPoints,
+  kScatterplotTickMarks = 4,
+  kScatterplotTickLabels,
+  kScatterplotEveryOther,
+  kScatterplotColorCode = 12,
+  kScatterplotSymbolCode,
+  kScatterplotShowLegend,
+  kScatterplotShowLegendFrame,
+  kScatterplotTransparent
 };
 
 }  // namespace
@@ -65,7 +67,9 @@ TScatterplotOptionsForm::TScatterplotOptionsForm(const model::TScatterplotOption
                                                  const ScatterplotPreferencesContext& context,
                                                  graph::GraphWindowHost& services, int page,
                                                  QWidget* parent)
-    : TPreferencesDialog(services, kHelp, page, parent), options_(options), context_(context) {
+    : TPreferencesDialog(services, kScatterplotOptionsHelp, page, parent),
+      options_(options),
+      context_(context) {
   setObjectName(QStringLiteral("TScatterplotOptionsForm"));
   // ---- Format
   auto* fg = new QGridLayout(FormatPage());
@@ -78,9 +82,9 @@ TScatterplotOptionsForm::TScatterplotOptionsForm(const model::TScatterplotOption
   QGroupBox* boxes[] = {label, plot, show, show,      show,      show,      show,      bw,  bw,
                         bw,    show, show, GroupsBox, GroupsBox, GroupsBox, GroupsBox, show};
   for (QGroupBox* b : {label, plot, show, bw, GroupsBox}) new QVBoxLayout(b);
-  for (std::size_t i = 0; i < kChecks.size(); ++i) {
-    auto* c = new QCheckBox(QString::fromUtf8(kChecks[i].caption), boxes[i]);
-    c->setObjectName(QString::fromLatin1(kChecks[i].name));
+  for (std::size_t i = 0; i < kScatterplotChecks.size(); ++i) {
+    auto* c = new QCheckBox(QString::fromUtf8(kScatterplotChecks[i].caption), boxes[i]);
+    c->setObjectName(QString::fromLatin1(kScatterplotChecks[i].name));
     boxes[i]->layout()->addWidget(c);
     checks_[i] = c;
     connect(c, &QCheckBox::clicked, this, [this] { Rules(); });
@@ -192,8 +196,8 @@ TScatterplotOptionsForm::TScatterplotOptionsForm(const model::TScatterplotOption
       gui::FromWorksheet(context_.DominanceMode || !context_.MainRowLabel.empty()
                              ? rowCaption
                              : text::SheetText("Graphrow Color")));
-  checks_[kLabelPoints]->setText(gui::FromWorksheet(rowCaption));
-  checks_[kPlotPoints]->setText(gui::FromWorksheet(rowCaption));
+  checks_[kScatterplotLabelPoints]->setText(gui::FromWorksheet(rowCaption));
+  checks_[kScatterplotPlotPoints]->setText(gui::FromWorksheet(rowCaption));
 
   LoadFormat(options_);
   LoadStyles(options_);
@@ -201,8 +205,8 @@ TScatterplotOptionsForm::TScatterplotOptionsForm(const model::TScatterplotOption
 }
 
 QCheckBox* TScatterplotOptionsForm::Check(const char* objectName) const {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    if (std::string_view(kChecks[i].name) == objectName) return checks_[i];
+  for (std::size_t i = 0; i < kScatterplotChecks.size(); ++i)
+    if (std::string_view(kScatterplotChecks[i].name) == objectName) return checks_[i];
   return findChild<QCheckBox*>(QString::fromLatin1(objectName));
 }
 
@@ -211,7 +215,8 @@ graph::GraphBackground TScatterplotOptionsForm::ChosenBackground() const {
 }
 
 void TScatterplotOptionsForm::LoadFormat(const model::TScatterplotOptions& o) {
-  for (std::size_t i = 0; i < kChecks.size(); ++i) checks_[i]->setChecked(FlagOf(o, kChecks[i]));
+  for (std::size_t i = 0; i < kScatterplotChecks.size(); ++i)
+    checks_[i]->setChecked(FlagOf(o, kScatterplotChecks[i]));
   Check("QuadrantLabelingCheckBox")->setChecked(o.QuadrantLabeling);
   if (QAbstractButton* b = background_->button(o.GraphColor <= 3 ? o.GraphColor : 0))
     b->setChecked(true);
@@ -238,18 +243,19 @@ void TScatterplotOptionsForm::LoadStyles(const model::TScatterplotOptions& o) {
 
 // Ticks' labels need ticks; the legend needs a coding; its frame needs the legend.
 void TScatterplotOptionsForm::Rules() {
-  const bool ticks = checks_[kTickMarks]->isChecked();
-  checks_[kTickLabels]->setEnabled(ticks);
-  checks_[kEveryOther]->setEnabled(ticks);
-  const bool coding = checks_[kColorCode]->isChecked() || checks_[kSymbolCode]->isChecked();
-  checks_[kShowLegend]->setEnabled(coding);
+  const bool ticks = checks_[kScatterplotTickMarks]->isChecked();
+  checks_[kScatterplotTickLabels]->setEnabled(ticks);
+  checks_[kScatterplotEveryOther]->setEnabled(ticks);
+  const bool coding =
+      checks_[kScatterplotColorCode]->isChecked() || checks_[kScatterplotSymbolCode]->isChecked();
+  checks_[kScatterplotShowLegend]->setEnabled(coding);
   // The groups' symbols and colours can be chosen whenever a coding is on.
   if (auto* order = findChild<QPushButton*>(QStringLiteral("GroupsSymbolOrderButton")))
     order->setEnabled(coding);
-  const bool legend = coding && checks_[kShowLegend]->isChecked();
-  checks_[kShowLegendFrame]->setEnabled(legend);
-  checks_[kTransparent]->setEnabled(!context_.DominanceMode && legend &&
-                                    checks_[kShowLegendFrame]->isEnabled());
+  const bool legend = coding && checks_[kScatterplotShowLegend]->isChecked();
+  checks_[kScatterplotShowLegendFrame]->setEnabled(legend);
+  checks_[kScatterplotTransparent]->setEnabled(!context_.DominanceMode && legend &&
+                                               checks_[kScatterplotShowLegendFrame]->isEnabled());
 }
 
 void TScatterplotOptionsForm::UpdateJittering() {
@@ -274,7 +280,8 @@ void TScatterplotOptionsForm::FontsTabDefaults() {
 }
 
 bool TScatterplotOptionsForm::CheckOptions() {
-  if (!checks_[kPlotPoints]->isChecked() && !checks_[kLabelPoints]->isChecked()) {
+  if (!checks_[kScatterplotPlotPoints]->isChecked() &&
+      !checks_[kScatterplotLabelPoints]->isChecked()) {
     Pages()->setCurrentIndex(kFormat);
     services_.ShowError(kScatterNothingToPlot);
     return false;
@@ -283,8 +290,8 @@ bool TScatterplotOptionsForm::CheckOptions() {
 }
 
 void TScatterplotOptionsForm::StoreOptions() {
-  for (std::size_t i = 0; i < kChecks.size(); ++i)
-    FlagOf(options_, kChecks[i]) = checks_[i]->isChecked();
+  for (std::size_t i = 0; i < kScatterplotChecks.size(); ++i)
+    FlagOf(options_, kScatterplotChecks[i]) = checks_[i]->isChecked();
   options_.QuadrantLabeling = Check("QuadrantLabelingCheckBox")->isChecked();
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
   options_.LabelsFrom = static_cast<std::uint16_t>(std::max(0, labelsFrom_->checkedId()));

@@ -9,18 +9,18 @@ namespace fw::results_gui {
 
 namespace {
 
-const ResultWindowSpec kSpec{"TSpeciesCurvesGraphForm",
-                             "Species-area Curves",
-                             kSpeciesAreaKind,
-                             "Save Species-area Curves As",
-                             "Species-area Curves file (*.spa)|*.spa",
-                             "spa",
-                             4555};
+const ResultWindowSpec kSpeciesCurvesSpec{"TSpeciesCurvesGraphForm",
+                                          "Species-area Curves",
+                                          kSpeciesAreaKind,
+                                          "Save Species-area Curves As",
+                                          "Species-area Curves file (*.spa)|*.spa",
+                                          "spa",
+                                          4555};
 
 }  // namespace
 
 TSpeciesCurvesGraphForm::TSpeciesCurvesGraphForm(ResultWindowHost& host, QWidget* parent)
-    : TCurvesWindow(host, kSpec, "Species-area Curve",
+    : TCurvesWindow(host, kSpeciesCurvesSpec, "Species-area Curve",
                     {&model::AllGraphOptions::SpeciesCurvesOptions,
                      &model::AllGraphOptions::SpeciesCurvesFonts},
                     parent) {}

@@ -12,62 +12,67 @@
 
 #include "fenwix/graph/number_format.h"
 #include "fenwix/model/inputchecks.h"
+#include "window_parts.h"
 
 namespace fw::results_gui {
 
 namespace {
 
-constexpr int kHelp = 4555;
-constexpr const char* kNothingToPlot = "Nothing to plot. Please check one of the Curves To Plot.";
+using parts::kNothingToPlot;
 
-using O = model::TSpeciesCurvesOptions;
-using L = model::TLegendOptions;
+constexpr int kCurvesOptionsHelp = 4555;
 
-constexpr std::array<FlagCheck<O>, 17> kChecks{{
-    {"SpeciesTitle", "Graph title", &O::SpeciesTitle},
-    {"SpeciesAxisTitle", "Species axis title", &O::SpeciesAxisTitle},
-    {"DistanceAxisTitle", "Distance axis title", &O::DistanceAxisTitle},
-    {"NumSubplotsAxisTitle", "Number of subplots axis title", &O::NumSubplotsAxisTitle},
-    {"SpeciesPlot", "Average number of species", &O::SpeciesPlot},
-    {"DistancePlot", "Average distance", &O::DistancePlot},
-    {"SpeciesConfidencePlot", "Species confidence bands", &O::SpeciesConfidencePlot},
-    {"DistanceConfidencePlot", "Distance confidence bands", &O::DistanceConfidencePlot},
-    {"TickMarks", "Tick marks", &O::TickMarks},
-    {"TickLabels", "Tick labels", &O::TickLabels},
-    {"LabelEveryOtherTick", "Label every other tick", &O::LabelEveryOtherTick},
-    {"ShowLegend", "Show legend", nullptr, &L::ShowLegend},
-    {"ShowLegendFrame", "Show legend frame", nullptr, &L::ShowLegendFrame},
-    {"TransparentLegends", "Transparent legends", nullptr, &L::TransparentLegends},
-    {"PrintBW", "Print in black and white", &O::PrintBW},
-    {"SaveBW", "Save in black and white", &O::SaveBW},
-    {"CopyBW", "Copy in black and white", &O::CopyBW},
+using CurvesOpts = model::TSpeciesCurvesOptions;
+using parts::LegendOpts;
+
+constexpr std::array<FlagCheck<CurvesOpts>, 17> kCurvesChecks{{
+    {"SpeciesTitle", "Graph title", &CurvesOpts::SpeciesTitle},
+    {"SpeciesAxisTitle", "Species axis title", &CurvesOpts::SpeciesAxisTitle},
+    {"DistanceAxisTitle", "Distance axis title", &CurvesOpts::DistanceAxisTitle},
+    {"NumSubplotsAxisTitle", "Number of subplots axis title", &CurvesOpts::NumSubplotsAxisTitle},
+    {"SpeciesPlot", "Average number of species", &CurvesOpts::SpeciesPlot},
+    {"DistancePlot", "Average distance", &CurvesOpts::DistancePlot},
+    {"SpeciesConfidencePlot", "Species confidence bands", &CurvesOpts::SpeciesConfidencePlot},
+    {"DistanceConfidencePlot", "Distance confidence bands", &CurvesOpts::DistanceConfidencePlot},
+    {"TickMarks", "Tick marks", &CurvesOpts::TickMarks},
+    {"TickLabels", "Tick labels", &CurvesOpts::TickLabels},
+    {"LabelEveryOtherTick", "Label every other tick", &CurvesOpts::LabelEveryOtherTick},
+    {"ShowLegend", "Show legend", nullptr, &LegendOpts::ShowLegend},
+    {"ShowLegendFrame", "Show legend frame", nullptr, &LegendOpts::ShowLegendFrame},
+    {"TransparentLegends", "Transparent legends", nullptr, &LegendOpts::TransparentLegends},
+    {"PrintBW", "Print in black and white", &CurvesOpts::PrintBW},
+    {"SaveBW", "Save in black and white", &CurvesOpts::SaveBW},
+    {"CopyBW", "Copy in black and white", &CurvesOpts::CopyBW},
 }};
 enum : int {
   kSpeciesPlot = 4,
   kDistancePlot,
   kSpeciesBands,
   kDistanceBands,
-  kTickMarks,
-  kTickLabels,
-  kEveryOther,
-  kShowLegend,
-  kShowLegendFrame,
-  kTransparent
+  kCurvesTickMarks,
+  kCurvesTickLabels,
+  kCurvesEveryOther,
+  kCurvesShowLegend,
+  kCurvesShowLegendFrame,
+  kCurvesTransparent
 };
 
-constexpr std::array<std::uint16_t O::*, 6> kWeights{&O::WeightFrame,
-                                                     &O::WeightTicks,
-                                                     &O::WeightSpeciesLine,
-                                                     &O::WeightDistanceLine,
-                                                     &O::WeightSpeciesConfidenceLine,
-                                                     &O::WeightDistanceConfidenceLine};
-constexpr std::array<const char*, 7> kWeightCaptions{
+constexpr std::array<std::uint16_t CurvesOpts::*, 6> kCurvesWeights{
+    &CurvesOpts::WeightFrame,
+    &CurvesOpts::WeightTicks,
+    &CurvesOpts::WeightSpeciesLine,
+    &CurvesOpts::WeightDistanceLine,
+    &CurvesOpts::WeightSpeciesConfidenceLine,
+    &CurvesOpts::WeightDistanceConfidenceLine};
+constexpr std::array<const char*, 7> kCurvesWeightCaptions{
     "Frame",       "Tics", "Species", "Distance", "Species Confidence", "Distance Confidence",
     "Legend Frame"};
-constexpr std::array<std::uint16_t O::*, 4> kColors{
-    &O::SpeciesColor, &O::DistanceColor, &O::SpeciesConfidenceColor, &O::DistanceConfidenceColor};
-constexpr std::array<std::uint16_t O::*, 4> kStyleFields{
-    &O::SpeciesStyle, &O::DistanceStyle, &O::SpeciesConfidenceStyle, &O::DistanceConfidenceStyle};
+constexpr std::array<std::uint16_t CurvesOpts::*, 4> kCurvesColors{
+    &CurvesOpts::SpeciesColor, &CurvesOpts::DistanceColor, &CurvesOpts::SpeciesConfidenceColor,
+    &CurvesOpts::DistanceConfidenceColor};
+constexpr std::array<std::uint16_t CurvesOpts::*, 4> kCurvesStyleFields{
+    &CurvesOpts::SpeciesStyle, &CurvesOpts::DistanceStyle, &CurvesOpts::SpeciesConfidenceStyle,
+    &CurvesOpts::DistanceConfidenceStyle};
 constexpr std::array<const char*, 4> kCurveCaptions{"Species", "Distance", "Species Confidence",
                                                     "Distance Confidence"};
 
@@ -78,7 +83,7 @@ TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(const model::TSpeciesCurves
                                                      const SpeciesCurvesMaxima& maxima,
                                                      graph::GraphWindowHost& services, int page,
                                                      QWidget* parent)
-    : TPreferencesDialog(services, kHelp, page, parent),
+    : TPreferencesDialog(services, kCurvesOptionsHelp, page, parent),
       options_(options),
       maxima_(maxima),
       speciesMax_(maxima.SpeciesScaleMax),
@@ -91,7 +96,7 @@ TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(const model::TSpeciesCurves
   auto* legend = new QGroupBox(QStringLiteral("Legend"), FormatPage());
   auto* bw = new QGroupBox(QStringLiteral("Black and White"), FormatPage());
   for (QGroupBox* b : {titles, curves, ticks, legend, bw}) new QVBoxLayout(b);
-  checks_.Make(kChecks,
+  checks_.Make(kCurvesChecks,
                {titles, titles, titles, titles, curves, curves, curves, curves, ticks, ticks, ticks,
                 legend, legend, legend, bw, bw, bw},
                this, [this] { Rules(); });
@@ -128,12 +133,12 @@ TSpeciesCurvesOptionsForm::TSpeciesCurvesOptionsForm(const model::TSpeciesCurves
   // ---- Styles
   auto* sg = new QGridLayout(StylesPage());
   QWidget* weightsBox = AddPickers(StylesPage(), PickerKind::Weight, "Line Weights",
-                                   kWeightCaptions, "WeightButton", weights_.data());
+                                   kCurvesWeightCaptions, "WeightButton", weights_.data());
   sg->addWidget(weightsBox, 0, 0, 2, 1);
   QWidget* colorsBox = AddPickers(StylesPage(), PickerKind::Color, "Colors", kCurveCaptions,
                                   "ColorButton", colors_.data());
   sg->addWidget(colorsBox, 0, 1);
-  for (std::size_t i = 0; i < kStyleFields.size(); ++i) {
+  for (std::size_t i = 0; i < kCurvesStyleFields.size(); ++i) {
     const std::string title = std::string(kCurveCaptions[i]) + (i < 2 ? " Curve" : "");
     styles_[i] = AddRadioGroup(StylesPage(), sg, 1 + int(i) / 2, 1 + int(i % 2), title.c_str(),
                                {"Solid", "Dashed", "Dot", "Dash dot", "Dash dot dot"});
@@ -165,20 +170,22 @@ void TSpeciesCurvesOptionsForm::LoadFormat(const model::TSpeciesCurvesOptions& o
 }
 
 void TSpeciesCurvesOptionsForm::LoadStyles(const model::TSpeciesCurvesOptions& o) {
-  for (std::size_t i = 0; i < kWeights.size(); ++i) weights_[i]->SetValue(o.*kWeights[i]);
-  weights_[kWeights.size()]->SetValue(o.Legend.WeightLegendFrame);
-  for (std::size_t i = 0; i < kColors.size(); ++i) colors_[i]->SetValue(o.*kColors[i]);
-  for (std::size_t i = 0; i < kStyleFields.size(); ++i) ChooseRadio(styles_[i], o.*kStyleFields[i]);
+  for (std::size_t i = 0; i < kCurvesWeights.size(); ++i)
+    weights_[i]->SetValue(o.*kCurvesWeights[i]);
+  weights_[kCurvesWeights.size()]->SetValue(o.Legend.WeightLegendFrame);
+  for (std::size_t i = 0; i < kCurvesColors.size(); ++i) colors_[i]->SetValue(o.*kCurvesColors[i]);
+  for (std::size_t i = 0; i < kCurvesStyleFields.size(); ++i)
+    ChooseRadio(styles_[i], o.*kCurvesStyleFields[i]);
   ChooseRadio(tickType_, o.TickType, 1);
 }
 
 void TSpeciesCurvesOptionsForm::Rules() {
-  const bool ticks = checks_[kTickMarks]->isChecked();
-  checks_[kTickLabels]->setEnabled(ticks);
-  checks_[kEveryOther]->setEnabled(ticks);
-  const bool legend = checks_[kShowLegend]->isChecked();
-  checks_[kShowLegendFrame]->setEnabled(legend);
-  checks_[kTransparent]->setEnabled(legend);
+  const bool ticks = checks_[kCurvesTickMarks]->isChecked();
+  checks_[kCurvesTickLabels]->setEnabled(ticks);
+  checks_[kCurvesEveryOther]->setEnabled(ticks);
+  const bool legend = checks_[kCurvesShowLegend]->isChecked();
+  checks_[kCurvesShowLegendFrame]->setEnabled(legend);
+  checks_[kCurvesTransparent]->setEnabled(legend);
   Check("SpeciesAxisTitle")
       ->setEnabled(checks_[kSpeciesPlot]->isChecked() || checks_[kSpeciesBands]->isChecked());
   Check("DistanceAxisTitle")
@@ -218,14 +225,15 @@ bool TSpeciesCurvesOptionsForm::CheckOptions() {
 void TSpeciesCurvesOptionsForm::StoreOptions() {
   checks_.Store(options_);
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
-  for (std::size_t i = 0; i < kWeights.size(); ++i)
-    options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
+  for (std::size_t i = 0; i < kCurvesWeights.size(); ++i)
+    options_.*kCurvesWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
   options_.Legend.WeightLegendFrame =
-      static_cast<std::uint16_t>(weights_[kWeights.size()]->Value());
-  for (std::size_t i = 0; i < kColors.size(); ++i)
-    options_.*kColors[i] = static_cast<std::uint16_t>(colors_[i]->Value());
-  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
-    options_.*kStyleFields[i] = static_cast<std::uint16_t>(std::max(0, styles_[i]->checkedId()));
+      static_cast<std::uint16_t>(weights_[kCurvesWeights.size()]->Value());
+  for (std::size_t i = 0; i < kCurvesColors.size(); ++i)
+    options_.*kCurvesColors[i] = static_cast<std::uint16_t>(colors_[i]->Value());
+  for (std::size_t i = 0; i < kCurvesStyleFields.size(); ++i)
+    options_.*kCurvesStyleFields[i] =
+        static_cast<std::uint16_t>(std::max(0, styles_[i]->checkedId()));
   options_.TickType = static_cast<std::uint16_t>(std::max(0, tickType_->checkedId()));
 }
 

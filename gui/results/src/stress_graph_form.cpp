@@ -8,18 +8,18 @@ namespace fw::results_gui {
 
 namespace {
 
-const ResultWindowSpec kSpec{"TStressGraphForm",
-                             "NMS Scree Plot",
-                             kStressKind,
-                             "Save NMS Stress As",
-                             "NMS Stress file (*.str)|*.str",
-                             "str",
-                             4565};
+const ResultWindowSpec kStressGraphSpec{"TStressGraphForm",
+                                        "NMS Scree Plot",
+                                        kStressKind,
+                                        "Save NMS Stress As",
+                                        "NMS Stress file (*.str)|*.str",
+                                        "str",
+                                        4565};
 
 }  // namespace
 
 TStressGraphForm::TStressGraphForm(ResultWindowHost& host, QWidget* parent)
-    : TCurvesWindow(host, kSpec, "NMS Scree Plot",
+    : TCurvesWindow(host, kStressGraphSpec, "NMS Scree Plot",
                     {&model::AllGraphOptions::StressOptions, &model::AllGraphOptions::StressFonts},
                     parent) {}
 

@@ -14,61 +14,66 @@
 #include "fenwix/graph/number_format.h"
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/results_gui/real_key_validator.h"
+#include "window_parts.h"
 
 namespace fw::results_gui {
 
 namespace {
 
-constexpr int kHelp = 4565;
+using parts::kNothingToPlot;
+
+constexpr int kStressOptionsHelp = 4565;
 constexpr int kEditLength = 8;
 constexpr float kHighestStress = 100.0f;
-constexpr const char* kNothingToPlot = "Nothing to plot. Please check one of the Curves To Plot.";
 
-using O = model::TStressOptions;
-using L = model::TLegendOptions;
+using StressOpts = model::TStressOptions;
+using parts::LegendOpts;
 
-constexpr std::array<FlagCheck<O>, 16> kChecks{{
-    {"StressTitle", "Graph title", &O::StressTitle},
-    {"StressAxisTitle", "Stress axis title", &O::StressAxisTitle},
-    {"DimensionsAxisTitle", "Dimensions axis title", &O::DimensionsAxisTitle},
-    {"RandomizedLinesPlot", "Randomized data lines", &O::RandomizedLinesPlot},
-    {"RealDataLinesPlot", "Real data lines", &O::RealDataLinesPlot},
-    {"RandomizedSymbolsPlot", "Randomized data symbols", &O::RandomizedSymbolsPlot},
-    {"RealDataSymbolsPlot", "Real data symbols", &O::RealDataSymbolsPlot},
-    {"TickMarks", "Tick marks", &O::TickMarks},
-    {"TickLabels", "Tick labels", &O::TickLabels},
-    {"LabelEveryOtherTick", "Label every other tick", &O::LabelEveryOtherTick},
-    {"ShowLegend", "Show legend", nullptr, &L::ShowLegend},
-    {"ShowLegendFrame", "Show legend frame", nullptr, &L::ShowLegendFrame},
-    {"TransparentLegends", "Transparent legends", nullptr, &L::TransparentLegends},
-    {"PrintBW", "Print in black and white", &O::PrintBW},
-    {"SaveBW", "Save in black and white", &O::SaveBW},
-    {"CopyBW", "Copy in black and white", &O::CopyBW},
+constexpr std::array<FlagCheck<StressOpts>, 16> kStressChecks{{
+    {"StressTitle", "Graph title", &StressOpts::StressTitle},
+    {"StressAxisTitle", "Stress axis title", &StressOpts::StressAxisTitle},
+    {"DimensionsAxisTitle", "Dimensions axis title", &StressOpts::DimensionsAxisTitle},
+    {"RandomizedLinesPlot", "Randomized data lines", &StressOpts::RandomizedLinesPlot},
+    {"RealDataLinesPlot", "Real data lines", &StressOpts::RealDataLinesPlot},
+    {"RandomizedSymbolsPlot", "Randomized data symbols", &StressOpts::RandomizedSymbolsPlot},
+    {"RealDataSymbolsPlot", "Real data symbols", &StressOpts::RealDataSymbolsPlot},
+    {"TickMarks", "Tick marks", &StressOpts::TickMarks},
+    {"TickLabels", "Tick labels", &StressOpts::TickLabels},
+    {"LabelEveryOtherTick", "Label every other tick", &StressOpts::LabelEveryOtherTick},
+    {"ShowLegend", "Show legend", nullptr, &LegendOpts::ShowLegend},
+    {"ShowLegendFrame", "Show legend frame", nullptr, &LegendOpts::ShowLegendFrame},
+    {"TransparentLegends", "Transparent legends", nullptr, &LegendOpts::TransparentLegends},
+    {"PrintBW", "Print in black and white", &StressOpts::PrintBW},
+    {"SaveBW", "Save in black and white", &StressOpts::SaveBW},
+    {"CopyBW", "Copy in black and white", &StressOpts::CopyBW},
 }};
 enum : std::size_t {
   kRandomizedLines = 3,
   kRealLines,
   kRandomizedSymbols,
   kRealSymbols,
-  kTickMarks,
-  kTickLabels,
-  kEveryOther,
-  kShowLegend,
-  kShowLegendFrame,
-  kTransparent
+  kStressTickMarks,
+  kStressTickLabels,
+  kStressEveryOther,
+  kStressShowLegend,
+  kStressShowLegendFrame,
+  kStressTransparent
 };
 
-constexpr std::array<std::uint16_t O::*, 4> kWeights{
-    &O::WeightFrame, &O::WeightTicks, &O::WeightRandomizedLine, &O::WeightRealDataLine};
-constexpr std::array<const char*, 5> kWeightCaptions{"Frame", "Tics", "Randomized Data",
-                                                     "Real Data", "Legend Frame"};
-constexpr std::array<std::uint16_t O::*, 4> kColors{&O::RandomizedLineColor, &O::RealDataLineColor,
-                                                    &O::RandomizedSymbolColor,
-                                                    &O::RealDataSymbolColor};
+constexpr std::array<std::uint16_t StressOpts::*, 4> kStressWeights{
+    &StressOpts::WeightFrame, &StressOpts::WeightTicks, &StressOpts::WeightRandomizedLine,
+    &StressOpts::WeightRealDataLine};
+constexpr std::array<const char*, 5> kStressWeightCaptions{"Frame", "Tics", "Randomized Data",
+                                                           "Real Data", "Legend Frame"};
+constexpr std::array<std::uint16_t StressOpts::*, 4> kStressColors{
+    &StressOpts::RandomizedLineColor, &StressOpts::RealDataLineColor,
+    &StressOpts::RandomizedSymbolColor, &StressOpts::RealDataSymbolColor};
 constexpr std::array<const char*, 4> kColorCaptions{"Randomized Data Lines", "Real Data Lines",
                                                     "Randomized Data Symbols", "Real Data Symbols"};
-constexpr std::array<std::uint16_t O::*, 2> kSymbols{&O::RandomizedSymbol, &O::RealDataSymbol};
-constexpr std::array<std::uint16_t O::*, 2> kStyleFields{&O::RandomizedStyle, &O::RealDataStyle};
+constexpr std::array<std::uint16_t StressOpts::*, 2> kSymbols{&StressOpts::RandomizedSymbol,
+                                                              &StressOpts::RealDataSymbol};
+constexpr std::array<std::uint16_t StressOpts::*, 2> kStressStyleFields{
+    &StressOpts::RandomizedStyle, &StressOpts::RealDataStyle};
 constexpr std::array<const char*, 2> kDataCaptions{"Randomized Data", "Real Data"};
 
 }  // namespace
@@ -77,7 +82,7 @@ TStressOptionsForm::TStressOptionsForm(const model::TStressOptions& options,
                                        const std::array<model::TGraphFont, 4>& fonts,
                                        const StressMaxima& maxima, graph::GraphWindowHost& services,
                                        int page, QWidget* parent)
-    : TPreferencesDialog(services, kHelp, page, parent),
+    : TPreferencesDialog(services, kStressOptionsHelp, page, parent),
       options_(options),
       maxima_(maxima),
       scaleMax_(maxima.StressScaleMax) {
@@ -89,7 +94,7 @@ TStressOptionsForm::TStressOptionsForm(const model::TStressOptions& options,
   auto* legend = new QGroupBox(QStringLiteral("Legend"), FormatPage());
   auto* bw = new QGroupBox(QStringLiteral("Black and White"), FormatPage());
   for (QGroupBox* b : {titles, curves, ticks, legend, bw}) new QVBoxLayout(b);
-  checks_.Make(kChecks,
+  checks_.Make(kStressChecks,
                {titles, titles, titles, curves, curves, curves, curves, ticks, ticks, ticks, legend,
                 legend, legend, bw, bw, bw},
                this, [this] { Rules(); });
@@ -123,12 +128,12 @@ TStressOptionsForm::TStressOptionsForm(const model::TStressOptions& options,
                                   "ColorButton", colors_.data());
   sg->addWidget(colorsBox, 0, 0);
   QWidget* weightsBox = AddPickers(StylesPage(), PickerKind::Weight, "Line Weights",
-                                   kWeightCaptions, "WeightButton", weights_.data());
+                                   kStressWeightCaptions, "WeightButton", weights_.data());
   sg->addWidget(weightsBox, 0, 1);
   QWidget* symbolsBox = AddPickers(StylesPage(), PickerKind::Symbol, "Symbols", kDataCaptions,
                                    "SymbolButton", symbols_.data());
   sg->addWidget(symbolsBox, 0, 2);
-  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
+  for (std::size_t i = 0; i < kStressStyleFields.size(); ++i)
     styles_[i] = AddRadioGroup(StylesPage(), sg, 1, int(i), kDataCaptions[i],
                                {"Solid", "Dashed", "Dot", "Dash dot", "Dash dot dot"},
                                i == 0 ? "RandomizedStyle" : "RealDataStyle");
@@ -183,22 +188,23 @@ void TStressOptionsForm::LoadFormat(const model::TStressOptions& o) {
 }
 
 void TStressOptionsForm::LoadStyles(const model::TStressOptions& o) {
-  for (std::size_t i = 0; i < kWeights.size(); ++i) weights_[i]->SetValue(o.*kWeights[i]);
-  weights_[kWeights.size()]->SetValue(o.Legend.WeightLegendFrame);
-  for (std::size_t i = 0; i < kColors.size(); ++i) colors_[i]->SetValue(o.*kColors[i]);
+  for (std::size_t i = 0; i < kStressWeights.size(); ++i)
+    weights_[i]->SetValue(o.*kStressWeights[i]);
+  weights_[kStressWeights.size()]->SetValue(o.Legend.WeightLegendFrame);
+  for (std::size_t i = 0; i < kStressColors.size(); ++i) colors_[i]->SetValue(o.*kStressColors[i]);
   for (std::size_t i = 0; i < kSymbols.size(); ++i) symbols_[i]->SetValue(o.*kSymbols[i]);
-  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
-    ChooseRadio(styles_[i], o.*kStyleFields[i], 0);
+  for (std::size_t i = 0; i < kStressStyleFields.size(); ++i)
+    ChooseRadio(styles_[i], o.*kStressStyleFields[i], 0);
   ChooseRadio(tickType_, o.TickType, 1);
 }
 
 void TStressOptionsForm::Rules() {
-  const bool ticks = checks_[kTickMarks]->isChecked();
-  checks_[kTickLabels]->setEnabled(ticks);
-  checks_[kEveryOther]->setEnabled(ticks);
-  const bool legend = checks_[kShowLegend]->isChecked();
-  checks_[kShowLegendFrame]->setEnabled(legend);
-  checks_[kTransparent]->setEnabled(legend);
+  const bool ticks = checks_[kStressTickMarks]->isChecked();
+  checks_[kStressTickLabels]->setEnabled(ticks);
+  checks_[kStressEveryOther]->setEnabled(ticks);
+  const bool legend = checks_[kStressShowLegend]->isChecked();
+  checks_[kStressShowLegendFrame]->setEnabled(legend);
+  checks_[kStressTransparent]->setEnabled(legend);
 }
 
 void TStressOptionsForm::FormatTabDefaults() {
@@ -226,16 +232,17 @@ bool TStressOptionsForm::CheckOptions() {
 void TStressOptionsForm::StoreOptions() {
   checks_.Store(options_);
   options_.GraphColor = static_cast<std::uint16_t>(std::max(0, background_->checkedId()));
-  for (std::size_t i = 0; i < kWeights.size(); ++i)
-    options_.*kWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
+  for (std::size_t i = 0; i < kStressWeights.size(); ++i)
+    options_.*kStressWeights[i] = static_cast<std::uint16_t>(weights_[i]->Value());
   options_.Legend.WeightLegendFrame =
-      static_cast<std::uint16_t>(weights_[kWeights.size()]->Value());
-  for (std::size_t i = 0; i < kColors.size(); ++i)
-    options_.*kColors[i] = static_cast<std::uint16_t>(colors_[i]->Value());
+      static_cast<std::uint16_t>(weights_[kStressWeights.size()]->Value());
+  for (std::size_t i = 0; i < kStressColors.size(); ++i)
+    options_.*kStressColors[i] = static_cast<std::uint16_t>(colors_[i]->Value());
   for (std::size_t i = 0; i < kSymbols.size(); ++i)
     options_.*kSymbols[i] = static_cast<std::uint16_t>(symbols_[i]->Value());
-  for (std::size_t i = 0; i < kStyleFields.size(); ++i)
-    options_.*kStyleFields[i] = static_cast<std::uint16_t>(std::max(0, styles_[i]->checkedId()));
+  for (std::size_t i = 0; i < kStressStyleFields.size(); ++i)
+    options_.*kStressStyleFields[i] =
+        static_cast<std::uint16_t>(std::max(0, styles_[i]->checkedId()));
   options_.TickType = static_cast<std::uint16_t>(std::max(0, tickType_->checkedId()));
 }
 

@@ -9,13 +9,13 @@ namespace fw::results_gui {
 
 namespace {
 
-const ResultWindowSpec kSpec{"TDendrogramTwoWayGraphForm",
-                             "Cluster Analysis Two-way Dendrogram",
-                             kTwoWayKind,
-                             "Save Two-way Dendrogram As",
-                             "Dendrogram two way file (*.twd)|*.twd",
-                             "twd",
-                             4};
+const ResultWindowSpec kTwoWaySpec{"TDendrogramTwoWayGraphForm",
+                                   "Cluster Analysis Two-way Dendrogram",
+                                   kTwoWayKind,
+                                   "Save Two-way Dendrogram As",
+                                   "Dendrogram two way file (*.twd)|*.twd",
+                                   "twd",
+                                   4};
 
 constexpr const char* kDateQuestion =
     "Main matrix file date does not match the date on matrix used to create the "
@@ -24,7 +24,7 @@ constexpr const char* kDateQuestion =
 }  // namespace
 
 TDendrogramTwoWayGraphForm::TDendrogramTwoWayGraphForm(ResultWindowHost& host, QWidget* parent)
-    : TOrderedTableWindow(host, kSpec, "Start Drawing Outline", parent) {
+    : TOrderedTableWindow(host, kTwoWaySpec, "Start Drawing Outline", parent) {
   setWindowTitle(QStringLiteral("Cluster Analysis Two-way Dendrogram"));
   Action("OpenGraph")->setText(QStringLiteral("&Open Data For Graph..."));
 }

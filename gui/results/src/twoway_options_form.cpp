@@ -16,33 +16,34 @@
 
 #include "fenwix/resultcore/matrix_coding.h"
 #include "fenwix/results_gui/dendrogram_prefs.h"
+#include "window_parts.h"
 
 namespace fw::results_gui {
 
 namespace {
 
 namespace prefs = dendrogram_prefs;
-using O = model::TDendrogramOptions;
-using L = model::TLegendOptions;
+using TwoWayOpts = model::TDendrogramOptions;
+using parts::LegendOpts;
 
-constexpr auto kChecks = prefs::WithGroupChecks<11>({{
-    {"ClusterTitle", "Graph title", &O::ClusterTitle},
-    {"AxisTitles", "Axis Titles", &O::AxisTitles},
-    {"DistanceScale", "Distance scale", &O::DistanceScaleTwoWay},
-    {"InformationScale", "Information scale", &O::InformationScaleTwoWay},
-    {"RowLabels", "Row/Column labels", &O::RowLabels},
-    {"PrintBW", "Print in black and white", &O::PrintBW},
-    {"SaveBW", "Save in black and white", &O::SaveBW},
-    {"CopyBW", "Copy in black and white", &O::CopyBW},
-    {"TransparentLegends", "Transparent legends", nullptr, &L::TransparentLegends},
-    {"ShowHints", "Show graph hints", &O::ShowHints},
-    {"ShowMatrixCodingLegend", "Show matrix coding legend", &O::ShowMatrixCodingLegend},
+constexpr auto kTwoWayChecks = prefs::WithGroupChecks<11>({{
+    {"ClusterTitle", "Graph title", &TwoWayOpts::ClusterTitle},
+    {"AxisTitles", "Axis Titles", &TwoWayOpts::AxisTitles},
+    {"DistanceScale", "Distance scale", &TwoWayOpts::DistanceScaleTwoWay},
+    {"InformationScale", "Information scale", &TwoWayOpts::InformationScaleTwoWay},
+    {"RowLabels", "Row/Column labels", &TwoWayOpts::RowLabels},
+    {"PrintBW", "Print in black and white", &TwoWayOpts::PrintBW},
+    {"SaveBW", "Save in black and white", &TwoWayOpts::SaveBW},
+    {"CopyBW", "Copy in black and white", &TwoWayOpts::CopyBW},
+    {"TransparentLegends", "Transparent legends", nullptr, &LegendOpts::TransparentLegends},
+    {"ShowHints", "Show graph hints", &TwoWayOpts::ShowHints},
+    {"ShowMatrixCodingLegend", "Show matrix coding legend", &TwoWayOpts::ShowMatrixCodingLegend},
 }});
-enum : std::size_t { kDistance = 2, kInformation = 3, kTransparent = 8, kCodingLegend = 10 };
+enum : std::size_t { kDistance = 2, kInformation = 3, kTwoWayTransparent = 8, kCodingLegend = 10 };
 constexpr std::size_t kOutlineWeight = prefs::kLegendFrameWeight + 1;
 
-constexpr std::array<const char*, 4> kWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
-                                                     "Legend Frame"};
+constexpr std::array<const char*, 4> kTwoWayWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
+                                                           "Legend Frame"};
 
 QSpinBox* NewSpin(QWidget* parent, const char* name, int lo, int hi) {
   auto* s = new QSpinBox(parent);
@@ -74,7 +75,7 @@ TDendrogramTwoWayOptionsForm::TDendrogramTwoWayOptionsForm(
   setObjectName(QStringLiteral("TDendrogramTwoWayOptionsForm"));
   // ---- Format
   const prefs::FormatControls format = prefs::MakeFormatPage(
-      *this, checks_, kChecks, [this] { Rules(); },
+      *this, checks_, kTwoWayChecks, [this] { Rules(); },
       [this] {
         if (setup_.symbolOrder) setup_.symbolOrder(static_cast<int>(ChosenBackground()));
       });
@@ -85,7 +86,7 @@ TDendrogramTwoWayOptionsForm::TDendrogramTwoWayOptionsForm(
 
   // ---- Styles
   auto* sg = new QGridLayout(StylesPage());
-  sg->addWidget(AddPickers(StylesPage(), PickerKind::Weight, "Line Weights", kWeightCaptions,
+  sg->addWidget(AddPickers(StylesPage(), PickerKind::Weight, "Line Weights", kTwoWayWeightCaptions,
                            "WeightButton", weights_.data()),
                 0, 0, 2, 1);
   auto* spacingBox = new QGroupBox(QStringLiteral("Line Spacing"), StylesPage());
@@ -227,8 +228,9 @@ void TDendrogramTwoWayOptionsForm::LoadStyles(const model::TDendrogramOptions& o
 // Nothing to show without a coding; a frame for the group legend when it shows or for
 // the matrix coding legend; transparency only with a frame.
 void TDendrogramTwoWayOptionsForm::Rules() {
-  const bool legend = prefs::GroupRules(checks_, SymbolsAndColorsButton, checks_[kTransparent],
-                                        checks_[kCodingLegend]->isChecked());
+  const bool legend =
+      prefs::GroupRules(checks_, SymbolsAndColorsButton, checks_[kTwoWayTransparent],
+                        checks_[kCodingLegend]->isChecked());
   orientationBox_->setEnabled(legend && !setup_.orderedMatrix);
 }
 

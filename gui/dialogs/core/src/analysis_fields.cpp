@@ -11,17 +11,16 @@
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/options/cut_levels.h"
+#include "field_makers.h"
 
 namespace fw::dialogs {
 namespace {
 
 using K = FieldKind;
 using F = KeyFilter;
+using makers::choice;
+using makers::flag;
 
-constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
-constexpr FieldSpec choice(const char* control, const char* key) {
-  return {K::Choice, control, key};
-}
 constexpr FieldSpec integer(const char* control, const char* key, int length, double lo, double hi,
                             F filter = F::Integer) {
   return {K::IntegerText, control, key, 0, filter, length, lo, hi};

@@ -1,14 +1,19 @@
 // The file formats and the field tables of the format dialogs (see import_export_fields.h).
 #include "fenwix/dialogs/import_export_fields.h"
 
+#include "field_makers.h"
+
 namespace fw::dialogs {
 namespace {
 
 using K = FieldKind;
 using F = KeyFilter;
+using makers::choice;
+using makers::flag;
+using makers::kNameLength;
+using makers::name;
 
 constexpr int kImportSpeciesListRecord = 50;  // the "SpeciesList" record of the compact import
-constexpr int kNameLength = 8;
 
 constexpr std::array<FileFormatInfo, kFileFormatCount> kFormats{{
     {"Old FENWIX", "Old FENWIX", 10023, 10023, "PORTER", "PORTER"},
@@ -18,14 +23,6 @@ constexpr std::array<FileFormatInfo, kFileFormatCount> kFormats{{
     {"Comma-Separated-Values (Spreadsheet)", "Comma-delimited", 10029, 10029, "PORTER", "PORTER"},
     {"Excel Spreadsheet", "Excel Spreadsheet", 10025, 10025, nullptr, nullptr},
 }};
-
-constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
-constexpr FieldSpec choice(const char* control, const char* key) {
-  return {K::Choice, control, key};
-}
-constexpr FieldSpec name(const char* control, const char* key) {
-  return {K::Name, control, key, 0, F::None, kNameLength};
-}
 
 constexpr std::array<FieldSpec, 1> kFileTypeFields{{choice("FileFormatRadioGroup", "FileType")}};
 

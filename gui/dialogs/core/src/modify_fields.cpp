@@ -1,15 +1,14 @@
 // The Modify Data dialogs without windows (see modify_fields.h).
 #include "fenwix/dialogs/modify_fields.h"
 
+#include "field_makers.h"
+
 namespace fw::dialogs {
 namespace {
 
 using K = FieldKind;
 using F = KeyFilter;
-
-constexpr FieldSpec choice(const char* control, const char* key) {
-  return {K::Choice, control, key};
-}
+using makers::choice;
 
 const std::array<FieldSpec, 1> kTransPower{{
     {K::RealText, "PowerPValueEdit", "PowerPValue", 0, F::Real, 8, 0, 9},

@@ -3,16 +3,15 @@
 
 #include <string>
 
+#include "field_makers.h"
+
 namespace fw::dialogs {
 namespace {
 
 using K = FieldKind;
 using F = KeyFilter;
-
-constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
-constexpr FieldSpec choice(const char* control, const char* key) {
-  return {K::Choice, control, key};
-}
+using makers::choice;
+using makers::flag;
 
 const std::array<NmsFieldSpec, 21> kNmsFields{{
     {flag("AutopilotCheckBox", "NMSAutopilot"), kAutopilotPage},

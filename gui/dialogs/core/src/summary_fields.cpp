@@ -3,21 +3,17 @@
 
 #include <array>
 
+#include "field_makers.h"
+
 namespace fw::dialogs {
 namespace {
 
 using K = FieldKind;
 using F = KeyFilter;
-
-constexpr int kNameLength = 8;
-
-constexpr FieldSpec flag(const char* control, const char* key) { return {K::Flag, control, key}; }
-constexpr FieldSpec choice(const char* control, const char* key) {
-  return {K::Choice, control, key};
-}
-constexpr FieldSpec name(const char* control, const char* key) {
-  return {K::Name, control, key, 0, F::None, kNameLength};
-}
+using makers::choice;
+using makers::flag;
+using makers::kNameLength;
+using makers::name;
 
 constexpr std::array<FieldSpec, 9> kCompactSummaryFields{{
     name("RowNameEdit", "CompactRowName"),

@@ -19,7 +19,7 @@ constexpr double kPi = 3.14159265358979323846;
 // the unit of its scores; scores of size 1 keep the bound of 0.01.
 constexpr double kCentredAxis = 0.01;
 // Start values of the minimum-to-maximum search (the largest single value).
-constexpr double kFloatMax = 3.4e38;
+constexpr double kLargestSingle = 3.4e38;
 
 bool centred(const OrdinationGraph& g, int a, float c) {
   const double size =
@@ -181,7 +181,7 @@ void MinToMaxRescale(OrdinationGraph& g) {
   const int first = g.RankMode ? g.ShownAxes[0] : 1;
   const int last = g.RankMode ? g.ShownAxes[0] : g.AxisCount;
   for (int a = first; a <= last; ++a) {
-    double lo = kFloatMax, hi = -kFloatMax;
+    double lo = kLargestSingle, hi = -kLargestSingle;
     forEachList(g, [&](int, std::vector<GraphPoint>& list) {
       for (const GraphPoint& p : list) {
         lo = std::min(lo, double(p.Coord[a]));

@@ -5,17 +5,16 @@
 #include <cstdlib>
 
 #include "fenwix/graph/scatter_layout.h"
+#include "graph_parts.h"
 
 namespace fw::graph {
 
 namespace {
 
-constexpr float kNoMin = 3.4e38f, kNoMax = -3.4e38f;
-constexpr int kLegendGap = 6;
+using parts::kNoMax;
+using parts::kNoMin;
 
-GraphBackground BackgroundOf(const model::TDistributionsPlotOptions& o) {
-  return static_cast<GraphBackground>(o.GraphColor <= 3 ? o.GraphColor : 0);
-}
+constexpr int kLegendGap = 6;
 
 float ValueOf(const DistributionPoint& p, int slot) { return slot == 0 ? p.X : p.Y; }
 
@@ -59,7 +58,7 @@ namespace {
 Color SeriesColor(const DistributionsPicture& p, const DistributionsStyle& s, int series, bool bw,
                   int plainIndex) {
   const model::TDistributionsPlotOptions& o = *s.Options;
-  const GraphBackground bg = BackgroundOf(o);
+  const GraphBackground bg = GraphBackgroundOf(o.GraphColor);
   if (bw) return ForegroundColor(bg);
   if (p.Coded && o.ColorCode && s.LegendColorOrder)
     return PaletteColor((*s.LegendColorOrder)[static_cast<std::size_t>(series % kPaletteSize)],
@@ -84,7 +83,7 @@ DistributionsPicture LayoutDistributions(DistributionsData& data, const PlotRang
                                          const DistributionsStyle& style) {
   DistributionsPicture p;
   const model::TDistributionsPlotOptions& o = *style.Options;
-  const Color fg = ForegroundColor(BackgroundOf(o));
+  const Color fg = ForegroundColor(GraphBackgroundOf(o.GraphColor));
   p.HorizontalValue = swapped ? 1 : 0;
   p.VerticalValue = swapped ? 0 : 1;
   // L1, L2: what is drawn.
@@ -239,7 +238,7 @@ void DrawDistributions(Canvas& c, const DistributionsData& data, const Distribut
                        const DistributionsStyle& style, bool bw, bool printing) {
   if (!p.Valid) return;
   const model::TDistributionsPlotOptions& o = *style.Options;
-  const GraphBackground bg = BackgroundOf(o);
+  const GraphBackground bg = GraphBackgroundOf(o.GraphColor);
   const Color fg = ForegroundColor(bg);
   const XYLayout& L = p.L;
   const BoxOrigin origin(c, {L.Box.left, L.Box.top});

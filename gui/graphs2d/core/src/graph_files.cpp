@@ -9,13 +9,14 @@
 #include "fenwix/formats/text.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/results/gphfile.h"
+#include "graph_parts.h"
 
 namespace fw::graph {
 
 namespace {
 
-// Start values of the axis range search (the largest single value).
-constexpr float kFloatMax = 3.4e38f;
+using parts::kFloatMax;
+
 // Point lines are counted from the third line of the file.
 constexpr int kFirstPointLine = 3;
 

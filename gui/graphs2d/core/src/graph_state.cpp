@@ -6,12 +6,12 @@
 
 #include "fenwix/graph/ticks.h"
 #include "fenwix/model/graph_options.h"
+#include "graph_parts.h"
 
 namespace fw::graph {
 
 namespace {
-// Start values of the column range search (the largest single value).
-constexpr float kFloatMax = 3.4e38f;
+using parts::kFloatMax;
 }  // namespace
 
 PointStyleOptions::PointStyleOptions() {
@@ -30,7 +30,7 @@ PointStyleOptions PointStylesOf(const model::TGraphOptions& o) {
   s.ColorGrids = o.ColorGrids;
   std::copy(o.LegendSymbolOrder.begin(), o.LegendSymbolOrder.end(), s.LegendSymbolOrder.begin());
   std::copy(o.LegendColorOrder.begin(), o.LegendColorOrder.end(), s.LegendColorOrder.begin());
-  s.GraphColor = static_cast<GraphBackground>(o.GraphColor <= 3 ? o.GraphColor : 0);
+  s.GraphColor = GraphBackgroundOf(o.GraphColor);
   return s;
 }
 

@@ -13,23 +13,20 @@
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/scatter_draw.h"
 #include "fenwix/graph/scatter_layout.h"
+#include "graph_parts.h"
 
 namespace fw::graph {
 
 namespace {
 
+using parts::bar;
+using parts::kEveryOtherMinIntervals;
+using parts::kLabelGap;
+using parts::rnd;
+
 // Tick length of the side plots' frames.
 constexpr int kMark = 4;
-// Gap between the side plots' tick labels and their ticks, in pixels.
-constexpr int kLabelGap = 6;
-constexpr int kEveryOtherMinIntervals = 5;
 constexpr float kDefaultStdDevs = 2.0f;
-
-int rnd(double x) { return static_cast<int>(std::nearbyint(x)); }
-
-void bar(Canvas& c, int x0, int y0, int x1, int y1) {
-  c.rectangle({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
-}
 
 bool labelWritten(int k, int intervals, bool everyOther) {
   return intervals < kEveryOtherMinIntervals || k % 2 == 0 || !everyOther;

@@ -6,10 +6,13 @@
 #include <cmath>
 
 #include "fenwix/graph/coordinates.h"
+#include "graph_parts.h"
 
 namespace fw::graph {
 
 namespace {
+
+using parts::rnd;
 
 struct BackgroundScheme {
   std::uint32_t background, foreground, entry30, entry31;
@@ -41,8 +44,6 @@ const BackgroundScheme& scheme(GraphBackground bg) {
   const int i = static_cast<int>(bg);
   return kSchemes[static_cast<std::size_t>(i >= 0 && i < 4 ? i : 0)];
 }
-
-int rnd(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 void line(Canvas& c, Point a, Point b) {
   c.moveTo(a);

@@ -9,23 +9,19 @@
 #include "fenwix/graph/primitives.h"
 #include "fenwix/graph/ticks.h"
 #include "fenwix/graph/vector_draw.h"
+#include "graph_parts.h"
 
 namespace fw::graph {
 
 namespace {
 
-constexpr int kTickLength = 4;
-// Gap between a tick label and its axis, in pixels.
-constexpr int kLabelGap = 6;
+using parts::bar;
+using parts::kLabelGap;
+using parts::kTickLength;
+using parts::rnd;
+
 // Significant digits of the coordinates in a point's hint.
 constexpr int kHintDigits = 5;
-
-int rnd(double x) { return static_cast<int>(std::nearbyint(x)); }
-
-// A filled bar in the current pen and brush, whatever the order of its corners.
-void bar(Canvas& c, int x0, int y0, int x1, int y1) {
-  c.rectangle({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
-}
 
 void drawPoints(Canvas& c, const ScatterLayout& L, const OrdinationGraph& g,
                 const GraphFilesState& files, const ScatterDrawInputs& in, bool bw, int f,

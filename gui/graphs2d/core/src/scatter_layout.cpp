@@ -12,23 +12,21 @@
 #include <cmath>
 
 #include "fenwix/graph/ticks.h"
+#include "graph_parts.h"
 
 namespace fw::graph {
 
 namespace {
 
-// Start values of the bounds search (the largest single value).
-constexpr float kFloatMax = 3.4e38f;
-// Margin around the graph in the window and between its parts, in pixels.
-constexpr int kMargin = 6;
-// Tick length inside or outside the frame.
-constexpr int kTickLength = 4;
+using parts::kFloatMax;
+using parts::kMargin;
+using parts::kTickLength;
+using parts::rnd;
+
 // Symbol size of rows sized by a quantitative overlay (its largest).
 constexpr int kOverlaySymbolMax = 8;
 // Smallest symbol size drawn in the legend of a quantitative overlay.
 constexpr int kLegendSymbolMin = 3;
-
-int rnd(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 // The side plots, their envelopes and the overlay labels, once the scatter plot's
 // place (L.Bounds), size and offsets are known.

@@ -10,22 +10,20 @@
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/graph/statistics.h"
 #include "fenwix/graph/ticks.h"
+#include "graph_parts.h"
 
 namespace fw::graph {
 
 namespace {
 
-constexpr std::int32_t kBytesPerValue = 8;  // one double per sample unit
-constexpr int kMargin = 6;                  // around the matrix and the title, in pixels
-constexpr float kNoMin = 3.4e38f, kNoMax = -3.4e38f;
+using parts::kMargin;
+using parts::kNoMax;
+using parts::kNoMin;
+using parts::rnd;
 
-int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+constexpr std::int32_t kBytesPerValue = 8;  // one double per sample unit
 
 int SymbolSize(const model::TScatterMatrixOptions& o) { return o.SymbolsScatterMatrix % 32; }
-
-GraphBackground BackgroundOf(const model::TScatterMatrixOptions& o) {
-  return static_cast<GraphBackground>(o.GraphColor <= 3 ? o.GraphColor : 0);
-}
 
 Size Extent(const ScatterMatrixStyle& style, const Font& font, const std::string& utf8) {
   return style.Measurer->textExtent(font, style.PixelsPerInch, utf8);
@@ -128,11 +126,11 @@ ScatterMatrixLayout LayoutScatterMatrix(TScatterMatrixRecord& record, int width,
     // In double: two valid values can lie further apart than single precision reaches.
     const double range = KeepSingle(double(item.MaxValue) - item.MinValue);
     item.Scale = range > 0 ? static_cast<float>(usable / range) : 0.0f;
-    item.Offset = RoundEven(double(item.MinValue) * item.Scale) - s - w - kMargin;
+    item.Offset = rnd(double(item.MinValue) * item.Scale) - s - w - kMargin;
     if (!jitter) continue;
     const auto amount = static_cast<float>(range * kScatterMatrixJitterPercent * 0.01);
     item.JitterScale = range > 0 ? static_cast<float>(usable / KeepSingle(range + amount)) : 0.0f;
-    item.JitterOffset = RoundEven(double(item.MinValue) * item.JitterScale) - s - w - kMargin;
+    item.JitterOffset = rnd(double(item.MinValue) * item.JitterScale) - s - w - kMargin;
     for (std::size_t k = 0; k < item.Values.size(); ++k)
       item.Jittered[k] = item.Values[k] + uniform() * amount;
   }
@@ -175,11 +173,10 @@ Point ScatterMatrixPoint(const TScatterMatrixRecord& r, const ScatterMatrixLayou
   const int y0 = h - kMargin - (r.Count - 1 - i) * r.CellSize;
   const int x0 = kMargin + j * r.CellSize;
   const std::size_t kk = static_cast<std::size_t>(k);
-  const int x = xJitter
-                    ? x0 + RoundEven(across.JitterScale * across.Jittered[kk]) - across.JitterOffset
-                    : x0 + RoundEven(across.Scale * across.Values[kk]) - across.Offset;
-  const int y = yJitter ? y0 + up.JitterOffset - RoundEven(up.JitterScale * up.Jittered[kk])
-                        : y0 + up.Offset - RoundEven(up.Scale * up.Values[kk]);
+  const int x = xJitter ? x0 + rnd(across.JitterScale * across.Jittered[kk]) - across.JitterOffset
+                        : x0 + rnd(across.Scale * across.Values[kk]) - across.Offset;
+  const int y = yJitter ? y0 + up.JitterOffset - rnd(up.JitterScale * up.Jittered[kk])
+                        : y0 + up.Offset - rnd(up.Scale * up.Values[kk]);
   return {x + l.PaintBox.left, y + l.PaintBox.top};
 }
 
@@ -188,7 +185,7 @@ void DrawScatterMatrix(Canvas& c, const TScatterMatrixRecord& r, const ScatterMa
                        bool printing) {
   if (!l.Valid) return;
   const model::TScatterMatrixOptions& o = *style.Options;
-  const GraphBackground bg = BackgroundOf(o);
+  const GraphBackground bg = GraphBackgroundOf(o.GraphColor);
   const Color fg = ForegroundColor(bg);
   const int ox = l.PaintBox.left, oy = l.PaintBox.top, h = l.PaintBox.height();
   auto write = [&](const MatrixText& text, int font) {

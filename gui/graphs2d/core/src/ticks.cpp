@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "fenwix/graph/number_format.h"
+#include "graph_parts.h"
 
 namespace fw::graph {
 
@@ -50,10 +51,9 @@ const std::array<TickStep, 36> kTickSteps{{
 }};
 
 namespace {
+using parts::kEveryOtherMinIntervals;
 // Tick labels carry the 7 significant digits a single-precision value holds.
 constexpr int kTickPrecision = 7;
-// Every-other-tick labelling starts at this many intervals.
-constexpr int kEveryOtherMinIntervals = 5;
 }  // namespace
 
 float FloorF(float x) {

@@ -7,12 +7,13 @@
 
 #include "fenwix/graph/primitives.h"
 #include "fenwix/model/graph_options.h"
+#include "graph_parts.h"
 
 namespace fw::graph {
 
 namespace {
 
-int rnd(double v) { return static_cast<int>(std::nearbyint(v)); }
+using parts::rnd;
 
 // The plus shape of symbol code 11.
 constexpr int kPlusShape = 11;

@@ -6,20 +6,18 @@
 
 #include "fenwix/graph/legend.h"
 #include "fenwix/graph/ticks.h"
+#include "graph_parts.h"
 
 namespace fw::graph {
 
 namespace {
 
-constexpr int kMargin = 6;     // between the window's edge, the paint box and its parts
-constexpr int kLabelGap = 6;   // between tick labels or titles and the frame
+using parts::bar;
+using parts::kLabelGap;
+using parts::kMargin;
+using parts::rnd;
+
 constexpr int kSideRoom = 12;  // tick labels and the client area's border
-
-int rnd(double x) { return static_cast<int>(std::nearbyint(x)); }
-
-void bar(Canvas& c, int x0, int y0, int x1, int y1) {
-  c.rectangle({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
-}
 
 Size measure(const XYStyle& s, const Font& f, const std::string& text) {
   return s.Measurer->textExtent(f, s.PixelsPerInch, text);

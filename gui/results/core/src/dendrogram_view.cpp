@@ -5,6 +5,7 @@
 
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/graph/ticks.h"
+#include "view_parts.h"
 
 namespace fw::resultcore {
 
@@ -13,13 +14,9 @@ namespace {
 using graph::Canvas;
 using graph::Color;
 using graph::Point;
+using parts::kGap;
 
-constexpr int kGap = 6;
 constexpr int kScaleTicks = 8;  // intervals of each scale
-
-graph::GraphBackground BackgroundOf(const model::TDendrogramOptions& o) {
-  return static_cast<graph::GraphBackground>(o.GraphColor <= 3 ? o.GraphColor : 0);
-}
 
 }  // namespace
 
@@ -45,7 +42,7 @@ GroupStyle DendrogramView::Groups() const {
   g.SymbolCode = o.SymbolCode;
   g.Legend = o.Legend;
   g.Orientation = o.LegendOrientation;
-  g.Background = BackgroundOf(o);
+  g.Background = graph::GraphBackgroundOf(o.GraphColor);
   g.ColorOrder = style_.ColorOrder;
   g.SymbolOrder = style_.SymbolOrder;
   return g;
@@ -171,7 +168,7 @@ void DendrogramView::PaintAndDraw(Canvas& c, bool bw, bool printing,
   if (!loaded_ || !L.Valid) return;
   const model::TDendrogramOptions& o = *style_.Options;
   const DendrogramFonts& fonts = *style_.Fonts;
-  const graph::GraphBackground bg = BackgroundOf(o);
+  const graph::GraphBackground bg = graph::GraphBackgroundOf(o.GraphColor);
   const Color fg = graph::ForegroundColor(bg);
   const dendro::Tree& t = data_.tree;
   const GroupStyle g = Groups();

@@ -30,7 +30,7 @@ bool within(float v, const graph::PlotRange& r, int slot) {
 }  // namespace
 
 graph::GraphBackground ScatterBackground(const model::TScatterplotOptions& o) {
-  return static_cast<graph::GraphBackground>(o.GraphColor <= 3 ? o.GraphColor : 0);
+  return graph::GraphBackgroundOf(o.GraphColor);
 }
 
 void ScatterplotView::SetPoints(const text::SheetTexts& names, const std::vector<float>& x,

@@ -7,6 +7,7 @@
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/graph/ticks.h"
 #include "fenwix/resultcore/legend_box.h"
+#include "view_parts.h"
 
 namespace fw::resultcore {
 
@@ -16,21 +17,17 @@ using graph::Canvas;
 using graph::Color;
 using graph::Point;
 using graph::Rect;
+using parts::kGap;
+using parts::kTickLength;
 
 constexpr const char* kSubplotsTitle = "Number of Subplots";
 constexpr const char* kSpeciesAxisTitle = "Average Number of Species";
 constexpr const char* kDistanceAxisTitle = "Average Distance";
 constexpr const char* kSpeciesLegend = "Species";
 constexpr const char* kDistanceLegend = "Distance";
-constexpr int kTickLength = 4;
-constexpr int kGap = 6;
 constexpr int kLegendLine = 48;
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
-
-graph::GraphBackground Background(const model::TSpeciesCurvesOptions& o) {
-  return static_cast<graph::GraphBackground>(o.GraphColor <= 3 ? o.GraphColor : 0);
-}
+int RoundHalfAway(double v) { return static_cast<int>(std::lround(v)); }
 
 // Inner and outer tick lengths of the tick type.
 void SetTickLengths(CurveAxis& a, int tickType) {
@@ -227,11 +224,11 @@ void SpeciesCurvesView::Layout(int W, int H, const SpeciesCurvesStyle& style) {
   // Scales.
   auto units = [](double range) { return range <= 0 ? 1.0 : range; };
   sp.PixelsPerUnit = (L.Height - sp.InnerTick - 12) / units(sp.Range);
-  sp.Offset = Round(sp.PixelsPerUnit * sp.Min) - sub.InnerTick - kGap;
+  sp.Offset = RoundHalfAway(sp.PixelsPerUnit * sp.Min) - sub.InnerTick - kGap;
   di.PixelsPerUnit = (L.Height - sp.InnerTick - 12) / units(di.Range);
-  di.Offset = Round(di.PixelsPerUnit * di.Min) - sub.InnerTick - kGap;
+  di.Offset = RoundHalfAway(di.PixelsPerUnit * di.Min) - sub.InnerTick - kGap;
   sub.PixelsPerUnit = (L.Width - sp.InnerTick - di.InnerTick - 12) / units(sub.Range);
-  sub.Offset = Round((1 - sub.Min) * sub.PixelsPerUnit) + sp.InnerTick + kGap;
+  sub.Offset = RoundHalfAway((1 - sub.Min) * sub.PixelsPerUnit) + sp.InnerTick + kGap;
   L.LowestTickY = L.Bottom - sub.InnerTick - kGap;
   L.FirstSubplotX = L.Left + sp.InnerTick + kGap;
   for (CurveAxis* a : {&sp, &di, &sub})
@@ -256,8 +253,8 @@ std::vector<ScreenLabel> SpeciesCurvesView::ScreenLabels() const {
 Point SpeciesCurvesView::CurvePoint(int i, float v, bool distanceAxis) const {
   const SpeciesCurvesLayout& L = layout_;
   const CurveAxis& a = distanceAxis ? L.Distance : L.Species;
-  return {Round(i * L.Subplots.PixelsPerUnit) + L.Left + L.Subplots.Offset,
-          L.Bottom + a.Offset - Round(v * a.PixelsPerUnit)};
+  return {RoundHalfAway(i * L.Subplots.PixelsPerUnit) + L.Left + L.Subplots.Offset,
+          L.Bottom + a.Offset - RoundHalfAway(v * a.PixelsPerUnit)};
 }
 
 namespace {
@@ -287,7 +284,7 @@ void SpeciesCurvesView::PaintAndDraw(Canvas& c, bool bw, bool printing) const {
   const SpeciesCurvesLayout& L = layout_;
   if (!loaded_ || !L.Valid) return;
   const model::TSpeciesCurvesOptions& o = *style_.Options;
-  const graph::GraphBackground bg = Background(o);
+  const graph::GraphBackground bg = graph::GraphBackgroundOf(o.GraphColor);
   const Color fg = graph::ForegroundColor(bg);
   const auto& pts = curves_.points;
   const int n = static_cast<int>(pts.size());
@@ -350,7 +347,7 @@ void SpeciesCurvesView::PaintAndDraw(Canvas& c, bool bw, bool printing) const {
       const bool leftSide = a == &L.Species;
       float y = static_cast<float>(L.LowestTickY + t / 2);
       for (int k = 0; k <= a->TickCount; ++k) {
-        const int yi = Round(y);
+        const int yi = RoundHalfAway(y);
         if (leftSide)
           c.fillRect({L.Left - f - a->OuterTick, yi - t, L.Left + a->InnerTick, yi}, fg);
         else
@@ -369,7 +366,7 @@ void SpeciesCurvesView::PaintAndDraw(Canvas& c, bool bw, bool printing) const {
     const CurveAxis& s = L.Subplots;
     float x = static_cast<float>(L.FirstSubplotX - t / 2);
     for (int k = 0; k <= s.TickCount; ++k) {
-      const int xi = Round(x);
+      const int xi = RoundHalfAway(x);
       c.fillRect({xi, L.Bottom - s.InnerTick, xi + t, L.Bottom + f + s.OuterTick}, fg);
       const std::string text = labels ? label(s, k) : std::string();
       if (!text.empty()) {
@@ -400,7 +397,7 @@ void SpeciesCurvesView::LegendPaintAndDraw(Canvas& c, bool bw, bool printing) co
   const SpeciesCurvesLayout& L = layout_;
   if (!loaded_ || !L.Valid || !L.LegendShown) return;
   const model::TSpeciesCurvesOptions& o = *style_.Options;
-  const graph::GraphBackground bg = Background(o);
+  const graph::GraphBackground bg = graph::GraphBackgroundOf(o.GraphColor);
   const Color fg = graph::ForegroundColor(bg);
   const Rect& box = L.Legend;
   const int lf = DrawLegendBox(c, box, o.Legend, bg, bw, printing);

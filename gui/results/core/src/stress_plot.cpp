@@ -9,6 +9,7 @@
 #include "fenwix/graph/scatter_layout.h"
 #include "fenwix/graph/ticks.h"
 #include "fenwix/resultcore/legend_box.h"
+#include "view_parts.h"
 
 namespace fw::resultcore {
 
@@ -17,9 +18,9 @@ namespace {
 using graph::Canvas;
 using graph::Color;
 using graph::Point;
+using parts::kGap;
+using parts::kTickLength;
 
-constexpr int kTickLength = 4;
-constexpr int kGap = 6;
 constexpr int kRealSampleLength = 20;
 enum : std::size_t { kRealData = 0, kRandomizedData, kMaximum, kMean, kMinimum };
 constexpr std::array<const char*, 5> kLegendTexts{"Real Data", "Randomized Data", "Maximum", "Mean",
@@ -27,7 +28,7 @@ constexpr std::array<const char*, 5> kLegendTexts{"Real Data", "Randomized Data"
 
 // Halves to even; a value beyond any picture (a stress far above a top the user lowered)
 // is held at a distance the canvas still draws.
-int Round(double v) {
+int RoundHeld(double v) {
   constexpr double kFar = 1e7;
   return static_cast<int>(std::nearbyint(std::clamp(v, -kFar, kFar)));
 }
@@ -39,10 +40,6 @@ constexpr double kPercentTop = 100;
 constexpr int kMostIntervals = 10;
 // Tick texts are whole numbers up to here, beyond in the scales' exponent form.
 constexpr double kWholeTextLimit = 1e7;
-
-graph::GraphBackground BackgroundOf(const model::TStressOptions& o) {
-  return static_cast<graph::GraphBackground>(o.GraphColor <= 3 ? o.GraphColor : 0);
-}
 
 graph::PenStyle PenStyleOf(int style) {
   return style >= 0 && style <= 4 ? static_cast<graph::PenStyle>(style) : graph::PenStyle::Solid;
@@ -114,7 +111,7 @@ void StressPlotView::Layout(int W, int H, const StressStyle& style) {
     L.Left += L.OuterTick;
     L.Bottom -= L.OuterTick;
     L.StressStep = StressTickStep(axisTop);
-    L.StressTicks = std::max(1, Round(std::ceil(axisTop / L.StressStep)));
+    L.StressTicks = std::max(1, RoundHeld(std::ceil(axisTop / L.StressStep)));
     axisTop = L.StressTicks * L.StressStep;
     // The top kept for the preferences stays a single-precision value: one rounded up
     // past the largest (3.4e38 to 3.5e38) keeps the largest, and lays out as before.
@@ -254,15 +251,15 @@ std::vector<ScreenLabel> StressPlotView::ScreenLabels() const {
 Point StressPlotView::StressPoint(int i, float v) const {
   const StressLayout& L = layout_;
   const int ap = L.SymbolMargin;
-  return {L.Left + ap + L.InnerTick + kGap + Round(i * L.DimensionPixels),
-          L.Bottom - ap - L.InnerTick - kGap - Round(v * L.StressPixels)};
+  return {L.Left + ap + L.InnerTick + kGap + RoundHeld(i * L.DimensionPixels),
+          L.Bottom - ap - L.InnerTick - kGap - RoundHeld(v * L.StressPixels)};
 }
 
 void StressPlotView::PaintAndDraw(Canvas& c, bool bw, bool printing) const {
   const StressLayout& L = layout_;
   if (!loaded_ || !L.Valid) return;
   const model::TStressOptions& o = *style_.Options;
-  const graph::GraphBackground bg = BackgroundOf(o);
+  const graph::GraphBackground bg = graph::GraphBackgroundOf(o.GraphColor);
   const Color fg = graph::ForegroundColor(bg);
   const auto& pts = curves_.points;
   const int n = L.Records;
@@ -313,7 +310,7 @@ void StressPlotView::PaintAndDraw(Canvas& c, bool bw, bool printing) const {
     const bool everyOtherStress = o.LabelEveryOtherTick && L.StressTicks + 1 >= 5;
     double y = L.Bottom - ap - L.InnerTick - kGap + t / 2;
     for (int k = 0; k <= L.StressTicks; ++k) {
-      const int yi = Round(y);
+      const int yi = RoundHeld(y);
       c.fillRect({L.Left - f - L.OuterTick, yi - t, L.Left + L.InnerTick, yi}, fg);
       if (labels && !(everyOtherStress && k % 2 != 0)) {
         const std::string text = StressTickText(k * L.StressStep);
@@ -324,7 +321,7 @@ void StressPlotView::PaintAndDraw(Canvas& c, bool bw, bool printing) const {
     }
     const bool everyOtherDimension = o.LabelEveryOtherTick && n >= 5;
     for (int i = 0; i < n; ++i) {
-      const int x = L.Left + ap + L.InnerTick + kGap - t / 2 + Round(i * L.DimensionPixels);
+      const int x = L.Left + ap + L.InnerTick + kGap - t / 2 + RoundHeld(i * L.DimensionPixels);
       c.fillRect({x, L.Bottom - L.InnerTick, x + t, L.Bottom + f + L.OuterTick}, fg);
       if (labels && !(everyOtherDimension && i % 2 != 0)) {
         const std::string text = std::to_string(i + 1);
@@ -357,7 +354,7 @@ void StressPlotView::LegendPaintAndDraw(Canvas& c, bool bw, bool printing) const
   const StressLayout& L = layout_;
   if (!loaded_ || !L.Valid || !L.LegendShown) return;
   const model::TStressOptions& o = *style_.Options;
-  const graph::GraphBackground bg = BackgroundOf(o);
+  const graph::GraphBackground bg = graph::GraphBackgroundOf(o.GraphColor);
   const Color fg = graph::ForegroundColor(bg);
   auto colour = [&](int code) { return graph::PaletteColor(code, bw, bg); };
   const graph::Rect& box = L.Legend;

@@ -14,6 +14,7 @@
 #include "fenwix/graph/recording_canvas.h"
 #include "fenwix/resultcore/dominance_sheet.h"
 #include "fenwix/wk1/codec.h"
+#include "fw_test.h"
 
 namespace fw::resultcore {
 namespace {
@@ -204,13 +205,17 @@ std::string sheet(int rows, int cols) {
   return s;
 }
 
-std::filesystem::path writeSheet(const std::string& name, const std::string& bytes) {
-  const auto p = std::filesystem::temp_directory_path() / name;
+// In a folder of the test's own: the program runs beside its other-locale twin, and both
+// write the same names.
+std::filesystem::path writeSheet(const fwtest::TempDir& dir, const std::string& name,
+                                 const std::string& bytes) {
+  const auto p = dir / name;
   std::ofstream(p, std::ios::binary) << bytes;
   return p;
 }
 
 TEST(DominanceSheet, ReadsTheTableAndPassesOverCellsOutsideIt) {
+  const fwtest::TempDir dir;
   std::string s = sheet(2, 2);
   wk1::appendLabel(s, 0, 4, "sp1");
   wk1::appendNumber(s, 1, 4, 1);
@@ -220,7 +225,7 @@ TEST(DominanceSheet, ReadsTheTableAndPassesOverCellsOutsideIt) {
   wk1::appendNumber(s, 1, 6, 99);  // beyond the rows
   wk1::appendInteger(s, 2, 5, 7);  // an INTEGER value
   wk1::appendEof(s);
-  const auto p = writeSheet("scatter_domin_ok.wk1", s);
+  const auto p = writeSheet(dir, "scatter_domin_ok.wk1", s);
   DominanceSheet d;
   ASSERT_EQ(ReadDominanceSheet(p.string(), d, 1 << 20), DominanceRead::Ok);
   EXPECT_EQ(d.Rows, 2);
@@ -230,14 +235,14 @@ TEST(DominanceSheet, ReadsTheTableAndPassesOverCellsOutsideIt) {
   EXPECT_EQ(d.ColNames, (std::vector<std::string>{"RankAbun", "LogSum"}));
   EXPECT_EQ(d.RowNames, (std::vector<std::string>{"sp1", ""}));  // the second has no name
   EXPECT_EQ(d.Values, (std::vector<std::vector<float>>{{1, 2.5f}, {0, 7}}));
-  std::filesystem::remove(p);
 }
 
 TEST(DominanceSheet, NegativeCountsMissingFilesAndMemory) {
+  const fwtest::TempDir dir;
   std::string s = sheet(-3, 2);
   wk1::appendNumber(s, 1, 4, 1);
   wk1::appendEof(s);
-  const auto p = writeSheet("scatter_domin_neg.wk1", s);
+  const auto p = writeSheet(dir, "scatter_domin_neg.wk1", s);
   DominanceSheet d;
   ASSERT_EQ(ReadDominanceSheet(p.string(), d, 1 << 20), DominanceRead::Ok);
   EXPECT_EQ(d.Rows, 0);
@@ -253,16 +258,13 @@ TEST(DominanceSheet, NegativeCountsMissingFilesAndMemory) {
   wk1::appendLabel(swapped, 0, 5, "sp2");
   wk1::appendNumber(swapped, 1, 5, 3);
   wk1::appendEof(swapped);
-  const auto q = writeSheet("scatter_domin_swapped.wk1", swapped);
+  const auto q = writeSheet(dir, "scatter_domin_swapped.wk1", swapped);
   ASSERT_EQ(ReadDominanceSheet(q.string(), d, 1 << 20), DominanceRead::Ok);
   EXPECT_EQ(d.RowNames, (std::vector<std::string>{"", "sp2"}));
   EXPECT_EQ(d.Values, (std::vector<std::vector<float>>{{0}, {3}}));
-  std::filesystem::remove(q);
-  const auto big = writeSheet("scatter_domin_big.wk1", sheet(30000, 30000));
+  const auto big = writeSheet(dir, "scatter_domin_big.wk1", sheet(30000, 30000));
   EXPECT_EQ(ReadDominanceSheet(big.string(), d, 1 << 20), DominanceRead::NotEnoughMemory);
   EXPECT_EQ(d.Rows, 0);
-  std::filesystem::remove(p);
-  std::filesystem::remove(big);
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ constexpr int kPaletteSize = 32;
 // The graph colour option ("Graph Color", "Background Color").
 enum class GraphBackground : int { White = 0, Gray = 1, Black = 2, Navy = 3 };
 
+// The background of a graph colour option's value; a value past Navy gives White.
+constexpr GraphBackground GraphBackgroundOf(int graphColor) {
+  return static_cast<GraphBackground>(graphColor <= 3 ? graphColor : 0);
+}
+
 Color BackgroundColor(GraphBackground bg);
 // Frame, ticks, text and the symbols of black-and-white output.
 Color ForegroundColor(GraphBackground bg);
