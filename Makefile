@@ -1,7 +1,6 @@
 # The two commands: `make run` and `make test`. Both install what is missing first.
 BUILD      ?= build
-ASAN_BUILD ?= build-asan
-FUZZ_BUILD ?= build-fuzz
+SAN_BUILD  ?= build-sanitize
 FUZZ_BUDGET ?= 120
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
@@ -42,31 +41,29 @@ format: deps
 test-main:
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The display-free libraries and the engines again, under the sanitizers.
-$(ASAN_BUILD)/build.ninja:
-	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DFW_BUILD_GUI=OFF -DFW_SANITIZE=ON -DFW_BENCH=OFF >/dev/null
+# The display-free libraries, the engines and their tests again, under the sanitizers,
+# compiled by clang (a third of GCC's time for this tree), with the fuzz targets beside them.
+$(SAN_BUILD)/build.ninja:
+	@CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DFW_BUILD_GUI=OFF -DFW_SANITIZE=ON -DFW_FUZZ=ON -DFW_BENCH=OFF >/dev/null
 
-test-asan: deps $(ASAN_BUILD)/build.ninja
-	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -E '\.de_DE$$'
+test-asan: deps $(SAN_BUILD)/build.ninja
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -E '\.de_DE$$'
 
-# The file readers under libFuzzer (clang), each from its seed corpus. Every target
+# The file readers under libFuzzer, in the sanitizer tree, each from its seed corpus. Every target
 # fuzz/fuzz_<name>.cpp gets an equal share of one fixed budget (FUZZ_BUDGET seconds of
 # fuzzing, at least 5 s a target), so the run's length stays put as targets are added;
 # JOBS targets run at a time.
 FUZZ_TARGETS := $(sort $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp)))
 FUZZ_TIME    := $(shell n=$(words $(FUZZ_TARGETS)); t=$$(( $(FUZZ_BUDGET) / (n > 0 ? n : 1) )); echo $$(( t < 5 ? 5 : t )))
 
-$(FUZZ_BUILD)/build.ninja:
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFW_BUILD_GUI=OFF -DFW_BENCH=OFF -DFW_FUZZ=ON >/dev/null
-
-test-fuzz: deps $(FUZZ_BUILD)/build.ninja
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),fuzz_$(t))
-	@bash scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(JOBS) $(FUZZ_TARGETS)
+test-fuzz: deps $(SAN_BUILD)/build.ninja
+	@cmake --build $(SAN_BUILD) -j $(JOBS) --target $(foreach t,$(FUZZ_TARGETS),fuzz_$(t))
+	@bash scripts/fuzz.sh $(SAN_BUILD) $(FUZZ_TIME) $(JOBS) $(FUZZ_TARGETS)
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD)

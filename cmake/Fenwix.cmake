@@ -14,13 +14,13 @@ function(fw_add_engine name)
   else()
     set_property(GLOBAL APPEND PROPERTY FW_PROGRAM_TARGETS ${name})
   endif()
-  target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   target_link_libraries(${name} PRIVATE fw_engcommon ${E_LIBS})
   # Export the entry point and nothing else (template code from the standard
   # headers would otherwise leak out with default visibility).
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports)
   file(WRITE ${map} "{ global: ${name}; local: *; };\n")
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--version-script=${map})
+  target_link_options(${name} PRIVATE ${FW_NO_UNDEFINED} -Wl,--version-script=${map})
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
@@ -36,12 +36,12 @@ function(fw_add_gtest target)
   # The test code drives the libraries and engines, which keep their own -O2: -O1
   # compiles it in about two thirds of the time, and no result depends on the level.
   target_compile_options(${target} PRIVATE ${FW_TEST_OPTIMIZE})
-  # A test program's files are compiled a few to a unit (FW_UNITY_TESTS_BATCH), since
+  # A test program's files are compiled a few to a unit (FW_UNITY_BATCH), since
   # each file alone spends most of its time on the same GoogleTest and library
   # templates. So a name at file scope, even in an unnamed namespace, is unique within
   # its test program, and a reference table included by several files is included once.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${FW_UNITY_TESTS}
-    UNITY_BUILD_BATCH_SIZE ${FW_UNITY_TESTS_BATCH})
+    UNITY_BUILD_BATCH_SIZE ${FW_UNITY_BATCH})
   # Included into a unit, a test file counts as a header to GCC, which then warns of every
   # test whose fixture is in the file's unnamed namespace.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
@@ -113,7 +113,9 @@ function(fw_share_precompiled_headers)
   target_link_libraries(fw_test_pch PRIVATE fw_testsupport)
   target_compile_options(fw_test_pch PRIVATE ${FW_TEST_OPTIMIZE})
   target_precompile_headers(fw_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${std_headers})
-  set_target_properties(fw_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pch_dir})
+  # The header is what the tests take from this target; a unit of its one stub file would
+  # compile the header a second time, differently.
+  set_target_properties(fw_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pch_dir} UNITY_BUILD OFF)
 
   if(TARGET Qt6::Widgets)
     add_executable(fw_qttest_pch ${stub})
@@ -122,7 +124,7 @@ function(fw_share_precompiled_headers)
     target_precompile_headers(fw_qttest_pch PRIVATE <gtest/gtest.h> ${std_headers}
       <QApplication> <QWidget> <QDialog> <QString> <QLabel> <QLineEdit> <QPushButton>
       <QCheckBox> <QComboBox> <QListWidget> <QPlainTextEdit> <QAction>)
-    set_target_properties(fw_qttest_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pch_dir})
+    set_target_properties(fw_qttest_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${pch_dir} UNITY_BUILD OFF)
   endif()
   set(qt_lib_pch)
   if(TARGET fw_uikit)

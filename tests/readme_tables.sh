@@ -47,7 +47,7 @@ compare "index of engines" "$tmp/engines" "| engine | folder | analysis |"
 # here, each with the reason.
 allowed() {
   case "$1" in
-    build | build/bin/ | build/testbin/ | build-asan | build-fuzz) ;; # made by the build
+    build | build/bin/ | build/testbin/ | build-sanitize) ;; # made by the build
     run/) ;;                                                            # made by `make run`
     opt.Key) ;;  # any option key after `opt.`
     uptime) ;;   # the shell command that measured the load
