@@ -33,8 +33,8 @@ function(fw_add_gtest target)
   cmake_parse_arguments(T "NO_LOCALE_RUN" "LOCALE_FILTER" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE fw_testsupport ${T_LIBS})
-  # The test code drives the libraries and engines, which keep their own -O2: -O1
-  # compiles it in about two thirds of the time, and no result depends on the level.
+  # The test code drives the libraries and engines, which keep their own -O2 (see
+  # FW_TEST_OPTIMIZE); no result depends on the level.
   target_compile_options(${target} PRIVATE ${FW_TEST_OPTIMIZE})
   # A test program's files are compiled a few to a unit (FW_UNITY_BATCH), since
   # each file alone spends most of its time on the same GoogleTest and library
