@@ -2,7 +2,9 @@
 // transformations, the relativizations, Beals smoothing, transposition, the
 // deletion of rows or columns and the constants. Each shows its caption, makes its
 // checks, changes the matrix and writes its lines to the result file.
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -18,11 +20,74 @@ using fw::eng::Matrix;
 
 namespace {
 
-// The count checks of a selection: fewer matches than listed names is a name that
-// is not in the matrix (58); more is a matrix name used twice (110).
-bool countCheck(Pass& ps, std::int64_t found, std::size_t listed) {
-  if (found < static_cast<std::int64_t>(listed)) return ps.fail(kErrChoicesName);
-  if (found > static_cast<std::int64_t>(listed)) return ps.fail(kErrNameTwice);
+std::string trimmedName(std::string name) {
+  name.erase(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
+const char* matrixWord(const Pass& ps) { return ps.secondMatrix ? "second" : "main"; }
+
+// What the lines of each dimension of w are in the sheet: the items (second dimension) are
+// columns in the normal layout and rows in the transposed one.
+const char* itemWord(const Pass& ps) { return ps.transposed ? "row" : "column"; }
+const char* lineWord(const Pass& ps) { return ps.transposed ? "column" : "row"; }
+
+// "Row 3 (Plot3)": line i of the first dimension (`first`) or item j, as the sheet has it;
+// `capital` for the start of a sentence.
+std::string lineNamed(const Pass& ps, bool first, int index, bool capital = true) {
+  std::string word = first ? lineWord(ps) : itemWord(ps);
+  if (capital) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+  const auto& names = first ? ps.w.rowname : ps.w.colname;
+  return word + " " + std::to_string(index + 1) + " (" +
+         trimmedName(names[static_cast<std::size_t>(index)]) + ")";
+}
+
+// A value refused where it stands: the cell, its value and the range the operation takes.
+bool refuseValue(Pass& ps, int code, int i, int j, std::string_view takes) {
+  ps.fail(code);
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, ps.w.x(i, j)).ptr;
+  const std::string value(digits, end);
+  ps.ctx.err.detail = lineNamed(ps, true, i) + ", " + lineNamed(ps, false, j, false) + " of the " +
+                      matrixWord(ps) + " matrix holds " + value + ": " + std::string(takes);
+  return false;
+}
+
+// What is wrong with a line of `values` values that a relativization refused (code 27, 63 or
+// 26).
+std::string lineRefusal(int op, int code, int values) {
+  if (code == kErrZeroSum) return "holds only zeros: the total it is divided by is 0.";
+  if (op == kMaximumRel)
+    return "holds no value above 0: its maximum, which it is divided by, is 0.";
+  if (code == kErrEmptyVariable)
+    return "holds only zeros: its standard deviation, which it is divided by, is 0.";
+  return std::string(values < 2 ? "holds one value only" : "holds the same value throughout") +
+         ": its standard deviation, which it is divided by, is 0.";
+}
+
+// The count checks of a selection: fewer matches than listed names is a name that is not
+// among the items' `names` (58), named with the matrix it was looked for in; more is a matrix
+// name used twice (110).
+bool countCheck(Pass& ps, std::int64_t found, const std::vector<std::string>& listed,
+                const std::vector<std::string>& names) {
+  if (found < static_cast<std::int64_t>(listed.size())) {
+    std::string missing;
+    std::size_t count = 0;
+    for (const std::string& name : listed)
+      if (std::find(names.begin(), names.end(), name) == names.end()) {
+        missing += (missing.empty() ? "\"" : ", \"") + trimmedName(name) + "\"";
+        ++count;
+      }
+    ps.fail(kErrChoicesName);
+    if (count > 0)
+      ps.ctx.err.detail = "The list of chosen names (CHOICES.TMP) holds " + missing + ", which " +
+                          (count == 1 ? "is not the name of a " : "are not names of any ") +
+                          itemWord(ps) + (count == 1 ? "" : "s") + " of the " + matrixWord(ps) +
+                          " matrix (names are compared letter for letter, capitals and "
+                          "blanks included).";
+    return false;
+  }
+  if (found > static_cast<std::int64_t>(listed.size())) return ps.fail(kErrNameTwice);
   return true;
 }
 
@@ -88,8 +153,11 @@ bool transform(Pass& ps) {
   if (op == kPower) {
     if (p < 0.0f) return ps.fail(kErrNegativeParameter);
     if (p < 1.0f)
-      for (float v : w.xmat)
-        if (v < 0.0f) return ps.fail(kErrNegativeRoot);
+      for (int i = 0; i < w.nrows; ++i)
+        for (int j = 0; j < w.ncols; ++j)
+          if (w.x(i, j) < 0.0f)
+            return refuseValue(ps, kErrNegativeRoot, i, j,
+                               "a power below 1 is a root, which takes no negative value.");
   }
   bool compared = false;
   std::int64_t pairs = 0;
@@ -98,8 +166,10 @@ bool transform(Pass& ps) {
     for (int j = 0; j < w.ncols; ++j)
       if (target[static_cast<std::size_t>(j)])
         for (int i = 0; i < w.nrows; ++i)
-          if (w.x(i, j) <= 0.0f) return ps.fail(kErrLogNonPositive);
-  if (compared && !countCheck(ps, pairs, ps.choices.size())) return false;
+          if (w.x(i, j) <= 0.0f)
+            return refuseValue(ps, kErrLogNonPositive, i, j,
+                               "the logarithm takes values above 0 only.");
+  if (compared && !countCheck(ps, pairs, ps.choices, w.colname)) return false;
 
   for (int j = 0; j < w.ncols; ++j) {
     if (!target[static_cast<std::size_t>(j)]) continue;
@@ -120,8 +190,10 @@ bool transform(Pass& ps) {
           v = log10Of(v);
           break;
         default:  // the arcsines
-          if (v > 1.0f) return ps.fail(kErrArcsineRange);
-          if (v < 0.0f) return ps.fail(kErrNegativeRoot);
+          if (v > 1.0f || v < 0.0f)
+            return refuseValue(ps, v > 1.0f ? kErrArcsineRange : kErrNegativeRoot, i, j,
+                               "the arcsine transformations take values from 0 to 1 "
+                               "(proportions) only.");
           v = op == kArcsine ? arcsineOf(v) : arcsineSqrtOf(v);
           break;
       }
@@ -180,7 +252,12 @@ bool relativize(Pass& ps) {
     std::span<float> line(w.xmat.data() + static_cast<std::size_t>(i) * n,
                           static_cast<std::size_t>(n));
     const LineResult r = relativizeLine(op, line, ps.s.relP, positives);
-    if (r.code != 0) return ps.fail(r.code, 0, i + 1, w.rowname[static_cast<std::size_t>(i)]);
+    if (r.code != 0) {
+      ps.fail(r.code, 0, i + 1, w.rowname[static_cast<std::size_t>(i)]);
+      ps.ctx.err.detail = lineNamed(ps, true, i) + " of the " + matrixWord(ps) + " matrix " +
+                          lineRefusal(op, r.code, n);
+      return false;
+    }
     if (r.emptyWarning) {
       out.line();
       out.line("     WARNING. Attempt to take log of neg.no.");
@@ -242,7 +319,11 @@ bool smooth(Pass& ps) {
                         static_cast<std::size_t>(species));
     if (!sm.smoothUnit(u, bu)) {
       const auto& names = unitsAreRows ? w.rowname : w.colname;
-      return ps.fail(kErrEmptyVariable, 0, u + 1, names[static_cast<std::size_t>(u)]);
+      ps.fail(kErrEmptyVariable, 0, u + 1, names[static_cast<std::size_t>(u)]);
+      ps.ctx.err.detail = lineNamed(ps, unitsAreRows, u) + " of the " + matrixWord(ps) +
+                          " matrix, a sample unit, holds no species (no value above 0): its "
+                          "smoothed values are divided by its number of species.";
+      return false;
     }
   }
   if (!ps.ctx.update("Beals smoothing, final pass...")) return false;
@@ -320,12 +401,13 @@ bool deleteItems(Pass& ps) {
       }
   // A matrix without rows or columns is no matrix: nothing is written and none is offered.
   if (deleted >= n) return ps.fail(kErrTooSmall);
+  const std::vector<std::string> names = w.colname;  // before the deletion, for the checks
   keepItems(w, keep, !rows && !ps.transposed);
 
   auto& out = ps.out();
   out.line();
   out.write(rows ? "('Deletion of',I6,' rows:')" : "('Deletion of',I6,' columns:')", {deleted});
-  if (!countCheck(ps, deleted, list.size())) return false;
+  if (!countCheck(ps, deleted, list, names)) return false;
   writeNames(out, list);
   return true;
 }
@@ -369,7 +451,7 @@ bool addConstant(Pass& ps) {
         v = c + v;
     }
   }
-  return countCheck(ps, pairs, ps.choices.size());
+  return countCheck(ps, pairs, ps.choices, w.colname);
 }
 
 }  // namespace fw::datamod::modify

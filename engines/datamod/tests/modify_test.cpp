@@ -95,7 +95,9 @@ TEST(ModifyFrame, ResultFileHasTheBannersAroundTheReport) {
   // Log of a matrix with zeros is refused before anything is reported beyond the banner and
   // the header: no report is put in place.
   EXPECT_FALSE(r.go({"TransOption=2"}, std::vector<std::string>{"Sp1", "Sp2", "Sp3", "Sp4"}));
-  EXPECT_EQ(r.error(), "Cannot log-transform zeros or negative numbers.\r\n");
+  EXPECT_EQ(r.error(),
+            "Cannot log-transform zeros or negative numbers.\r\nRow 3 (R3), column 1 (Sp1) of "
+            "the main matrix holds 0: the logarithm takes values above 0 only.\r\n");
   EXPECT_EQ(r.result(), "");
 
   ASSERT_TRUE(r.go({"TransOption=1", "PowerPValue=2"},
@@ -188,23 +190,43 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"RootOfNegativeAnywhere",
                               {"TransOption=1", "PowerPValue=0"},
                               kSome,
-                              "Cannot take root of a negative number.\r\n"},
+                              "Cannot take root of a negative number.\r\n"
+                              "Row 1 (R1), column 1 (Sp1) of the main matrix holds -3: a power "
+                              "below 1 is a root, which takes no negative value.\r\n"},
                       Refusal{"LogOfZeroInChosenColumn",
                               {"TransOption=2"},
                               std::vector<std::string>{"Sp3"},
-                              "Cannot log-transform zeros or negative numbers.\r\n"},
+                              "Cannot log-transform zeros or negative numbers.\r\n"
+                              "Row 2 (R2), column 3 (Sp3) of the main matrix holds 0: the "
+                              "logarithm takes values above 0 only.\r\n"},
                       Refusal{"ArcsineAboveOne",
                               {"TransOption=3"},
                               std::vector<std::string>{"Sp4"},
-                              "Values too large for arcsine transform.\r\n"},
+                              "Values too large for arcsine transform.\r\n"
+                              "Row 1 (R1), column 4 (Sp4) of the main matrix holds 5: the "
+                              "arcsine transformations take values from 0 to 1 (proportions) "
+                              "only.\r\n"},
                       Refusal{"ArcsineNegative",
                               {"TransOption=4"},
                               std::vector<std::string>{"Sp1"},
-                              "Cannot take root of a negative number.\r\n"},
+                              "Cannot take root of a negative number.\r\n"
+                              "Row 1 (R1), column 1 (Sp1) of the main matrix holds -3: the "
+                              "arcsine transformations take values from 0 to 1 (proportions) "
+                              "only.\r\n"},
                       Refusal{"MisspeltName",
                               {"TransOption=1", "PowerPValue=2"},
                               std::vector<std::string>{"Sp2", "sp3"},
-                              " Variable name in CHOICES.TMP doesn`t match data.\r\n"},
+                              " Variable name in CHOICES.TMP doesn`t match data.\r\n"
+                              "The list of chosen names (CHOICES.TMP) holds \"sp3\", which is "
+                              "not the name of a column of the main matrix (names are compared "
+                              "letter for letter, capitals and blanks included).\r\n"},
+                      Refusal{"TwoNamesNotInTheMatrix",
+                              {"TransOption=22", "RowCol=2", "Operator=1", "Constant=2"},
+                              std::vector<std::string>{"Sp1", "Sp 2", "Sp9"},
+                              " Variable name in CHOICES.TMP doesn`t match data.\r\n"
+                              "The list of chosen names (CHOICES.TMP) holds \"Sp 2\", \"Sp9\", "
+                              "which are not names of any columns of the main matrix (names are "
+                              "compared letter for letter, capitals and blanks included).\r\n"},
                       Refusal{"GeneralParameterNegative",
                               {"TransOption=7", "RelPValue=-1"},
                               {},
@@ -238,24 +260,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ModifyFrame, LineRefusalsNameTheLine) {
   Modify r;
+  // Sample units numbered by name: the line says it is a row, and what is wrong with it.
+  r.main(matrixByRows(5, 2, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0}, {"1", "2", "3", "4", "5"}));
+  EXPECT_FALSE(r.go({"TransOption=7", "RelPValue=1", "RowCol=1"}));
+  EXPECT_EQ(r.error(),
+            "Sum for relativizing is zero; cannot divide by zero\r\n"
+            "Variable number     5       Name: 5       \r\n"
+            "Row 5 (5) of the main matrix holds only zeros: the total it is divided by is 0.\r\n");
   r.main(matrixByRows(3, 3, {1, 2, 3, 0, 0, 0, 4, 4, 4}, {"North", "Empty", "Flat"}));
   EXPECT_FALSE(r.go({"TransOption=8", "RowCol=1"}));
   EXPECT_EQ(
       r.error(),
-      "Empty variables; attempt to divide by zero.\r\nVariable number     2   Name: Empty   \r\n");
+      "Empty variables; attempt to divide by zero.\r\nVariable number     2   Name: Empty   \r\n"
+      "Row 2 (Empty) of the main matrix holds no value above 0: its maximum, which it is "
+      "divided by, is 0.\r\n");
   EXPECT_TRUE(r.go({"TransOption=11", "RowCol=2"})) << r.told();  // every column has a spread
   r.main(matrixByRows(3, 2, {1, 5, 2, 5, 3, 5}));
   EXPECT_FALSE(r.go({"TransOption=11", "RowCol=2"}));
   EXPECT_EQ(r.error(),
             "Zero variance in one or more variables;\r\nattempt to divide by zero.\r\n"
-            "Variable number     2       Name: Sp2     \r\n" +
+            "Variable number     2       Name: Sp2     \r\n"
+            "Column 2 (Sp2) of the main matrix holds the same value throughout: its standard "
+            "deviation, which it is divided by, is 0.\r\n" +
                 std::string(kKept));
   // Beals: an empty sample unit is named.
   r.main(matrixByRows(3, 2, {1, 0, 0, 0, 2, 1}, {"A", "Bare", "C"}));
   EXPECT_FALSE(r.go({"TransOption=6", "RowCol=2"}));
   EXPECT_EQ(r.error(),
             "Empty variables; attempt to divide by zero.\r\nVariable number     2   Name: Bare    "
-            "\r\n" +
+            "\r\nRow 2 (Bare) of the main matrix, a sample unit, holds no species (no value "
+            "above 0): its smoothed values are divided by its number of species.\r\n" +
                 std::string(kKept));
   // With species as rows the empty row is a species nobody holds.
   ASSERT_TRUE(r.go({"TransOption=6", "RowCol=1"})) << r.told();
@@ -469,7 +503,11 @@ TEST(ModifyRestructure, RowsOfBothMatricesGoByPosition) {
   r.second(matrixByRows(4, 1, {10, 20, 30, 40}, {"A", "B", "C", "E"}, {"Env"}));
   EXPECT_FALSE(
       r.go({"TransOption=21", "RowCol=1", "ModifyOption=3"}, std::vector<std::string>{"D", "A"}));
-  EXPECT_EQ(r.error(), " Variable name in CHOICES.TMP doesn`t match data.\r\n");
+  EXPECT_EQ(r.error(),
+            " Variable name in CHOICES.TMP doesn`t match data.\r\n"
+            "The list of chosen names (CHOICES.TMP) holds \"D\", which is not the name of a row "
+            "of the second matrix (names are compared letter for letter, capitals and blanks "
+            "included).\r\n");
   EXPECT_FALSE(r.has(fw::files::kTemp));
   EXPECT_FALSE(r.has(fw::files::kTemp2));
 }
