@@ -14,18 +14,27 @@ namespace fwfuzz {
 
 // The scratch folder; made by the first call. With `enter`, it also becomes the
 // current folder (for readers that write their trace in the working folder).
+// The folder is removed by the destructor of the object that holds its path, so that the
+// path lives as long as it is used: a function registered with atexit while the object was
+// made would run after it is destroyed (the fuzzer's exit before any input, say).
 inline const std::filesystem::path& scratchDir(bool enter = false) {
-  static const std::filesystem::path dir = [] {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fwfuzz-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
-    std::atexit([] {
+  struct Scratch {
+    std::filesystem::path dir;
+    Scratch() {
+      std::string tmpl = (std::filesystem::temp_directory_path() / "fwfuzz-XXXXXX").string();
+      if (!mkdtemp(tmpl.data())) std::abort();
+      dir = tmpl;
+    }
+    ~Scratch() {
       std::error_code ec;
-      std::filesystem::remove_all(scratchDir(), ec);
-    });
-    return std::filesystem::path(tmpl);
-  }();
-  if (enter) std::filesystem::current_path(dir);
-  return dir;
+      std::filesystem::remove_all(dir, ec);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+  };
+  static const Scratch scratch;
+  if (enter) std::filesystem::current_path(scratch.dir);
+  return scratch.dir;
 }
 
 // Writes the input as `name` in the scratch folder and returns its path.
