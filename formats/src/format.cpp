@@ -229,6 +229,23 @@ bool fixedHolds(double v, int d) {
   return std::fabs(shown - a) <= 5 * std::pow(10.0, -d) * a;
 }
 
+bool readsBackAs(std::string_view field, float v) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::size_t last = field.find_last_not_of(' ');
+  double back = 0;
+  const auto r = std::from_chars(field.data() + first, field.data() + last + 1, back);
+  if (r.ec != std::errc() || r.ptr != field.data() + last + 1) return false;
+  return static_cast<float>(back) == v;
+}
+
+bool fixedReadsBack(float v, int w, int d) {
+  if (!std::isfinite(v)) return false;
+  std::string s;
+  putF(s, v, w, d);
+  return readsBackAs(s, v);
+}
+
 void putFHeldOrE(std::string& out, double v, int w, int d) {
   if (fixedHolds(v, d) || !std::isfinite(v)) return fixedOrExponent(out, v, w, d, false, false);
   putE(out, v, w, w - 6);

@@ -14,6 +14,7 @@
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/importable.h"
 #include "fenwix/formats/editdesc.h"
+#include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/fmtread.h"
 #include "fenwix/formats/single_edges.h"
 #include "fenwix/formats/text.h"
@@ -33,9 +34,18 @@ constexpr int kPairsPerLine = 4;
 constexpr int kWrapLines = 10000;  // the first pass's gauge turns over every 10000 lines
 constexpr int kNumberWidth = 5;
 
-constexpr const char* kFixedFormat = "(I5,4(I5,F11.5))";
-constexpr const char* kExponentFormat = "(I5,4(I5,E13.7))";
-constexpr int kExponentDigits = 7;
+// The value forms of the data format, each with its text in the format line. The fixed
+// form and the exponent form of seven digits are the format's own; a value that neither
+// gives back as the single it is (19999.996 is 0.2000000E+05 in seven digits, and a level
+// of 20000 would then take it) takes nine digits, which give back every single.
+struct ValueForm {
+  const char* format;
+  char kind;  // 'F' or 'E'
+  int width, decimals;
+};
+constexpr ValueForm kFixedForm = {"(I5,4(I5,F11.5))", 'F', 11, 5};
+constexpr ValueForm kExponentForm = {"(I5,4(I5,E13.7))", 'E', 13, 7};
+constexpr ValueForm kFullForm = {"(I5,4(I5,E16.9))", 'E', 16, 9};
 constexpr const char* kSecondStageMark = "TC    ** S";
 
 int fail(EngineError& err, int code, int number = 0) {
@@ -145,24 +155,18 @@ bool readNames(fw::eng::LineReader& in, std::vector<std::string>& names) {
   return true;
 }
 
-// The value that a field of the file gives back to its reader (single precision).
-float readBack(const char* first, const char* last) {
-  float v = 0.0f;
-  std::from_chars(first, last, v);
-  return v;
+void putValue(std::string& line, float v, const ValueForm& form) {
+  if (form.kind == 'F')
+    fw::eng::putF(line, v, form.width, form.decimals);
+  else
+    fw::eng::putE(line, fw::eng::normalInDigits(v, form.decimals), form.width, form.decimals);
 }
 
-// Whether F11.5 gives `v` back as closely as E13.7 would: 0.00123456 comes back as
-// 0.00123 and 0.123456 as 0.12346, which E13.7 keeps to its seventh digit; 1234.56789 keeps
-// every digit that single precision holds either way.
-bool fixedKeeps(float v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 5);
-  const float fixed = readBack(buf, r.ptr);
-  if (fixed == v) return true;
-  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 6);
-  const float exponent = readBack(buf, r.ptr);
-  return std::fabs(static_cast<double>(fixed) - v) <= std::fabs(static_cast<double>(exponent) - v);
+// Whether the form's text of `v` reads back as `v` itself.
+bool formGivesBack(float v, const ValueForm& form) {
+  std::string field;
+  putValue(field, v, form);
+  return fw::eng::readsBackAs(field, v);
 }
 
 void writeNames(const std::vector<std::string>& names, fw::eng::TextOut& out) {
@@ -327,7 +331,7 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
 
   // Empty columns and rows stop the export before anything is written.
   float smallest = 100000000.0f, largest = 0.0f;
-  bool fixedHoldsAll = true;
+  bool fixedHoldsAll = true, sevenHoldAll = true;
   for (int j = 0; j < m.ncols; ++j) {
     float sum = 0.0f;
     for (int i = 0; i < m.nrows; ++i) {
@@ -339,9 +343,10 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
       if (a > 0.0f) {
         smallest = std::min(smallest, a);
         largest = std::max(largest, a);
-        // Five decimals cut the digits of small values (proportions, small units): the
-        // second stages would then see other data at another unit.
-        if (fixedHoldsAll && !fixedKeeps(a)) fixedHoldsAll = false;
+        // The second stages decide on the value they read (a pseudospecies level, a
+        // weight): a form that gives back another single gives them other data.
+        if (fixedHoldsAll && !formGivesBack(v, kFixedForm)) fixedHoldsAll = false;
+        if (sevenHoldAll && !formGivesBack(v, kExponentForm)) sevenHoldAll = false;
       }
     }
     if (sum == 0.0f) return failNamed(err, kErrEmptyColumn, j + 1, m.colname[j]);
@@ -351,7 +356,8 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
     for (int j = 0; j < m.ncols; ++j) sum += m.x(i, j);
     if (sum == 0.0f) return failNamed(err, kErrEmptyRow, i + 1, m.rowname[i]);
   }
-  const bool exponent = smallest < 0.00001f || largest > 10000.0f || !fixedHoldsAll;
+  const bool fixed = smallest >= 0.00001f && largest <= 10000.0f && fixedHoldsAll;
+  const ValueForm& form = fixed ? kFixedForm : sevenHoldAll ? kExponentForm : kFullForm;
 
   std::string line;
   if (head.secondStage) {
@@ -371,7 +377,7 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
     out.line(line);
   }
   line.clear();
-  fw::eng::putA(line, exponent ? kExponentFormat : kFixedFormat, 69);
+  fw::eng::putA(line, form.format, 69);
   line += '4';
   out.line(line);
 
@@ -384,10 +390,7 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
       if (v == 0.0f) continue;
       if (onLine == 0) fw::eng::putI(line, i + 1, kNumberWidth);
       fw::eng::putI(line, j + 1, kNumberWidth);
-      if (exponent)
-        fw::eng::putE(line, fw::eng::normalInDigits(v, kExponentDigits), 13, kExponentDigits);
-      else
-        fw::eng::putF(line, v, 11, 5);
+      putValue(line, v, form);
       if (++onLine == kPairsPerLine) {
         out.line(line);
         line.clear();

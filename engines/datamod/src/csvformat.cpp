@@ -303,9 +303,10 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
 std::string csvValue(float v) {
   std::string s;
   fw::eng::putF(s, v, kValueWidth, kValueDecimals);
-  // Too large for the field, or too small for its 8 decimals to hold (1e-10 would be
-  // written as 0.): the exponent form, which reads back to the same value.
-  if (s.find('*') != std::string::npos || !fw::eng::fixedHolds(v, kValueDecimals)) {
+  // Too large for the field, or a value its 8 decimals do not give back as the same single
+  // (1e-10 would be written as 0., 1/12 as 0.08333334, the next single up): the exponent
+  // form, whose nine digits give back every single.
+  if (!fw::eng::readsBackAs(s, v)) {
     s.clear();
     fw::eng::putE(s, v, kValueWidth, kExponentDecimals, 1);
     return std::string(trim(s));

@@ -1212,16 +1212,81 @@ namespace {
 
 using namespace portertest;
 
+// Every value of a file that a later step reads back (the condensed file of the second
+// stages, the comma-delimited file and the add-ins' exchange) comes back as the very single
+// it was, at every scale: proportions of a row (1/12 is 0.08333334 in 8 decimals, which
+// reads back as the next single up; 0.0833333 in 7 digits, one below), integer counts
+// times 0.0005, values near the levels a user sets (19999.996 is 20000 in 7 digits), and
+// values from 1e-30 to 1e30 and the edges of single precision.
+TEST(PorterExports, ExchangedFilesGiveBackEverySingle) {
+  const std::vector<float> scales = {1e-30f,     3.3e-29f,   1e-20f,     7.7e-6f,     1e-5f,
+                                     0.00025f,   0.0123457f, 1.0f / 7,   2.0f / 3,    1.0f / 12,
+                                     12345.679f, 19999.996f, 2345.6785f, 123456.7f,   16777215.0f,
+                                     1e20f,      1e30f,      3.4e38f,    1.1755e-38f, 5e-6f};
+  std::vector<double> wide;
+  for (float v : scales) wide.insert(wide.end(), {v, 1.0});
+  // Counts 1..9 with some zeros in every row and column, as relativized by row totals,
+  // and the same counts at a unit of 0.0005.
+  const int rows = 12, cols = 15;
+  std::vector<double> relative, unit;
+  for (int i = 0; i < rows; ++i) {
+    float total = 0;
+    std::vector<float> counts;
+    for (int j = 0; j < cols; ++j) {
+      counts.push_back(static_cast<float>((i * 7 + j * 13 + 3) % 11 > 1 ? (i + 2 * j) % 9 + 1 : 0));
+      total += counts.back();
+    }
+    for (float c : counts) {
+      relative.push_back(c / total);
+      unit.push_back(c * 0.0005f);
+    }
+  }
+  const std::vector<Matrix> matrices = {
+      fwtest::matrixByRows(static_cast<int>(scales.size()), 2, wide),
+      fwtest::matrixByRows(rows, cols, relative), fwtest::matrixByRows(rows, cols, unit)};
+  struct Form {
+    const char* name;
+    std::vector<std::string> out, in;
+    std::string sheet = fw::files::kTemp;
+  };
+  const Form forms[] = {
+      {"condensed", {"FileType=2"}, with(kImport, {"FileType=2"})},
+      {"comma-delimited", {"FileType=4"}, with(kImport, {"FileType=4"})},
+      {"the add-ins' exchange",
+       {"FileType=5"},
+       with(kImport, {"FileType=5", "ImportExportWorkFile=@back.wk1"}),
+       "back.wk1"},
+  };
+  for (const Form& f : forms)
+    for (const Matrix& m : matrices) {
+      SCOPED_TRACE(std::string(f.name) + ", " + std::to_string(m.nrows) + " rows");
+      Porter p;
+      fwtest::writeMatrix(p / "m.wk1", m);
+      p.run(with(with(kExport, {"ExportName=@in.txt"}), f.out));
+      ASSERT_EQ(p.code, 0) << p.err << p.error();
+      p.run(f.in);
+      ASSERT_EQ(p.code, 0) << p.err << p.error();
+      const Matrix back = readMatrix(p / f.sheet);
+      ASSERT_EQ(back.xmat.size(), m.xmat.size());
+      int off = 0;
+      for (std::size_t k = 0; k < m.xmat.size(); ++k)
+        if (back.xmat[k] != m.xmat[k] && ++off <= 3)
+          ADD_FAILURE() << "cell " << k << ": " << m.xmat[k] << " came back as " << back.xmat[k];
+      EXPECT_EQ(off, 0) << "cells that came back as another single";
+    }
+}
+
 // ---- the edges of single precision ---------------------------------------------------
 
 // The largest single and the smallest normal one, with the next single inside each, of
 // either sign, as the engines accept them, go out through every export and come back
-// within single precision's range: from the old and comma-delimited forms (nine digits) as
-// they are; from the forms of seven digits (condensed) and six (list, compact) rounded to
-// them, where 1.17549435e-38, whose digits round below the range (1.175494e-38, 1.17549e-38,
-// which would read back as a denormal), is written one unit up in its last digit instead
-// (1.175495e-38, 1.17550e-38). The export's text of the largest and the smallest, put one
-// unit beyond, is refused by the import (a single's 1.7e38 more is infinity).
+// within single precision's range: from the old, condensed and comma-delimited forms (nine
+// digits; the condensed file takes them where seven would not give the single back) as
+// they are; from the forms of six digits (list, compact) rounded to them, where
+// 1.17549435e-38, whose digits round below the range (1.17549e-38, which would read back
+// as a denormal), is written one unit up in its last digit instead (1.17550e-38). The
+// export's text of the largest and the smallest, put one unit beyond, is refused by the
+// import (a single's 1.7e38 more is infinity).
 TEST(PorterExports, TheEdgesOfSinglePrecisionComeBackFromEveryExport) {
   constexpr float kMax = std::numeric_limits<float>::max(),
                   kMin = std::numeric_limits<float>::min();
@@ -1233,7 +1298,6 @@ TEST(PorterExports, TheEdgesOfSinglePrecisionComeBackFromEveryExport) {
   const Matrix m =
       fwtest::matrixByRows(4, 3, values, {"P1      ", "P2      ", "P3      ", "P4      "},
                            {"Acer    ", "Betula  ", "Carex   "});
-  const std::vector<float> seven = {3.402823e38f, 1.175495e-38f, -3.402823e38f, -1.175495e-38f};
   const std::vector<float> six = {3.40282e38f, 1.1755e-38f, -3.40282e38f, -1.1755e-38f};
   const std::vector<std::string> compact = {"FileType=1", "SpeciesFile=@species.txt"};
   const std::vector<std::string> listImport =
@@ -1267,11 +1331,11 @@ TEST(PorterExports, TheEdgesOfSinglePrecisionComeBackFromEveryExport) {
       {"condensed",
        {"FileType=2"},
        with(kImport, {"FileType=2"}),
-       seven,
-       "0.3402823E+39",
-       "0.3402824E+39",
-       "0.1175495E-37",
-       "0.1175494E-37"},
+       acer,
+       "0.340282347E+39",
+       "0.340282357E+39",
+       "0.117549435E-37",
+       "0.117549421E-37"},
       {"list, reals", with(listExport, {"ExpDbsNumbers=1"}), listImport, six, "0.340282E+39",
        "0.340283E+39", "0.117550E-37", "0.117549E-37"},
       {"list, exponent form", with(listExport, {"ExpDbsNumbers=2"}), listImport, six,

@@ -758,6 +758,60 @@ TEST(Divisive, UserCutLevelsAndPresenceOnly) {
   EXPECT_EQ(high.result().find("TWO-WAY TABLE"), std::string::npos);
 }
 
+// The levels are decided on the worksheet's value, not on the text the exchange file
+// carries it in. Dune's 30 species are each present (level 1 under the levels 0 and L);
+// a species reaches level 2 only where a value counts at L. Worked by hand in
+// thousandths (1000 v + 0.5 rounded down, of the decimal the single stands for):
+// 19999.996 is 19999996 below 20000000, and 12345.679 is 12345679 below 12345680, so
+// neither reaches its level and 30 pseudospecies are present, though seven digits would
+// write them as 20000 and 12345.68; 2345.6785 is 2345679, level 2345.679 itself, so its
+// species has a second pseudospecies (31), beside a value of 0.000001 in the same file
+// (which puts the file in exponent form) as alone, though seven digits would write it
+// 2345.678, below the level.
+TEST(Divisive, LevelsAreDecidedOnTheWorksheetsValueThroughTheExchangeFile) {
+  struct Cell {
+    int col;  // the first quadrat where the species is present
+    float value;
+  };
+  struct Case {
+    const char* name;
+    const char* level;
+    std::vector<Cell> cells;
+    int pseudospecies;
+  };
+  const float v = 12345.679f;
+  const std::vector<Case> cases = {
+      {"19999.996, level 20000", "20000", {{0, 19999.996f}}, 30},
+      {"12345.679 in eight species, level 12345.68",
+       "12345.68",
+       {{0, v}, {1, v}, {2, v}, {3, v}, {4, v}, {5, v}, {6, v}, {7, v}},
+       30},
+      {"2345.6785 alone, level 2345.679", "2345.679", {{0, 2345.6785f}}, 31},
+      {"2345.6785 beside 0.000001, level 2345.679",
+       "2345.679",
+       {{0, 2345.6785f}, {1, 0.000001f}},
+       31},
+  };
+  const fw::eng::Matrix dune = fwtest::readMatrix(kReference / "dune.wk1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::eng::Matrix m = dune;
+    for (const Cell& cell : c.cells) {  // presences stay as they are
+      int row = 0;
+      while (m.x(row, cell.col) == 0.0f) ++row;
+      m.x(row, cell.col) = cell.value;
+    }
+    TwinspanRun run(m, {"TwinSpanCutLevel=3"});
+    run.options.TwinSpanOptions.CutLevels[0] = "0";
+    run.options.TwinSpanOptions.CutLevels[1] = c.level;
+    ASSERT_TRUE(run.go()) << run.error();
+    EXPECT_NE(run.result().find("\r\n" + std::string(6, ' ') + std::to_string(c.pseudospecies) +
+                                " pseudospecies present\r\n"),
+              std::string::npos)
+        << run.result();
+  }
+}
+
 // The two-way table's orders under user cut levels, worked out from the method
 // (shared twinspan-method.md, sections 1, 3-5, 9 and 10) rather than taken from a run.
 //

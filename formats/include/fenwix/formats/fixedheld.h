@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "fenwix/formats/format.h"
 
@@ -14,6 +15,15 @@ namespace fw::eng {
 // when the decimals hold it so (0.0025 with 4 decimals; not 0.0004 with 3, which
 // would read back as 0, nor 0.00234 with 4). False for a value that is not finite.
 bool fixedHolds(double v, int d);
+
+// Whether a field's text, as a reader of the exchanged files takes it (the number read
+// in double, then kept in single precision), gives back exactly the single `v`. A text
+// that holds no number (asterisks) gives nothing back.
+bool readsBackAs(std::string_view field, float v);
+
+// Whether Fw.d of `v` reads back as the same single (readsBackAs): what a file that a
+// later step reads asks of each value before it takes the fixed form.
+bool fixedReadsBack(float v, int w, int d);
 
 // putFOrE for a value the fixed form holds (fixedHolds); any other in the exponent
 // form of the same width, Ew.(w-6), so that a small value never shows as 0.0000.

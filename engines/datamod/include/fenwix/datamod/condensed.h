@@ -49,10 +49,12 @@ struct CondensedHead {
 
 // Writes the matrix. Returns 0 or the code in `err` (context 0): 76 an all-zero
 // column, 77 an all-zero row (checked before anything is written); 50 cancelled.
-// Write failures are left in `out` (TextOut::ok). Values are written F11.5, or
-// E13.7 for the whole file when the smallest non-zero magnitude is below 0.00001,
-// the largest above 10000, or F11.5 would give any value back less closely than
-// E13.7 (0.0123456, a third). A unit with many cells takes as many lines as it needs.
+// Write failures are left in `out` (TextOut::ok). Values are written F11.5 when every
+// one reads back from it as the single it is, the smallest non-zero magnitude is 0.00001
+// or more and the largest 10000 or less; otherwise E13.7 for the whole file when every
+// value reads back from it (0.0123456, 20000), and E16.9, which gives back every single,
+// when one does not (a third, 19999.996). A unit with many cells takes as many lines as
+// it needs.
 int writeCondensed(const fw::eng::Matrix& m, const CondensedHead& head, fw::eng::TextOut& out,
                    fw::eng::ProgressSink& progress, int& lastPos, fw::eng::EngineError& err);
 

@@ -52,9 +52,9 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
 
 // One value as the writer puts it: 8 decimals in 16 columns, the zeros at the end
 // of the fraction and the leading blanks removed ("1.", "0.25", "-3.125"); a value
-// too large for that field, or too small for its decimals to hold (fw::eng::fixedHolds:
-// 1e-10, 0.000001234567), in exponent form with 9 significant digits ("1.23456785E+07"),
-// which reads back to the same single-precision value.
+// too large for that field, or one its decimals do not give back as the same single
+// (fw::eng::readsBackAs: 1e-10, 0.000001234567, 1/12), in exponent form with 9
+// significant digits ("1.23456785E+07"), which reads back to the same single.
 std::string csvValue(float v);
 
 // Writes the matrix; false when the user cancelled (the caller ends with code 50).
