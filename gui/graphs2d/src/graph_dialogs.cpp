@@ -16,6 +16,8 @@
 #include <optional>
 
 #include "fenwix/formats/shortnames.h"
+#include "fenwix/graph/graph_help.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/list_selection.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/kit/worksheet_text.h"
@@ -82,9 +84,18 @@ QDialogButtonBox* OkCancelHelpButtons(QDialog* d, int helpContext) {
   box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
   box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
   box->button(QDialogButtonBox::Help)->setText(QStringLiteral("&Help"));
+  gui::AddHelpKey(box->button(QDialogButtonBox::Help));  // F1 presses Help
   QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
   QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
   return box;
+}
+
+void ConnectHelpButton(QDialog& dialog, const std::function<void(int)>& showHelp) {
+  QPushButton* help = DialogHelpButton(dialog);
+  if (!help || !showHelp) return;
+  const int context = DialogHelpContext(dialog);
+  QObject::connect(help, &QPushButton::clicked, &dialog,
+                   [showHelp, context] { showHelp(context); });
 }
 
 TColorGroupForm::TColorGroupForm(const text::SheetTexts& variables, int itemIndex, QWidget* parent)
@@ -98,7 +109,7 @@ TColorGroupForm::TColorGroupForm(const text::SheetTexts& variables, int itemInde
   if (itemIndex >= 0 && itemIndex < ColorCategoryListBox->count())
     ColorCategoryListBox->setCurrentRow(itemIndex);
   layout->addWidget(ColorCategoryListBox);
-  layout->addWidget(OkCancelHelpButtons(this, 4543));
+  layout->addWidget(OkCancelHelpButtons(this, GraphHelpContext("TColorGroupForm")));
 }
 
 int TColorGroupForm::ItemIndex() const { return ColorCategoryListBox->currentRow(); }
@@ -134,7 +145,7 @@ TPtLabelForm::TPtLabelForm(const Items& rows, const Items& cols, const text::She
          StandsLabel, StandsClearButton);
   column(1, cols, colEntity, "SpeciesListBox", "SpeciesLabel", "SpeciesClearButton", SpeciesListBox,
          SpeciesLabel, SpeciesClearButton);
-  grid->addWidget(OkCancelHelpButtons(this, 4527), 3, 0, 1, 2);
+  grid->addWidget(OkCancelHelpButtons(this, GraphHelpContext("TPtLabelForm")), 3, 0, 1, 2);
 }
 
 std::vector<bool> TPtLabelForm::Marks(int which) const {
@@ -179,7 +190,7 @@ TVectorsForm::TVectorsForm(VectorsState& state, DialogAsk ask, QWidget* parent)
   GroupedByButtons[(state.GroupedBy & 2) ? 1 : 0]->setChecked(true);
   EntitesGroupedByRadioGroup->setVisible(!state.GridMode);
   layout->addWidget(EntitesGroupedByRadioGroup);
-  layout->addWidget(OkCancelHelpButtons(this, 4589));
+  layout->addWidget(OkCancelHelpButtons(this, GraphHelpContext("TVectorsForm")));
   const int t = state.Translation >= 0 && state.Translation <= 2 ? state.Translation : 0;
   TranslationRadioGroup[static_cast<std::size_t>(t)]->setChecked(true);
   TranslationRadioGroupClick();
@@ -229,7 +240,7 @@ TGridForm::TGridForm(VectorsState& state, DialogAsk ask, QWidget* parent)
   layout->addWidget(new QLabel(QStringLiteral("Number of observations per sample unit:"), this));
   ObservationsListBox = observationsList(this, state.Divisors, state.ObservationsPerUnit);
   layout->addWidget(ObservationsListBox);
-  layout->addWidget(OkCancelHelpButtons(this, 4521));
+  layout->addWidget(OkCancelHelpButtons(this, GraphHelpContext("TGridForm")));
 }
 
 void TGridForm::accept() {
@@ -247,7 +258,7 @@ TRepeatRotateForm::TRepeatRotateForm(int degrees, int totalDegrees, std::functio
     : QDialog(parent), rotate_(std::move(rotate)) {
   setObjectName(QStringLiteral("TRepeatRotateForm"));
   setWindowTitle(QStringLiteral("Rotation By Angle Continuous"));
-  setProperty(kHelpContextProperty, 4538);
+  setProperty(kHelpContextProperty, GraphHelpContext("TRepeatRotateForm"));
   auto* grid = new QGridLayout(this);
   RotationSpinEdit = new QSpinBox(this);
   RotationSpinEdit->setObjectName(QStringLiteral("RotationSpinEdit"));
@@ -267,6 +278,7 @@ TRepeatRotateForm::TRepeatRotateForm(int degrees, int totalDegrees, std::functio
   DoneButton = button("DoneButton", "Done");
   DoneButton->setDefault(true);
   QPushButton* help = button("HelpBtn", "&Help");
+  gui::AddHelpKey(help);
   grid->addWidget(new QLabel(QStringLiteral("Degrees per step:"), this), 0, 0);
   grid->addWidget(RotationSpinEdit, 0, 1);
   grid->addWidget(new QLabel(QStringLiteral("Total degrees:"), this), 1, 0);
@@ -339,7 +351,7 @@ TSpreadParamsForm::TSpreadParamsForm(const text::SheetTexts& axisNames, bool has
   speciesLabel->setVisible(showSpeciesName);
   SpeciesNameEdit->setVisible(showSpeciesName);
   layout->addLayout(species);
-  layout->addWidget(OkCancelHelpButtons(this, 4507));
+  layout->addWidget(OkCancelHelpButtons(this, GraphHelpContext("TSpreadParamsForm")));
 }
 
 void TSpreadParamsForm::SetTakenNames(std::vector<std::string> names, std::string sheet) {
@@ -423,7 +435,7 @@ TEnvelopeForm::TEnvelopeForm(bool mainEnabled, bool secondEnabled, int axisCount
   }
   FileFormatRadioGroup[0]->setChecked(true);
   layout->addWidget(format);
-  layout->addWidget(OkCancelHelpButtons(this, 38));
+  layout->addWidget(OkCancelHelpButtons(this, GraphHelpContext("TEnvelopeForm")));
   MatrixCheckBoxClick();
 }
 

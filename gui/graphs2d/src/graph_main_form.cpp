@@ -18,9 +18,11 @@
 #include <QToolTip>
 
 #include "fenwix/formats/charset.h"
+#include "fenwix/graph/graph_help.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/save_names.h"
 #include "fenwix/graph/scatter_draw.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/paths.h"
@@ -106,6 +108,7 @@ TGraphMainForm::TGraphMainForm(GraphWindowHost& host, QWidget* parent)
   CreateToolbar();
   CreateMenus();
   ConnectViewCommands();
+  gui::AddHelpKey(this, [this] { host_.ShowHelp(GraphHelpContext("TGraphMainForm")); });
   // Wide enough for the whole toolbar, the overlay variable's box included.
   resize(std::max(kDefaultWidth, panel_->width()), kDefaultHeight);
 }
@@ -377,6 +380,7 @@ void TGraphMainForm::FormActivate() {
   GraphKit& kit = Kit();
   if (Activated || kit.RunBusy) return;
   AddedToSecond = false;
+  HeaderWritten = false;  // the first report of this showing has its header
   kit.RunBusy = true;
   SetBackgroundColors();
   Graph.AxisScaling = static_cast<AxisScalingMode>(host_.GraphOptions().AxisScaling);
@@ -483,7 +487,8 @@ void TGraphMainForm::closeEvent(QCloseEvent* event) {
 
 // ---- Files and plots ------------------------------------------------------------------------
 
-AbortPoll TGraphMainForm::Poll() {
+AbortPoll TGraphMainForm::StartAbortableLoop() {
+  Kit().AbortFlag = 0;
   return [this] { return !Out.Exporting && Kit().AbortRequested(); };
 }
 
@@ -491,7 +496,6 @@ bool TGraphMainForm::ReadGraphFiles() {
   host_.WorkingMsg(true);
   bool busy = true;  // the busy cursor goes off before a message box
   GraphKit& kit = Kit();
-  kit.AbortFlag = 0;
   const bool ok = fw::graph::ReadGraphFiles(
       Graph, Files, host_.GraphFiles().Row, host_.GraphFiles().Col,
       [this, &busy](const std::string& m) {
@@ -499,7 +503,7 @@ bool TGraphMainForm::ReadGraphFiles() {
         busy = false;
         host_.ShowError(m);
       },
-      Poll());
+      StartAbortableLoop());
   if (busy) host_.WorkingMsg(false);
   if (!ok) return false;
   kit.PointCount = Files.PointCount;

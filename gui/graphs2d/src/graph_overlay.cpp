@@ -123,10 +123,7 @@ void TGraphMainForm::CreateGroupingControls() {
 }
 
 int TGraphMainForm::RunSmallDialog(QDialog& dialog) {
-  if (QPushButton* help = DialogHelpButton(dialog)) {
-    const int context = DialogHelpContext(dialog);
-    connect(help, &QPushButton::clicked, this, [this, context] { host_.ShowHelp(context); });
-  }
+  ConnectHelpButton(dialog, [this](int context) { host_.ShowHelp(context); });
   return host_.RunDialog(dialog);
 }
 
@@ -300,7 +297,8 @@ void TGraphMainForm::OverlayVarComboBoxChange(int item) {
     const std::string name = item >= 0 && item < static_cast<int>(Overlay.Columns.size())
                                  ? text::toUtf8(Overlay.Columns[static_cast<std::size_t>(item)])
                                  : std::string();
-    Overlay.Stats = ComputeOverlayStatistics(Graph, kit.MatrixData, item, name, Poll());
+    Overlay.Stats =
+        ComputeOverlayStatistics(Graph, kit.MatrixData, item, name, StartAbortableLoop());
   }
   host_.WorkingMsg(false);
   kit.RunBusy = wasBusy;

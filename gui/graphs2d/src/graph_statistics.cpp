@@ -45,7 +45,10 @@ void TGraphMainForm::AbortButtonClick() { Kit().AbortFlag = 1; }
 // The questions before a report: the run description and the fate of an unsaved
 // result; then the plot gives way and the matrix is loaded.
 bool TGraphMainForm::StatisticsGuard(const std::string& title, int matrix) {
-  if (!host_.BeginResult(title)) {
+  const ResultStart start = host_.BeginResult(title);
+  // The header goes into RESULT.TXT again once the result it headed is no longer kept.
+  if (start == ResultStart::SaveCancelled || start == ResultStart::Discarded) HeaderWritten = false;
+  if (start == ResultStart::Cancelled || start == ResultStart::SaveCancelled) {
     AllButtonsUp();
     return false;
   }
@@ -88,11 +91,10 @@ void TGraphMainForm::CorrelationsButtonClick(int matrix) {
   const std::optional<MatrixHeader> header = kit.OpenMatrix(static_cast<MatrixWhich>(matrix));
   if (!header) return;
   kit.RunBusy = true;
-  kit.AbortFlag = 0;
   ShowStatisticsPanel(QStringLiteral(" Calculating correlations"), false);
   const CorrelationReport report =
       CorrelationLines(Graph.RowPoints, *header, kit.MatrixData, Graph.AxisCount,
-                       host_.RunDescription(), name, Poll());
+                       host_.RunDescription(), name, StartAbortableLoop());
   statisticsPanel_->hide();
   ShowStatistics(report.lines, report.anyQuantitative);
   FinishStatistics(!report.aborted);
@@ -115,11 +117,10 @@ void TGraphMainForm::PercentVarianceSpeedButtonClick() {
     return;
   }
   kit.RunBusy = true;
-  kit.AbortFlag = 0;
   ShowStatisticsPanel(QStringLiteral("Processing row 1"), true);
   const VarianceResult r = PercentOfVariance(
       Graph.RowPoints, kit.MatrixData, measure, Graph.AxisCount,
-      [this, poll = Poll()](int row, int perMille) {
+      [this, poll = StartAbortableLoop()](int row, int perMille) {
         statisticsCaption_->setText(QStringLiteral("Processing row %1").arg(row + 1));
         statisticsGauge_->setValue(perMille);
         return !poll();

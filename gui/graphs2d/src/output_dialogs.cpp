@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/graph_help.h"
 #include "fenwix/graph/graph_main_form.h"
 
 namespace fw::graph {
@@ -20,16 +22,6 @@ QSpinBox* spin(QWidget* parent, const char* name, int min, int max, int step, in
   s->setSingleStep(step);
   s->setValue(value);
   return s;
-}
-
-QDialogButtonBox* okCancel(QDialog* d) {
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, d);
-  box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKBtn"));
-  box->button(QDialogButtonBox::Ok)->setDefault(true);  // Enter acts as OK
-  box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
-  QObject::connect(box, &QDialogButtonBox::accepted, d, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, d, &QDialog::reject);
-  return box;
 }
 
 }  // namespace
@@ -49,7 +41,7 @@ TResolutionForm::TResolutionForm(int resolutionScale, int screenPixelsPerInch, Q
   grid->addWidget(new QLabel(QStringLiteral("Percent of screen:"), this), 1, 0);
   grid->addWidget(PercentSpinEdit, 1, 1);
   grid->addWidget(OneToOneButton, 1, 2);
-  grid->addWidget(okCancel(this), 2, 0, 1, 3);
+  grid->addWidget(OkCancelHelpButtons(this, GraphHelpContext("TResolutionForm")), 2, 0, 1, 3);
   connect(DPISpinEdit, &QSpinBox::valueChanged, this, [this](int v) { DpiChanged(v); });
   connect(PercentSpinEdit, &QSpinBox::valueChanged, this, [this](int v) { PercentChanged(v); });
   connect(OneToOneButton, &QPushButton::clicked, this, [this] { PercentSpinEdit->setValue(100); });
@@ -95,7 +87,7 @@ TPageSetupForm::TPageSetupForm(const GraphOutputSettings& settings, QWidget* par
   row(0, "Print:", PrintScaleSpinEdit, "% of the page");
   row(1, "Top margin:", TopMarginScaleSpinEdit, "% of top and bottom margin");
   row(2, "Left margin:", LeftMarginScaleSpinEdit, "% of left and right margin");
-  grid->addWidget(okCancel(this), 3, 0, 1, 3);
+  grid->addWidget(OkCancelHelpButtons(this, GraphHelpContext("TPageSetupForm")), 3, 0, 1, 3);
 }
 
 GraphOutputSettings TPageSetupForm::Settings(const GraphOutputSettings& base) const {

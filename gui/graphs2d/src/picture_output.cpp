@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/isotropic.h"
 #include "fenwix/graph/output_dialogs.h"
 #include "fenwix/graph/save_names.h"
@@ -224,6 +225,7 @@ void PictureOutput::Print(QPrinter& printer, bool bw) {
 bool PictureOutput::AskResolution(int screenPixelsPerInch) {
   GraphOutputSettings s = host_.OutputSettings();
   TResolutionForm form(s.ResolutionScale, screenPixelsPerInch, &window_);
+  ConnectHelpButton(form, [this](int context) { host_.ShowHelp(context); });
   if (host_.RunDialog(form) != QDialog::Accepted) return false;
   s.ResolutionScale = form.ResolutionScale();
   host_.SetOutputSettings(s);
@@ -233,6 +235,7 @@ bool PictureOutput::AskResolution(int screenPixelsPerInch) {
 void PictureOutput::AskPageSetup() {
   const GraphOutputSettings s = host_.OutputSettings();
   TPageSetupForm form(s, &window_);
+  ConnectHelpButton(form, [this](int context) { host_.ShowHelp(context); });
   if (host_.RunDialog(form) != QDialog::Accepted) return;
   host_.SetOutputSettings(form.Settings(s));
 }

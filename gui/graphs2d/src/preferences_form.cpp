@@ -18,7 +18,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "fenwix/graph/graph_help.h"
 #include "fenwix/graph/primitives.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/inputchecks.h"
@@ -26,8 +28,6 @@
 namespace fw::graph {
 
 namespace {
-
-constexpr int kPreferencesHelp = 4523;
 
 using Opts = model::TGraphOptions;
 
@@ -172,7 +172,7 @@ TGraphOptionsForm::TGraphOptionsForm(const model::TGraphOptions& options,
       ask_(std::move(ask)) {
   setObjectName(QStringLiteral("TGraphOptionsForm"));
   setWindowTitle(QStringLiteral("Preferences"));
-  setProperty("HelpContext", kPreferencesHelp);
+  setProperty("HelpContext", GraphHelpContext("TGraphOptionsForm"));
   auto* top = new QVBoxLayout(this);
   PreferencesPageControl = new QTabWidget(this);
   PreferencesPageControl->setObjectName(QStringLiteral("PreferencesPageControl"));
@@ -316,6 +316,7 @@ TGraphOptionsForm::TGraphOptionsForm(const model::TGraphOptions& options,
   box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
   box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
   box->button(QDialogButtonBox::Help)->setText(QStringLiteral("&Help"));
+  gui::AddHelpKey(box->button(QDialogButtonBox::Help));  // F1 presses Help
   TabDefaultsButton = box->addButton(QStringLiteral("&Page Defaults"), QDialogButtonBox::ResetRole);
   TabDefaultsButton->setObjectName(QStringLiteral("TabDefaultsButton"));
   TabDefaultsButton->setToolTip(QStringLiteral("Set graph defaults on this tab"));

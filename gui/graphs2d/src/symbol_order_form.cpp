@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/primitives.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/graph_options.h"
 
@@ -144,7 +146,8 @@ class PickerGrid final : public QWidget {
 
 }  // namespace
 
-TLegendSymbolOrderForm::TLegendSymbolOrderForm(model::TGraphOptions& options, QWidget* parent)
+TLegendSymbolOrderForm::TLegendSymbolOrderForm(model::TGraphOptions& options, QWidget* parent,
+                                               std::function<void(int)> showHelp)
     : QDialog(parent), options_(options) {
   setObjectName(QStringLiteral("TLegendSymbolOrderForm"));
   setWindowTitle(QStringLiteral("Groups Symbols And Colors"));
@@ -182,6 +185,8 @@ TLegendSymbolOrderForm::TLegendSymbolOrderForm(model::TGraphOptions& options, QW
   box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("CancelBtn"));
   box->button(QDialogButtonBox::Help)->setObjectName(QStringLiteral("HelpBtn"));
   box->button(QDialogButtonBox::Help)->setText(QStringLiteral("&Help"));
+  gui::AddHelpKey(box->button(QDialogButtonBox::Help));  // F1 presses Help
+  ConnectHelpButton(*this, showHelp);
   for (QAbstractButton* b : box->buttons())
     if (auto* p = qobject_cast<QPushButton*>(b)) p->setAutoDefault(false);
   box->setGeometry(8, buttonsTop + 34, 4 * kColumnWidth + 8, 30);

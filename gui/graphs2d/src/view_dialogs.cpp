@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "fenwix/graph/graph_help.h"
 #include "fenwix/graph/graph_reports.h"
 #include "fenwix/graph/number_format.h"
 #include "fenwix/kit/list_selection.h"
@@ -22,10 +23,6 @@
 namespace fw::graph {
 
 namespace {
-
-constexpr int kCutoffHelp = 4520;
-constexpr int kRotateHelp = 4538;
-constexpr int kVarianceHelp = 4542;
 
 // OK, Cancel and Help under the dialog's controls.
 void addButtons(QDialog* d, QBoxLayout* layout, int helpContext) {
@@ -84,7 +81,7 @@ TVariableCutoffForm::TVariableCutoffForm(const std::string& cutoff, int vectorSc
   row2->addWidget(VectorScalingSpinEdit);
   row2->addWidget(new QLabel(QStringLiteral("%"), this));
   v->addLayout(row2);
-  addButtons(this, v, kCutoffHelp);
+  addButtons(this, v, GraphHelpContext("TVariableCutoffForm"));
 }
 
 void TVariableCutoffForm::accept() {
@@ -108,7 +105,7 @@ TRotateByForm::TRotateByForm(int rotateBy, bool secondOpen, QWidget* parent) : Q
   std::vector<const char*> items{"Angle", "Angle continuous", "Variable main matrix"};
   if (secondOpen) items.push_back("Variable second matrix");
   RotateByRadioGroup = viewRadioGroup(this, v, "RotateByRadioGroup", "Rotate By", items, rotateBy);
-  addButtons(this, v, kRotateHelp);
+  addButtons(this, v, GraphHelpContext("TRotateByForm"));
 }
 
 int TRotateByForm::RotateBy() const { return checkedIndex(RotateByRadioGroup); }
@@ -137,7 +134,7 @@ TRotateAForm::TRotateAForm(int degrees, int totalDegrees, QWidget* parent) : QDi
   TotalDegreesLabel->setObjectName(QStringLiteral("TotalDegreesLabel"));
   total->addWidget(TotalDegreesLabel);
   v->addLayout(total);
-  addButtons(this, v, kRotateHelp);
+  addButtons(this, v, GraphHelpContext("TRotateAForm"));
 }
 
 int TRotateAForm::Degrees() const { return RotationSpinEdit->value(); }
@@ -159,7 +156,7 @@ TRotateByVarForm::TRotateByVarForm(const std::string& matrixName, const text::Sh
   gui::SelectCurrentItem(VarListBox);
   for (const text::SheetText& n : names) VarListBox->addItem(gui::FromWorksheet(n));
   v->addWidget(VarListBox);
-  addButtons(this, v, kRotateHelp);
+  addButtons(this, v, GraphHelpContext("TRotateByVarForm"));
 }
 
 void TRotateByVarForm::accept() {
@@ -188,7 +185,7 @@ TPercentOfVarianceNewForm::TPercentOfVarianceNewForm(int measure, QWidget* paren
   DistanceRadioGroup =
       viewRadioGroup(this, v, "DistanceRadioGroup", "Distance Measure",
                      std::vector<const char*>(names.begin(), names.end()), measure);
-  addButtons(this, v, kVarianceHelp);
+  addButtons(this, v, GraphHelpContext("TPercentOfVarianceNewForm"));
 }
 
 int TPercentOfVarianceNewForm::Measure() const { return checkedIndex(DistanceRadioGroup); }

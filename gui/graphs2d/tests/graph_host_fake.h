@@ -249,7 +249,14 @@ class FakeHost final : public GraphWindowHost {
   }
   int secondRewritten = 0;
   std::string WorkingFolder() const override { return folder; }
-  bool BeginResult(const std::string&) override { return true; }
+  // The answers before each report, in order; none left: on, nothing unsaved.
+  std::vector<ResultStart> resultStarts;
+  ResultStart BeginResult(const std::string&) override {
+    if (resultStarts.empty()) return ResultStart::Kept;
+    const ResultStart a = resultStarts.front();
+    resultStarts.erase(resultStarts.begin());
+    return a;
+  }
   void ResultWritten() override { ++resultsOpened; }
   std::function<void()> onSecondRewritten;  // what the program's matrix window does then
   void SecondMatrixRewritten() override {

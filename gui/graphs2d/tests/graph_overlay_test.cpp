@@ -11,15 +11,19 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/grouping.h"
 #include "fenwix/graph/recording_canvas.h"
 #include "fenwix/graph/symbol_order_form.h"
+#include "fenwix/graph/view_dialogs.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/paths.h"
 #include "graph_window_fixture.h"
+#include "gui_fakes.h"
 
 namespace fw::graph {
 namespace {
@@ -117,6 +121,89 @@ TEST(GraphOverlay, QuantitativeVariableShowsRAndTauOfTheIndependentValues) {
   EXPECT_FALSE(lower->isVisible());
   EXPECT_EQ(w->kit.GroupVariable, 0);
   EXPECT_EQ(f.GroupLegend().Title, "Habitat");
+}
+
+// The user's Esc or Abort, pressed while the window lets the window system run: on the
+// poll numbered `abortAt` (0: never), Esc in the window, or Abort on the statistics panel
+// while it shows.
+struct AbortOnPoll final : GraphHost {
+  TGraphMainForm* form = nullptr;
+  int polls = 0;
+  int abortAt = 0;
+  void ProcessMessages() override {
+    if (++polls != abortAt) return;
+    auto* panel = form->findChild<QWidget*>(QStringLiteral("StatisticsPanel"));
+    if (panel && panel->isVisible()) {
+      form->findChild<QPushButton*>(QStringLiteral("AbortButton"))->click();
+      return;
+    }
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form, &esc);
+  }
+  void WorkingMsg(bool) override {}
+  void AbortNextPoll() { abortAt = polls + 1; }
+};
+
+// Esc or Abort stops the loop that runs then and no later one: each long loop of the window
+// (the overlay's Kendall tau, the correlations, the percent of variance) starts with the
+// request cleared, and a tau that was stopped says so instead of showing a value. After
+// each abort the next overlay shows Moist's tau with both axes (reference/overlay_reference.out).
+TEST(GraphAbort, AnAbortStopsItsOwnLoopAndNoLaterOne) {
+  auto w = overlayWindow();
+  w->host.folder = (w->dir / "").string();
+  w->show();
+  TGraphMainForm& f = *w->form;
+  AbortOnPoll user;
+  user.form = &f;
+  w->kit.SetHost(&user);
+  const auto moistAgain = [&] {
+    if (f.GraphKind() != kOverlayMain) {
+      f.OverlayMainSpeedButtonClick();
+    } else {
+      f.OverlaySpinButtonDownClick();  // "Kind", categorical: no tau
+      f.OverlaySpinButtonUpClick();
+    }
+    EXPECT_EQ(f.CurrentOverlay().OverlayIndex, 0);
+    return std::pair(f.CurrentOverlay().Stats.Captions[4], f.CurrentOverlay().Stats.Captions[7]);
+  };
+  const std::pair<std::string, std::string> moist{"tau = -.982", "tau =  .546"};
+  f.OverlayMainSpeedButtonClick();
+  ASSERT_EQ(f.GraphKind(), kOverlayMain);
+
+  // Esc with nothing running, then the next overlay.
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&f, &esc);
+  EXPECT_EQ(moistAgain(), moist);
+
+  // Esc while the overlay's tau is computed: both taus say they were stopped.
+  f.OverlaySpinButtonDownClick();
+  user.AbortNextPoll();
+  f.OverlaySpinButtonUpClick();
+  EXPECT_EQ(f.CurrentOverlay().Stats.Captions[4], std::string(kTauStopped));
+  EXPECT_EQ(f.CurrentOverlay().Stats.Captions[7], std::string(kTauStopped));
+  EXPECT_FALSE(f.CurrentOverlay().Stats.TauX.ok);
+  EXPECT_EQ(moistAgain(), moist);
+
+  // Abort in the correlations: "User aborted", and the next report and overlay are whole.
+  user.AbortNextPoll();
+  f.CorrelationsButtonClick(0);
+  EXPECT_TRUE(f.StatisticsMemo()->toPlainText().trimmed().endsWith("User aborted"));
+  f.CorrelationsButtonClick(0);
+  EXPECT_TRUE(f.StatisticsMemo()->toPlainText().contains(
+      QStringLiteral("\nMoist      -.997   .995  -.982")))
+      << f.StatisticsMemo()->toPlainText().toStdString();
+  EXPECT_EQ(moistAgain(), moist);
+
+  // Abort in the percent of variance, then an overlay.
+  w->host.dialogScript = [](QDialog& d) {
+    dynamic_cast<TPercentOfVarianceNewForm&>(d).DistanceRadioGroup[3]->setChecked(true);
+    return int(QDialog::Accepted);
+  };
+  user.AbortNextPoll();
+  f.PercentVarianceSpeedButtonClick();
+  EXPECT_TRUE(f.StatisticsMemo()->toPlainText().trimmed().endsWith("User aborted"));
+  EXPECT_EQ(moistAgain(), moist);
+  w->kit.SetHost(nullptr);
 }
 
 // The pixels of `shape` in `colour` at size `size` drawn on the background alone, 11 x 11.
@@ -475,8 +562,14 @@ TEST(GraphDialogs, GroupsSymbolsAndColorsPickersDefaultsAndEscape) {
   o.LegendSymbolOrder[0] = 7;
   o.LegendColorOrder[0] = 9;
   {
-    TLegendSymbolOrderForm form(o);
+    std::vector<int> helpAsked;
+    TLegendSymbolOrderForm form(o, nullptr, [&](int c) { helpAsked.push_back(c); });
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Groups Symbols And Colors"));
+    // F1 and Help ask for its page.
+    EXPECT_TRUE(fwgui::PressKey(form, Qt::Key_F1));
+    form.findChild<QPushButton*>(QStringLiteral("HelpBtn"))->click();
+    form.hide();
+    EXPECT_EQ(helpAsked, (std::vector<int>{4546, 4546}));
     EXPECT_EQ(form.SymbolTags[0], 7);
     form.DefaultSymbolsButtonClick();
     form.DefaultColorsButtonClick();
@@ -509,7 +602,7 @@ TEST(GraphDialogs, GroupsSymbolsAndColorsPickersDefaultsAndEscape) {
   EXPECT_EQ(o.LegendColorOrder[31], 31);
 
   // Esc with a picker open closes the picker only; Cancel stores nothing.
-  TLegendSymbolOrderForm form(o);
+  TLegendSymbolOrderForm form(o, nullptr, {});
   form.SymbolImageClick(3);
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(&form, &esc);

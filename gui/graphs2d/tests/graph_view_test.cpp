@@ -276,6 +276,61 @@ TEST(GraphStatistics, CorrelationsReachResultTxtAndTheResultWindow) {
   w.kit.AbortFlag = 0;
 }
 
+// The header of graph output heads the report window and RESULT.TXT once per showing of the
+// window while the result it heads is kept: after the window is shown again, or after the
+// unsaved result was discarded or the question about it cancelled, the next report has it
+// again; after the result was saved or appended (kept), or only the description cancelled,
+// it has none.
+TEST(GraphStatistics, TheHeaderComesBackWithEachShowingAndEachResultNotKept) {
+  struct Case {
+    const char* name;
+    std::function<void(CrossWindow&)> between;
+    bool header;
+  };
+  const Case cases[] = {
+      {"the result kept", [](CrossWindow& w) { w.host.resultStarts = {ResultStart::Kept}; }, false},
+      {"the result discarded",
+       [](CrossWindow& w) { w.host.resultStarts = {ResultStart::Discarded}; }, true},
+      {"the save question cancelled, then the result kept",
+       [](CrossWindow& w) {
+         w.host.resultStarts = {ResultStart::SaveCancelled, ResultStart::Kept};
+         w.form->CorrelationsButtonClick(1);
+       },
+       true},
+      {"the description cancelled, then the result kept",
+       [](CrossWindow& w) {
+         w.host.resultStarts = {ResultStart::Cancelled, ResultStart::Kept};
+         w.form->CorrelationsButtonClick(1);
+       },
+       false},
+      {"the window closed and shown again",
+       [](CrossWindow& w) {
+         w.form->close();
+         w.show();
+       },
+       true},
+  };
+  const std::string stars =
+      "************************** Output from Graph **************************";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CrossWindow w;
+    w.matrices.set(MatrixWhich::Second, {"a", "site"}, "QC", {{1, 1}, {-1, 2}, {0, 1}, {0, 2}});
+    w.show();
+    w.form->CorrelationsButtonClick(1);
+    ASSERT_EQ(fileLines(w.dir / "RESULT.TXT")[1], stars);
+    c.between(w);
+    w.form->CorrelationsButtonClick(1);
+    const std::vector<std::string> lines = fileLines(w.dir / "RESULT.TXT");
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[1] == stars, c.header) << lines[1];
+    EXPECT_EQ(lines[2] == "Fenwix 5.0", c.header) << lines[2];
+    EXPECT_EQ(w.form->StatisticsMemo()->toPlainText().contains(QString::fromStdString(stars)),
+              c.header);
+    EXPECT_EQ(w.host.resultsOpened, 2);
+  }
+}
+
 // A variable's name is the worksheets' bytes (Windows-1252): the text area shows its letters
 // through the one conversion, never by a guess from the bytes, and RESULT.TXT holds the
 // name line as the worksheet's bytes. "\xC3\xA9paiss" reads as UTF-8 too ("épaiss"), and

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,8 +15,10 @@
 #include <QPixmap>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 
+#include "fenwix/kit/help_key.h"
 #include "fenwix/model/shell_messages.h"
 
 namespace fw::gui {
@@ -148,24 +151,26 @@ class CheckedFileDialog final : public QFileDialog {
   std::function<int(const QString&)> check_;
 };
 
-std::optional<FileChoice> RunFileDialog(const FileDialogSpec& spec, QFileDialog::AcceptMode mode) {
+// The Help button among the dialog's buttons, and F1, ask for the dialog's page. Help
+// buttons need the dialog's own widgets, so such a dialog is never the desktop's.
+void AddFileDialogHelp(QFileDialog& dlg, HelpService& help, int context) {
+  AddHelpKey(&dlg, &help, context);
+  auto* buttons = dlg.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+  if (!buttons) return;
+  QPushButton* button = buttons->addButton(QDialogButtonBox::Help);
+  button->setObjectName(QStringLiteral("HelpBtn"));
+  button->setText(QStringLiteral("&Help"));
+  button->setAutoDefault(false);
+  QObject::connect(button, &QPushButton::clicked, &dlg,
+                   [&help, context] { help.ShowContext(context); });
+}
+
+std::optional<FileChoice> RunFileDialog(const FileDialogSpec& spec, QFileDialog::AcceptMode mode,
+                                        HelpService* help) {
   const QString filters = QtFilter(spec.filter);
   const QStringList names = filters.split(QLatin1String(";;"));
-  CheckedFileDialog dlg(spec, filters);
-  dlg.setAcceptMode(mode);
-  // The check comes before the replace question only in the dialog that asks it itself.
-  if (spec.check) dlg.setOption(QFileDialog::DontUseNativeDialog);
-  if (!spec.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
-  dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                  : QFileDialog::AnyFile);
-  if (spec.filterIndex > 0 && spec.filterIndex < names.size())
-    dlg.selectNameFilter(names[spec.filterIndex]);
-  dlg.setDefaultSuffix(DefaultSuffix(spec, spec.filterIndex));
-  // A name typed without extension takes the extension of the type chosen.
-  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString& name) {
-    dlg.setDefaultSuffix(DefaultSuffix(spec, static_cast<int>(names.indexOf(name))));
-  });
-  if (!spec.fileName.isEmpty()) dlg.selectFile(spec.fileName);
+  std::unique_ptr<QFileDialog> made = MakeFileDialog(spec, mode == QFileDialog::AcceptSave, help);
+  QFileDialog& dlg = *made;
   if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
   const int chosen = static_cast<int>(names.indexOf(dlg.selectedNameFilter()));
   return FileChoice{dlg.selectedFiles().front(), chosen >= 0 ? chosen : spec.filterIndex};
@@ -177,21 +182,46 @@ std::optional<QString> PathOf(const std::optional<FileChoice>& choice) {
 }
 }  // namespace
 
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogSpec& spec, bool save,
+                                            HelpService* help) {
+  const QString filters = QtFilter(spec.filter);
+  const QStringList names = filters.split(QLatin1String(";;"));
+  auto made = std::make_unique<CheckedFileDialog>(spec, filters);
+  QFileDialog& dlg = *made;
+  const bool helped = help && spec.helpContext != 0;
+  dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // The check comes before the replace question only in the dialog that asks it itself.
+  if (spec.check || helped) dlg.setOption(QFileDialog::DontUseNativeDialog);
+  if (!spec.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
+  dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (spec.filterIndex > 0 && spec.filterIndex < names.size())
+    dlg.selectNameFilter(names[spec.filterIndex]);
+  dlg.setDefaultSuffix(DefaultSuffix(spec, spec.filterIndex));
+  // A name typed without extension takes the extension of the type chosen.
+  QObject::connect(
+      &dlg, &QFileDialog::filterSelected, &dlg, [&dlg, spec, names](const QString& name) {
+        dlg.setDefaultSuffix(DefaultSuffix(spec, static_cast<int>(names.indexOf(name))));
+      });
+  if (!spec.fileName.isEmpty()) dlg.selectFile(spec.fileName);
+  if (helped) AddFileDialogHelp(dlg, *help, spec.helpContext);
+  return made;
+}
+
 QString DefaultSuffix(const FileDialogSpec& spec, int pair) {
   if (spec.filter.count(QLatin1Char('|')) == 0) return spec.defaultExt;
   return PatternExtension(spec.filter, pair < 0 ? spec.filterIndex : pair);
 }
 
 std::optional<QString> QtFileChooser::Open(const FileDialogSpec& spec) {
-  return PathOf(RunFileDialog(spec, QFileDialog::AcceptOpen));
+  return PathOf(RunFileDialog(spec, QFileDialog::AcceptOpen, help_));
 }
 
 std::optional<QString> QtFileChooser::Save(const FileDialogSpec& spec) {
-  return PathOf(RunFileDialog(spec, QFileDialog::AcceptSave));
+  return PathOf(RunFileDialog(spec, QFileDialog::AcceptSave, help_));
 }
 
 std::optional<FileChoice> QtFileChooser::SaveTyped(const FileDialogSpec& spec) {
-  return RunFileDialog(spec, QFileDialog::AcceptSave);
+  return RunFileDialog(spec, QFileDialog::AcceptSave, help_);
 }
 
 int ExecDialogFactory::Run(QDialog& dialog) { return dialog.exec(); }
@@ -229,7 +259,7 @@ model::PrinterList QtPrinterSource::Printers() {
   return list;
 }
 
-DefaultServices::DefaultServices() = default;
+DefaultServices::DefaultServices() { files_.SetHelp(&help_); }
 
 Services DefaultServices::services() {
   Services s;

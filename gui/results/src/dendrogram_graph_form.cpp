@@ -118,7 +118,8 @@ void TDendrogramGraphForm::PreferencesClick() {
         Relayout();
       },
       [this](int background, QWidget* over) {
-        graph::TLegendSymbolOrderForm order(services_.GraphOptions().GraphOptions, over);
+        graph::TLegendSymbolOrderForm order(services_.GraphOptions().GraphOptions, over,
+                                            [this](int c) { services_.ShowHelp(c); });
         order.SetBackgroundIndex(background);
         // Its bottom edge level with the preferences' bottom edge, centred across them.
         order.adjustSize();

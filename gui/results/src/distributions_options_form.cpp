@@ -17,7 +17,7 @@ namespace fw::results_gui {
 
 namespace {
 
-constexpr int kDistributionsOptionsHelp = 4523;
+constexpr int kDistributionsOptionsHelp = 4514;  // the page of its preferences
 
 using DistributionsOpts = model::TDistributionsPlotOptions;
 using parts::LegendOpts;
@@ -188,7 +188,8 @@ void TDistributionsOptionsForm::Rules() {
 }
 
 void TDistributionsOptionsForm::SymbolsAndColorsClick() {
-  graph::TLegendSymbolOrderForm form(services_.GraphOptions().GraphOptions, this);
+  graph::TLegendSymbolOrderForm form(services_.GraphOptions().GraphOptions, this,
+                                     [this](int c) { services_.ShowHelp(c); });
   form.SetBackgroundIndex(std::max(0, background_->checkedId()));
   form.adjustSize();
   form.move(x() + (width() - form.width()) / 2, y() + height() - form.height());

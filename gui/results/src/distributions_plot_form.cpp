@@ -34,7 +34,7 @@ using parts::kHintDigits;
 using parts::kSaveDataHelp;
 
 constexpr int kWindowHelp = 501;
-constexpr int kPreferencesHelp = 4523;  // its preferences dialog
+constexpr int kPreferencesHelp = 4514;  // its preferences dialog
 constexpr int kToolBarHeight = 30;
 constexpr float kNoMin = 3.4e38f, kNoMax = -3.4e38f;
 

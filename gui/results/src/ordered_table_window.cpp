@@ -90,7 +90,8 @@ void TOrderedTableWindow::PreferencesClick() {
     FitPaintBox();
   };
   setup.symbolOrder = [this](int background) {
-    graph::TLegendSymbolOrderForm order(services_.GraphOptions().GraphOptions, this);
+    graph::TLegendSymbolOrderForm order(services_.GraphOptions().GraphOptions, this,
+                                        [this](int c) { services_.ShowHelp(c); });
     order.SetBackgroundIndex(background);
     services_.RunDialog(order);
   };

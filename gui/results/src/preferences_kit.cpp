@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "fenwix/graph/number_format.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/inputchecks.h"
 
@@ -349,6 +350,7 @@ TPreferencesDialog::TPreferencesDialog(graph::GraphWindowHost& services, int hel
            UpdateFonts();
          });
   button("HelpButton", "&Help", nullptr, [this] { services_.ShowHelp(helpContext_); });
+  gui::AddHelpKey(findChild<QPushButton*>(QStringLiteral("HelpButton")));  // F1 presses Help
   layout->addLayout(buttons);
   popups_ = {new PickerPopup(*this, PickerKind::Weight, this),
              new PickerPopup(*this, PickerKind::Color, this),

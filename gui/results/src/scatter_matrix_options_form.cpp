@@ -13,7 +13,7 @@ namespace fw::results_gui {
 
 namespace {
 
-constexpr int kScatterMatrixOptionsHelp = 3;
+constexpr int kScatterMatrixOptionsHelp = 4514;  // the page of its preferences
 constexpr int kJitterMin = 1, kJitterMax = 20;
 
 using MatrixOpts = model::TScatterMatrixOptions;

@@ -97,7 +97,8 @@ TScatterplotOptionsForm::TScatterplotOptionsForm(const model::TScatterplotOption
   GroupsBox->layout()->addWidget(order);
   // The groups' symbols and colours, on the background chosen here.
   connect(order, &QPushButton::clicked, this, [this] {
-    graph::TLegendSymbolOrderForm form(services_.GraphOptions().GraphOptions, this);
+    graph::TLegendSymbolOrderForm form(services_.GraphOptions().GraphOptions, this,
+                                       [this](int c) { services_.ShowHelp(c); });
     form.SetBackgroundIndex(std::max(0, background_->checkedId()));
     services_.RunDialog(form);
   });

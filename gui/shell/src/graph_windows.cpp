@@ -180,13 +180,17 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
   std::string WorkingFolder() const override { return main_.StartInFolder; }
   // The description, then an unsaved result in the Result window: the main window asks
   // to save, append or discard it.
-  bool BeginResult(const std::string& title) override {
+  graph::ResultStart BeginResult(const std::string& title) override {
     dialogs::DialogContext context{main_.services.messages, main_.services.help,
                                    &main_.AnalysisOptions, &main_.DialogPages};
     if (!dialogs::GetDescription(context, *main_.services.dialogs, QString::fromStdString(title),
                                  &main_))
-      return false;
-    return !main_.ChildParams[ChildKind::Result].Temporary || main_.ModifiedOK(ChildKind::Result);
+      return graph::ResultStart::Cancelled;
+    if (!main_.ChildParams[ChildKind::Result].Temporary) return graph::ResultStart::Kept;
+    main_.LastSaveAnswer = mrNone;
+    if (!main_.ModifiedOK(ChildKind::Result)) return graph::ResultStart::SaveCancelled;
+    return main_.LastSaveAnswer == mrDiscard ? graph::ResultStart::Discarded
+                                             : graph::ResultStart::Kept;
   }
   void ResultWritten() override {
     main_.OpenResultFile();

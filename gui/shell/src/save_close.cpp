@@ -204,7 +204,8 @@ int TMainForm::CkModifiedOK(ChildKind kind) {
 // with it, a temporary matrix or graph file loses its name, the Result window its edit.
 bool TMainForm::AnswerSaveQuestion(ChildKind kind, bool edit) {
   TChildParams& p = ChildParams[kind];
-  switch (CkModifiedOK(kind)) {
+  LastSaveAnswer = CkModifiedOK(kind);
+  switch (LastSaveAnswer) {
     case mrOk:
       if (edit) return true;
       [[fallthrough]];

@@ -5,10 +5,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <charconv>
 #include <filesystem>
 #include <sstream>
 
+#include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
@@ -106,6 +108,40 @@ TEST(AnalysisRuns, PcaRunsPrinaxAndTheTwoDimensionalGraphShowsItsScores) {
   ASSERT_TRUE(graph.Ordination().ColPoints.has_value());
   EXPECT_EQ(graph.Ordination().ColPoints->size(), 12u);
   graphs.Ordination2D().close();
+  QApplication::processEvents();
+}
+
+// Statistics reports of the 2-D graph in one start of the program, each over the unsaved
+// result of the one before, which the user discards: each report heads the report window
+// and RESULT.TXT with the header of graph output again.
+TEST(AnalysisRuns, EachGraphReportAfterADiscardedResultHasTheHeader) {
+  ProgramWindow t;
+  t.OpenEnvironment();
+  t.Choose("PCA");
+  const GraphWindows graphs(*t.form);
+  fw::graph::TGraphMainForm& graph = graphs.Ordination2D();
+  t.form->MenuItem(QStringLiteral("GraphOrdination2D"))->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(graph.isVisible());
+  const std::string header =
+      "************************** Output from Graph **************************";
+  for (int report = 1; report <= 3; ++report) {
+    SCOPED_TRACE(report);
+    t.f.dialogs.script = {[](QDialog& d) { return fwgui::PressOk(d); },
+                          [](QDialog& d) {
+                            auto& m = dynamic_cast<fw::dialogs::TModifiedForm&>(d);
+                            m.DiscardButton->click();
+                            return m.result();
+                          }};
+    graph.CorrelationsButtonClick(1);
+    EXPECT_TRUE(t.f.dialogs.script.empty());  // the description, then the save question
+    t.f.dialogs.script.clear();
+    const std::string result = fwtest::readFile(t.work / fw::files::kResult);
+    EXPECT_EQ(result.substr(0, 2 + header.size()), "\r\n" + header);
+    EXPECT_NE(result.find("Pearson and Kendall Correlations"), std::string::npos);
+    EXPECT_TRUE(graph.StatisticsMemo()->toPlainText().contains(QString::fromStdString(header)));
+  }
+  graph.close();
   QApplication::processEvents();
 }
 

@@ -19,6 +19,7 @@
 #include "fenwix/dialogs/message_forms.h"
 #include "fenwix/dialogs/modify_fields.h"
 #include "fenwix/dialogs/nms_setup_form.h"
+#include "fenwix/graph/graph_help.h"
 #include "fenwix/kit/help_service.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
@@ -51,7 +52,8 @@ bool HasAnchor(const QTextDocument& document, const QString& name) {
 // included), every number handed straight to the help (ShowHelp, ShowContext,
 // SetHelpContext, AddHelpKey, a dialog's buttons with Help, the help property of a form, a
 // helpContext default, a menu entry's "HelpContext"), and the numbers that the tables of
-// transformations, relativizations, file formats and hint dialogs hold.
+// transformations, relativizations, file formats and hint dialogs hold, and the 2-D graph's
+// table of its windows' help pages.
 std::map<int, std::string> ContextsInCode() {
   std::map<int, std::string> found;
   const QRegularExpression patterns[] = {
@@ -83,6 +85,8 @@ std::map<int, std::string> ContextsInCode() {
         }
     }
   }
+  for (const fw::graph::GraphHelpPage& p : fw::graph::kGraphHelpPages)
+    found.emplace(p.context, std::string(p.form));
   using namespace fw::dialogs;
   for (int tag = 1; tag <= 5; ++tag)
     if (const TransformationInfo* t = TransformationOf(tag)) found.emplace(t->helpContext, t->name);

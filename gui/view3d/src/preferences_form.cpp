@@ -175,7 +175,8 @@ TOrdination3DGraphOptionsForm::TOrdination3DGraphOptionsForm(TOrdination3DForm& 
   groups->layout()->addWidget(groupsButton_);
   connect(groupsButton_, &QPushButton::clicked, this, [this] {
     HidePopups();
-    graph::TLegendSymbolOrderForm form(services_.GraphOptions().GraphOptions, this);
+    graph::TLegendSymbolOrderForm form(services_.GraphOptions().GraphOptions, this,
+                                       [this](int c) { services_.ShowHelp(c); });
     form.setWindowTitle(QStringLiteral("Groups Colors"));
     form.SetBackgroundIndex(std::max(0, background_->checkedId()));
     services_.RunDialog(form);

@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTest>
 
 #include "fenwix/model/startin.h"
 
@@ -16,6 +17,19 @@ QApplication& App() {
                                  ? static_cast<QApplication*>(QApplication::instance())
                                  : new QApplication(argc, argv);
   return *app;
+}
+
+bool PressKey(QWidget& window, Qt::Key key) {
+  QWidget* top = window.window();
+  top->show();
+  top->activateWindow();
+  // The window itself active, not only sharing its parent's activation as a dialog does.
+  if (!QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 2000)) return false;
+  QWidget* target = QApplication::focusWidget();
+  if (!target || target->window() != top) target = top;
+  QTest::keyClick(target, key);
+  QApplication::processEvents();
+  return true;
 }
 
 int FakeMessages::Show(const QString& text, fw::gui::MsgIcon icon, fw::gui::MsgButtons buttons,

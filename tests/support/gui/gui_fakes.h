@@ -60,6 +60,11 @@ struct FakeDialogs final : fw::gui::DialogFactory {
 // Presses OK (as a click) and returns what the dialog's modal result became.
 int PressOk(QDialog& dialog);
 
+// Presses `key` in `window` as a user does: the window shown and active, the key sent to the
+// widget with the focus, through the window system's shortcuts first. False when the window
+// could not be made active.
+bool PressKey(QWidget& window, Qt::Key key);
+
 // Records the help contexts asked for.
 struct FakeHelp final : fw::gui::HelpService {
   std::vector<int> contexts;

@@ -36,6 +36,10 @@ bool labelWritten(int k, int intervals, bool everyOther) {
 
 std::string FormatR3(float r) { return PadLeft(FormatFloat("#.000", r), 6); }
 
+std::string TauCaption(const KendallResult& tau) {
+  return tau.aborted ? std::string(kTauStopped) : "tau =" + FormatR3(tau.Tau);
+}
+
 OverlayStatistics ComputeOverlayStatistics(const OrdinationGraph& g,
                                            std::span<const MatrixRow> matrix, int column,
                                            const std::string& name, const AbortPoll& abort) {
@@ -54,9 +58,9 @@ OverlayStatistics ComputeOverlayStatistics(const OrdinationGraph& g,
   s.TauY = KendallTau(values, vy, abort);
   s.Captions[0] = name;
   s.Captions[3] = "r =" + FormatR3(s.X.R);
-  s.Captions[4] = "tau =" + FormatR3(s.TauX.Tau);
+  s.Captions[4] = TauCaption(s.TauX);
   s.Captions[6] = "r =" + FormatR3(s.Y.R);
-  s.Captions[7] = "tau =" + FormatR3(s.TauY.Tau);
+  s.Captions[7] = TauCaption(s.TauY);
   return s;
 }
 

@@ -42,8 +42,10 @@ QPushButton* DialogHelpButton(QDialog& dialog);
 int DialogHelpContext(const QDialog& dialog);
 
 // OK, Cancel and Help in a row for `dialog`, which keeps `helpContext`; OK is the
-// default button, so Enter acts as OK.
+// default button, so Enter acts as OK, and F1 presses Help.
 QDialogButtonBox* OkCancelHelpButtons(QDialog* dialog, int helpContext);
+// The dialog's Help button (and so its F1) asks `showHelp` for the dialog's help context.
+void ConnectHelpButton(QDialog& dialog, const std::function<void(int helpContext)>& showHelp);
 
 // "Select Grouping Variable": one of the categorical variables of the second matrix.
 class TColorGroupForm : public QDialog {

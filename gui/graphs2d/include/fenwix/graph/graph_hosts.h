@@ -84,6 +84,11 @@ struct MatrixFacts {
 // reserved file name's warning, whose Yes chooses another file and whose Cancel gives up.
 enum class Question { ErrorYesNo, InformationYesNo, ReservedName, WarningYesNo };
 
+// How the questions before a statistics report ended: the run description cancelled, the
+// save question over an unsaved result cancelled, or the report goes on with the earlier
+// result kept (saved, appended, or nothing unsaved) or discarded.
+enum class ResultStart { Cancelled, SaveCancelled, Kept, Discarded };
+
 // What every result window needs of the program around it (message boxes, file dialogs,
 // dialogs, help, fonts, printing, the output settings, the busy cursor); the host
 // answers all of it.
@@ -134,11 +139,11 @@ class GraphWindowHost : public ResultWindowHost {
   virtual model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() = 0;
 
   // The working folder (ending in "/") holds RESULT.TXT. Before a report: the run
-  // description asked under `title`, then the save question over an unsaved result
-  // (false when either is cancelled). After it: RESULT.TXT shown in the Result window,
-  // with the end-of-analysis beep when the preferences ask for it.
+  // description asked under `title`, then the save question over an unsaved result. After it:
+  // RESULT.TXT shown in the Result window, with the end-of-analysis beep when the preferences ask
+  // for it.
   virtual std::string WorkingFolder() const = 0;
-  virtual bool BeginResult(const std::string& title) = 0;
+  virtual ResultStart BeginResult(const std::string& title) = 0;
   virtual void ResultWritten() = 0;
   virtual void SecondMatrixRewritten() = 0;  // its file was rewritten: its window reads it again
   // Unsaved edits of the second matrix settled (saved or dropped by the user) before its

@@ -269,10 +269,12 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   void FinishStatistics(bool save);
   // The progress line over the window: its caption, the gauge when asked, and Abort.
   void ShowStatisticsPanel(const QString& caption, bool gauge);
+  // The save dialog until a name that is not reserved is chosen; false when cancelled.
   bool SaveScoresFileName(int tag, const char* filter, const char* ext, std::string& file);
-  // The save dialog until a name that is not reserved is chosen; none when cancelled.
-  // The kit's abort poll, which no output drawing answers: an output is never interrupted.
-  AbortPoll Poll();
+  // The start of a long loop: the abort request is cleared (an Esc or Abort of an earlier
+  // loop stops nothing later), and the kit's poll for a new one is handed back; no output
+  // drawing answers it, so an output is never interrupted.
+  AbortPoll StartAbortableLoop();
   bool SecondMatrixOpen() const { return host_.Matrix(1).Open; }
   text::SheetText RowEntity() const { return host_.Matrix(0).RowEntity; }
   text::SheetText ColEntity() const { return host_.Matrix(0).ColEntity; }

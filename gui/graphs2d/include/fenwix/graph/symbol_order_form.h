@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 namespace fw::model {
 struct TGraphOptions;
@@ -17,7 +18,9 @@ namespace fw::graph {
 class TLegendSymbolOrderForm : public QDialog {
  public:
   static constexpr int kSlots = 32;
-  TLegendSymbolOrderForm(model::TGraphOptions& options, QWidget* parent = nullptr);
+  // Help and F1 ask `showHelp` for the dialog's page.
+  TLegendSymbolOrderForm(model::TGraphOptions& options, QWidget* parent,
+                         std::function<void(int helpContext)> showHelp);
 
   // The calling dialog's "Background Color" choice (0 white, 1 gray, 2 black, 3 navy), set before
   // showing.

@@ -9,6 +9,7 @@
 #include "fenwix/kit/help_service.h"
 #include "fenwix/kit/seams.h"
 
+class QFileDialog;
 class QIcon;
 
 namespace fw::gui {
@@ -28,12 +29,24 @@ class QtMessageService final : public MessageService {
 // taken as it is; a dialog without types gives its defaultExt.
 QString DefaultSuffix(const FileDialogSpec& spec, int pair);
 
+// The open and save dialogs. A dialog with a help context has a Help button, and F1 in it,
+// that ask `help` for that context's page.
 class QtFileChooser final : public FileChooser {
  public:
+  explicit QtFileChooser(HelpService* help = nullptr) : help_(help) {}
+  void SetHelp(HelpService* help) { help_ = help; }
   std::optional<QString> Open(const FileDialogSpec& spec) override;
   std::optional<QString> Save(const FileDialogSpec& spec) override;
   std::optional<FileChoice> SaveTyped(const FileDialogSpec& spec) override;
+
+ private:
+  HelpService* help_;
 };
+
+// The dialog that QtFileChooser runs for `spec`, made but not shown (open or save as asked),
+// with its Help button and F1 when the spec has a help context and `help` is given.
+std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogSpec& spec, bool save,
+                                            HelpService* help);
 
 class ExecDialogFactory final : public DialogFactory {
  public:

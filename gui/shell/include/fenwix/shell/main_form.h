@@ -303,6 +303,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // ---- Unsaved-work guards, saving, appending and closing (save_close.cpp).
   int CkModifiedOK(ChildKind kind);  // the save question's result; 1 when the window is not open
   bool AnswerSaveQuestion(ChildKind kind, bool edit);  // false on Cancel
+  // The answer to the last save question (mrOk, mrAppend, mrDiscard or mrCancel); mrNone
+  // until one is asked.
+  int LastSaveAnswer = 0;
   bool SaveAs(ChildKind kind);
   // The edited matrix to its own file (Save As for a new one); false when nothing was written.
   bool SaveMatrix(ChildKind kind);

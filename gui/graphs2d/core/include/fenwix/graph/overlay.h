@@ -36,6 +36,11 @@ using OverlayCaptions = std::array<std::string, kOverlayLabelCount>;
 // r formatted "#.000" and padded on the left to 6 characters.
 std::string FormatR3(float r);
 
+// The caption of a Kendall tau: "tau =" and its value, or, when its loop was stopped (Esc,
+// Abort), that it was stopped: a tau cut short is no value.
+inline constexpr const char* kTauStopped = "tau = stopped";
+std::string TauCaption(const KendallResult& tau);
+
 struct OverlayStatistics {
   CorrelationResult X, Y;  // the variable on the horizontal / vertical axis
   KendallResult TauX, TauY;
