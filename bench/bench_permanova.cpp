@@ -55,12 +55,10 @@ const Data& data() {
 // The engine's work after reading: squared distances, then the permutation test.
 double analyse(int threads) {
   const Data& d = data();
-  fw::eng::PackedDistances dist;
+  fw::eng::PackedSquares dist;
   std::string name;
-  fw::eng::DistanceOptions opt;
-  opt.square = true;
-  fw::eng::computeDistances(fw::eng::DistanceMeasure::Sorensen,
-                            fw::eng::DataView::rowMajor(d.x, kUnits, kSpecies), opt, dist, name);
+  fw::eng::computeSquares(fw::eng::DistanceMeasure::Sorensen,
+                          fw::eng::DataView::rowMajor(d.x, kUnits, kSpecies), {}, dist, name);
   std::vector<std::int32_t> labels = d.groups;
   fw::eng::RandomState random;
   std::int32_t seed = -1234;

@@ -14,7 +14,7 @@ fw_add_engine(PERMANOVA
   LIBS fw_permanova)
 
 fw_add_gtest(permanova_kernel_tests
-  SOURCES tests/permanova_kernel_test.cpp
+  SOURCES tests/permanova_kernel_test.cpp tests/permanova_ties_test.cpp
   LIBS fw_permanova)
 target_include_directories(permanova_kernel_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 

@@ -164,12 +164,24 @@ bool store(double exact, const DistanceOptions& o, float& d, EngineError& err) {
   return true;
 }
 
+// The square of a pair's distance in double precision from its sum `s` and its distance
+// `exact`: for the measures whose distance is the root of a sum of squares, that sum
+// itself, so that squares of data in whole numbers stay whole.
 template <M Measure>
-void pairLoop(const Prepared& w, const DistanceOptions& o, int emptyCode, PackedDistances& out,
-              std::string& name, const StepTick& tick, EngineError& err) {
+double exactSquare(double s, double exact) {
+  if constexpr (Measure == M::Euclidean || Measure == M::RelativeEuclidean ||
+                Measure == M::ChiSquared)
+    return s;
+  return exact * exact;
+}
+
+// Stores every pair's distance into `values` (as single precision holds it) and, when
+// `squares` is set, its square in double precision (exactSquare); either may be null.
+template <M Measure>
+void pairLoop(const Prepared& w, const DistanceOptions& o, int emptyCode, float* values,
+              double* squares, std::string& name, const StepTick& tick, EngineError& err) {
   const int n = w.n;
   std::vector<double> acc(static_cast<std::size_t>(n));
-  std::span<float> values = out.values();
   const bool full = o.form == DistanceForm::Full;
   const int first = full ? 0 : 1;
   const int last = full ? n - 2 : n - 1;
@@ -189,7 +201,9 @@ void pairLoop(const Prepared& w, const DistanceOptions& o, int emptyCode, Packed
       }
       float d = 0.0f;
       if (!store<Measure>(exact, o, d, err)) return;
-      values[i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i)] = d;
+      const std::size_t at = i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i);
+      if (values) values[at] = d;
+      if (squares) squares[at] = exactSquare<Measure>(acc[j], exact);
     }
   }
 }
@@ -305,10 +319,13 @@ std::vector<float> PackedDistances::toSquare() const {
   return d;
 }
 
-EngineError computeDistances(DistanceMeasure measure, const DataView& data,
-                             const DistanceOptions& options, PackedDistances& out,
-                             std::string& name, std::span<const std::string> variableNames,
-                             const StepTick& tick) {
+namespace {
+
+// Every pair's distance into `out` (null: none kept) and, when `squares` is set, its
+// square in double precision into it (room for every pair).
+EngineError compute(DistanceMeasure measure, const DataView& data, const DistanceOptions& options,
+                    PackedDistances* out, double* squares, std::string& name,
+                    std::span<const std::string> variableNames, const StepTick& tick) {
   EngineError err;
   name.assign(kMeasureNameWidth, ' ');
   const int n = data.items;
@@ -321,7 +338,8 @@ EngineError computeDistances(DistanceMeasure measure, const DataView& data,
   const int emptyCode = full && options.itemsAreColumns ? kErrEmptyColumn : kErrEmptyRow;
   const float diagonal = full && measure == M::Correlation && options.similarity ? 1.0f : 0.0f;
   try {
-    out = PackedDistances(n, diagonal);
+    if (out) *out = PackedDistances(n, diagonal);
+    float* values = out ? out->values().data() : nullptr;
     Prepared w;
     std::vector<float> copy;
     if (data.itemsContiguous()) {
@@ -338,28 +356,28 @@ EngineError computeDistances(DistanceMeasure measure, const DataView& data,
     if (err) return err;
     switch (measure) {
       case M::Sorensen:
-        pairLoop<M::Sorensen>(w, options, emptyCode, out, name, tick, err);
+        pairLoop<M::Sorensen>(w, options, emptyCode, values, squares, name, tick, err);
         break;
       case M::RelativeSorensen:
-        pairLoop<M::RelativeSorensen>(w, options, emptyCode, out, name, tick, err);
+        pairLoop<M::RelativeSorensen>(w, options, emptyCode, values, squares, name, tick, err);
         break;
       case M::Jaccard:
-        pairLoop<M::Jaccard>(w, options, emptyCode, out, name, tick, err);
+        pairLoop<M::Jaccard>(w, options, emptyCode, values, squares, name, tick, err);
         break;
       case M::Euclidean:
-        pairLoop<M::Euclidean>(w, options, emptyCode, out, name, tick, err);
+        pairLoop<M::Euclidean>(w, options, emptyCode, values, squares, name, tick, err);
         break;
       case M::RelativeEuclidean:
-        pairLoop<M::RelativeEuclidean>(w, options, emptyCode, out, name, tick, err);
+        pairLoop<M::RelativeEuclidean>(w, options, emptyCode, values, squares, name, tick, err);
         break;
       case M::Correlation:
-        pairLoop<M::Correlation>(w, options, emptyCode, out, name, tick, err);
+        pairLoop<M::Correlation>(w, options, emptyCode, values, squares, name, tick, err);
         break;
       case M::ChiSquared:
-        pairLoop<M::ChiSquared>(w, options, emptyCode, out, name, tick, err);
+        pairLoop<M::ChiSquared>(w, options, emptyCode, values, squares, name, tick, err);
         break;
       case M::SquaredEuclidean:
-        pairLoop<M::SquaredEuclidean>(w, options, emptyCode, out, name, tick, err);
+        pairLoop<M::SquaredEuclidean>(w, options, emptyCode, values, squares, name, tick, err);
         break;
       default: {
         // An unknown code fails only once a pair is reached (not with fewer than two items).
@@ -374,6 +392,37 @@ EngineError computeDistances(DistanceMeasure measure, const DataView& data,
   } catch (const std::bad_alloc&) {
     err.set(kErrMemory);
   }
+  return err;
+}
+
+}  // namespace
+
+EngineError computeDistances(DistanceMeasure measure, const DataView& data,
+                             const DistanceOptions& options, PackedDistances& out,
+                             std::string& name, std::span<const std::string> variableNames,
+                             const StepTick& tick) {
+  return compute(measure, data, options, &out, nullptr, name, variableNames, tick);
+}
+
+PackedSquares::PackedSquares(int n)
+    : n_(n < 0 ? 0 : n),
+      values_(n_ < 2 ? 0 : static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_ - 1) / 2,
+              0.0) {}
+
+EngineError computeSquares(DistanceMeasure measure, const DataView& data,
+                           const DistanceOptions& options, PackedSquares& out, std::string& name,
+                           std::span<const std::string> variableNames, const StepTick& tick) {
+  DistanceOptions o = options;
+  o.square = true;
+  EngineError err;
+  try {
+    out = PackedSquares(data.fits() ? data.items : 0);
+  } catch (const std::bad_alloc&) {
+    err.set(kErrMemory);
+    return err;
+  }
+  err = compute(measure, data, o, nullptr, out.values().data(), name, variableNames, tick);
+  if (err) out = PackedSquares();
   return err;
 }
 

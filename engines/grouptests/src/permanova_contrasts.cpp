@@ -139,7 +139,7 @@ EngineError Contrasts::block(const Block& b) {
   const std::size_t m = static_cast<std::size_t>(std::max(b.rowsPerPair, 0));
   std::vector<int> selected(m);
   std::vector<std::int32_t> subA(m), subB(twoFactors ? m : 0), sorted(m);
-  fw::eng::PackedDistances sub(static_cast<int>(m));
+  fw::eng::PackedSquares sub(static_cast<int>(m));
   const std::size_t rows = in_.groupsA.size();
   for (int i = 1; i <= levels; ++i) {
     for (int j = i + 1; j <= levels; ++j) {
@@ -164,7 +164,7 @@ EngineError Contrasts::block(const Block& b) {
           subA[k] = contrasted[r];
         }
         for (std::size_t q = 0; q < k; ++q)
-          sub.values()[fw::eng::PackedDistances::index(static_cast<int>(k), static_cast<int>(q))] =
+          sub.values()[fw::eng::PackedSquares::index(static_cast<int>(k), static_cast<int>(q))] =
               (*in_.d)(static_cast<int>(r), selected[q]);
       }
       PermInput pin;

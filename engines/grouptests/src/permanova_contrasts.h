@@ -19,7 +19,7 @@ namespace fw::grp::permanova {
 
 struct ContrastInput {
   Design design = Design::OneWay;
-  const fw::eng::PackedDistances* d = nullptr;
+  const fw::eng::PackedSquares* d = nullptr;
   // The unpermuted group numbers 1..a and 1..b of every row (B empty one-way).
   std::span<const std::int32_t> groupsA, groupsB;
   // The user's code of each group number (code of group k at k - 1), as the pair lines

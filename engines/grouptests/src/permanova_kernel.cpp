@@ -2,16 +2,19 @@
 #include "permanova_kernel.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "fenwix/engine/ties.h"
 
 namespace fw::grp::permanova {
 
 namespace {
 
-using fw::eng::PackedDistances;
+using fw::eng::PackedSquares;
 
 // The first value of row j of the packed lower triangle: d(j, 0), d(j, 1), ...
-const float* packedRow(const PackedDistances& d, int j) {
-  return j == 0 ? d.values().data() : d.values().data() + PackedDistances::index(j, 0);
+const double* packedRow(const PackedSquares& d, int j) {
+  return j == 0 ? d.values().data() : d.values().data() + PackedSquares::index(j, 0);
 }
 
 // The rows of each level 1..groups of `labels` in row order: level L holds
@@ -79,9 +82,9 @@ Layout layoutOf(Design design, int rows, int a, int b) {
   return l;
 }
 
-double pairTotal(const PackedDistances& d) {
+double pairTotal(const PackedSquares& d) {
   double sum = 0.0;
-  for (float v : d.values()) sum += v;
+  for (double v : d.values()) sum += v;
   return sum;
 }
 
@@ -91,7 +94,7 @@ PairSums::PairSums(int rows, int groups)
       fill_(start_.size()),
       cells_(members_.size()) {}
 
-double PairSums::within(const PackedDistances& d, std::span<const std::int32_t> labels) {
+double PairSums::within(const PackedSquares& d, std::span<const std::int32_t> labels) {
   const int rows = static_cast<int>(labels.size());
   std::fill(start_.begin(), start_.end(), 0);
   for (std::int32_t l : labels) ++start_[static_cast<std::size_t>(l) + 1];
@@ -101,7 +104,7 @@ double PairSums::within(const PackedDistances& d, std::span<const std::int32_t> 
   double sum = 0.0;
   for (int j = 0; j < rows; ++j) {
     const std::int32_t l = labels[static_cast<std::size_t>(j)];
-    const float* row = packedRow(d, j);
+    const double* row = packedRow(d, j);
     const std::int32_t* m = members_.data();
     for (std::int32_t k = start_[l], end = fill_[l]; k < end; ++k) sum += row[m[k]];
     members_[static_cast<std::size_t>(fill_[l]++)] = j;
@@ -109,13 +112,13 @@ double PairSums::within(const PackedDistances& d, std::span<const std::int32_t> 
   return sum;
 }
 
-double PairSums::withinCells(const PackedDistances& d, std::span<const std::int32_t> labelsA,
+double PairSums::withinCells(const PackedSquares& d, std::span<const std::int32_t> labelsA,
                              std::span<const std::int32_t> labelsB, int gb) {
   for (std::size_t i = 0; i < labelsA.size(); ++i) cells_[i] = (labelsA[i] - 1) * gb + labelsB[i];
   return within(d, std::span<const std::int32_t>(cells_.data(), labelsA.size()));
 }
 
-Evaluation evaluate(const Layout& l, double sst, const PackedDistances& d,
+Evaluation evaluate(const Layout& l, double sst, const PackedSquares& d,
                     std::span<const std::int32_t> labelsA, std::span<const std::int32_t> labelsB,
                     PairSums& sums) {
   Evaluation e;
@@ -160,6 +163,29 @@ Evaluation evaluate(const Layout& l, double sst, const PackedDistances& d,
     for (int k = 0; k < l.terms; ++k) e.f[k] = e.ms[k] / e.msr;
   }
   return e;
+}
+
+// How far rounding can move term k's ratio F = (df_d / df_k) SS_k / SS_d. Every sum of
+// squares is the total (SST) or a within-groups sum (never above it) or a sum or
+// difference of a few of them, each a sum of non-negative squared distances and so
+// carrying the rounding of its terms relative to itself, at most that of SST. Rounding
+// of r SST in SS_k and SS_d moves F by up to r SST (df_d / df_k + |F|) / |SS_d|; the
+// factor of r is the scale of the ratio. A ratio near zero, the difference of nearly
+// equal sums, thus gets the rounding of those sums, not a fraction of its own size.
+double ratioScale(const Layout& l, double sst, const Evaluation& e, int k) {
+  const std::size_t t = static_cast<std::size_t>(k);
+  const bool overB = isNested(l.design) && k == 0;  // the higher level against B
+  const double den = overB ? e.ss[1] : e.ssr;
+  const double dfDen = overB ? l.df[1] : l.dfResidual;
+  return sst * (dfDen / l.df[t] + std::fabs(e.f[t])) / std::fabs(den);
+}
+
+bool reachesObserved(const Layout& l, double sst, const Evaluation& run, const Evaluation& observed,
+                     int k) {
+  const double scale = std::max(ratioScale(l, sst, run, k), ratioScale(l, sst, observed, k));
+  return fw::eng::atLeastObserved(run.f[static_cast<std::size_t>(k)],
+                                  observed.f[static_cast<std::size_t>(k)], scale,
+                                  fw::eng::kSingleDataTolerance);
 }
 
 ShuffleWork::ShuffleWork(int rows, int cells) {

@@ -56,7 +56,7 @@ struct Evaluation {
 };
 
 // Sum of d(i, j) over all pairs of rows.
-double pairTotal(const fw::eng::PackedDistances& d);
+double pairTotal(const fw::eng::PackedSquares& d);
 
 // Sums of squared distances within groups, with scratch for one thread. The pairs are
 // added in one double accumulator in an order fixed by the partition alone (the later
@@ -67,9 +67,9 @@ class PairSums {
  public:
   PairSums(int rows, int groups);
   // Over the pairs with equal labels; labels run 1..groups.
-  double within(const fw::eng::PackedDistances& d, std::span<const std::int32_t> labels);
+  double within(const fw::eng::PackedSquares& d, std::span<const std::int32_t> labels);
   // Over the pairs that agree in both labels (the same cell); B's labels run 1..gb.
-  double withinCells(const fw::eng::PackedDistances& d, std::span<const std::int32_t> labelsA,
+  double withinCells(const fw::eng::PackedSquares& d, std::span<const std::int32_t> labelsA,
                      std::span<const std::int32_t> labelsB, int gb);
 
  private:
@@ -78,9 +78,19 @@ class PairSums {
 
 // The analysis of variance of the grouping `labelsA`, `labelsB` (B unused one-way);
 // `sst` is the total sum of squares, pairTotal / rows.
-Evaluation evaluate(const Layout& layout, double sst, const fw::eng::PackedDistances& d,
+Evaluation evaluate(const Layout& layout, double sst, const fw::eng::PackedSquares& d,
                     std::span<const std::int32_t> labelsA, std::span<const std::int32_t> labelsB,
                     PairSums& sums);
+
+// Whether term k's ratio in `run` reaches the observed one: larger, or equal up to the
+// rounding the sums of squares carry. Squared distances computed in double from data
+// held in single precision carry the data's rounding, at most kSingleDataTolerance of
+// the total sum of squares `sst` in every sum of squares; the ratios are compared
+// within what that rounding can move them (ratioScale), so arrangements that tie in
+// exact arithmetic reach the observed ratio at every scale of the data.
+double ratioScale(const Layout& layout, double sst, const Evaluation& e, int k);
+bool reachesObserved(const Layout& layout, double sst, const Evaluation& run,
+                     const Evaluation& observed, int k);
 
 // Work vectors of the shuffles for `rows` rows and up to `cells` cells (a b),
 // made once per analysis.

@@ -307,13 +307,13 @@ void permanova(RunContext& ctx) {
   writeGroupsAndMatrix(ctx.result, A.name, twoFactors ? B.name : std::string(), x.nrows, x.arows,
                        x.ncols, x.acols);
   if (!ctx.update(kCaptionDistances)) return;
-  DistanceOptions dopt;
-  dopt.square = true;
-  PackedDistances d;
+  // The squares in double precision as the sums give them: sums of squares that tie in
+  // exact arithmetic stay within the data's rounding of each other.
+  PackedSquares d;
   std::string measureName;
-  if (EngineError e = computeDistances(static_cast<DistanceMeasure>(s.measure),
-                                       DataView::rowMajor(x.xmat, x.nrows, x.ncols), dopt, d,
-                                       measureName, x.colname, gaugeTick(ctx.progress())))
+  if (EngineError e = computeSquares(static_cast<DistanceMeasure>(s.measure),
+                                     DataView::rowMajor(x.xmat, x.nrows, x.ncols), {}, d,
+                                     measureName, x.colname, gaugeTick(ctx.progress())))
     return ctx.fail(e);
   writeMeasure(ctx.result, measureName);
   const std::string colLabel = x.acols;

@@ -12,7 +12,6 @@
 
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/parallel.h"
-#include "fenwix/engine/ties.h"
 
 namespace fw::grp::permanova {
 
@@ -59,6 +58,7 @@ class PermTest {
   EngineError loop(Loop loop);
   EngineError checkResidual(const Evaluation& e, std::int64_t r, Loop loop);
   void record(const Evaluation& e, std::int64_t r, Loop loop);
+  bool reaches(const Evaluation& e, int k) const;
 
   const PermInput& in_;
   const PermServices& s_;
@@ -167,6 +167,11 @@ EngineError PermTest::checkResidual(const Evaluation& e, std::int64_t r, Loop lo
   return {};
 }
 
+// Run r's ratio of term k reaches the observed one.
+bool PermTest::reaches(const Evaluation& e, int k) const {
+  return reachesObserved(out_.layout, out_.sst, e, out_.observed, k);
+}
+
 // Stores run r's ratios and counts those that reach the observed ones; the observed
 // row counts itself.
 void PermTest::record(const Evaluation& e, std::int64_t r, Loop loop) {
@@ -174,7 +179,7 @@ void PermTest::record(const Evaluation& e, std::int64_t r, Loop loop) {
   double* row = out_.frun.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(l.terms);
   if (loop == Loop::Second) {
     row[0] = e.f[0];
-    if (r == 0 || fw::eng::atLeastObserved(e.f[0], out_.observed.f[0])) ++out_.nge[0];
+    if (r == 0 || reaches(e, 0)) ++out_.nge[0];
     return;
   }
   if (r == 0) {
@@ -186,14 +191,13 @@ void PermTest::record(const Evaluation& e, std::int64_t r, Loop loop) {
   const int firstTested = l.design == Design::OneWay || l.design == Design::Factorial ? 0 : 1;
   for (int k = 0; k < l.terms; ++k) {
     row[k] = e.f[k];
-    if (k >= firstTested && (r == 0 || fw::eng::atLeastObserved(e.f[k], out_.observed.f[k])))
-      ++out_.nge[k];
+    if (k >= firstTested && (r == 0 || reaches(e, k))) ++out_.nge[k];
   }
 }
 
 EngineError PermTest::loop(Loop loop) {
   fw::eng::ProgressSink& progress = *s_.progress;
-  const fw::eng::PackedDistances& d = *in_.d;
+  const fw::eng::PackedSquares& d = *in_.d;
   const Layout& l = out_.layout;
   const auto gaugeAt = [&](std::int64_t r) {
     return fw::eng::GAUGEPOS(1, runs_, r, lastPos_, progress);

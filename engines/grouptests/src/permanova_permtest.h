@@ -22,7 +22,7 @@ namespace fw::grp::permanova {
 
 struct PermInput {
   Design design = Design::OneWay;
-  const fw::eng::PackedDistances* d = nullptr;
+  const fw::eng::PackedSquares* d = nullptr;
   // Group numbers 1..a and 1..b of every row, permuted in place: on return they are
   // as the last randomization left them. B is not used by the one-way design.
   std::span<std::int32_t> labelsA, labelsB;

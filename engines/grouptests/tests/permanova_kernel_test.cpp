@@ -23,21 +23,21 @@
 namespace {
 
 using namespace fw::grp::permanova;
-using fw::eng::PackedDistances;
+using fw::eng::PackedSquares;
 using fw::eng::RandomState;
 using Labels = std::vector<std::int32_t>;
 
 // Squared differences of the values of one variable.
-PackedDistances squaredLine(const std::vector<double>& x) {
+PackedSquares squaredLine(const std::vector<double>& x) {
   const int n = static_cast<int>(x.size());
-  PackedDistances d(n);
+  PackedSquares d(n);
   for (int i = 1; i < n; ++i)
     for (int j = 0; j < i; ++j)
-      d.values()[PackedDistances::index(i, j)] = static_cast<float>((x[i] - x[j]) * (x[i] - x[j]));
+      d.values()[PackedSquares::index(i, j)] = (x[i] - x[j]) * (x[i] - x[j]);
   return d;
 }
 
-Evaluation evaluateAll(Design design, const PackedDistances& d, const Labels& a, const Labels& b,
+Evaluation evaluateAll(Design design, const PackedSquares& d, const Labels& a, const Labels& b,
                        int ga, int gb) {
   const Layout l = layoutOf(design, d.items(), ga, gb);
   PairSums sums(d.items(), ga * gb);
@@ -103,7 +103,7 @@ const std::vector<HandCase>& handCases() {
 TEST(PermanovaKernel, DesignsMatchHandWorkedAnalyses) {
   for (const HandCase& c : handCases()) {
     SCOPED_TRACE(c.name);
-    const PackedDistances d = squaredLine(c.x);
+    const PackedSquares d = squaredLine(c.x);
     const Layout l = layoutOf(c.design, d.items(), c.ga, c.gb);
     const Evaluation e = evaluateAll(c.design, d, c.a, c.b, c.ga, c.gb);
     ASSERT_EQ(l.terms + 1, static_cast<int>(c.df.size()));
@@ -120,7 +120,7 @@ TEST(PermanovaKernel, DesignsMatchHandWorkedAnalyses) {
 TEST(PermanovaKernel, TotalAndWithinSumsAgreeWithADirectDoubleLoop) {
   const std::vector<double> x = {0.5, 3, 1.25, 7, 2, 9.5, 4, 6};
   const Labels labels = {2, 1, 3, 2, 1, 3, 3, 2};
-  const PackedDistances d = squaredLine(x);
+  const PackedSquares d = squaredLine(x);
   double within = 0, total = 0;
   for (int j = 1; j < 8; ++j)
     for (int i = 0; i < j; ++i) {
@@ -225,7 +225,7 @@ TEST(PermanovaKernel, WholeCellShuffleKeepsCellsTogetherAndRenumbersB) {
   Labels a = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
   Labels b = {1, 1, 2, 2, 1, 1, 2, 2, 1, 1, 2, 2};
   const std::vector<double> x = {0, 1, 5, 6, 20, 22, 9, 8, 40, 41, 30, 33};
-  const PackedDistances d = squaredLine(x);
+  const PackedSquares d = squaredLine(x);
   const double ssr = evaluateAll(Design::MixedNested, d, a, b, 3, 2).ssr;
   RandomState r;
   std::int32_t seed = -12;
@@ -255,7 +255,7 @@ TEST(PermanovaKernel, WholeCellShuffleKeepsSpreadOutCellsWhole) {
   Labels a = {1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2};
   Labels b = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3};
   const std::vector<double> x = {0, 10, 20, 1, 12, 23, 5, 30, 60, 7, 33, 62};
-  const PackedDistances d = squaredLine(x);
+  const PackedSquares d = squaredLine(x);
   const double ssr = evaluateAll(Design::MixedNested, d, a, b, 2, 3).ssr;
   RandomState r;
   std::int32_t seed = -31;
@@ -313,8 +313,8 @@ struct TestRun {
   PermOutcome o;
 };
 
-TestRun runTest(Design design, const PackedDistances& d, Labels a, Labels b, int ga, int gb,
-                int runs, int threads, Sink& sink) {
+TestRun runTest(Design design, const PackedSquares& d, Labels a, Labels b, int ga, int gb, int runs,
+                int threads, Sink& sink) {
   PermInput in;
   in.design = design;
   in.d = &d;
@@ -333,7 +333,7 @@ TestRun runTest(Design design, const PackedDistances& d, Labels a, Labels b, int
 TEST(PermanovaPermtest, OneWayFollowsTheDrawOrderOfASerialRun) {
   const std::vector<double> x = {0, 1, 2, 3, 6, 7, 8, 9, 15, 16, 17, 19};
   const Labels a = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
-  const PackedDistances d = squaredLine(x);
+  const PackedSquares d = squaredLine(x);
   const int runs = 199;
   Sink sink(4321);
   const TestRun got = runTest(Design::OneWay, d, a, {}, 3, 1, runs, 4, sink);
@@ -371,7 +371,7 @@ TEST(PermanovaPermtest, OneWayFollowsTheDrawOrderOfASerialRun) {
 TEST(PermanovaPermtest, ThreadCountChangesNothing) {
   const std::vector<double> x = {0, 1, 5, 6, 20, 22, 9,  8, 40, 41, 30, 33,
                                  2, 4, 7, 1, 21, 25, 12, 9, 38, 45, 31, 30};
-  const PackedDistances d = squaredLine(x);
+  const PackedSquares d = squaredLine(x);
   // 24 rows: A 1..3 in blocks of 8, B 1..2 (cells of 4 rows, stored together), blocks 1..8
   // with one row of each of 3 groups.
   Labels a(24), b(24), blocks(24), groups(24);
@@ -411,7 +411,7 @@ TEST(PermanovaPermtest, ThreadCountChangesNothing) {
 // the observed ratio and p = 1.
 TEST(PermanovaPermtest, EqualRatiosAllReachTheObservedOne) {
   const int n = 6;
-  PackedDistances d(n);
+  PackedSquares d(n);
   std::fill(d.values().begin(), d.values().end(), 2.0f);
   Sink sink(7);
   const TestRun r = runTest(Design::OneWay, d, {1, 1, 1, 2, 2, 2}, {}, 2, 1, 9, 2, sink);
@@ -422,7 +422,7 @@ TEST(PermanovaPermtest, EqualRatiosAllReachTheObservedOne) {
 
 TEST(PermanovaPermtest, NoVarianceWithinGroupsStops) {
   // Three groups of 4 identical rows.
-  const PackedDistances d = squaredLine({1, 1, 1, 1, 5, 5, 5, 5, 9, 9, 9, 9});
+  const PackedSquares d = squaredLine({1, 1, 1, 1, 5, 5, 5, 5, 9, 9, 9, 9});
   Sink sink(3);
   const TestRun r =
       runTest(Design::OneWay, d, {1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}, {}, 3, 1, 9, 1, sink);
@@ -431,9 +431,9 @@ TEST(PermanovaPermtest, NoVarianceWithinGroupsStops) {
 
 // Blocks design with distances that fit no Euclidean space: rows (block, group) (1,1),
 // (1,2), (2,1), (2,2); SSR = (d01 + d23 + d02 + d13 - d03 - d12) / 4.
-PackedDistances blocksFixture(float across) {
-  PackedDistances d(4);
-  const auto set = [&](int i, int j, float v) { d.values()[PackedDistances::index(i, j)] = v; };
+PackedSquares blocksFixture(float across) {
+  PackedSquares d(4);
+  const auto set = [&](int i, int j, float v) { d.values()[PackedSquares::index(i, j)] = v; };
   set(1, 0, 1);
   set(3, 2, 1);
   set(2, 0, 1);
@@ -444,7 +444,7 @@ PackedDistances blocksFixture(float across) {
 }
 
 TEST(PermanovaPermtest, BlocksWarnOnceALoopForANegativeResidual) {
-  const PackedDistances d = blocksFixture(10);  // SSR = (4 - 20) / 4 = -4
+  const PackedSquares d = blocksFixture(10);  // SSR = (4 - 20) / 4 = -4
   Sink sink(11);
   const TestRun r = runTest(Design::Blocks, d, {1, 1, 2, 2}, {1, 2, 1, 2}, 2, 2, 5, 1, sink);
   ASSERT_FALSE(r.err) << r.err.code;
@@ -461,7 +461,7 @@ TEST(PermanovaPermtest, BlocksWarnOnceALoopForANegativeResidual) {
 }
 
 TEST(PermanovaPermtest, BlocksStopOnAZeroResidual) {
-  const PackedDistances d = blocksFixture(2);  // SSR = (4 - 4) / 4 = 0
+  const PackedSquares d = blocksFixture(2);  // SSR = (4 - 4) / 4 = 0
   Sink sink(11);
   const TestRun r = runTest(Design::Blocks, d, {1, 1, 2, 2}, {1, 2, 1, 2}, 2, 2, 5, 1, sink);
   EXPECT_EQ(r.err.code, 245);

@@ -86,6 +86,29 @@ class PackedDistances {
   std::vector<float> values_;
 };
 
+// Squared distances in double precision, packed as PackedDistances (the pair of 0-based
+// items i > j at PackedDistances::index(i, j)).
+class PackedSquares {
+ public:
+  PackedSquares() = default;
+  explicit PackedSquares(int n);
+
+  int items() const { return n_; }
+  std::size_t pairCount() const { return values_.size(); }
+  static std::size_t index(int i, int j) { return PackedDistances::index(i, j); }
+  // Any two 0-based items; the diagonal is 0.
+  double operator()(int i, int j) const {
+    if (i == j) return 0.0;
+    return i > j ? values_[PackedDistances::index(i, j)] : values_[PackedDistances::index(j, i)];
+  }
+  std::span<double> values() { return values_; }
+  std::span<const double> values() const { return values_; }
+
+ private:
+  int n_ = 0;
+  std::vector<double> values_;
+};
+
 struct DistanceOptions {
   DistanceForm form = DistanceForm::Full;
   bool square = false;           // store the square of every distance
@@ -136,5 +159,16 @@ EngineError computeDistances(DistanceMeasure measure, const DataView& data,
                              const DistanceOptions& options, PackedDistances& out,
                              std::string& name, std::span<const std::string> variableNames = {},
                              const StepTick& tick = {});
+
+// The squares of the distances computeDistances gives with `square`, with its checks and
+// errors, held in double precision as the pair's sums give them: for Euclidean, relative
+// Euclidean and chi-squared the sum of squares itself (no root taken and squared back,
+// no rounding to single), so that data in whole numbers give whole squares and sums of
+// squares that tie exactly stay equal; for the other measures the square of the
+// distance before its rounding to single. On a failure `out` holds no items.
+EngineError computeSquares(DistanceMeasure measure, const DataView& data,
+                           const DistanceOptions& options, PackedSquares& out, std::string& name,
+                           std::span<const std::string> variableNames = {},
+                           const StepTick& tick = {});
 
 }  // namespace fw::eng

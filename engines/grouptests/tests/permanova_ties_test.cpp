@@ -1,0 +1,375 @@
+// PERMANOVA's count of arrangements that reach the observed pseudo-F, against an exact
+// enumeration in integer arithmetic. Every arrangement that a design's randomization
+// can draw (all equally likely) is visited once; the exact side forms the sums of
+// squares of integer data as whole numbers over a common denominator and compares the
+// ratios by cross-multiplication, so a tie is an equality. The engine's side takes the
+// same arrangements through its own squared distances (from the data as single
+// precision holds them, at units from 1e-15 to 1e15 and at x 0.0005) and its own rule,
+// and must count the same arrangements. The fixtures are built so that arrangements
+// other than the observed one tie it exactly.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/distance.h"
+#include "permanova_kernel.h"
+
+namespace {
+
+using namespace fw::grp::permanova;
+using Labels = std::vector<std::int32_t>;
+using Rows = std::vector<std::vector<int>>;
+using Wide = __int128;
+
+// dune's units 2 5 6 9 11 14 17 18 19 20 (cover classes of 30 species).
+const Rows kDune10 = {
+    {3, 0, 0, 2, 0, 3, 4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 5, 0, 4, 7, 0, 0, 0, 0, 5, 0, 5, 0, 0, 0},
+    {2, 0, 0, 0, 4, 2, 2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 2, 5, 2, 6, 0, 5, 0, 0, 3, 2, 2, 0, 2, 0},
+    {2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 5, 3, 4, 0, 6, 0, 0, 3, 5, 5, 0, 6, 0},
+    {0, 3, 0, 3, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 4, 4, 2, 0, 4, 5, 0, 2, 2, 0, 2, 0, 3, 0, 2, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 7, 3, 4, 0, 0, 0, 2, 0, 5, 0, 3, 2, 4, 0},
+    {0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 6, 0, 0, 4},
+    {2, 0, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 3, 0, 0, 0, 0, 3, 5, 0, 2, 1, 6, 0},
+    {0, 0, 3, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 5, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 6, 0, 2, 0, 3, 0},
+    {0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 4, 0, 0, 5, 2, 0, 0, 0, 4, 3},
+};
+
+// Whole-number rows whose values repeat, so that many groupings tie.
+const Rows kLine6 = {{0, 1}, {1, 0}, {2, 2}, {3, 1}, {4, 0}, {5, 2}};
+const Rows kLine8 = {{0, 0}, {1, 2}, {2, 1}, {3, 3}, {4, 0}, {5, 2}, {6, 1}, {7, 3}};
+// Four cells of two rows whose centres are the corners of a square: the cells paired
+// along one side tie the cells paired along the other.
+const Rows kCells8 = {{0, 0}, {2, 0}, {4, 0}, {6, 0}, {0, 4}, {2, 4}, {4, 4}, {6, 4}};
+const Rows kBlocks12 = {{1, 0}, {2, 2}, {3, 1}, {2, 0}, {3, 2}, {4, 1},
+                        {1, 2}, {2, 0}, {3, 1}, {2, 2}, {3, 0}, {4, 1}};
+
+// Squared Euclidean distances of whole-number rows, exactly.
+std::vector<std::int64_t> exactSquares(const Rows& x) {
+  const int n = static_cast<int>(x.size());
+  std::vector<std::int64_t> d(static_cast<std::size_t>(n) * (n - 1) / 2);
+  for (int i = 1; i < n; ++i)
+    for (int j = 0; j < i; ++j) {
+      std::int64_t s = 0;
+      for (std::size_t k = 0; k < x[0].size(); ++k) {
+        const std::int64_t t = x[i][k] - x[j][k];
+        s += t * t;
+      }
+      d[fw::eng::PackedDistances::index(i, j)] = s;
+    }
+  return d;
+}
+
+// The sums of squares of a grouping in units of 1 / L (L a multiple of every divisor).
+struct ExactSS {
+  std::vector<Wide> ss;  // terms
+  Wide ssr = 0;
+};
+
+std::int64_t pairSum(const std::vector<std::int64_t>& d, const Labels& key) {
+  std::int64_t s = 0;
+  for (std::size_t i = 1; i < key.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (key[i] == key[j]) s += d[fw::eng::PackedDistances::index(int(i), int(j))];
+  return s;
+}
+
+ExactSS exactAnalysis(const Layout& l, const std::vector<std::int64_t>& d, const Labels& a,
+                      const Labels& b) {
+  const Wide L = Wide(l.rows) * l.n * l.nA * std::max(l.nB, 1);
+  std::int64_t total = 0;
+  for (std::int64_t v : d) total += v;
+  const Wide sst = total * (L / l.rows);
+  Labels cells(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) cells[i] = b.empty() ? a[i] : (a[i] - 1) * l.b + b[i];
+  ExactSS e;
+  switch (l.design) {
+    case Design::OneWay:
+      e.ssr = pairSum(d, a) * (L / l.n);
+      e.ss = {sst - e.ssr};
+      break;
+    case Design::Factorial: {
+      const Wide swA = pairSum(d, a) * (L / l.nA), swB = pairSum(d, b) * (L / l.nB);
+      e.ssr = pairSum(d, cells) * (L / l.n);
+      e.ss = {sst - swA, sst - swB, 0};
+      e.ss[2] = sst - e.ss[0] - e.ss[1] - e.ssr;
+      break;
+    }
+    case Design::MixedNested:
+    case Design::RandomNested: {
+      const Wide swA = pairSum(d, a) * (L / l.nA);
+      e.ssr = pairSum(d, cells) * (L / l.n);
+      e.ss = {sst - swA, 0};
+      e.ss[1] = sst - e.ss[0] - e.ssr;
+      break;
+    }
+    case Design::Blocks: {
+      const Wide swA = pairSum(d, a) * (L / l.nA), swB = pairSum(d, b) * (L / l.nB);
+      e.ss = {sst - swA, sst - swB};
+      e.ssr = sst - e.ss[0] - e.ss[1];
+      break;
+    }
+  }
+  return e;
+}
+
+// Term k's ratio of `run` against the observed: -1, 0 (an exact tie) or 1. The degrees of
+// freedom are the same in both, so the ratios compare as SS_k / SS_den.
+int exactVersus(const Layout& l, const ExactSS& run, const ExactSS& obs, int k) {
+  const bool overB = isNested(l.design) && k == 0;
+  const Wide denR = overB ? run.ss[1] : run.ssr, denO = overB ? obs.ss[1] : obs.ssr;
+  EXPECT_GT(denR, 0);
+  EXPECT_GT(denO, 0);
+  const Wide lhs = run.ss[k] * denO, rhs = obs.ss[k] * denR;
+  return lhs < rhs ? -1 : lhs == rhs ? 0 : 1;
+}
+
+// Every arrangement of `x` that permutes its labels among the rows of each level of
+// `within` (all rows one level when empty), each distinct arrangement once.
+void eachArrangement(Labels x, const Labels& within, const std::function<void(const Labels&)>& f) {
+  std::vector<std::vector<std::size_t>> levels;
+  for (std::size_t r = 0; r < x.size(); ++r) {
+    const std::size_t lv = within.empty() ? 0 : static_cast<std::size_t>(within[r] - 1);
+    if (levels.size() <= lv) levels.resize(lv + 1);
+    levels[lv].push_back(r);
+  }
+  std::function<void(std::size_t)> level = [&](std::size_t k) {
+    if (k == levels.size()) return f(x);
+    std::vector<std::int32_t> v;
+    for (std::size_t r : levels[k]) v.push_back(x[r]);
+    std::sort(v.begin(), v.end());
+    do {
+      for (std::size_t i = 0; i < v.size(); ++i) x[levels[k][i]] = v[i];
+      level(k + 1);
+    } while (std::next_permutation(v.begin(), v.end()));
+  };
+  level(0);
+}
+
+struct TieCase {
+  std::string name;
+  Design design;
+  const Rows* x;
+  Labels a, b;
+  int ga, gb;
+  int term;  // the term the arrangements test
+  // What the randomization moves: A's labels over all rows (one-way), the pairs of
+  // labels over all rows (factorial), B within A, A within B (blocks), whole cells
+  // among the levels of A (nested).
+  enum class Moves { A, Pairs, BWithinA, AWithinB, Cells } moves;
+};
+
+// Every arrangement the case's randomization can draw, as the pair of label vectors.
+void eachDraw(const TieCase& c, const std::function<void(const Labels&, const Labels&)>& f) {
+  switch (c.moves) {
+    case TieCase::Moves::A:
+      return eachArrangement(c.a, {}, [&](const Labels& a) { f(a, c.b); });
+    case TieCase::Moves::Pairs: {
+      Labels cell(c.a.size());
+      for (std::size_t i = 0; i < cell.size(); ++i) cell[i] = (c.a[i] - 1) * c.gb + c.b[i];
+      return eachArrangement(cell, {}, [&](const Labels& cl) {
+        Labels a(cl.size()), b(cl.size());
+        for (std::size_t i = 0; i < cl.size(); ++i) {
+          a[i] = (cl[i] - 1) / c.gb + 1;
+          b[i] = (cl[i] - 1) % c.gb + 1;
+        }
+        f(a, b);
+      });
+    }
+    case TieCase::Moves::BWithinA:
+      return eachArrangement(c.b, c.a, [&](const Labels& b) { f(c.a, b); });
+    case TieCase::Moves::AWithinB:
+      return eachArrangement(c.a, c.b, [&](const Labels& a) { f(a, c.b); });
+    case TieCase::Moves::Cells: {
+      // The cells in order of first row; each takes a level of A, gb cells a level; B
+      // is renumbered within each level of A by the order of its cells.
+      std::vector<std::int32_t> cellOf(c.a.size());
+      Labels cellA;
+      std::vector<std::int32_t> seen(static_cast<std::size_t>(c.ga * c.gb), -1);
+      for (std::size_t r = 0; r < c.a.size(); ++r) {
+        const std::size_t key = static_cast<std::size_t>((c.a[r] - 1) * c.gb + c.b[r] - 1);
+        if (seen[key] < 0) {
+          seen[key] = static_cast<std::int32_t>(cellA.size());
+          cellA.push_back(c.a[r]);
+        }
+        cellOf[r] = seen[key];
+      }
+      return eachArrangement(cellA, {}, [&](const Labels& levelOfCell) {
+        std::vector<std::int32_t> number(levelOfCell.size()), count(c.ga + 1, 0);
+        for (std::size_t k = 0; k < levelOfCell.size(); ++k) number[k] = ++count[levelOfCell[k]];
+        Labels a(c.a.size()), b(c.a.size());
+        for (std::size_t r = 0; r < a.size(); ++r) {
+          a[r] = levelOfCell[cellOf[r]];
+          b[r] = number[cellOf[r]];
+        }
+        f(a, b);
+      });
+    }
+  }
+}
+
+const std::vector<TieCase>& tieCases() {
+  static const std::vector<TieCase> all = {
+      {"one-way 5 + 5 (dune)",
+       Design::OneWay,
+       &kDune10,
+       {1, 2, 2, 1, 2, 2, 1, 1, 1, 2},
+       {},
+       2,
+       1,
+       0,
+       TieCase::Moves::A},
+      {"one-way 3 + 3",
+       Design::OneWay,
+       &kLine6,
+       {1, 2, 1, 2, 1, 2},
+       {},
+       2,
+       1,
+       0,
+       TieCase::Moves::A},
+      {"one-way 2 + 2 + 2",
+       Design::OneWay,
+       &kLine6,
+       {1, 2, 3, 1, 2, 3},
+       {},
+       3,
+       1,
+       0,
+       TieCase::Moves::A},
+      {"two-way A",
+       Design::Factorial,
+       &kLine8,
+       {1, 1, 1, 1, 2, 2, 2, 2},
+       {1, 2, 1, 2, 1, 2, 1, 2},
+       2,
+       2,
+       0,
+       TieCase::Moves::Pairs},
+      {"two-way B",
+       Design::Factorial,
+       &kLine8,
+       {1, 1, 1, 1, 2, 2, 2, 2},
+       {1, 2, 1, 2, 1, 2, 1, 2},
+       2,
+       2,
+       1,
+       TieCase::Moves::Pairs},
+      {"two-way interaction",
+       Design::Factorial,
+       &kLine8,
+       {1, 1, 1, 1, 2, 2, 2, 2},
+       {1, 2, 1, 2, 1, 2, 1, 2},
+       2,
+       2,
+       2,
+       TieCase::Moves::Pairs},
+      {"nested B within A",
+       Design::MixedNested,
+       &kLine8,
+       {1, 1, 1, 1, 2, 2, 2, 2},
+       {1, 1, 2, 2, 1, 1, 2, 2},
+       2,
+       2,
+       1,
+       TieCase::Moves::BWithinA},
+      {"nested A, whole cells",
+       Design::MixedNested,
+       &kCells8,
+       {1, 1, 1, 1, 2, 2, 2, 2},
+       {1, 1, 2, 2, 1, 1, 2, 2},
+       2,
+       2,
+       0,
+       TieCase::Moves::Cells},
+      {"blocks: groups within blocks",
+       Design::Blocks,
+       &kBlocks12,
+       {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4},
+       {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3},
+       4,
+       3,
+       1,
+       TieCase::Moves::BWithinA},
+      {"blocks: blocks within groups",
+       Design::Blocks,
+       &kBlocks12,
+       {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4},
+       {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3},
+       4,
+       3,
+       0,
+       TieCase::Moves::AWithinB},
+  };
+  return all;
+}
+
+// The engine's squared distances of the rows times `unit`, as the data reach it: each
+// value in single precision.
+fw::eng::PackedSquares engineSquares(const Rows& x, double unit) {
+  const int n = static_cast<int>(x.size()), p = static_cast<int>(x[0].size());
+  std::vector<float> v;
+  for (const auto& row : x)
+    for (int k : row) v.push_back(static_cast<float>(k * unit));
+  fw::eng::PackedSquares d;
+  std::string name;
+  const fw::eng::EngineError e = fw::eng::computeSquares(
+      fw::eng::DistanceMeasure::Euclidean, fw::eng::DataView::rowMajor(v, n, p), {}, d, name);
+  EXPECT_FALSE(e) << e.code;
+  return d;
+}
+
+TEST(PermanovaTies, EveryArrangementThatTiesExactlyReachesTheObservedRatio) {
+  for (const TieCase& c : tieCases()) {
+    SCOPED_TRACE(c.name);
+    const Layout l = layoutOf(c.design, static_cast<int>(c.x->size()), c.ga, c.gb);
+    ASSERT_TRUE(l.usable());
+    // The exact count.
+    const std::vector<std::int64_t> exact = exactSquares(*c.x);
+    const ExactSS observed = exactAnalysis(l, exact, c.a, c.b);
+    const auto grouping = [](const Labels& a, const Labels& b) {
+      std::vector<bool> same;  // which pairs share A, which share B
+      for (std::size_t i = 1; i < a.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+          same.push_back(a[i] == a[j]);
+          if (!b.empty()) same.push_back(b[i] == b[j]);
+        }
+      return same;
+    };
+    const std::vector<bool> observedGrouping = grouping(c.a, c.b);
+    std::int64_t arrangements = 0, reached = 0, ties = 0, otherTies = 0;
+    eachDraw(c, [&](const Labels& a, const Labels& b) {
+      const int v = exactVersus(l, exactAnalysis(l, exact, a, b), observed, c.term);
+      ++arrangements;
+      reached += v >= 0;
+      ties += v == 0;
+      otherTies += v == 0 && grouping(a, b) != observedGrouping;
+    });
+    // The fixture is what it claims: groupings other than the observed one (not merely
+    // its labels exchanged) tie its ratio exactly.
+    ASSERT_GT(otherTies, 0) << arrangements << " arrangements";
+    if (c.name == "one-way 5 + 5 (dune)") {
+      EXPECT_EQ(arrangements, 252);
+      EXPECT_EQ(reached, 174);
+      EXPECT_EQ(ties, 6);
+    }
+    for (double unit : {1.0, 0.0005, 1e-15, 3.7e-8, 1e15, 7.0}) {
+      SCOPED_TRACE(unit);
+      const fw::eng::PackedSquares d = engineSquares(*c.x, unit);
+      PairSums sums(d.items(), c.ga * c.gb);
+      const double sst = pairTotal(d) / d.items();
+      const Evaluation obs = evaluate(l, sst, d, c.a, c.b, sums);
+      std::int64_t engine = 0;
+      eachDraw(c, [&](const Labels& a, const Labels& b) {
+        engine += reachesObserved(l, sst, evaluate(l, sst, d, a, b, sums), obs, c.term);
+      });
+      EXPECT_EQ(engine, reached) << "exact p " << reached << "/" << arrangements;
+    }
+  }
+}
+
+}  // namespace
