@@ -11,6 +11,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
+#include "group_codes.h"
 #include "mrbp_stat.h"
 #include "mrpp_common.h"
 
@@ -88,7 +89,7 @@ void writeOverallBlock(Run& r, const GroupItems& items, const MrbpResult& res, b
     std::string line = "GROUP:";
     putI(line, i + 1, 5);
     line += "  Code:";
-    putI(line, r.groups.id[i], 6);
+    fw::grp::putCode(line, r.groups.id[i], 6);
     line += "  Size:";
     putI(line, r.groups.size[i], 6);
     out.line(line);

@@ -14,6 +14,7 @@
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
+#include "group_codes.h"
 #include "mrpp_common.h"
 #include "mrpp_stat.h"
 
@@ -142,7 +143,7 @@ void writeOverallBlock(Run& r, const GroupItems& items, const std::string& measu
     std::string line = "GROUP:";
     putI(line, g + 1, 5);
     line += "  Code:";
-    putI(line, r.groups.id[g], 6);
+    fw::grp::putCode(line, r.groups.id[g], 6);
     line += "  Size:";
     putI(line, r.groups.size[g], 6);
     putGOrUndefined(line, true, res.xi[g], 20, 8);

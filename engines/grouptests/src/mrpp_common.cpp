@@ -12,6 +12,7 @@
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/scratch.h"
 #include "fenwix/workfiles.h"
+#include "group_codes.h"
 
 namespace fw::grouptests {
 
@@ -289,9 +290,9 @@ std::string pairwiseLine(int code1, int code2, double t, double a, double p, boo
   putPOrUndefined(line, hasP, p, 14, 8);
   if (line.find('*') == std::string::npos) return line;
   line.clear();
-  fw::eng::putI(line, code1, 10);
+  fw::grp::putCode(line, code1, 10);
   line += " vs.";
-  fw::eng::putI(line, code2, 10);
+  fw::grp::putCode(line, code2, 10);
   line += " ";
   putGOrUndefined(line, hasT, t, 15, 8);
   putGOrUndefined(line, true, a, 15, 8);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fenwix/engine/sorting.h"
+#include "group_codes.h"
 #include "permanova_report.h"
 
 namespace fw::grp::permanova {
@@ -182,10 +183,11 @@ EngineError Contrasts::block(const Block& b) {
 
       const double f = o.f(0, b.term);
       std::string line;
-      // The pair by the codes the user gave its groups.
-      fw::eng::putI(line, codes[static_cast<std::size_t>(i - 1)], 5);
+      // The pair by the codes the user gave its groups, in I5 and I4 where they fit
+      // and widened where they do not.
+      fw::grp::putCode(line, codes[static_cast<std::size_t>(i - 1)], 5);
       line += " vs.";
-      fw::eng::putI(line, codes[static_cast<std::size_t>(j - 1)], 4);
+      fw::grp::putCode(line, codes[static_cast<std::size_t>(j - 1)], 4);
       line += ' ';
       fw::eng::putG(line, f < 0 ? 0.0 : std::sqrt(f), 18, 5);
       if (in_.runs > 0) fw::eng::putFOrE(line, o.p(b.term, in_.runs), 12, 6, true);

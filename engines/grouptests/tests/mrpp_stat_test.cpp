@@ -293,4 +293,27 @@ TEST(MrppReport, APBelowTheFieldsLastDecimalIsNotPrintedAsZeroNorRunsIntoTheFiel
   EXPECT_NEAR(readBack(std::string_view(wide).substr(wide.size() - 15)), 4.2e-123, 1e-129);
 }
 
+// Every pairwise line names its two groups by their codes, whatever their length: in
+// I8 and I6 where they fit, in the line of I10 fields where the second does not fit I6,
+// widened where even I10 does not hold them.
+TEST(MrppStat, PairwiseLinesNameTheirGroupsByCodesOfAnyLength) {
+  const struct {
+    int code1, code2;
+    const char* start;  // the line's first columns
+  } cases[] = {
+      {202403, 202401, "  202403  vs. 202401  "},
+      {12345, -99999, "   12345  vs. -99999  "},
+      {-20240, 5, "  -20240  vs.      5  "},
+      {-1234567, 7654321, "  -1234567 vs.   7654321 "},
+      {2147483647, -2147483647 - 1, "2147483647 vs. -2147483648 "},
+  };
+  for (const auto& c : cases) {
+    const std::string line =
+        fw::grouptests::pairwiseLine(c.code1, c.code2, -1.5, 0.25, 0.03, true, true);
+    SCOPED_TRACE(line);
+    EXPECT_EQ(line.find('*'), std::string::npos);
+    EXPECT_EQ(line.rfind(c.start, 0), 0u);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -451,37 +452,141 @@ TEST(Permanova, PairwiseContrastsEqualOneWayRunsOnEachPair) {
   EXPECT_FALSE(random.holds("PAIRWISE COMPARISONS"));
 }
 
-// Codes that first appear as 3, 1, 2 (F3's levels 1, 2, 3 recoded): every pair line
-// names its pair by the codes, in the order the groups first appear, with the t of
-// adonis2 on that pair's rows.
+// Codes that first appear as 3, 1, 2 (F3's levels 1, 2, 3 recoded), and codes of five
+// and six digits and negative ones: every pair line names its pair by the codes, in the
+// order the groups first appear, in I5 and I4 where they fit and widened where they do
+// not, with the t of adonis2 on that pair's rows.
 TEST(Permanova, PairwiseContrastsNameThePairsByTheUsersCodes) {
-  const double recode[] = {0, 3, 1, 2};  // F3's level -> the code the user gave it
-  std::vector<double> blk, f3;
-  for (int i = 0; i < kRefRows; ++i) {
-    blk.push_back(kRefBlk[i]);
-    f3.push_back(recode[static_cast<int>(kRefF3[i])]);
-  }
-  const fw::eng::Matrix c = community(), f = factorColumns({blk, f3}, {"Blk", "F3"});
-  struct Pair {
-    const char* line;
-    double f;  // kPairF: levels 1-2, 1-3, 2-3
+  const struct {
+    double code[3];        // F3's levels 1, 2, 3 as the user coded them
+    const char* pairs[3];  // the pair lines' first columns: 1-2, 1-3, 2-3
+  } recodings[] = {
+      {{3, 1, 2}, {"    3 vs.   1", "    3 vs.   2", "    1 vs.   2"}},
+      {{202401, 202402, 202403},
+       {" 202401 vs. 202402", " 202401 vs. 202403", " 202402 vs. 202403"}},
+      {{12345, -999, 99999}, {"12345 vs.-999", "12345 vs. 99999", " -999 vs. 99999"}},
+      {{-20240, 5, -3}, {" -20240 vs.   5", " -20240 vs.  -3", "    5 vs.  -3"}},
   };
-  const Pair pairs[] = {
-      {"    3 vs.   1", kPairF[0]}, {"    3 vs.   2", kPairF[1]}, {"    1 vs.   2", kPairF[2]}};
-  for (int code : {1, 5}) {  // one-way, and the pairs of the blocks design
-    SCOPED_TRACE(code);
-    PermanovaRun r((code == 1 ? design(1, "F3") : design(5, "Blk", "F3")) + randomized(19) +
-                       Settings{"PerMANOVAPairwise=1"},
-                   &c, &f);
+  for (const auto& recoding : recodings) {
+    std::vector<double> blk, f3;
+    for (int i = 0; i < kRefRows; ++i) {
+      blk.push_back(kRefBlk[i]);
+      f3.push_back(recoding.code[static_cast<int>(kRefF3[i]) - 1]);
+    }
+    const fw::eng::Matrix c = community(), f = factorColumns({blk, f3}, {"Blk", "F3"});
+    for (int code : {1, 5}) {  // one-way, and the pairs of the blocks design
+      SCOPED_TRACE(testing::Message() << recoding.pairs[0] << " design " << code);
+      PermanovaRun r((code == 1 ? design(1, "F3") : design(5, "Blk", "F3")) + randomized(19) +
+                         Settings{"PerMANOVAPairwise=1"},
+                     &c, &f);
+      ASSERT_TRUE(r.ok) << r.error();
+      const std::size_t block = r.find("PAIRWISE COMPARISONS for factor F3");
+      ASSERT_LT(block + 8, r.out.size());
+      for (int k = 0; k < 3; ++k) {
+        const std::string& l = r.out[block + 5 + static_cast<std::size_t>(k)];
+        const std::string start = recoding.pairs[k];
+        EXPECT_EQ(l.substr(0, start.size()), start) << l;
+        EXPECT_EQ(l.find('*'), std::string::npos) << l;
+        if (code != 1) continue;
+        const double t = number(l.substr(start.size() + 1, 18));
+        EXPECT_NEAR(t * t, kPairF[k], 2 * t * printedTolerance(t)) << l;
+      }
+    }
+  }
+}
+
+// dune's 20 units (cover classes of 30 species) in four groups of five; groups 1 and 4
+// hold units 2 9 17 18 19 and 5 6 11 14 20, whose arrangements tie exactly.
+const std::vector<std::vector<int>> kDune = {
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 7, 0, 4, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {3, 0, 0, 2, 0, 3, 4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 5, 0, 4, 7, 0, 0, 0, 0, 5, 0, 5, 0, 0, 0},
+    {0, 4, 0, 7, 0, 2, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 6, 0, 5, 6, 0, 0, 0, 0, 2, 0, 2, 0, 2, 0},
+    {0, 8, 0, 2, 0, 2, 3, 0, 2, 0, 0, 4, 0, 0, 0, 0, 5, 0, 4, 5, 0, 0, 5, 0, 2, 0, 1, 0, 2, 0},
+    {2, 0, 0, 0, 4, 2, 2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 2, 5, 2, 6, 0, 5, 0, 0, 3, 2, 2, 0, 2, 0},
+    {2, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 5, 3, 4, 0, 6, 0, 0, 3, 5, 5, 0, 6, 0},
+    {2, 0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 2, 6, 5, 4, 5, 0, 3, 0, 0, 3, 2, 2, 0, 2, 0},
+    {0, 4, 0, 5, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 4, 0, 4, 4, 2, 0, 2, 0, 3, 0, 2, 0, 2, 0},
+    {0, 3, 0, 3, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 4, 4, 2, 0, 4, 5, 0, 2, 2, 0, 2, 0, 3, 0, 2, 0},
+    {4, 0, 0, 0, 4, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 3, 4, 4, 0, 0, 0, 0, 3, 0, 6, 1, 2, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 7, 3, 4, 0, 0, 0, 2, 0, 5, 0, 3, 2, 4, 0},
+    {0, 4, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 2, 4, 0, 2, 0, 3, 0, 4, 0},
+    {0, 5, 0, 5, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 2, 9, 2, 0, 2, 0, 2, 0, 2, 0, 0, 0},
+    {0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 6, 0, 0, 4},
+    {0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 5, 0, 0, 0, 3, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 1, 0, 4, 0},
+    {0, 7, 0, 4, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 3, 0, 0, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 4, 3},
+    {2, 0, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 2, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 3, 0, 0, 0, 0, 3, 5, 0, 2, 1, 6, 0},
+    {0, 0, 3, 0, 4, 0, 0, 0, 0, 0, 0, 0, 2, 5, 0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 6, 0, 2, 0, 3, 0},
+    {0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 0, 0, 4, 0, 0, 5, 2, 0, 0, 0, 4, 3},
+};
+const int kDuneGroup[] = {2, 1, 2, 2, 4, 4, 2, 2, 1, 3, 4, 3, 3, 4, 3, 3, 1, 1, 1, 4};
+
+// The exact permutation p of the one-way contrast of groups g and h of kDune (Euclidean):
+// every way of splitting their ten units into two sets of five, the within-groups sum
+// of squared distances in whole numbers; an arrangement reaches the observed F when its
+// within-groups sum is not larger.
+double exactPairP(int g, int h) {
+  std::vector<int> units;
+  for (int i = 0; i < 20; ++i)
+    if (kDuneGroup[i] == g || kDuneGroup[i] == h) units.push_back(i);
+  const auto sq = [&](int i, int j) {
+    long long s = 0;
+    for (std::size_t k = 0; k < kDune[0].size(); ++k) {
+      const long long t = kDune[units[i]][k] - kDune[units[j]][k];
+      s += t * t;
+    }
+    return s;
+  };
+  const auto within = [&](unsigned mask) {
+    long long s = 0;
+    for (int i = 0; i < 10; ++i)
+      for (int j = 0; j < i; ++j)
+        if (((mask >> i) & 1u) == ((mask >> j) & 1u)) s += sq(i, j);
+    return s;
+  };
+  unsigned observed = 0;
+  for (int i = 0; i < 10; ++i)
+    if (kDuneGroup[units[i]] == g) observed |= 1u << i;
+  const long long w = within(observed);
+  int arrangements = 0, reached = 0;
+  for (unsigned mask = 0; mask < 1024u; ++mask) {
+    if (std::popcount(mask) != 5) continue;
+    ++arrangements;
+    reached += within(mask) <= w;
+  }
+  return static_cast<double>(reached) / arrangements;
+}
+
+// With many randomizations every pair's p stands within a few standard errors of its
+// exact value, at the data's own unit and at x 0.0005: arrangements that tie the
+// observed F exactly are counted (counted as misses, pair 1 vs. 4 was eight standard
+// errors low). The main analysis of groups 1 and 4 alone is the same contrast.
+TEST(Permanova, PValuesStandWithinTheirErrorOfTheExactEnumeration) {
+  const int runs = 99999;
+  EXPECT_NEAR(exactPairP(1, 4), 174.0 / 252.0, 1e-12);  // 6 arrangements tie it exactly
+  for (double unit : {1.0, 0.0005}) {
+    SCOPED_TRACE(unit);
+    std::vector<double> values, groups;
+    for (int i = 0; i < 20; ++i) {
+      for (int v : kDune[static_cast<std::size_t>(i)]) values.push_back(v * unit);
+      groups.push_back(kDuneGroup[i]);
+    }
+    const fw::eng::Matrix x = fwtest::matrixByRows(20, 30, values);
+    const fw::eng::Matrix f = factorColumns({groups}, {"Group"});
+    PermanovaRun r(design(1, "Group") + randomized(runs, 2026) +
+                       Settings{"PerMANOVAPairwise=1", "PerMANOVADistance=3"},
+                   &x, &f);
     ASSERT_TRUE(r.ok) << r.error();
-    const std::size_t block = r.find("PAIRWISE COMPARISONS for factor F3");
-    ASSERT_LT(block + 8, r.out.size());
-    for (int k = 0; k < 3; ++k) {
-      const std::string& l = r.out[block + 5 + static_cast<std::size_t>(k)];
-      EXPECT_EQ(l.substr(0, 13), pairs[k].line) << l;
-      if (code != 1) continue;
-      const double t = number(l.substr(14, 18));
-      EXPECT_NEAR(t * t, pairs[k].f, 2 * t * printedTolerance(t)) << l;
+    const std::size_t block = r.find("PAIRWISE COMPARISONS for factor Group");
+    ASSERT_LT(block + 10, r.out.size());
+    for (std::size_t k = 0; k < 6; ++k) {  // the groups first appear as 2, 1, 4, 3
+      const std::string& l = r.out[block + 5 + k];
+      const int g = static_cast<int>(number(l.substr(0, 5))),
+                h = static_cast<int>(number(l.substr(9, 4)));
+      const double exact = exactPairP(g, h);
+      const double p = number(l.substr(32, 12));
+      const double se = std::sqrt(exact * (1 - exact) / runs);
+      EXPECT_NEAR(p, exact, 4 * se + 1e-6) << l;
     }
   }
 }
