@@ -13,8 +13,8 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
+#include "fenwix/engine/randomization_tests.h"
 #include "fenwix/engine/steptick.h"
-#include "fenwix/engine/ties.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
 #include "mantel.h"
@@ -98,10 +98,15 @@ RandomizedSummary summarize(const RandomizedZ& rz, int runs, float r) {
   return sum;
 }
 
+constexpr const RandomizationTest& kMantelTest = randomizationTest("MATCORR");
+
 // Relabellings drawn in run order on this thread, evaluated on all cores; false
-// when cancelled.
+// when cancelled. `scale` bounds the sum of the magnitudes of the cross products under
+// every relabelling: Z carries the rounding of the single-precision distances relative
+// to it.
 bool randomize(RunContext& ctx, int runs, RandomState& random, const std::vector<float>& d1,
-               const std::vector<float>& d2, int n, double zObserved, RandomizedZ& out) {
+               const std::vector<float>& d2, int n, double zObserved, double scale,
+               RandomizedZ& out) {
   std::vector<std::int32_t> perm(n), work(n);
   for (int i = 0; i < n; ++i) perm[i] = i;
   std::vector<std::int32_t> batch;
@@ -125,7 +130,7 @@ bool randomize(RunContext& ctx, int runs, RandomState& random, const std::vector
     z.assign(count, 0.0);
     crossProducts(d1, d2, n, batch, count, z);
     for (int k = 0; k < count; ++k) {
-      const Versus v = versusObserved(z[k], zObserved);
+      const Versus v = versusObserved(kMantelTest, z[k], zObserved, scale);
       if (v == Versus::Above)
         ++out.greater;
       else if (v == Versus::Tie)
@@ -207,7 +212,10 @@ void matcorr(RunContext& ctx) {
   const int runs = randomization ? s.runs : 0;
   if (runs > 0) {
     RandomizedZ rz;
-    if (!randomize(ctx, runs, random, d1, d2, n, zObserved, rz)) return;
+    // Cauchy-Schwarz: the sum of |D1(i, j) D2(p(i), p(j))| over the cells is at most
+    // sqrt(sum D1^2 sum D2^2) for every relabelling p, whatever the signs.
+    const double scale = std::sqrt(a[2]) * std::sqrt(b[2]);
+    if (!randomize(ctx, runs, random, d1, d2, n, zObserved, scale, rz)) return;
     writeRandomization(out, runs, n, r, zObserved, rz, summarize(rz, runs, r));
   } else {
     writeAsymptotic(out, r, zObserved, mantelMoments(a, b, zObserved, n));

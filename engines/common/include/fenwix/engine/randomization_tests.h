@@ -1,0 +1,74 @@
+// The randomization tests of the engines, one line each: the statistic that each
+// compares with the observed one and the precision that statistic truly has, from which
+// its ties are decided. An engine compares through its line (`randomizationTest` of a
+// name not listed does not compile), and tests/randomization_ties_test.cpp runs every
+// line on data whose arrangements tie in exact arithmetic, at every scale.
+#pragma once
+
+#include <string_view>
+
+#include "fenwix/engine/ties.h"
+
+namespace fw::eng {
+
+// The precision a randomized statistic has, and with it the rule for its ties.
+enum class TiePrecision {
+  // A count: two values tie only when they are equal.
+  WholeCounts,
+  // Computed in double precision from data held in single precision: a tie is a
+  // difference within kSingleDataTolerance of the scale of the statistic's terms,
+  // which the caller gives (the rounding of the data, the largest rounding present).
+  SingleData,
+  // Held in single precision, out of an iteration or an eigenanalysis (an eigenvalue, a
+  // correlation, a stress): a tie is a difference within kTieTolerance<float> of the
+  // larger value.
+  SingleStatistic,
+};
+
+struct RandomizationTest {
+  std::string_view engine;     // the engine that runs it
+  std::string_view statistic;  // what it compares with the observed value
+  TiePrecision precision;
+};
+
+inline constexpr RandomizationTest kRandomizationTests[] = {
+    {"MATCORR", "Z, the sum of the cross products of the two distance matrices",
+     TiePrecision::SingleData},
+};
+
+// The line of `engine`; a name that is not listed stops the compilation.
+consteval const RandomizationTest& randomizationTest(std::string_view engine) {
+  for (const RandomizationTest& t : kRandomizationTests)
+    if (t.engine == engine) return t;
+  throw "not a randomization test of kRandomizationTests";
+}
+
+// Where a randomized statistic stands against the observed one under the rule of
+// `test`. `scale` is the magnitude of the terms the statistic is formed from
+// (SingleData only; the other rules ignore it).
+inline Versus versusObserved(const RandomizationTest& test, double randomized, double observed,
+                             double scale = 0.0) {
+  switch (test.precision) {
+    case TiePrecision::WholeCounts:
+      return versusObserved(randomized, observed, 0.0, 0.0);
+    case TiePrecision::SingleData:
+      return versusObserved(randomized, observed, scale, kSingleDataTolerance);
+    case TiePrecision::SingleStatistic:
+      break;
+  }
+  return versusObserved(static_cast<float>(randomized), static_cast<float>(observed));
+}
+
+// "Equal to or larger than the observed" and "equal to or smaller" under the rule of `test`.
+inline bool atLeastObserved(const RandomizationTest& test, double randomized, double observed,
+                            double scale = 0.0) {
+  const Versus v = versusObserved(test, randomized, observed, scale);
+  return v == Versus::Tie || v == Versus::Above;
+}
+inline bool atMostObserved(const RandomizationTest& test, double randomized, double observed,
+                           double scale = 0.0) {
+  const Versus v = versusObserved(test, randomized, observed, scale);
+  return v == Versus::Tie || v == Versus::Below;
+}
+
+}  // namespace fw::eng

@@ -1,0 +1,240 @@
+"""Exact p-values of the engines' randomization tests on small integer data whose
+arrangements tie the observed statistic, by enumerating every arrangement in integer
+and rational arithmetic: q = the share of the arrangements whose statistic is as
+extreme as the observed one or more (the observed arrangement among them), ties
+counted. Over R randomized runs an engine's p has the expectation (1 + R q) / (1 + R).
+
+Written as C++ constants to ties_enumeration.inc. Plain Python (no packages):
+    python3 ties_enumeration.py
+"""
+import itertools
+import struct
+from fractions import Fraction
+
+
+def line_distances(x):
+    """Euclidean distances of points on a line (one column of data)."""
+    return [[abs(a - b) for b in x] for a in x]
+
+
+def mantel():
+    """MATCORR: Z = sum over all cells of D1(i, j) D2(p(i), p(j)), every relabelling p
+    of the second matrix's items; r >= 0, so as extreme means Z >= the observed Z."""
+    x = [2, 3, 2, 4, 2, 4]
+    y = [2, 0, 3, 4, 2, 0]
+    d1, d2 = line_distances(x), line_distances(y)
+    n = len(x)
+
+    def z(p):
+        return sum(d1[i][j] * d2[p[i]][p[j]] for i in range(n) for j in range(n))
+
+    observed = z(range(n))
+    zs = [z(p) for p in itertools.permutations(range(n))]
+    # r >= 0: the observed Z is not below the mean Z of all relabellings.
+    assert observed * len(zs) >= sum(zs)
+    reached = sum(1 for v in zs if v >= observed)
+    tied = sum(1 for v in zs if v == observed)
+    return x, y, reached, tied, len(zs)
+
+
+def indicator():
+    """FIDELITY: the largest indicator value of one species, nine units in three groups
+    of three, every assignment of the group labels."""
+    values = [2, 4, 6, 0, 0, 5, 0, 1, 5]
+    groups, size = 3, 3
+
+    def largest(labels):
+        sums, counts = [Fraction(0)] * groups, [0] * groups
+        for v, g in zip(values, labels):
+            if v > 0:
+                sums[g] += v
+                counts[g] += 1
+        means = [s / size for s in sums]
+        total = sum(means)
+        return max(means[g] / total * Fraction(counts[g], size) * 100 for g in range(groups))
+
+    observed = largest([0, 0, 0, 1, 1, 1, 2, 2, 2])
+    found = []
+    for first in itertools.combinations(range(9), 3):
+        rest = [i for i in range(9) if i not in first]
+        for second in itertools.combinations(rest, 3):
+            labels = [2] * 9
+            for i in first:
+                labels[i] = 0
+            for i in second:
+                labels[i] = 1
+            found.append(largest(labels))
+    reached = sum(1 for v in found if v >= observed)
+    tied = sum(1 for v in found if v == observed)
+    return values, reached, tied, len(found)
+
+
+def pca():
+    """PRINAX on the correlation matrix of two columns: eigenvalues 1 + |r| and 1 - |r|.
+    Shuffling both columns gives every order of the second against the first equally
+    often, and |r| of an order is |n sum xy - sum x sum y| over a constant, so axis 1
+    reaches the observed eigenvalue where that integer is at least the observed one and
+    axis 2 where it is at most."""
+    x = [4, 6, 3, 5, 3, 3]
+    y = [6, 1, 3, 3, 2, 3]
+    n = len(x)
+
+    def cov(yy):
+        return abs(n * sum(a * b for a, b in zip(x, yy)) - sum(x) * sum(yy))
+
+    observed = cov(y)
+    cs = [cov([y[i] for i in p]) for p in itertools.permutations(range(n))]
+    return (x, y, sum(1 for c in cs if c >= observed), sum(1 for c in cs if c <= observed),
+            sum(1 for c in cs if c == observed), len(cs))
+
+
+def cca():
+    """DIRGRAD under the hypothesis of no relationship: the rows of the one environmental
+    variable z shuffled against the main matrix Y, whose species 1 and 3 mirror each other
+    (rows 1 and 2, 3 and 4 exchange them), so that many orders of z tie others whose
+    pairs of rows and values differ. With p_ij = y_ij / y.., the row and
+    column shares r and c, z centred with the weights r and T_j = sum_i p_ij (z_i - zbar):
+    the canonical eigenvalue is S / L2 with S = sum_j T_j^2 / c_j and L2 = sum_i r_i
+    (z_i - zbar)^2, and the squared species-environment correlation (linear combination
+    against weighted-average scores) is S^2 / (L2 G) with G = sum_i (sum_j p_ij T_j / c_j)^2
+    / r_i. Every order of z is equally likely."""
+    y = [[2, 1, 0], [0, 1, 2], [1, 2, 0], [0, 2, 1], [1, 1, 1], [2, 3, 2]]
+    z = [3, 3, 0, 3, 4, 2]
+    n, p = len(y), len(y[0])
+    total = sum(map(sum, y))
+    pij = [[Fraction(v, total) for v in row] for row in y]
+    r = [sum(row) for row in pij]
+    c = [sum(pij[i][j] for i in range(n)) for j in range(p)]
+
+    def stats(zz):
+        zbar = sum(r[i] * zz[i] for i in range(n))
+        l2 = sum(r[i] * (zz[i] - zbar) ** 2 for i in range(n))
+        t = [sum(pij[i][j] * (zz[i] - zbar) for i in range(n)) for j in range(p)]
+        s = sum(t[j] ** 2 / c[j] for j in range(p))
+        g = sum(sum(pij[i][j] * t[j] / c[j] for j in range(p)) ** 2 / r[i] for i in range(n))
+        return s / l2, s * s / (l2 * g)
+
+    lam0, corr0 = stats(z)
+    found = [stats([z[i] for i in order]) for order in itertools.permutations(range(n))]
+    return (y, z, sum(1 for l, _ in found if l >= lam0), sum(1 for _, q in found if q >= corr0),
+            sum(1 for l, _ in found if l == lam0), len(found))
+
+
+def heap_index(keys):
+    """Positions of the keys from the smallest up, by the engines' heapsort, whose order
+    among equal keys the sorted matrix follows."""
+    n = len(keys)
+    idx = list(range(n))
+    if n < 2:
+        return idx
+
+    def less(x, y):
+        return keys[x] < keys[y]
+
+    left, right = n // 2 + 1, n
+    while True:
+        if left > 1:
+            left -= 1
+            taken = idx[left - 1]
+        else:
+            taken = idx[right - 1]
+            idx[right - 1] = idx[0]
+            right -= 1
+            if right == 1:
+                idx[0] = taken
+                return idx
+        i, j = left, 2 * left
+        while j <= right:
+            if j < right and less(idx[j - 1], idx[j]):
+                j += 1
+            if less(taken, idx[j - 1]):
+                idx[i - 1] = idx[j - 1]
+                i, j = j, 2 * j
+            else:
+                break
+        idx[i - 1] = taken
+
+
+def single(v):
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
+def discrepancy(m):
+    """Brualdi and Sanderson's discrepancy: rows by descending number of presences,
+    columns by descending number plus the mean sorted position of their presences over
+    n + 1 (single precision), equal keys in the heapsort's order; the absences of each
+    row among its first (row total) columns. None for a matrix with fewer than two
+    occupied rows or columns (the null model draws it again)."""
+    n, p = len(m), len(m[0])
+    rt = [sum(row) for row in m]
+    ct = [sum(m[i][j] for i in range(n)) for j in range(p)]
+    if sum(1 for t in rt if t > 0) < 2 or sum(1 for t in ct if t > 0) < 2:
+        return None
+    rows = heap_index([float(t) for t in rt])[::-1]
+    pos = [0] * n
+    for q, i in enumerate(rows):
+        pos[i] = q
+    keys = []
+    for j in range(p):
+        t = ct[j]
+        s = sum(float(pos[i] + 1) for i in range(n) if m[i][j])
+        keys.append(single(t + single(s / t / (n + 1))) if t > 0 else 0.0)
+    cols = heap_index(keys)[::-1]
+    return sum(1 for i in rows for c in range(rt[i]) if not m[i][cols[c]])
+
+
+def nestedness():
+    """NESTEDNESS: null matrices with each cell present with probability (column total) /
+    n, independently, drawn again until two rows and two columns are occupied. Every
+    presence-absence matrix of the size is weighed exactly; q = P(d <= d(A))."""
+    a = [[0, 1, 0], [0, 0, 0], [1, 1, 0], [0, 0, 0], [0, 1, 1]]
+    n, p = len(a), len(a[0])
+    prob = [Fraction(sum(a[i][j] for i in range(n)), n) for j in range(p)]
+    observed = discrepancy(a)
+    accepted = at_most = tied = Fraction(0)
+    for bits in itertools.product([0, 1], repeat=n * p):
+        m = [list(bits[i * p:(i + 1) * p]) for i in range(n)]
+        w = Fraction(1)
+        for i in range(n):
+            for j in range(p):
+                w *= prob[j] if m[i][j] else 1 - prob[j]
+        d = discrepancy(m) if w else None
+        if d is None:
+            continue
+        accepted += w
+        at_most += w if d <= observed else 0
+        tied += w if d == observed else 0
+    return a, observed, at_most / accepted, tied / accepted
+
+
+def ints(v):
+    return ", ".join(str(a) for a in v)
+
+
+mx, my, m_reached, m_tied, m_all = mantel()
+iv, i_reached, i_tied, i_all = indicator()
+px, py, p_reached1, p_reached2, p_tied, p_all = pca()
+na, nd, nq, ntied = nestedness()
+cy, cz, c_reached_l, c_reached_r, c_tied, c_all = cca()
+with open("ties_enumeration.inc", "w") as out:
+    out.write("// Generated by ties_enumeration.py (every arrangement); do not edit.\n")
+    out.write("constexpr double kMantelX[] = {%s};\n" % ints(mx))
+    out.write("constexpr double kMantelY[] = {%s};\n" % ints(my))
+    out.write("constexpr int kMantelReached = %d;  // Z >= observed; %d tie it\n" % (m_reached, m_tied))
+    out.write("constexpr int kMantelArrangements = %d;\n" % m_all)
+    out.write("constexpr double kIndicatorValues[] = {%s};\n" % ints(iv))
+    out.write("constexpr int kIndicatorReached = %d;  // IV >= observed; %d tie it\n" % (i_reached, i_tied))
+    out.write("constexpr int kIndicatorArrangements = %d;\n" % i_all)
+    out.write("constexpr double kPcaX[] = {%s};\n" % ints(px))
+    out.write("constexpr double kPcaY[] = {%s};\n" % ints(py))
+    out.write("constexpr int kPcaReached[] = {%d, %d};  // axes 1, 2; %d orders tie\n" % (p_reached1, p_reached2, p_tied))
+    out.write("constexpr int kPcaArrangements = %d;\n" % p_all)
+    out.write("constexpr double kCcaMain[] = {%s};  // row by row\n" % ints(sum(cy, [])))
+    out.write("constexpr double kCcaZ[] = {%s};\n" % ints(cz))
+    out.write("constexpr int kCcaReached[] = {%d, %d};  // eigenvalue, correlation; %d tie\n"
+              % (c_reached_l, c_reached_r, c_tied))
+    out.write("constexpr int kCcaArrangements = %d;\n" % c_all)
+    out.write("constexpr double kNestedMain[] = {%s};  // row by row\n" % ints(sum(na, [])))
+    out.write("constexpr int kNestedDiscrepancy = %d;\n" % nd)
+    out.write("constexpr double kNestedAtMost = %.15f;  // P(d <= d(A)) = %s; P(d = d(A)) = %.6f\n"
+              % (float(nq), nq, float(ntied)))
