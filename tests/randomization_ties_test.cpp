@@ -24,6 +24,7 @@
 namespace {
 
 #include "randomization/ties_enumeration.inc"
+constexpr double kScalerLine[] = {0, 1, 3};
 
 // A number at the start of `field` (blanks before it skipped), "." whatever the locale;
 // NaN when there is none.
@@ -101,6 +102,115 @@ Fixture fixtureOf(std::string_view engine) {
             },
             [](const std::string& result) {
               const std::string line = lineWith(result, " = p (type I error)");
+              return std::vector<double>{numberIn(line)};
+            }};
+  }
+  if (engine == "FIDELITY") {
+    // Nine units in three groups of three; the observed run is one of the R runs.
+    const int runs = 20000;
+    return {
+        runs - 1,
+        {{"largest indicator value", share(kIndicatorReached, kIndicatorArrangements)}},
+        [runs](fwtest::EngineRun& run, double scale) {
+          run.set({"MRPPGroupingMatrix=0", "MRPPVarName=Group", "MRPPExclude=0",
+                   "IndicatorRandomizationTest=1",
+                   "IndicatorRandomizationRuns=" + std::to_string(runs), "IndicatorRandomOption=1",
+                   "IndicatorRandomSeeds=4321"});
+          run.main(column(kIndicatorValues, scale, {1, 1, 1, 2, 2, 2, 3, 3, 3}, {"Group", "Sp"}));
+        },
+        [](const std::string& result) {
+          return std::vector<double>{lastNumberUnder(result, "------------- --------", 1)};
+        }};
+  }
+  if (engine == "PRINAX") {
+    // Two columns, correlation matrix.
+    const int runs = 20000;
+    return {runs,
+            {{"axis 1", share(kPcaReached[0], kPcaArrangements)},
+             {"axis 2", share(kPcaReached[1], kPcaArrangements)}},
+            [runs](fwtest::EngineRun& run, double scale) {
+              run.set({"PCAOption=0", "PCARandomizationTest=1",
+                       "PcaRandomizationRuns=" + std::to_string(runs), "PcaRandomOption=1",
+                       "PcaRandomSeeds=90"});
+              std::vector<double> x;
+              for (double v : kPcaX) x.push_back(v * scale);
+              run.main(column(kPcaY, scale, x));
+            },
+            [](const std::string& result) {
+              const auto ls = fwtest::lines(result);
+              std::vector<double> p;
+              for (std::size_t i = 0; i < ls.size(); ++i) {
+                if (ls[i].rfind("Axis  real data", 0) != 0) continue;
+                for (std::size_t k = i + 1; k < ls.size() && !ls[k].empty() && ls[k][0] != '-'; ++k)
+                  p.push_back(ls[k].size() > 60 ? numberIn(ls[k].substr(60, 10)) : std::nan(""));
+              }
+              return p;
+            }};
+  }
+  if (engine == "DIRGRAD") {
+    // Six units, three species, one environmental variable whose rows are shuffled.
+    const int runs = 20000;
+    return {
+        runs,
+        {{"eigenvalue of axis 1", share(kCcaReached[0], kCcaArrangements)},
+         {"species-environment correlation of axis 1", share(kCcaReached[1], kCcaArrangements)}},
+        [runs](fwtest::EngineRun& run, double scale) {
+          run.set({"CcaRandomizationTest=1", "CcaHypothesis=0",
+                   "CcaRandomizationRuns=" + std::to_string(runs), "CcaRandomOption=1",
+                   "CcaRandomSeeds=77"});
+          run.request.expectGraphFiles = true;
+          std::vector<double> y;
+          for (double v : kCcaMain) y.push_back(v * scale);
+          run.main(fwtest::matrixByRows(6, 3, y));
+          run.second(column(kCcaZ, scale, {}, {"Env"}));
+        },
+        [](const std::string& result) {
+          return std::vector<double>{lastNumberUnder(result, "  Axis     Eigenvalue", 2),
+                                     lastNumberUnder(result, "  Axis   Spp-Envt Corr.", 2)};
+        }};
+  }
+  if (engine == "SCALER") {
+    // A stress is where an iteration from a random start stops; two runs tie in exact
+    // arithmetic where both reach a perfect fit (stress 0). Three units on a line: every
+    // randomized matrix is the real one with its units relabelled, and in 2 dimensions
+    // every run reaches a perfect fit, so every randomized run ties the real one.
+    const int runs = 20;
+    return {runs,
+            {{"stress of 2 dimensions", 1.0}},
+            [runs](fwtest::EngineRun& run, double scale) {
+              auto& n = run.options.NmsOptions;
+              n.NmsDistance = 3;
+              n.Axes = "2";
+              n.Reduction = "1";
+              n.MaxIterations = "200";
+              n.StepLength = ".20";
+              n.NmsRandomizationTest = 1;
+              n.NmsRandomizationRuns = std::to_string(runs);
+              n.NMSRealRuns = "5";
+              n.NMSStable = "0.00001";
+              n.NMSLastN = "10";
+              n.NMSStepDown = 1;
+              n.NMSAutopilot = 0;
+              run.options.NmsRandomOptions.RandomOption = 1;
+              run.options.NmsRandomOptions.Seed = "123";
+              run.main(column(kScalerLine, scale));
+            },
+            [](const std::string& result) {
+              return std::vector<double>{lastNumberUnder(result, "Axes  Minimum", 3)};
+            }};
+  }
+  if (engine == "NESTEDNESS") {
+    // Presences of three species in five units; 9999 null matrices, the seed from the
+    // clock (fixed in the test).
+    return {9999,
+            {{"discrepancy", kNestedAtMost}},
+            [](fwtest::EngineRun& run, double scale) {
+              std::vector<double> m;
+              for (double v : kNestedMain) m.push_back(v * 3 * scale);
+              run.main(fwtest::matrixByRows(5, 3, m));
+            },
+            [](const std::string& result) {
+              const std::string line = lineWith(result, " = p, as proportion of randomizations");
               return std::vector<double>{numberIn(line)};
             }};
   }

@@ -14,7 +14,7 @@
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
-#include "fenwix/engine/ties.h"
+#include "fenwix/engine/randomization_tests.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
 #include "fidelity_report.h"
@@ -183,12 +183,12 @@ Observed observe(const SpeciesColumns& cols, const std::vector<bool>& empty, con
 
 // Indicator values of the data as read carry the rounding of single-precision input
 // (a few 1e-8 of their size), so arrangements that tie differ by that much; real
-// differences of two arrangements stand far above 1e-6 of the value.
-constexpr double kIndicatorTie = 1e-6;
+// differences of two arrangements stand far above it. A value is a product and
+// quotient of sums of non-negative values: its own size is its scale.
+constexpr const RandomizationTest& kIndicatorTest = randomizationTest("FIDELITY");
 bool reachesObserved(double randomized, double observed) {
-  if (std::isnan(randomized) || std::isnan(observed)) return false;
-  return randomized >=
-         observed - kIndicatorTie * std::max(std::fabs(randomized), std::fabs(observed));
+  return atLeastObserved(kIndicatorTest, randomized, observed,
+                         std::max(std::fabs(randomized), std::fabs(observed)));
 }
 
 // Per column, over runs 1..R (run 1 the observed arrangement): the sum and sum of

@@ -3,9 +3,13 @@
 
 #include <algorithm>
 
-#include "fenwix/engine/ties.h"
+#include "fenwix/engine/randomization_tests.h"
 
 namespace fw::nms {
+
+namespace {
+constexpr const eng::RandomizationTest& kStressTest = eng::randomizationTest("SCALER");
+}  // namespace
 
 StressSummary summarize(const StressTable& s, int k, int realRuns, int randRuns, float best) {
   StressSummary out;
@@ -27,7 +31,7 @@ StressSummary summarize(const StressTable& s, int k, int realRuns, int randRuns,
       mn = std::min(mn, v);
       rmx = std::max(rmx, v);
       rsum += v;
-      if (eng::atMostObserved(v, best)) ++c;
+      if (eng::atMostObserved(kStressTest, v, best)) ++c;
     }
     out.randMin = mn;
     out.randMax = rmx;

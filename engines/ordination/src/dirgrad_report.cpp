@@ -5,14 +5,13 @@
 
 #include <algorithm>
 
-#include "fenwix/engine/ties.h"
+#include "fenwix/engine/randomization_tests.h"
 #include "fenwix/results/gphfile.h"
 
 namespace fw::ord::dirgrad {
 
 namespace {
 
-using fw::eng::atLeastObserved;
 using fw::eng::putA;
 using fw::eng::putApartI;
 using fw::eng::putF;
@@ -389,6 +388,8 @@ void writeInterset(TextOut& out, std::span<const std::string> names, std::span<c
 
 namespace {
 
+constexpr const fw::eng::RandomizationTest& kCcaTest = fw::eng::randomizationTest("DIRGRAD");
+
 void monteCarloRows(TextOut& out, std::span<const std::array<float, 6>> table, std::size_t offset,
                     int indent) {
   const std::size_t runs = table.size();
@@ -403,7 +404,7 @@ void monteCarloRows(TextOut& out, std::span<const std::array<float, 6>> table, s
       sum += v;
       lo = r == 1 ? v : std::min(lo, v);
       hi = r == 1 ? v : std::max(hi, v);
-      if (atLeastObserved(v, real)) ++atLeast;
+      if (fw::eng::atLeastObserved(kCcaTest, v, real)) ++atLeast;
     }
     const float mean = static_cast<float>(sum / static_cast<double>(runs - 1));
     std::string line;

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fenwix/engine/ties.h"
+#include "fenwix/engine/randomization_tests.h"
 #include "fenwix/ordination/eigsym.h"
 
 namespace fw::ord {
+
+namespace {
+constexpr const fw::eng::RandomizationTest& kPcaTest = fw::eng::randomizationTest("PRINAX");
+}  // namespace
 
 RandomizationTally::RandomizationTally(std::size_t axes, std::size_t runs)
     : axes_(axes),
@@ -30,7 +34,8 @@ void RandomizationTally::add(std::span<const float> eigenvalues) {
       // the axis; so does the last of all p axes, which leaves no variance to
       // compare with and whose ratio is only rounding noise.
       const bool lastAxis = k + 1 == p_;
-      if (lastAxis || fw::eng::versusObserved(f[k], observedF_[k]) != fw::eng::Versus::Below)
+      if (lastAxis ||
+          fw::eng::versusObserved(kPcaTest, f[k], observedF_[k]) != fw::eng::Versus::Below)
         ++fCount_[k];
     }
   }
@@ -55,7 +60,7 @@ std::vector<RandomizationTally::Axis> RandomizationTally::summary() const {
       a.minimum = std::min(a.minimum, v);
       a.maximum = std::max(a.maximum, v);
       sum += v;
-      if (fw::eng::atLeastObserved(v, a.observed)) ++a.atLeastObserved;
+      if (fw::eng::atLeastObserved(kPcaTest, v, a.observed)) ++a.atLeastObserved;
     }
     a.average = static_cast<float>(sum / static_cast<double>(r));
     a.pValue = static_cast<float>(a.atLeastObserved + 1) / denominator;

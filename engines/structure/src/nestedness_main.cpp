@@ -22,7 +22,7 @@
 #include "fenwix/engine/outfile.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
-#include "fenwix/engine/ties.h"
+#include "fenwix/engine/randomization_tests.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/structure/nestedness.h"
@@ -34,6 +34,8 @@ using namespace fw::eng;
 using namespace fw::structure::nested;
 
 constexpr int kRuns = 9999;
+// Discrepancies are whole counts: they tie only when equal.
+constexpr const RandomizationTest& kNullTest = randomizationTest("NESTEDNESS");
 
 constexpr const char* kDiscrepancySource = "Brualdi & Sanderson 1999";
 constexpr const char* kNullSource = "Jonsson 2001";
@@ -189,8 +191,7 @@ bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, const Mat
       if (!b.accepted) continue;
       if (!ctx.gauge(1, kRuns, next, lastPos)) return false;
       const float dk = b.d;
-      // Discrepancies are whole counts: compared in double they tie only when equal.
-      if (atMostObserved<double>(dk, dA)) ++out.atMost;
+      if (atMostObserved(kNullTest, dk, dA)) ++out.atMost;
       sum += dk;
       d[next - 1] = dk;
       disc.write(discLine, {next, dk});

@@ -34,6 +34,12 @@ struct RandomizationTest {
 inline constexpr RandomizationTest kRandomizationTests[] = {
     {"MATCORR", "Z, the sum of the cross products of the two distance matrices",
      TiePrecision::SingleData},
+    {"FIDELITY", "the largest indicator value of each column", TiePrecision::SingleData},
+    {"PRINAX", "the eigenvalue and the pseudo-F ratio of each axis", TiePrecision::SingleStatistic},
+    {"DIRGRAD", "the eigenvalue and the species-environment correlation of axes 1 to 3",
+     TiePrecision::SingleStatistic},
+    {"SCALER", "the stress of each dimensionality", TiePrecision::SingleStatistic},
+    {"NESTEDNESS", "the discrepancy of each null matrix", TiePrecision::WholeCounts},
 };
 
 // The line of `engine`; a name that is not listed stops the compilation.
