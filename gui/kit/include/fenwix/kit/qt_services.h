@@ -44,7 +44,7 @@ class QtFileChooser final : public FileChooser {
 };
 
 // The dialog that QtFileChooser runs for `spec`, made but not shown (open or save as asked),
-// with its Help button and F1 when the spec has a help context and `help` is given.
+// with its Help button and F1 when the request carries a help context and `help` is given.
 std::unique_ptr<QFileDialog> MakeFileDialog(const FileDialogSpec& spec, bool save,
                                             HelpService* help);
 
