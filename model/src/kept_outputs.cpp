@@ -230,7 +230,7 @@ int writeNewFile(const fs::path& to, std::string_view bytes, const struct stat* 
     if (error == 0) error = platform::SetFileMode(fd, like->st_mode);
   }
   if (error == 0) error = platform::FileStep();
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0) error = platform::SyncOpenFile(fd);
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;
 }

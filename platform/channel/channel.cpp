@@ -12,6 +12,7 @@
 namespace {
 
 std::atomic<std::uint64_t> g_refusals{0};
+std::atomic<std::uint64_t> g_syncs{0};
 
 // The run's record: guarded, copied out whole, so that a reader never sees half a path.
 std::mutex& recordGuard() {
@@ -34,6 +35,10 @@ FW_CHANNEL_API void fw_channel_note_refusal() {
 FW_CHANNEL_API std::uint64_t fw_channel_refusals() {
   return g_refusals.load(std::memory_order_relaxed);
 }
+
+FW_CHANNEL_API void fw_channel_note_sync() { g_syncs.fetch_add(1, std::memory_order_relaxed); }
+
+FW_CHANNEL_API std::uint64_t fw_channel_syncs() { return g_syncs.load(std::memory_order_relaxed); }
 
 FW_CHANNEL_API void fw_channel_set_record(const char* path) {
   const std::lock_guard<std::mutex> lock(recordGuard());

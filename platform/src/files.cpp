@@ -58,17 +58,38 @@ bool plainDisk() {
   return v && *v && std::string_view(v) != "0";
 }
 
+// The disk the tests make of this one that keeps no birth times either (as exFAT through FUSE,
+// ramfs or NFSv3): what the layer asks of a file's identity leaves them out.
+bool birthlessDisk() {
+  const char* v = std::getenv(kPlainDiskVariable);
+  return v && std::string_view(v) == kPlainDiskWithoutBirthTimes;
+}
+
+// The birth time statx gave, where the disk keeps one (and the test disk is not one without).
+bool bornAt(const struct statx& sx, std::int64_t& seconds, std::uint32_t& nanoseconds) {
+  if ((sx.stx_mask & STATX_BTIME) == 0 || birthlessDisk()) return false;
+  seconds = sx.stx_btime.tv_sec;
+  nanoseconds = sx.stx_btime.tv_nsec;
+  return true;
+}
+
 // The disk the tests make of this one that keeps no modes and ignores a time left out, as FAT
 // and exFAT through FUSE do: the errno its mode changes fail with, 0 for a disk of its own.
-int modelessDisk() {
-  const char* v = std::getenv(kModelessDiskVariable);
+// The errno a test disk's variable names: one of the errors a disk may answer a change of a
+// file's mode or times with; ENOSYS for "1" or a name not among them, 0 when unset or "0".
+int testDiskError(const char* variable) {
+  const char* v = std::getenv(variable);
   if (!v || !*v || std::string_view(v) == "0") return 0;
   const std::string_view name(v);
-  for (const auto& [known, error] : {std::pair{"EPERM", EPERM}, std::pair{"ENOTSUP", ENOTSUP},
-                                     std::pair{"EIO", EIO}, std::pair{"EROFS", EROFS}})
+  for (const auto& [known, error] :
+       {std::pair{"ENOSYS", ENOSYS}, std::pair{"EPERM", EPERM}, std::pair{"EACCES", EACCES},
+        std::pair{"EINVAL", EINVAL}, std::pair{"ENOTSUP", ENOTSUP}, std::pair{"EIO", EIO},
+        std::pair{"EROFS", EROFS}})
     if (name == known) return error;
   return ENOSYS;
 }
+
+int modelessDisk() { return testDiskError(kModelessDiskVariable); }
 
 bool markOwn(int fd) {
   return !plainDisk() && ::fsetxattr(fd, kOwnMark, &kOwnMarkValue, 1, 0) == 0;
@@ -155,7 +176,7 @@ int writeNote(const std::string& key, std::string_view tag, bool durable = true)
     else
       rest.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (error == 0 && durable && ::fdatasync(fd) != 0) error = errno;
+  if (error == 0 && durable) error = SyncOpenFile(fd, true);
   if (error == 0 && ::rename(temp.c_str(), record.c_str()) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) static_cast<void>(RemoveFile(temp));
@@ -192,10 +213,12 @@ std::string identityTag(int dirfd, const char* path, int flags) {
   struct statx sx {};
   if (::statx(dirfd, path, flags | AT_STATX_SYNC_AS_STAT, STATX_INO | STATX_BTIME, &sx) != 0)
     return {};
-  const bool born = (sx.stx_mask & STATX_BTIME) != 0;
+  std::int64_t seconds = 0;
+  std::uint32_t nanoseconds = 0;
+  static_cast<void>(bornAt(sx, seconds, nanoseconds));
   return "@" + std::to_string(::makedev(sx.stx_dev_major, sx.stx_dev_minor)) + ":" +
-         std::to_string(sx.stx_ino) + ":" + std::to_string(born ? sx.stx_btime.tv_sec : 0) + "." +
-         std::to_string(born ? sx.stx_btime.tv_nsec : 0);
+         std::to_string(sx.stx_ino) + ":" + std::to_string(seconds) + "." +
+         std::to_string(nanoseconds);
 }
 std::string identityOf(int fd) { return identityTag(fd, "", AT_EMPTY_PATH); }
 std::string identityAt(const fs::path& path) {
@@ -205,26 +228,55 @@ std::string identityAt(const fs::path& path) {
 // A hidden file the program made is noted twice: by its path (with its identity), and by its
 // identity alone (with the path it was made at), so that the very file is still known as the
 // program's once its folder is renamed or moved, or reached through another mount point,
-// where no note of its path is seen. The second note is "#<inode>:<birth time>": the device
-// left out (a disk mounted again may get another number), and only where the disk keeps birth
-// times, which tell this very file from another later given the same inode; a file copied in
-// is a new file, never proved by it.
-std::string fileKey(const std::string& identity) {
+// where no note of its path is seen (it proves the file only where it keeps the name it was
+// made with). The second note is "#<inode>:<birth time>" where the disk keeps birth times,
+// which tell this very file from another later given the same inode: the device left out (a
+// disk mounted again may get another number). Where it keeps none (exFAT through FUSE, ramfs,
+// NFSv3) it is "#<device>:<inode>:0.0": the same inode on the same disk, under the random name
+// (or the program's own name) it was made with, while the note stands; a copy is a new file,
+// which has another inode for as long as the file copied is there. Empty when the identity
+// cannot be read.
+std::string fileKey(std::string identity) {
+  identity.resize(std::min(identity.size(), identity.find('~')));  // a note of one going (below)
   const std::size_t colon = identity.find(':');
-  if (!identity.starts_with('@') || colon == std::string::npos || identity.ends_with(":0.0"))
-    return {};
+  if (!identity.starts_with('@') || colon == std::string::npos) return {};
+  if (identity.ends_with(":0.0")) return "#" + identity.substr(1) + "\n";
   return "#" + identity.substr(colon + 1) + "\n";
+}
+
+// Where the disk keeps no birth times, an inode the program's file leaves may be given to a file
+// made at its name next: a note of its identity that a kill left once the file was gone would
+// prove that file. The notes of a hidden file being removed name it as it is then, its change
+// time too ("~<seconds>.<nanoseconds>" after the identity, or after the path in the note of
+// the identity): the very one, unchanged since, and no file made later. Empty when it cannot
+// be asked.
+std::string changeStamp(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  return "~" + std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+// Whether `tag`, noted of `path`, names the file or folder there now, of identity `now`.
+bool namesNow(const std::string& tag, const fs::path& path, const std::string& now) {
+  const std::size_t going = tag.find('~');
+  if (now.empty()) return false;
+  if (going == std::string::npos) return tag == now;
+  return tag.compare(0, going, now) == 0 && tag.substr(going) == changeStamp(path);
 }
 
 // Notes the hidden file or folder made at `path`, of `identity`, as the program's own; 0 or
 // the errno.
 // Made once the entry is there, the note of its name made before it proves it meanwhile: not
 // synced (see writeNote).
+// The note of `identity` alone, naming `path` as the place it was made at (not synced).
+int noteIdentity(const fs::path& path, const std::string& identity) {
+  const std::string key = fileKey(identity);
+  return key.empty() ? 0 : writeNote(key, ownKey(path), false);
+}
 int noteOwnEntry(const fs::path& path, const std::string& identity) {
   if (identity.empty()) return errno ? errno : EIO;
   if (const int e = noteOwn(path, identity, false)) return e;
-  const std::string key = fileKey(identity);
-  return key.empty() ? 0 : writeNote(key, ownKey(path), false);
+  return noteIdentity(path, identity);
 }
 int noteOwnFile(const fs::path& path, int fd) { return noteOwnEntry(path, identityOf(fd)); }
 
@@ -279,8 +331,9 @@ bool notedElsewhere(const fs::path& path) {
   if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
               STATX_INO | STATX_BTIME | STATX_CTIME, &sx) != 0)
     return false;
-  const std::int64_t born =
-      (sx.stx_mask & STATX_BTIME) != 0 ? sx.stx_btime.tv_sec : sx.stx_ctime.tv_sec;
+  std::int64_t born = sx.stx_ctime.tv_sec;
+  std::uint32_t bornNanoseconds = 0;
+  static_cast<void>(bornAt(sx, born, bornNanoseconds));
   for (const PathNote& n : notesNaming(path.filename().string())) {
     const std::string ino = n.tag.substr(n.tag.find(':') + 1);
     const bool proves = n.tag.starts_with('@')
@@ -315,12 +368,34 @@ bool notedBeforeMade(const fs::path& path) {
 bool notedOwn(const fs::path& path) {
   const std::string now = identityAt(path);
   if (now.empty()) return false;
-  if (notedTag(path) == now) return true;
+  if (const std::optional<std::string> tag = notedTag(path);
+      tag && tag->starts_with('@') && namesNow(*tag, path, now))
+    return true;
   const std::string key = fileKey(now);
   const std::optional<std::string> madeAt = key.empty() ? std::nullopt : readNote(key);
-  if (madeAt && fs::path(madeAt->substr(0, madeAt->find('\n'))).filename() == path.filename())
-    return true;
+  if (madeAt) {
+    const std::size_t nl = std::min(madeAt->size(), madeAt->find('\n'));
+    const std::string stamp = madeAt->substr(std::min(madeAt->size(), nl + 1));
+    if (fs::path(madeAt->substr(0, nl)).filename() == path.filename() &&
+        (stamp.empty() || stamp == changeStamp(path)))
+      return true;
+  }
   return notedBeforeMade(path);
+}
+
+// Forgets the note of `identity` alone, and the note of the path it was made at while that
+// names it; 0 or the errno.
+int forgetIdentity(const std::string& identity) {
+  const std::string key = fileKey(identity);
+  const std::optional<std::string> madeAt = key.empty() ? std::nullopt : readNote(key);
+  if (!madeAt) return 0;
+  int error = 0;
+  const std::string madeKey = madeAt->substr(0, madeAt->find('\n')) + "\n";
+  const std::optional<std::string> made = readNote(madeKey);
+  if (made && (*made == identity || made->starts_with(identity + "~")))
+    error = RemoveFile(ownRecord(madeKey));
+  if (const int e = RemoveFile(ownRecord(key)); error == 0) error = e;
+  return error;
 }
 
 // Forgets the notes of `path`; of a file, `identity` (taken while it was there) forgets the
@@ -330,14 +405,33 @@ int forgetOwn(const fs::path& path, std::string identity = {}) {
   const std::optional<std::string> tag = notedTag(path);
   if (tag && identity.empty() && tag->starts_with('@')) identity = *tag;
   int error = tag ? RemoveFile(ownRecord(ownKey(path))) : 0;
-  const std::string key = fileKey(identity);
-  const std::optional<std::string> madeAt = key.empty() ? std::nullopt : readNote(key);
-  if (!madeAt) return error;
-  const std::string madeKey = madeAt->substr(0, madeAt->find('\n')) + "\n";
-  if (readNote(madeKey) == identity)
-    if (const int e = RemoveFile(ownRecord(madeKey)); error == 0) error = e;
-  if (const int e = RemoveFile(ownRecord(key)); error == 0) error = e;
+  if (const int e = forgetIdentity(identity); error == 0) error = e;
   return error;
+}
+
+// Removes the program's own file `path`, of `identity` (taken while it was there), and forgets
+// its notes; 0 or the errno of the removal. Where the disk keeps no birth times, its notes
+// first name it as it is now (see changeStamp), so that a kill at any moment leaves it proved
+// while it is there, wherever its folder goes, and nothing that proves a file made at its name
+// later.
+int removeOwn(const fs::path& path, const std::string& identity) {
+  const std::string key = identity.ends_with(":0.0") ? fileKey(identity) : std::string();
+  const std::optional<std::string> madeAt = key.empty() ? std::nullopt : readNote(key);
+  const bool notedHere = !key.empty() && notedTag(path) == identity;
+  if (notedHere || madeAt) {
+    const std::string stamp = changeStamp(path);
+    if (!stamp.empty() && FileStep() == 0) {
+      if (notedHere) static_cast<void>(noteOwn(path, identity + stamp, false));
+      if (madeAt) {
+        const std::string made = madeAt->substr(0, madeAt->find('\n')) + "\n";
+        if (made != ownKey(path) && readNote(made) == identity)
+          static_cast<void>(writeNote(made, identity + stamp, false));
+        static_cast<void>(writeNote(key, made + stamp, false));
+      }
+    }
+  }
+  if (const int e = RemoveFile(path)) return e;
+  return forgetOwn(path, identity);
 }
 
 std::filesystem::path g_workingFolder;
@@ -476,7 +570,7 @@ void recordWrite(const fs::path& target, const std::string& what) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   static_cast<void>(::write(fd, line.data(), line.size()) == ssize_t(line.size()) &&
-                    (what.starts_with('*') || ::fdatasync(fd) == 0));
+                    (what.starts_with('*') || SyncOpenFile(fd, true) == 0));
   ::close(fd);
 }
 
@@ -566,6 +660,13 @@ void NoteWriteError(int error) {
   if (noSpace(error)) fw_channel_note_refusal();
 }
 
+int SyncOpenFile(int fd, bool dataOnly) {
+  fw_channel_note_sync();
+  return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0 ? 0 : errno;
+}
+
+std::uint64_t SyncsMade() { return fw_channel_syncs(); }
+
 namespace {
 int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted);
 }  // namespace
@@ -595,16 +696,14 @@ SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t byte
   if (size > 0) {
     file_ = file;
     bytes_ = size;
-  } else if (const std::string identity = identityAt(file); RemoveFile(file) == 0) {
-    static_cast<void>(forgetOwn(file, identity));
+  } else {
+    static_cast<void>(removeOwn(file, identityAt(file)));
   }
 }
 
 void SpaceReserve::release() {
   if (file_.empty()) return;
-  const std::string identity = identityAt(file_);
-  if (const int e = RemoveFile(file_); e == 0 || e == ENOENT)
-    static_cast<void>(forgetOwn(file_, identity));
+  static_cast<void>(removeOwn(file_, identityAt(file_)));
   file_.clear();
   bytes_ = 0;
 }
@@ -627,7 +726,7 @@ WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
   if (error == 0) error = writeAll(fd, bytes);
   if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
   if (error == 0) error = SetFileMode(fd, newFileMode());
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0) error = SyncOpenFile(fd);
   const std::string identity = identityOf(fd);
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) return failed(Step::Write, error);
@@ -812,9 +911,7 @@ int removeAbandoned(const fs::path& folder, std::string_view start, const fs::pa
     const std::string name = entry.path().filename().string();
     if (!name.starts_with(start) || entry.path() == keep) continue;
     if (!IsAbandonedReplacement(entry.path())) continue;
-    const std::string identity = identityAt(entry.path());
-    if (RemoveFile(entry.path()) != 0) continue;
-    static_cast<void>(forgetOwn(entry.path(), identity));
+    if (removeOwn(entry.path(), identityAt(entry.path())) != 0) continue;
     ++removed;
   }
   return removed;
@@ -1068,7 +1165,8 @@ WriteFailure ReplaceFile::commit() {
       if (const int e = SetFileMode(fd_, mode_)) fail(Step::Write, e);
     if (!failure_)
       if (const int e = FileStep()) fail(Step::Write, e);
-    if (!failure_ && ::fsync(fd_) != 0) fail(Step::Write, errno);
+    if (!failure_)
+      if (const int e = SyncOpenFile(fd_)) fail(Step::Write, e);
   }
   if (!failure_) recordWrite(target_, std::to_string(written_) + "\t" + std::to_string(sum_));
   if (!failure_)
@@ -1083,7 +1181,13 @@ WriteFailure ReplaceFile::commit() {
     // The mark is the hidden file's, not the target's: taken off once the file has the
     // target's name, so that no moment leaves the hidden file without it.
     if (!plainDisk() && !ownTarget_) static_cast<void>(::fremovexattr(fd_, kOwnMark));
-    if (noted_) static_cast<void>(forgetOwn(temp_, identityOf(fd_)));
+    if (noted_) {
+      const std::string identity = identityOf(fd_);
+      static_cast<void>(forgetOwn(temp_, identity));
+      // The hidden file under its own name is known by its identity too, wherever its folder
+      // goes (after the new file's notes went, which the same identity may key).
+      if (ownTarget_) static_cast<void>(noteIdentity(target_, identity));
+    }
     noted_ = false;
     temp_.clear();
   }
@@ -1125,10 +1229,8 @@ int SetFileTimes(int fd, const std::timespec& accessed, const std::timespec& mod
     return t.tv_nsec == UTIME_OMIT || t.tv_nsec == UTIME_NOW;
   };
   if (modelessDisk() != 0 && (leftOut(times[0]) || leftOut(times[1]))) return 0;
-  const char* refused = std::getenv(kTimelessDiskVariable);
-  const int error = refused && *refused ? (std::string_view(refused) == "EPERM" ? EPERM : ENOSYS)
-                    : ::futimens(fd, times) == 0 ? 0
-                                                 : errno;
+  const int refused = testDiskError(kTimelessDiskVariable);
+  const int error = refused != 0 ? refused : ::futimens(fd, times) == 0 ? 0 : errno;
   // A disk or share that keeps no times of ours (ENOSYS through FUSE, EPERM on a share owned
   // by another user, EINVAL for a date it cannot hold): the bytes are what matter, and the
   // file keeps the time the disk gave it.
@@ -1202,8 +1304,7 @@ int RemoveAbandonedReplacements(const std::filesystem::path& folder) {
   if (fd >= 0) ::close(fd);
   if (!own) return removed;
   if (keep.empty()) {
-    if (const std::string identity = identityAt(list); RemoveFile(list) == 0)
-      static_cast<void>(forgetOwn(list, identity));
+    static_cast<void>(removeOwn(list, identityAt(list)));
   } else {
     ReplaceFile out(list, Links::Replace);
     out.keepOwn();
@@ -1337,7 +1438,7 @@ int SyncFolder(const std::filesystem::path& dir) {
   if (const int e = FileStep()) return e;
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  const int error = ::fsync(fd) == 0 ? 0 : errno;
+  const int error = SyncOpenFile(fd);
   ::close(fd);
   return error;
 }
@@ -1427,8 +1528,8 @@ int SweepOwnNotes() {
         }
         const std::string made = tag.substr(0, tag.find('\n')) + "\n";
         const std::optional<std::string> pathNote = readNote(made);
-        const std::string body = text->substr(1, nl - 1);
-        if ((!pathNote || !pathNote->ends_with(":" + body)) && RemoveFile(entry) == 0) ++removed;
+        if ((!pathNote || fileKey(*pathNote) != text->substr(0, nl + 1)) && RemoveFile(entry) == 0)
+          ++removed;
         continue;
       }
       // Stale: the folder is there and nothing is at the name, or another file than the one
@@ -1436,7 +1537,7 @@ int SweepOwnNotes() {
       struct stat st {};
       const bool there = ::lstat(path.c_str(), &st) == 0;
       const bool gone = !there && errno == ENOENT && fs::is_directory(path.parent_path(), ec);
-      const bool other = there && tag.starts_with('@') && identityAt(path) != tag;
+      const bool other = there && tag.starts_with('@') && !namesNow(tag, path, identityAt(path));
       if ((gone || other) && RemoveFile(entry) == 0) ++removed;
     }
   return removed;
@@ -1446,9 +1547,7 @@ int RemoveOwnFile(const std::filesystem::path& file) {
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !IsMarkedOwn(file))
     return ForgetOwn(file);  // nothing of ours there: a note left of it goes
-  const std::string identity = identityAt(file);
-  if (const int e = RemoveFile(file)) return e;
-  return forgetOwn(file, identity);
+  return removeOwn(file, identityAt(file));
 }
 
 std::filesystem::path MakeNotedFolder(const std::filesystem::path& parent,

@@ -3,7 +3,9 @@
 // GiB.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -409,9 +412,8 @@ fw::platform::FaultRecord* armedFaultHook(const std::filesystem::path& hookFile)
 // fails or kills: the room an engine holds and the list of folders elsewhere, each made,
 // used and removed, and then, with the user's file at the name, the next run's start. The
 // notes a killed step leaves behind are swept once their files are gone.
-TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarks) {
+void aUsersFileAtAReservedNameIsNeverThePrograms() {
   namespace fs = std::filesystem;
-  const PlainDisk plain;
   fwtest::TempDir dir, elsewhere, hookDir, state;
   // A record of this test's own, the process's given back however the test ends.
   const fwtest::ScopedEnv ownRecord{{"XDG_STATE_HOME", state.path().c_str()}};
@@ -482,16 +484,28 @@ TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarks) {
   ::munmap(hook, sizeof(fw::platform::FaultRecord));
 }
 
-// On a disk without marks, a process killed at every file step of its own hidden files in
-// turn (the room of an error report held, a file replaced in the working folder and one in
-// another folder listed there, a kept folder made and dropped), with the working folder
-// renamed after every other kill: the next start leaves none of them behind, in either
-// folder, and (where the folder was not renamed) no note of them in the user's record. A
-// user's empty file beside them, at a name of the program's own kind, stays.
-TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnADiskWithoutMarks) {
-  namespace fs = std::filesystem;
+TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarks) {
   const PlainDisk plain;
-  fwtest::TempDir parent, elsewhere, hookDir, state;
+  aUsersFileAtAReservedNameIsNeverThePrograms();
+}
+
+// Nor where the disk keeps no birth times either: a file of the user's made at a name the
+// program's own file left, however soon, is another file.
+TEST(Platform, AUsersFileAtAReservedNameIsNeverTheProgramsOnADiskWithoutMarksOrBirthTimes) {
+  const fwtest::ScopedEnv plain{
+      {fw::platform::kPlainDiskVariable, fw::platform::kPlainDiskWithoutBirthTimes}};
+  aUsersFileAtAReservedNameIsNeverThePrograms();
+}
+
+// A process killed at every file step of its own hidden files in turn (the room of an error
+// report held, a file replaced in the working folder and one in another folder listed there, a
+// kept folder made and dropped), with the working folder renamed after every other kill: the
+// next start leaves none of them behind, in either folder, and (where the folder was not
+// renamed) no note of them in the user's record. A user's empty file beside them, at a name
+// of the program's own kind, stays. `root` holds the working folder and the other folder.
+void everyKilledStepLeavesNothingOfThePrograms(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir hookDir, state;
   // A record of this test's own, the process's given back however the test ends.
   const fwtest::ScopedEnv ownRecord{{"XDG_STATE_HOME", state.path().c_str()}};
   const fs::path hookFile = hookDir / "faults";
@@ -504,7 +518,7 @@ TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnADiskWithoutMarks) {
     hook->sticky = 0;
     hook->failAt = at;
   };
-  const fs::path work = parent / "work", renamed = parent / "renamed";
+  const fs::path work = root / "work", renamed = root / "renamed", elsewhere = root / "elsewhere";
   const char* userEmpty = ".fenwix5~notes.txt.usr123";
   const auto run = [&](const fs::path& dir) {
     fw::platform::SetWorkingFolder(dir);
@@ -535,6 +549,7 @@ TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnADiskWithoutMarks) {
     return left;
   };
   fs::create_directories(work);
+  fs::create_directories(elsewhere);
   arm(0);
   run(work);
   const std::uint64_t total = hook->steps;
@@ -559,7 +574,7 @@ TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnADiskWithoutMarks) {
     if (now != work) fs::rename(work, now);
     start(now);
     EXPECT_EQ(hidden(now), std::vector<std::string>{(now / userEmpty).string()});
-    EXPECT_EQ(hidden(elsewhere.path()), std::vector<std::string>{});
+    EXPECT_EQ(hidden(elsewhere), std::vector<std::string>{});
     // The notes of a file or folder killed once it was gone (as it took its target's name,
     // or as the kept folder went) stay while the folder they name is not there, as those of
     // a disk not mounted do.
@@ -569,9 +584,52 @@ TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnADiskWithoutMarks) {
     if (now != work) fs::rename(now, work);
   }
   EXPECT_EQ(kills, total) << "every step ended the process as a kill";
+  // A file exported elsewhere with no kill at all, then the folder renamed: its list goes.
+  run(work);
+  fs::rename(work, renamed);
+  start(renamed);
+  EXPECT_EQ(hidden(renamed), std::vector<std::string>{(renamed / userEmpty).string()});
   ::unsetenv(fw::platform::kFaultVariable);
   fw::platform::SetWorkingFolder({});
   ::munmap(hook, sizeof(fw::platform::FaultRecord));
+}
+
+// On a disk without marks, where birth times still tell a file from a later one of the same
+// inode.
+TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnADiskWithoutMarks) {
+  const PlainDisk plain;
+  fwtest::TempDir root;
+  everyKilledStepLeavesNothingOfThePrograms(root.path());
+}
+
+// On a disk that keeps neither marks nor birth times (exFAT through FUSE, NFSv3), as the
+// layer's test disk makes of this one.
+TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnADiskWithoutMarksOrBirthTimes) {
+  const fwtest::ScopedEnv plain{
+      {fw::platform::kPlainDiskVariable, fw::platform::kPlainDiskWithoutBirthTimes}};
+  fwtest::TempDir root;
+  everyKilledStepLeavesNothingOfThePrograms(root.path());
+}
+
+// A real disk of that kind: ramfs keeps no extended attributes and no birth times (it has
+// unnamed files and second names). Mounted in a mount namespace of this process's own, so that
+// nothing of it is seen outside, where the process may mount it (as root).
+TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnRamfs) {
+  fwtest::TempDir root;
+  if (::unshare(CLONE_NEWNS) != 0)
+    GTEST_SKIP() << "no mount namespace of its own here (" << std::strerror(errno)
+                 << "): ramfs cannot be mounted for the test";
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("ramfs", root.path().c_str(), "ramfs", 0, "mode=0700") != 0)
+    GTEST_SKIP() << "ramfs cannot be mounted here (" << std::strerror(errno) << ")";
+  struct Unmount {
+    std::filesystem::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{root.path()};
+  struct statx sx {};
+  ASSERT_EQ(::statx(AT_FDCWD, root.path().c_str(), 0, STATX_BTIME, &sx), 0);
+  EXPECT_EQ(sx.stx_mask & STATX_BTIME, 0u) << "ramfs keeps no birth times";
+  everyKilledStepLeavesNothingOfThePrograms(root.path());
 }
 
 // On a disk without marks, a writer and the room of an error report, both killed, then the
@@ -784,6 +842,43 @@ TEST(Platform, ADiskThatKeepsNoModesOrIgnoresATimeLeftOutTakesEveryWrite) {
       EXPECT_EQ(fw::platform::FileTime(target), fw::platform::FileTime(source));
     }
     EXPECT_EQ(entries(dir.path()), c.written ? 3u : 2u);
+  }
+}
+
+// A disk or share that refuses to set a file's times takes the write where the refusal only
+// says that it keeps no times of ours (ENOSYS through FUSE, EPERM or EACCES on a share owned by
+// another user, EINVAL for a date it cannot hold, ENOTSUP): the file keeps the time the disk
+// gave it. A failing disk (EIO) or one that takes no writes (EROFS) refuses it, the old file
+// as it was and that very error named.
+TEST(Platform, ADiskThatRefusesToSetTimesTakesTheWriteOnlyWhenItKeepsNone) {
+  struct Case {
+    const char* name;
+    int error;
+    bool written;
+  };
+  for (const Case c :
+       {Case{"ENOSYS", ENOSYS, true}, Case{"EPERM", EPERM, true}, Case{"EACCES", EACCES, true},
+        Case{"EINVAL", EINVAL, true}, Case{"ENOTSUP", ENOTSUP, true}, Case{"EIO", EIO, false},
+        Case{"EROFS", EROFS, false}}) {
+    SCOPED_TRACE(c.name);
+    fwtest::TempDir dir;
+    const auto source = dir / "source", target = dir / "target";
+    fwtest::writeFile(source, "new bytes");
+    fwtest::writeFile(target, "old bytes");
+    const timespec when[2] = {{1000, 5}, {1'600'000'000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), when, 0), 0);
+    fw::platform::WriteFailure copied;
+    {
+      const fwtest::ScopedEnv timeless{{fw::platform::kTimelessDiskVariable, c.name}};
+      copied = fw::platform::CopyFileReplacing(source, target);
+    }
+    EXPECT_EQ(!copied, c.written) << copied.message();
+    EXPECT_EQ(fwtest::readFile(target), c.written ? "new bytes" : "old bytes");
+    EXPECT_NE(fw::platform::FileTime(target), fw::platform::FileTime(source));
+    if (!c.written) {
+      EXPECT_EQ(copied.code, std::error_code(c.error, std::generic_category()));
+    }
+    EXPECT_EQ(entries(dir.path()), 2u);  // no new file left beside it
   }
 }
 

@@ -22,6 +22,7 @@
 #include "fenwix/options/layout.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/platform/file_meta.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 #include "fw_sheets.h"
 #include "fw_test.h"
@@ -558,6 +559,26 @@ TEST(FenwixRun, TimesThatCannotBeSetRefuseNoRun) {
                 std::string::npos);
     }
   }
+}
+
+// A small run costs at most ten syncs, as the README says (bench_run_syncs times them): run in
+// a folder that holds the report of the run before, so that the last set is kept aside and
+// dropped, and counted by the platform layer itself, the engine's copy of it included.
+TEST(FenwixRun, ASmallRunMakesAtMostTenSyncs) {
+  constexpr std::uint64_t kMostSyncs = 10;
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  fwtest::TempDir work;
+  const std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(),
+                                         "--start-in",    work.path().string(),
+                                         "--main",        dune.string(),
+                                         "MARGINS"};
+  ASSERT_EQ(tool(args).code, 0);  // the report of the run before
+  const std::uint64_t before = fw::platform::SyncsMade();
+  const ToolRun r = tool(args);
+  const std::uint64_t syncs = fw::platform::SyncsMade() - before;
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_LE(syncs, kMostSyncs);
+  EXPECT_GT(syncs, 0u) << "the run's files are made durable, and counted";
 }
 
 TEST(FenwixRun, EveryCutLevelGivenReachesItsLine) {

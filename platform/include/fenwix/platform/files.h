@@ -164,6 +164,14 @@ std::uint64_t SpaceRefusals();
 // Counts `error` when it is the disk's refusal for want of space; other errors are not kept.
 void NoteWriteError(int error);
 
+// Makes the open file `fd` durable: its bytes and its metadata (fsync), or with `dataOnly` its
+// bytes and what reading them needs (fdatasync); 0 or the errno. Every sync of the program,
+// the engines and the tools is made here or by SyncFolder, and counted for the process
+// (every copy of this layer in it alike), so that what a run costs in syncs can be checked.
+int SyncOpenFile(int fd, bool dataOnly = false);
+// How many syncs this process has made so far.
+std::uint64_t SyncsMade();
+
 // Room held on a disk for a short file that must still be written when the disk fills up
 // (an engine's error report): a hidden file allocated when made, as large as asked or, on a
 // disk with less room, the largest of the halves down to 1 KiB that fits; removed by
@@ -273,8 +281,10 @@ std::uint64_t RunRecordChecksum(std::string_view bytes,
 // with `error` 0 ends the process there as a kill would (_exit(kKilledExitCode)).
 inline constexpr const char* kFaultVariable = "FW_TEST_FILE_FAULTS";
 // With FW_TEST_PLAIN_DISK=1 set, the layer treats every disk as FAT or exFAT is: no second
-// names (LinkFile fails with EPERM), no unnamed files and no extended attributes.
+// names (LinkFile fails with EPERM), no unnamed files and no extended attributes; set to
+// "nobirth", it sees no birth times either, as on exFAT through FUSE, ramfs or NFSv3.
 inline constexpr const char* kPlainDiskVariable = "FW_TEST_PLAIN_DISK";
+inline constexpr const char* kPlainDiskWithoutBirthTimes = "nobirth";
 inline constexpr int kKilledExitCode = 86;
 struct FaultRecord {
   std::uint64_t steps;   // counted so far
