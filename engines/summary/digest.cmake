@@ -11,7 +11,8 @@ fw_add_gtest(digest_tests
   ENV "FW_TEST_CLOCK=2026-03-09 14:05:07")
 # The test reaches the library's own headers.
 target_include_directories(digest_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-add_dependencies(digest_tests DIGEST)
+# The round trip reads the matrix PORTER exports.
+add_dependencies(digest_tests DIGEST PORTER)
 if(TARGET METER)
   add_dependencies(digest_tests METER)
 endif()
