@@ -48,6 +48,15 @@ const std::vector<std::string_view>& reserved() {
   return names;
 }
 
+// Every hidden file and folder of the program starts so: the lock files, the error report's
+// room, the kept reports' folders, a file being written (".fenwix5~RESULT.TXT.a1B2c3"). No
+// name the user gives may take one, in any letter case.
+constexpr std::string_view kHiddenNameStart = ".fenwix5";
+static_assert(std::string_view(files::kRunLock).starts_with(kHiddenNameStart));
+static_assert(std::string_view(files::kProgramLock).starts_with(kHiddenNameStart));
+static_assert(std::string_view(files::kKeptOutputs).starts_with(kHiddenNameStart));
+static_assert(std::string_view(files::kErrorReserve).starts_with(kHiddenNameStart));
+
 constexpr std::array<std::string_view, 5> kRunFiles = {files::kWork, files::kWork2, files::kResult,
                                                        files::kGraphRow, files::kGraphCol};
 
@@ -114,6 +123,7 @@ std::span<const std::string_view> ReservedNames() { return reserved(); }
 
 bool IsReservedName(std::string_view path) {
   const std::string name = upperCased(FileNamePart(path));
+  if (name.starts_with(upperCased(kHiddenNameStart))) return true;
   for (std::string_view r : reserved())
     if (upperCased(r) == name) return true;
   return false;

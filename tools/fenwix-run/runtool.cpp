@@ -13,11 +13,12 @@
 
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/engine_files.h"
+#include "fenwix/formats/selection_users.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/run_names.h"
 #include "fenwix/model/runner_core.h"
-#include "fenwix/model/save_guard.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wklayout.h"
@@ -35,7 +36,10 @@ namespace {
 constexpr const char* kUsage =
     "usage: fenwix-run --start-in DIR [--main FILE.wk1] [--second FILE.wk1] "
     "[--set Key=Value]... [--choose ITEM]... [--exclude-groups CODE,...] [--cancel-after N] "
-    "[--program-dir DIR] NAME";
+    "[--program-dir DIR] NAME\n"
+    "  --choose ITEM adds ITEM to the selection list (CHOICES.TMP), one --choose for each; "
+    "MODIFY's transformations TransOption=1, 2, 3, 4 (the columns to transform), 21 (the rows "
+    "or columns to delete), 22 and 23 read it and are not run without it";
 
 constexpr int kTwinspanStage = 3;     // DCARA of the TWINSPAN command: DIVISIVE follows
 constexpr int kImportOption = 1;      // "ImportExportOption": import
@@ -311,59 +315,42 @@ int buildOptions(const Command& c, model::AnalysisOptions& options, std::ostream
   return 0;
 }
 
+// Why a run that reads the selection list cannot start: none was given with --choose, and the
+// engine would only find CHOICES.TMP missing. Empty when it may start.
+std::string selectionRefusal(const Command& c, const model::AnalysisOptions& o) {
+  if (c.name != "MODIFY" || !ModifyReadsSelection(o.TransOption) || !c.chosen.empty()) return {};
+  return "TransOption=" + std::to_string(o.TransOption) +
+         " works on the rows or columns listed, and none were: name each with --choose NAME "
+         "(the columns to transform, the rows or columns to delete).\nThe analysis was not run.";
+}
+
 // The exclusion file of the grouping matrix: the main matrix's, or the second's.
 const char* groupsFile(const model::AnalysisOptions& o) {
   return o.MRPPGroupingMatrix == kSecondGroups ? files::kGroups2 : files::kGroups;
 }
 
-// A path that an option names, as the engine finds it: relative to the working folder.
-fs::path inFolder(const fs::path& folder, const std::string& name) {
-  const fs::path p(name);
-  return p.is_absolute() ? p : folder / p;
-}
-
 // The files the run reads that the command line names: the matrices and every file an option
-// names for reading.
-std::vector<fs::path> filesNamed(const Command& c, const model::AnalysisOptions& o) {
-  std::vector<fs::path> read;
-  for (const fs::path& m : {c.mainFile, c.secondFile})
-    if (!m.empty()) read.push_back(m);
-  for (const std::string* name :
-       {&o.ImportName, &o.SpeciesFile, &o.NMSRandomFile, &o.CalibrationDataFile,
-        &o.CalibrationScoresFile, &o.AppendMatrixFile}) {
-    const std::size_t from = name->find_first_not_of(' ');
-    if (from != std::string::npos)
-      read.push_back(
-          inFolder(c.startIn, name->substr(from, name->find_last_not_of(' ') + 1 - from)));
+// names for reading, whichever analysis reads it.
+std::vector<model::ReadFile> filesNamed(const Command& c, const model::AnalysisOptions& o) {
+  std::vector<model::ReadFile> read;
+  if (!c.mainFile.empty()) read.push_back({c.mainFile.string(), "the main matrix (--main)"});
+  if (!c.secondFile.empty())
+    read.push_back({c.secondFile.string(), "the second matrix (--second)"});
+  for (model::ReadFile& f : model::FilesRecordsMayRead(o)) {
+    f.file = model::InWorkingFolder(c.startIn, f.file).string();
+    read.push_back(std::move(f));
   }
   return read;
 }
 
-// Why the export may not write its file, as the program's export dialog refuses it (a working
-// file's name, a file the run reads, the working files of the folder, each known by its
-// identity), its lines for a terminal; empty when it may.
-std::string exportRefusal(const Command& c, const model::AnalysisOptions& o) {
-  if (c.name != "PORTER" || o.ImportExportOption != kExport) return {};
-  const fs::path target = inFolder(c.startIn, o.ExportName);
-  const std::vector<fs::path> read = filesNamed(c, o);
-  std::vector<std::string> held;
-  for (const fs::path& f : read) held.push_back(f.string());
-  std::string refusal;
-  // The export before a second stage writes the folder's own DECO.FIL, as its command sets it:
-  // only a file the run reads is refused there.
-  const bool stage = o.DCARA >= 1 && o.DCARA <= kTwinspanStage;
-  if (stage && model::SameFile(target, c.startIn / kDecoFile)) {
-    if (model::FileInUse(target, held)) refusal = model::FileInUseMessage(target.string());
-  } else {
-    model::HeldFiles files;
-    files.read = held;
-    files.workingFolder = c.startIn.string() + "/";
-    refusal = model::SaveNameGuard(files).Refusal(target.string());
-  }
-  if (refusal.empty()) return {};
-  // The dialog's question ("select another file?") is the command line's to answer.
-  refusal.erase(refusal.rfind('\n'));
-  return refusal + "\nThe export was not run: give ExportName another file.";
+// Why a file the run writes through its options (an export, a spreadsheet, the score files)
+// may not be written: the check of run_names.h against every file the command line names and
+// the working folder, its lines for a terminal; empty when all may be.
+std::string writtenNameRefusal(const Command& c, const model::AnalysisOptions& o) {
+  model::WrittenNameCheck check;
+  check.startIn = c.startIn;
+  check.reads = filesNamed(c, o);
+  return model::WrittenNameRefusal(c.name, o, check);
 }
 
 // The first file the run writes in the working folder (its report and the files that go with
@@ -432,7 +419,11 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   // Everything the command line says is checked before the folder is touched.
   model::AnalysisOptions options;
   if (const int code = buildOptions(c, options, err)) return code;
-  if (const std::string refusal = exportRefusal(c, options); !refusal.empty()) {
+  if (const std::string refusal = writtenNameRefusal(c, options); !refusal.empty()) {
+    err << refusal << "\n";
+    return 2;
+  }
+  if (const std::string refusal = selectionRefusal(c, options); !refusal.empty()) {
     err << refusal << "\n";
     return 2;
   }
@@ -496,7 +487,8 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   // The files the command line names are the user's while the run reads them: a run that
   // would write one of them (a new matrix over TEMP.WK1 given as the main matrix, a report
   // over a species file) is refused before it starts, and none of them is removed.
-  const std::vector<fs::path> named = filesNamed(c, options);
+  std::vector<fs::path> named;
+  for (const model::ReadFile& f : filesNamed(c, options)) named.emplace_back(f.file);
   req.shownFiles = named;
   if (const fs::path written = namedFileWritten(req, c, options, named); !written.empty()) {
     err << written.string()
@@ -504,6 +496,8 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
            "file, or copy it under another name first.\nThe analysis was not run.\n";
     return 1;
   }
+  // Every file the run writes is listed, the exclusion file written for it among them.
+  const Stamp before = snapshot(c.startIn);
   if (c.excludeGiven) {
     std::vector<std::string> lines;
     for (int code : c.excluded) lines.push_back(std::to_string(code));
@@ -519,7 +513,6 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
   }
 
-  const Stamp before = snapshot(c.startIn);
   const model::RunOutcome outcome = runner.run(req);
   if (outcome.stage != model::RunStage::Succeeded) return 1;
 

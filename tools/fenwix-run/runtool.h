@@ -8,13 +8,17 @@
 // that occur twice, which are refused by key, naming their records); a choice takes
 // the settings record's zero-based value; a name and the description are given as
 // typed (UTF-8) and stored in the worksheets' character set, as the reports hold them.
-// --choose adds an item to the selection list (CHOICES.TMP); --exclude-groups names the
+// --choose adds an item to the selection list (CHOICES.TMP), which MODIFY's transformations of
+// the listed rows or columns need (they are refused without one); --exclude-groups names the
 // groups that GRPDIFF, BLOCKED and FIDELITY leave out (GROUPS.TMP, or GROUPS2.TMP for a
-// grouping variable of the second matrix). MARGINS makes the row and column summary unless
-// RowColOutliersOption is given (2: the outlier analysis). No name given is written over a
-// file the run reads: an export name goes through the program's save-name guard, and a run
-// that would write a file the command line names is refused before it starts. A refused run
-// leaves nothing in the folder, and the program lock file the run made goes with it.
+// grouping variable of the second matrix), listed with the files the run wrote. MARGINS makes
+// the row and column summary unless RowColOutliersOption is given (2: the outlier analysis). No
+// name given is written over a file the run reads: every file an option names for writing (the
+// export, the distance matrix's spreadsheet, the score files, ...) goes through the program's check
+// of written names (a file the run reads or the command line names, a working or hidden file of the
+// program, or no file at all is refused, naming the option), and a run that would write a file
+// the command line names is refused before it starts. A refused run leaves nothing in the
+// folder, and the program lock file the run made goes with it.
 #pragma once
 
 #include <iosfwd>

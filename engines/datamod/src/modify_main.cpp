@@ -12,6 +12,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/formats/selection_users.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
@@ -93,9 +94,7 @@ bool readSizes(RunContext& ctx, const std::string& file, int context, Matrix& m)
   return true;
 }
 
-bool usesChoices(int op) {
-  return (op >= kPower && op <= kArcsineSqrt) || (op >= kDeleteNamed && op <= kReserved);
-}
+bool usesChoices(int op) { return fw::ModifyReadsSelection(op); }
 
 // Codes that work on rows of both matrices in two passes.
 bool rowsOfBoth(const Settings& s) {

@@ -49,7 +49,8 @@ std::string NameWithoutExt(std::string_view path);
 // ---- Guards -----------------------------------------------------------------------
 // The program's own files of the working folder and every file a run writes there.
 std::span<const std::string_view> ReservedNames();
-// True when the file-name part is a working file of a run, in any letter case.
+// True when the file-name part is a working file of a run or a hidden file of the program
+// (".fenwix5-run.lock", ".fenwix5-kept.a1B2c3", ...), in any letter case.
 bool IsReservedName(std::string_view path);
 std::string ReservedNameMessage(std::string_view path);  // NAME upper-cased
 // How a write treats a symbolic link at `path`: a working file of a run replaces the link
