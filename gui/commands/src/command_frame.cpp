@@ -9,6 +9,7 @@
 #include "fenwix/dialogs/describe_form.h"
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/run_names.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/workfiles.h"
 
@@ -66,9 +67,28 @@ bool ReplacesGraphFiles(const model::RunRequest& request) {
   return false;
 }
 
+// Why a file the run writes through its options (an export, the distance matrix's
+// spreadsheet, the score files) may not be written: the one check of written names against
+// every file the run reads and every file the program holds. Empty when all may be.
+std::string WrittenNamesRefusal(CommandHost& host, const std::string& engine) {
+  model::WrittenNameCheck check;
+  check.startIn = host.StartInFolder();
+  for (const gui::ChildKind kind : {gui::ChildKind::Main, gui::ChildKind::Second})
+    if (host.IsOpen(kind) && !host.Child(kind).FileName.empty())
+      check.reads.push_back(
+          {host.Child(kind).FileName, "the " + host.Child(kind).Name + " matrix"});
+  const model::SaveNameGuard guard = host.SaveGuard();
+  check.held.windows.assign(guard.Held().begin(), guard.Held().end());
+  return model::WrittenNameRefusal(engine, host.Options(), check);
+}
+
 }  // namespace
 
 bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result) {
+  if (const std::string why = WrittenNamesRefusal(host, request.name); !why.empty()) {
+    Inform(host, why, gui::MsgIcon::Error);
+    return false;
+  }
   if (!host.RunChecks(request)) return false;
   if (result && !host.ModifiedOK(gui::ChildKind::Result)) return false;
   return !ReplacesGraphFiles(request) ||

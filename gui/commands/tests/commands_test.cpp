@@ -73,6 +73,56 @@ TEST_F(Commands, NmsRunsScalerWithTheTypedValuesInTheOptionsFile) {
   EXPECT_EQ(ValueOf(file, "Description"), "Grazing gradient");
 }
 
+// Every file a command's run writes through its options passes the one check of written names
+// before any question is asked for the run: a score file or the distance matrix's spreadsheet
+// over a file the run reads or a hidden file of the program, or a score file switched on with no
+// name, is refused by the option's name and nothing runs; a file of nobody's passes.
+TEST_F(Commands, ARunWhoseOptionWouldWriteOverAFileItReadsIsRefused) {
+  host.children[gui::ChildKind::Main].FileName = (dir / "plots.wk1").string();
+  host.open[gui::ChildKind::Main] = true;
+  model::AnalysisOptions& o = host.options;
+  o.CalibrationDataFile = (dir / "calib.wk1").string();
+  o.CalibrationScoresFile = (dir / "calib.gph").string();
+  o.NmsScoresOptions.ScoresTextFile = 1;
+  o.DistanceMatrixOptions.WriteTo = 1;
+  struct Case {
+    const char* engine;
+    std::string* option;
+    std::string file, says;
+  };
+  std::string& text = o.NmsScoresOptions.ScoresTextFileName;
+  std::string& sheet = o.WriteSpreadsheetFile;
+  const Case cases[] = {
+      {"PLACER", &text, o.CalibrationDataFile,
+       "ScoresTextFileName names it, and the run reads it as the file of CalibrationDataFile."},
+      {"PLACER", &text, o.CalibrationScoresFile, "the file of CalibrationScoresFile"},
+      {"PLACER", &text, (dir / "plots.wk1").string(), "the run reads it as the Main matrix"},
+      {"PLACER", &text, "", "ScoresTextFileName names no file, but ScoresTextFile=1 asks for it"},
+      {"PAIRWISE", &sheet, (dir / ".fenwix5-run.lock").string(),
+       ".FENWIX5-RUN.LOCK is a reserved name used by FENWIX."},
+      {"PAIRWISE", &sheet, (dir / "plots.wk1").string(), "WriteSpreadsheetFile names it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    *c.option = c.file;
+    model::RunRequest request;
+    request.name = c.engine;
+    host.messages.shown.clear();
+    EXPECT_FALSE(GuardRun(host, request));
+    ASSERT_EQ(host.messages.shown.size(), 1u);
+    EXPECT_TRUE(host.messages.shown[0].toStdString().find(c.says) != std::string::npos)
+        << host.messages.shown[0].toStdString();
+    EXPECT_TRUE(host.guarded.empty());
+  }
+  text = (dir / "scores.txt").string();
+  sheet = (dir / "distances.wk1").string();
+  for (const char* engine : {"PLACER", "PAIRWISE"}) {
+    model::RunRequest request;
+    request.name = engine;
+    EXPECT_TRUE(GuardRun(host, request)) << engine;
+  }
+}
+
 TEST_F(Commands, AutopilotOrAFileStartShowsNoRandomNumbers) {
   for (int variant = 0; variant < 2; ++variant) {
     SCOPED_TRACE(variant);
