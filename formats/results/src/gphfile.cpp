@@ -97,6 +97,8 @@ GraphReadResult readGraphFile(const std::filesystem::path& file, const ReadRules
   };
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return result(GraphReadStatus::Missing);
+  // A folder opens as a stream that reads nothing: it is no file to read.
+  if (!std::filesystem::is_regular_file(file, ec)) return result(GraphReadStatus::CannotOpen);
   eng::LineReader in;
   if (!in.open(file)) return result(GraphReadStatus::CannotOpen);
 

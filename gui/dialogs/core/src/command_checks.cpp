@@ -36,6 +36,9 @@ StandsMatchResult CompareRowNames(const text::SheetTexts& mainNames,
 }
 
 AxesCheck HasThreeAxes(const std::filesystem::path& file) {
+  std::error_code ec;
+  // A folder (a record without a file) opens as a stream that reads nothing.
+  if (!std::filesystem::is_regular_file(file, ec)) return AxesCheck::Unreadable;
   std::ifstream in(file, std::ios::binary);
   if (!in) return AxesCheck::Unreadable;
   std::string line;

@@ -74,6 +74,8 @@ TEST(ThreeAxes, TheFirstPointLineNeedsAThirdScore) {
   EXPECT_EQ(HasThreeAxes(dir / "blank.gph"), AxesCheck::Fewer);
   EXPECT_EQ(HasThreeAxes(dir / "short.gph"), AxesCheck::Fewer);
   EXPECT_EQ(HasThreeAxes(dir / "missing.gph"), AxesCheck::Unreadable);
+  // A record that names only its folder (its file unnamed) is no file to read.
+  EXPECT_EQ(HasThreeAxes(dir.path() / ""), AxesCheck::Unreadable);
   EXPECT_EQ(
       ThreeAxesMessage(dir / "two.gph"),
       "two.gph does not have at least 3 axes.\n3 axes are required for 3D ordination graphing.");
