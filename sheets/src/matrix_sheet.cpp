@@ -9,6 +9,7 @@
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/model/celltext.h"
+#include "fenwix/model/wksheet.h"
 #include "fenwix/model/wkwriter.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/wk1/codec.h"
@@ -242,6 +243,13 @@ bool ExportWorkbook(const std::filesystem::path& source, const std::filesystem::
   Sheet sheet;
   return WorksheetToSheet(source, sheet, error) &&
          WriteXlsx(workbook, workbook.filename().string(), sheet, error);
+}
+
+MatrixFile ReadsAsMatrix(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return MatrixFile::None;  // never waited on
+  if (model::CheckWorksheetHead(file) == model::WkHead::Worksheet) return MatrixFile::Worksheet;
+  return SniffWorkbook(file) == WorkbookKind::Unknown ? MatrixFile::None : MatrixFile::Workbook;
 }
 
 }  // namespace fw::sheets

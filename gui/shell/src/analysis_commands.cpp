@@ -195,12 +195,14 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
 void TMainForm::RunCommand(const std::function<void(commands::AdvisorCommandHost&)>& command) {
   MainCommandHost host(*this);
   command(host);
+  KeepUnreplacedGraphFiles();  // a graph file discarded for a run that did not replace it
 }
 
 void TMainForm::AddInClick(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= Settings.ModuleList.size()) return;
   MainCommandHost host(*this);
   commands::AddInClick(host, Settings.ModuleList[static_cast<std::size_t>(index)]);
+  KeepUnreplacedGraphFiles();
 }
 
 void TMainForm::AddModuleClick() {

@@ -180,7 +180,7 @@ void TMainForm::CreateBottomBar() {
   AppendResultsBtn->setProperty("Tag", 4);
   AppendResultsBtn->setFixedWidth(kAppendButtonWidth);
   connect(AppendResultsBtn, &QPushButton::clicked, this, [this] {
-    if (EndCellEdits()) AppendResult();
+    if (EndCellEdits()) AppendResult(TextSave::AppendButton);
   });
 }
 

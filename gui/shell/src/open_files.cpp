@@ -378,9 +378,7 @@ bool TMainForm::CloseAClick(ChildKind kind) {
     if (windows_[other] == text) {
       if (!ModifiedOK(kind)) return false;
       const std::size_t pane = kind == ChildKind::Col ? 1 : 0;
-      text->Panes[pane] = nullptr;
-      text->PaneFiles[pane].clear();
-      (pane == 0 ? text->RichEdit1 : text->RichEdit2)->clear();
+      text->ClearPane(static_cast<int>(pane));
       WindowClosed(kind);
       text->FormResize();
       UpdatePanels();

@@ -370,6 +370,7 @@ void TMainForm::CloseGoneGraphWindows() {
 void TMainForm::EndRun() {
   AnalysisOptions.DCARA = 0;
   CloseGoneGraphWindows();
+  KeepUnreplacedGraphFiles();
   ExpectGraphFiles = false;
   UpdateMenus();
   UpdatePanels();

@@ -12,21 +12,23 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "child_state.h"
 #include "fenwix/dialogs/shell_forms.h"
-#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/history.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/save_guard.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/files.h"
+#include "fenwix/sheets/matrix_sheet.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
 #include "fenwix/shell/text_form.h"
+#include "fenwix/shell/text_saves.h"
 #include "fenwix/workfiles.h"
 #include "shell_parts.h"
 
@@ -53,20 +55,20 @@ int LineCount(const QPlainTextEdit* pane) {
   return doc->lastBlock().text().isEmpty() ? blocks - 1 : blocks;
 }
 
-// The pane's text as lines ending in CR LF, each in the encoding it is shown from, replacing the
-// file whole (a failure leaves it as it was); false when the file cannot be written.
-bool WritePane(QPlainTextEdit* pane, const std::string& path) {
-  QByteArray bytes;
-  for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
-    if (!b.next().isValid() && b.text().isEmpty()) break;  // the last line's own end
-    bytes += ToTextLine(b.text());  // as the file was shown: no character lost
-    bytes += "\r\n";
-  }
-  return !platform::ReplaceFileContents(
-      path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
 }  // namespace
+
+// ---- Writing a text window's pane ----------------------------------------------------------
+
+bool TMainForm::WritePaneText(TextSave door, const std::string& path) {
+  const auto* d = std::find_if(kTextSaveDoors.begin(), kTextSaveDoors.end(),
+                               [door](const TextSaveDoor& e) { return e.door == door; });
+  const TTextForm* text = d == kTextSaveDoors.end() ? nullptr : TextFormOf(d->window);
+  if (!text) return false;
+  // The bytes the pane was read with, the lines typed into it converted: nothing that was
+  // read is written back in another set. The file is replaced whole (a failure leaves it).
+  const std::string bytes = text->SavedText(d->window == ChildKind::Col ? 1 : 0);
+  return !platform::ReplaceFileContents(path, bytes);
+}
 
 // ---- The save-name guard -------------------------------------------------------------------
 
@@ -184,10 +186,13 @@ int TMainForm::CkModifiedOK(ChildKind kind) {
   form.NotSavedLabel->setText(Q(label));
   int result = services.dialogs->Run(form);
   // An edited matrix with a file of its own is saved there; anything else is named anew.
+  const TextSave saveDoor = kind == ChildKind::Row   ? TextSave::QuestionSaveRow
+                            : kind == ChildKind::Col ? TextSave::QuestionSaveCol
+                                                     : TextSave::QuestionSaveResult;
   if (result == mrOk &&
-      !(IsMatrix(kind) && p.Editing && !p.Temporary ? SaveMatrix(kind) : SaveAs(kind)))
+      !(IsMatrix(kind) && p.Editing && !p.Temporary ? SaveMatrix(kind) : SaveAs(kind, saveDoor)))
     result = mrCancel;
-  if (result == mrAppend && !AppendResult()) result = mrCancel;
+  if (result == mrAppend && !AppendResult(TextSave::QuestionAppendResult)) result = mrCancel;
 
   GraphCheckClick(display);
   if (window) {
@@ -227,6 +232,9 @@ bool TMainForm::AnswerSaveQuestion(ChildKind kind, bool edit) {
         p.Temporary = false;
         p.Editing = false;
       } else {
+        // The run is to replace the file; until it has, the file is remembered
+        // (KeepUnreplacedGraphFiles).
+        if (IsGraph(kind)) discardedGraph_[kind] = p.FileName;
         p.Temporary = false;
         p.FileName = model::FolderPart(p.FileName);
         p.ShortName.clear();
@@ -259,9 +267,38 @@ bool TMainForm::EditedOK(ChildKind kind) {
   return ok;
 }
 
+void TMainForm::KeepUnreplacedGraphFiles() {
+  bool changed = false;
+  for (const ChildKind k : {ChildKind::Row, ChildKind::Col}) {
+    const std::string file = std::exchange(discardedGraph_[k], std::string());
+    TChildParams& p = ChildParams[k];
+    const TTextForm* text = TextFormOf(k);
+    // Named anew (a run's new file, a file opened) or closed: nothing was kept.
+    if (file.empty() || !text || !p.ShortName.empty() || p.FileName != model::FolderPart(file))
+      continue;
+    const std::size_t pane = k == ChildKind::Col ? 1 : 0;
+    if (text->PaneFiles[pane].empty() || !model::sameFile(text->PaneFiles[pane], file)) continue;
+    changed = true;
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+      CloseAClick(k);  // the file went with the run: nothing is left to show or save
+      continue;
+    }
+    p.FileName = file;
+    p.ShortName = model::FileNamePart(file);
+    p.Temporary = true;
+    // The window shows what the file holds (a failed run puts back the same bytes).
+    const std::optional<std::string> now = platform::ReadWholeFile(file);
+    if (!now || *now != text->PaneBytes[pane]) OpenAText(k);
+  }
+  if (!changed) return;
+  UpdatePanels();
+  UpdateMenus();
+}
+
 // ---- Save As ----------------------------------------------------------------------------
 
-bool TMainForm::SaveAs(ChildKind kind) {
+bool TMainForm::SaveAs(ChildKind kind, TextSave door) {
   TChildParams& r = ChildParams[kind];
   CurrentChild = &r;
   TMatrixForm* matrix = IsMatrix(kind) ? MatrixFormOf(kind) : nullptr;
@@ -318,7 +355,7 @@ bool TMainForm::SaveAs(ChildKind kind) {
     if (IsMatrix(kind)) {
       written = CopyFile(source, target);
     } else if (text) {
-      written = WritePane(PaneOf(text, kind), target);
+      written = WritePaneText(door, target);
       if (!written)
         services.messages->Show(Q(model::FileAccessErrorMsg(target)), MsgIcon::Error,
                                 MsgButtons::Ok);
@@ -348,7 +385,8 @@ bool TMainForm::SaveAs(ChildKind kind) {
 
 bool TMainForm::SaveAsClick(FileItem item) {
   if (item != FileItem::Result && item != FileItem::ResultTxt)
-    return SaveAs(ChildKindOf(static_cast<int>(item)));
+    return SaveAs(ChildKindOf(static_cast<int>(item)),
+                  item == FileItem::Col ? TextSave::SaveAsCol : TextSave::SaveAsRow);
   TTextForm* text = TextFormOf(ChildKind::Result);
   std::string kept;
   if (text) {
@@ -356,7 +394,9 @@ bool TMainForm::SaveAsClick(FileItem item) {
     text->PaneFiles[0] = item == FileItem::Result ? ChildParams[ChildKind::Result].FileName
                                                   : StartInFolder + files::kResult;
   }
-  const bool saved = SaveAs(ChildKind::Result);
+  const bool saved =
+      SaveAs(ChildKind::Result,
+             item == FileItem::Result ? TextSave::SaveAsResult : TextSave::SaveAsResultTxt);
   if (!saved && text) text->PaneFiles[0] = kept;
   return saved;
 }
@@ -392,6 +432,24 @@ bool TMainForm::SaveMatrix(ChildKind kind) {
 
 // ---- Append Results --------------------------------------------------------------------
 
+// The results file must be text: a file the program reads as a matrix or workbook is
+// refused by its content (whatever its name), as a held name is; `again` is the user's
+// Yes to choosing another file.
+bool TMainForm::MatrixRefused(const std::string& target, bool& again) {
+  again = false;
+  const sheets::MatrixFile matrix = sheets::ReadsAsMatrix(target);
+  if (matrix == sheets::MatrixFile::None) return false;
+  again = services.messages->Show(
+              Q(model::msg::AppendToMatrix(target, matrix == sheets::MatrixFile::Workbook)),
+              MsgIcon::Warning, MsgButtons::YesCancel) == mrYes;
+  return true;
+}
+
+bool TMainForm::AppendRefused(const model::SaveNameGuard& guard, const std::string& target,
+                              bool& again) {
+  return SaveNameRefused(guard, target, again) || MatrixRefused(target, again);
+}
+
 bool TMainForm::AppendName() {
   TChildParams& r = ChildParams[ChildKind::Result];
   for (;;) {
@@ -402,13 +460,18 @@ bool TMainForm::AppendName() {
     spec.folder = Q(model::HistoryFolder(Paths, r.History));
     spec.helpContext = kSaveAsHelpContext;
     spec.confirmOverwrite = false;  // the run is added to the file, which is not replaced
-    RefuseInDialog(spec, SaveGuard().Allow(r.FileName));
+    // The run is added to the results file: the file the Result window names may be it.
+    const model::SaveNameGuard guard = SaveGuard().Allow(r.FileName);
+    spec.check = [this, guard](const QString& path) {
+      bool again = false;
+      if (!AppendRefused(guard, path.toStdString(), again)) return static_cast<int>(mrOk);
+      return static_cast<int>(again ? mrYes : mrCancel);
+    };
     const std::optional<QString> chosen = services.files->Save(spec);
     if (!chosen) return false;
     const std::string target = chosen->toStdString();
-    // The run is added to the results file: the file the Result window names may be it.
     bool again = false;
-    if (SaveNameRefused(SaveGuard().Allow(r.FileName), target, again)) {
+    if (AppendRefused(guard, target, again)) {
       if (again) continue;
       return false;
     }
@@ -427,7 +490,7 @@ std::string TMainForm::AppendedReport() const {
              : StartInFolder + files::kResult;
 }
 
-bool TMainForm::AppendResult() {
+bool TMainForm::AppendResult(TextSave door) {
   TChildParams& r = ChildParams[ChildKind::Result];
   TTextForm* text = TextFormOf(ChildKind::Result);
   const int appended = text ? LineCount(text->RichEdit1) : 0;
@@ -439,7 +502,10 @@ bool TMainForm::AppendResult() {
         Q(model::msg::AppendQuestion(model::FileNamePart(result), r.FileName)),
         MsgIcon::Confirmation, MsgButtons::YesNoCancel);
     if (answer == mrCancel) return false;
-    if (answer != mrYes) {
+    // A results file chosen earlier that has since become a matrix is refused as well.
+    bool again = false;
+    if (answer == mrYes && MatrixRefused(r.FileName, again) && !again) return false;
+    if (answer != mrYes || again) {
       if (!AppendName()) return false;
       named = true;
     }
@@ -451,7 +517,7 @@ bool TMainForm::AppendResult() {
   // is reported rather than made again.
   std::error_code ec;
   if (named && !fs::exists(r.FileName, ec)) QFile(Q(r.FileName)).open(QIODevice::WriteOnly);
-  if (text && text->RichEdit1->document()->isModified() && !WritePane(text->RichEdit1, result)) {
+  if (text && text->RichEdit1->document()->isModified() && !WritePaneText(door, result)) {
     services.messages->Show(Q(model::FileAccessErrorMsg(result)), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }

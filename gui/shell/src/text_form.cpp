@@ -6,10 +6,13 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTimer>
+#include <vector>
 
 #include "fenwix/dialogs/font_form.h"
 #include "fenwix/kit/worksheet_text.h"
+#include "fenwix/model/kept_text.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/window_layout.h"
 #include "fenwix/shell/child_window_host.h"
@@ -37,6 +40,9 @@ QPlainTextEdit* MakePane(QWidget* parent, const char* name) {
   pane->setLineWrapMode(QPlainTextEdit::NoWrap);
   pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Any line may be brought to the top, the last included: the start of a report just
+  // appended comes to the top however short the report is.
+  pane->setCenterOnScroll(true);
   return pane;
 }
 
@@ -97,13 +103,37 @@ void TTextForm::SetFont() {
 }
 
 bool TTextForm::SetupWindow(int pane) {
+  const auto p = static_cast<std::size_t>(pane);
   QPlainTextEdit* edit = pane == 0 ? RichEdit1 : RichEdit2;
-  QFile file(QString::fromStdString(PaneFiles[static_cast<std::size_t>(pane)]));
+  QFile file(QString::fromStdString(PaneFiles[p]));
   if (!file.open(QIODevice::ReadOnly)) return false;
-  edit->setPlainText(DecodeText(file.readAll()));
+  const QByteArray bytes = file.readAll();
+  PaneBytes[p].assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  edit->setPlainText(DecodeText(bytes));
+  edit->document()->setModified(false);
   RichEdit1->document()->setModified(false);
   FormResize();
   return true;
+}
+
+std::string TTextForm::SavedText(int pane) const {
+  const auto p = static_cast<std::size_t>(pane);
+  const QTextDocument* doc = (pane == 0 ? RichEdit1 : RichEdit2)->document();
+  if (!doc->isModified()) return PaneBytes[p];
+  std::vector<std::string> shown;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (!b.next().isValid() && b.text().isEmpty()) break;  // the last line's own end
+    shown.push_back(b.text().toStdString());
+  }
+  return model::KeptText(PaneBytes[p], shown);
+}
+
+void TTextForm::ClearPane(int pane) {
+  const auto p = static_cast<std::size_t>(pane);
+  Panes[p] = nullptr;
+  PaneFiles[p].clear();
+  PaneBytes[p].clear();
+  (pane == 0 ? RichEdit1 : RichEdit2)->clear();
 }
 
 void TTextForm::FormResize() {

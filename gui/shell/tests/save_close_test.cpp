@@ -380,7 +380,7 @@ TEST(UnsavedWork, AppendResultsCollectsEachRunOnce) {
 
 // After each append the Result window shows the results file with the start of the run just
 // appended at its top: line 1 after the first, the first line after the earlier runs after the
-// next, however long each report.
+// next, however long or short each report.
 TEST(UnsavedWork, AppendResultsScrollsTheAppendedRunToTheTop) {
   EditFixture t;
   const auto report = [&t](const std::string& name, int lines) {
@@ -418,6 +418,13 @@ TEST(UnsavedWork, AppendResultsScrollsTheAppendedRunToTheTop) {
   ASSERT_TRUE(t.form->AppendResult());
   EXPECT_EQ(fwtest::readFile(t.work / "day.txt").substr(0, 3), "PCA");
   EXPECT_EQ(top(), "Edited line 1");
+
+  // A report shorter than the pane: its start at the top all the same, the pane showing
+  // nothing below its end.
+  report("Short", 3);
+  t.f.messages.answers.push_back(mrYes);
+  ASSERT_TRUE(t.form->AppendResult());
+  EXPECT_EQ(top(), "Short line 1");
 }
 
 TEST(UnsavedWork, ATemporaryResultIsOfferedForAppendingBeforeItIsReplaced) {

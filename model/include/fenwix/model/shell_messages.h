@@ -176,6 +176,15 @@ inline std::string AppendTitle(std::string_view report) {
   out += " To";
   return out;
 }
+// Append Results refuses a file that the program reads as a matrix (by its content): the
+// report would be added to the end of the user's worksheet or workbook.
+inline std::string AppendToMatrix(std::string_view file, bool workbook) {
+  std::string out(file);
+  out += workbook ? "\nis a workbook" : "\nis a matrix worksheet";
+  out += ", not a results file: a report is appended only to a text file.";
+  out += "\nDo you wish to select another file?";
+  return out;
+}
 inline std::string AppendQuestion(std::string_view report, std::string_view resultsFile) {
   std::string out("Do you wish to append ");
   out += report;

@@ -52,4 +52,10 @@ std::string OutOfLayoutMessage(const std::string& error);
 bool ExportWorkbook(const std::filesystem::path& source, const std::filesystem::path& workbook,
                     std::string& error);
 
+// What the program reads `file` as, by its content whatever its name: a matrix worksheet
+// (the head a matrix window opens, fw::model::CheckWorksheetHead) or a workbook (the first
+// bytes the workbook readers take, SniffWorkbook); None for any other file, or none.
+enum class MatrixFile { None, Worksheet, Workbook };
+MatrixFile ReadsAsMatrix(const std::filesystem::path& file);
+
 }  // namespace fw::sheets

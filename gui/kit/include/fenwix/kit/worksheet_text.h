@@ -13,6 +13,7 @@
 
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/sheet_text.h"
+#include "fenwix/model/kept_text.h"
 
 namespace fw::gui {
 
@@ -35,13 +36,11 @@ inline fw::text::SheetText NameFromList(const QString& shown) {
 
 // A line of a report the text windows show (RESULT.TXT, an engine's error file): UTF-8 when
 // it reads as UTF-8 (a path, the run description as typed), otherwise in the worksheets' set
-// (the names an engine wrote), which an accented name in that set almost never reads as. A
-// report mixes both sets line by line, so its viewer alone decides per line; every other
-// window knows the set of each text it shows (FromWorksheet for worksheet text).
+// (the names an engine wrote). A report mixes both sets line by line, so its viewer alone
+// decides per line (fenwix/model/kept_text.h, which also keeps the bytes of a line saved
+// again); every other window knows the set of each text it shows (FromWorksheet).
 inline QString FromTextLine(std::string_view line) {
-  return fw::text::isUtf8(line)
-             ? QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()))
-             : FromWorksheet(fw::text::SheetText::fromBytes(std::string(line)));
+  return QString::fromStdString(fw::model::ShownLine(line));
 }
 // A whole text file, line by line.
 inline QString FromTextFile(std::string_view text) {
@@ -55,11 +54,10 @@ inline QString FromTextFile(std::string_view text) {
   }
   return out;
 }
-// A line of a report saved from its viewer: in the worksheets' set when it can hold every
-// character (as the engines write names), else UTF-8, so that no character is lost.
+// A line typed into a report's viewer, as bytes: in the worksheets' set when it can hold
+// every character (as the engines write names), else UTF-8, so that no character is lost.
 inline std::string ToTextLine(const QString& line) {
-  fw::text::Converted c = ToWorksheet(line);
-  return c.ok ? std::move(c.text) : line.toStdString();
+  return fw::model::TypedLine(line.toStdString());
 }
 
 }  // namespace fw::gui

@@ -27,6 +27,7 @@
 #include "fenwix/model/settings.h"
 #include "fenwix/model/settings_file.h"
 #include "fenwix/shell/child_window_host.h"
+#include "fenwix/shell/text_saves.h"
 
 class QAction;
 class QLabel;
@@ -132,7 +133,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   bool ModifiedOK(ChildKind kind) override;
   bool EditedOK(ChildKind kind) override;
   void SaveClick(ChildKind kind);  // File > Save > Main / Second Matrix
-  bool AppendResult();
+  // File > Append Results, through `door` (the menu item, the bottom bar's button or the
+  // save question's Append).
+  bool AppendResult(TextSave door = TextSave::AppendMenu);
   void EditMatrixClick(ChildKind kind);
   void MatrixParametersClick(ChildKind kind);
   void MatrixNewClick(ChildKind kind);  // File > New > Main / Second Matrix
@@ -306,10 +309,18 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // The answer to the last save question (mrOk, mrAppend, mrDiscard or mrCancel); mrNone
   // until one is asked.
   int LastSaveAnswer = 0;
-  bool SaveAs(ChildKind kind);
+  // Save As of the kind's window; a text window's pane is written through `door` (the menu
+  // item or the save question's Save), a matrix ignores it.
+  bool SaveAs(ChildKind kind, TextSave door);
+  // Writes the text of the door's window to `path`, keeping the bytes it was read with.
+  bool WritePaneText(TextSave door, const std::string& path);
   // The edited matrix to its own file (Save As for a new one); false when nothing was written.
   bool SaveMatrix(ChildKind kind);
   bool AppendName();
+  // Whether `target` is refused as the results file (a held name, or a file read as a
+  // matrix or workbook), the question asked; `again`: the user chose to pick another.
+  bool AppendRefused(const model::SaveNameGuard& guard, const std::string& target, bool& again);
+  bool MatrixRefused(const std::string& target, bool& again);  // a matrix or workbook
   // The run's report the Result window shows, the one Append Results adds: RESULT.TXT, or
   // the report of a failed run set aside while it is still unsaved.
   std::string AppendedReport() const;
@@ -378,6 +389,10 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void EndRun();
   // After a run that writes graph score files: the Row and Col windows whose file is gone.
   void CloseGoneGraphWindows();
+  // After a command: a graph file whose save question was answered Discard, but which no
+  // run replaced (the run failed, was cancelled, wrote nothing or never started), is named
+  // by its record again and still unsaved; its window closes when the file is gone.
+  void KeepUnreplacedGraphFiles();
   // The keyboard back to the program after a run: the progress window that held it is gone.
   void GiveBackFocus();
   // The gauge library for the program's own long operations; null when it is missing.
@@ -399,6 +414,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   bool RunBusy = false;
   std::string resultStampBeforeRun_;  // RESULT.TXT's size and time when the run started
   std::string runReport_;  // the run's report the Result window showed last, empty for none
+  PerChild<std::string> discardedGraph_;   // the graph file a Discard unnamed, until it is replaced
   std::vector<PendingHint> pendingHints_;  // a run's hints waiting for the program's activation
   bool showingHints_ = false;
   std::function<bool()> ProgramActiveProbe;

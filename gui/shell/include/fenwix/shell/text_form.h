@@ -24,6 +24,8 @@ class TTextForm final : public QMdiSubWindow {
 
   std::array<TChildParams*, 2> Panes{};
   std::array<std::string, 2> PaneFiles;
+  // The bytes each pane's file held when it was loaded (what the pane shows).
+  std::array<std::string, 2> PaneBytes;
   bool Ready = false;
   QPlainTextEdit* RichEdit1 = nullptr;
   QPlainTextEdit* RichEdit2 = nullptr;
@@ -35,6 +37,12 @@ class TTextForm final : public QMdiSubWindow {
   bool SetupWindow(int pane);
   void FormResize();  // the layout of the panes
   bool ResultModified() const;
+  // The file a save of the pane writes: the bytes it was loaded from when it was not
+  // edited, else those bytes for every line still as it was read and the typed lines
+  // converted (fenwix/model/kept_text.h).
+  std::string SavedText(int pane) const;
+  // Empties the pane (its file closed).
+  void ClearPane(int pane);
 
   bool FormCloseQuery();
   void FormClose();
