@@ -284,9 +284,9 @@ void TMainForm::KeepUnreplacedGraphFiles() {
       CloseAClick(k);  // the file went with the run: nothing is left to show or save
       continue;
     }
+    // Named again as it was; the Discard stands (the next run does not ask again).
     p.FileName = file;
     p.ShortName = model::FileNamePart(file);
-    p.Temporary = true;
     // The window shows what the file holds (a failed run puts back the same bytes).
     const std::optional<std::string> now = platform::ReadWholeFile(file);
     if (!now || *now != text->PaneBytes[pane]) OpenAText(k);

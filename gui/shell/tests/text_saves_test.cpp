@@ -287,17 +287,24 @@ TEST(TextSaves, AppendResultsRefusesAMatrixOrWorkbook) {
 }
 
 // Discard at the graph files' questions, then a run that does not replace them (refused by
-// the engine, or never started for a Cancel): the records name the kept files again, still
-// unsaved, and Graph > 2D and 3D draw them.
+// the engine, or never started for a Cancel): the records name the kept files again, and
+// Graph > 2D and 3D draw them.
 TEST(TextSaves, AGraphFileDiscardedForARunThatDidNotReplaceItIsNamedAgain) {
   struct Case {
     const char* what;
     bool refusedRun;
     std::deque<std::pair<int, std::string>> answers;
+    bool colUnsaved;  // the Col file still asked about (its question cancelled)
   };
   const Case cases[] = {
-      {"a run the engine refuses", true, {{mrDiscard, ""}, {mrDiscard, ""}, {mrDiscard, ""}}},
-      {"Cancel at the last question", false, {{mrDiscard, ""}, {mrDiscard, ""}, {mrCancel, ""}}},
+      {"a run the engine refuses",
+       true,
+       {{mrDiscard, ""}, {mrDiscard, ""}, {mrDiscard, ""}},
+       false},
+      {"Cancel at the last question",
+       false,
+       {{mrDiscard, ""}, {mrDiscard, ""}, {mrCancel, ""}},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -318,7 +325,8 @@ TEST(TextSaves, AGraphFileDiscardedForARunThatDidNotReplaceItIsNamedAgain) {
       const TChildParams& p = t.form->Child(kind);
       EXPECT_EQ(fs::path(p.FileName), t.work / name);
       EXPECT_EQ(p.ShortName, name);
-      EXPECT_TRUE(p.Temporary);
+      // A Discard stands: the next run does not ask about the file again.
+      EXPECT_EQ(p.Temporary, kind == ChildKind::Col && c.colUnsaved);
     }
 
     t.f.messages.shown.clear();

@@ -391,7 +391,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void CloseGoneGraphWindows();
   // After a command: a graph file whose save question was answered Discard, but which no
   // run replaced (the run failed, was cancelled, wrote nothing or never started), is named
-  // by its record again and still unsaved; its window closes when the file is gone.
+  // by its record again, the Discard standing; its window closes when the file is gone.
   void KeepUnreplacedGraphFiles();
   // The keyboard back to the program after a run: the progress window that held it is gone.
   void GiveBackFocus();
