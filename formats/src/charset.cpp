@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "fenwix/formats/typed_text.h"
+
 namespace fw::text {
 namespace {
 
@@ -96,8 +98,17 @@ bool isUtf8(std::string_view s) {
   return true;
 }
 
-std::string titleToUtf8(std::string_view title) {
-  return isUtf8(title) ? std::string(title) : toUtf8(title);
+std::string titleToUtf8(std::string_view title) { return toUtf8(title); }
+
+TypedText typedText(std::string_view utf8) {
+  TypedText out;
+  Converted c = fromUtf8(utf8);
+  if (c.ok)
+    out.bytes = std::move(c.text);
+  else
+    out.refusal = "\"" + std::string(utf8) + "\" holds \"" + c.badChar +
+                  "\", which the worksheets' character set (Windows-1252) cannot hold";
+  return out;
 }
 
 Converted fromUtf8(std::string_view utf8) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/typed_text.h"
 #include "fw_test.h"
 
 using namespace fw::text;
@@ -198,10 +199,22 @@ TEST(Charset, TheFileIsReadInOneSet) {
   EXPECT_EQ(c.characterSet(), FileSet::Utf8);
 }
 
-// A result file's title is the run description as typed (UTF-8) and stays so; one that is
-// no UTF-8 came from elsewhere and is read in the worksheets' set.
-TEST(Charset, ATitleIsUtf8OnceRead) {
-  EXPECT_EQ(titleToUtf8("Dune \xC3\xA9tude"), "Dune \xC3\xA9tude");
+// A result file's title is the run description in the worksheets' set, as the engines write
+// every text; bytes that also read as UTF-8 are the set's letters all the same.
+TEST(Charset, ATitleIsReadInTheWorksheetsSet) {
+  EXPECT_EQ(titleToUtf8("Dune \xC3\xA9tude"), "Dune \xC3\x83\xC2\xA9tude");
   EXPECT_EQ(titleToUtf8("Dune \xE9tude \x80"), "Dune \xC3\xA9tude \xE2\x82\xAC");
   EXPECT_EQ(titleToUtf8(""), "");
+}
+
+// A typed text is held in the set, one byte a character, or refused naming the character.
+TEST(Charset, ATypedTextIsHeldInTheSetOrRefusedByItsCharacter) {
+  const TypedText held = typedText("\u00C9t\u00E9 \u0160umava");
+  ASSERT_TRUE(held.ok()) << held.refusal;
+  EXPECT_EQ(held.bytes, "\xC9t\xE9 \x8Aumava");
+  const TypedText refused = typedText("\u0141\u00F3d\u017A");
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.refusal,
+            "\"\u0141\u00F3d\u017A\" holds \"\u0141\", which the worksheets' "
+            "character set (Windows-1252) cannot hold");
 }

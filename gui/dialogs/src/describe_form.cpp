@@ -38,6 +38,7 @@ TDescribeForm::TDescribeForm(const DialogContext& context, const QString& captio
   Body()->addWidget(label);
   DescribeEdit = MakeFieldEdit(kDescribeField, this);
   DescribeEdit->setMinimumWidth(480);
+  label->setBuddy(DescribeEdit);
   Body()->addWidget(DescribeEdit);
   BindFields({kDescribeField});
   DescribeEdit->installEventFilter(new KeepUnselected(DescribeEdit));

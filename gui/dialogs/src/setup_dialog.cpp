@@ -384,20 +384,41 @@ QLabel* TSetupDialog::AddLabel(const char* name, const QString& text) {
   return l;
 }
 
-// A blank entry is named by the label that stands for its edit, where the dialog has one:
-// "Entry is blank: Name for rows (eg. plots, stands)", "Entry is blank: Constant" (the
-// label's "=" or ":" left out).
-QString TSetupDialog::NamedFieldError(const QString& message, const QWidget* control) const {
-  if (message != QLatin1String(msg::kEntryIsBlank) || !control) return message;
+QString TSetupDialog::FieldLabel(const FieldSpec& field) const {
+  const QWidget* control = ControlOf(field);
+  if (!control) return {};
+  const QLabel* found = nullptr;
   for (const QLabel* label : findChildren<QLabel*>())
-    if (label->buddy() == control) {
-      QString name = label->text();
-      name.remove(QLatin1Char('&'));
-      name = name.trimmed();
-      while (name.endsWith(QLatin1Char('=')) || name.endsWith(QLatin1Char(':')))
-        name = name.chopped(1).trimmed();
-      return message + QStringLiteral(": ") + name;
-    }
+    if (label->buddy() == control) found = label;
+  QString stem = control->objectName();
+  if (!found && stem.endsWith(QLatin1String("Edit"))) {
+    stem.chop(4);
+    found = findChild<QLabel*>(stem + QStringLiteral("Label"));
+  }
+  if (!found) return {};
+  QString name = found->text();
+  name.remove(QLatin1Char('&'));
+  name = name.trimmed();
+  while (name.endsWith(QLatin1Char('=')) || name.endsWith(QLatin1Char(':')))
+    name = name.chopped(1).trimmed();
+  return name;
+}
+
+// A refusal names its field by the label that stands for its edit, where the dialog has one:
+// "Entry is blank: Name for rows (eg. plots, stands)", "Entry is blank: Rows are"; a text the
+// worksheets' set cannot hold, "Descriptive title for results: "..." holds ...".
+bool TSetupDialog::NamedByLabel(const FieldSpec& field) {
+  return field.kind == FieldKind::Name || field.kind == FieldKind::Text ||
+         ((field.kind == FieldKind::IntegerText || field.kind == FieldKind::RealText) &&
+          field.blankSaysBlank && !field.allowBlank);
+}
+
+QString TSetupDialog::NamedFieldError(const QString& message, const FieldSpec& field,
+                                      const QWidget* control) const {
+  const QString name = control ? FieldLabel(field) : QString();
+  if (name.isEmpty()) return message;
+  if (message == QLatin1String(msg::kEntryIsBlank)) return message + QStringLiteral(": ") + name;
+  if (field.kind == FieldKind::Text) return name + QStringLiteral(": ") + message;
   return message;
 }
 
@@ -407,7 +428,7 @@ bool TSetupDialog::FormCloseQuery() {
   const std::vector<bool> checked = CheckedFields();
   if (auto err = ValidateFields(fields_, values, checked)) {
     QWidget* control = ControlOf(fields_[err->field]);
-    ShowError(NamedFieldError(QString::fromStdString(err->message), control));
+    ShowError(NamedFieldError(QString::fromStdString(err->message), fields_[err->field], control));
     Refuse(control);
     return false;
   }
@@ -416,7 +437,7 @@ bool TSetupDialog::FormCloseQuery() {
     StoreFields(fields_, values, checked, *context_.options);
     // Names are trimmed on the way back, and the edit shows what was kept.
     for (const FieldSpec& f : fields_)
-      if (f.kind == FieldKind::Name)
+      if (f.kind == FieldKind::Name || f.kind == FieldKind::Text)
         if (auto* e = qobject_cast<QLineEdit*>(ControlOf(f)))
           e->setText(QString::fromStdString(LoadField(f, *context_.options)));
   }

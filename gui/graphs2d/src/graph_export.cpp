@@ -2,6 +2,7 @@
 // graph score file (text) or as a data-matrix worksheet. Each file is written whole
 // as a replacement, so a failure leaves an existing file as it was.
 #include "fenwix/formats/charset.h"
+#include "fenwix/formats/typed_text.h"
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/graph/save_names.h"
@@ -39,11 +40,19 @@ void TGraphMainForm::SaveScoresAsTextFileClick(int tag) {
   if (!list || list->empty()) return;
   std::string file;
   if (!SaveScoresFileName(tag, "Graph file (*.gph)|*.gph|All files (*.*)|*.*", "gph", file)) return;
+  // The title goes into the file in the worksheets' set, as the engines write it and the
+  // graph windows read it; one typed with a character that set lacks is refused by name.
+  const text::TypedText title = text::typedText(Files.GraphTitle);
+  if (!title.ok()) {
+    host_.ShowError("The graph's title cannot be written into " + file + ": " + title.refusal +
+                    ".");
+    return;
+  }
   host_.WorkingMsg(true);
   const std::vector<JointPlotItem>* joint =
       tag == 1 && Graph.BiplotLines && Graph.JointPlotList ? &*Graph.JointPlotList : nullptr;
   std::string bytes;
-  for (const std::string& line : ScoresTextLines(Files.GraphTitle, *list, Graph.AxisCount, joint))
+  for (const std::string& line : ScoresTextLines(title.bytes, *list, Graph.AxisCount, joint))
     bytes += line + "\r\n";
   const platform::WriteFailure f = platform::ReplaceFileContents(file, bytes);
   host_.WorkingMsg(false);

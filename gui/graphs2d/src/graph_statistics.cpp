@@ -126,10 +126,10 @@ void TGraphMainForm::PercentVarianceSpeedButtonClick() {
         return !poll();
       });
   statisticsPanel_->hide();
-  const std::vector<std::string> lines =
+  ShowStatistics(
       VarianceLines(r, measure, static_cast<int>(Graph.RowPoints.size()), host_.RunDescription(),
-                    Graph.AxisScaling == AxisScalingMode::MinToMax);
-  ShowStatistics(ReportLines(lines.begin(), lines.end()), r.ok());
+                    Graph.AxisScaling == AxisScalingMode::MinToMax),
+      r.ok());
   FinishStatistics(r.ok());
 }
 

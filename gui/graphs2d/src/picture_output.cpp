@@ -142,7 +142,7 @@ std::vector<std::uint8_t> PictureOutput::Metafile(bool enhanced, int resolutionS
   QtTextMeasurer measurer;
   MetafileCanvas canvas(enhanced ? MetafileKind::Emf : MetafileKind::Wmf, frame.size.cx,
                         frame.size.cy, measurer, source_.PicturePixelsPerInch(), "Fenwix",
-                        host_.RunDescription());
+                        text::toUtf8(host_.RunDescription()));
   canvas.fillRect({0, 0, frame.size.cx, frame.size.cy}, source_.OutputBackground(bw));
   canvas.setMapping(frame.mapping);
   source_.PaintPicture(canvas, bw);

@@ -117,7 +117,9 @@ class FakeHost final : public GraphWindowHost {
   model::TEnvelopeCurvesOptions& EnvelopeCurvesOptions() override { return envelope; }
   GraphOutputSettings OutputSettings() const override { return output; }
   void SetOutputSettings(const GraphOutputSettings& o) override { output = o; }
-  std::string RunDescription() const override { return description; }
+  fw::text::SheetText RunDescription() const override {
+    return fw::text::SheetText::fromBytes(description);
+  }
 
   // Error boxes; questions answered in order (No when none is left), the reserved-name
   // warnings always answered Yes (choose another file).

@@ -335,8 +335,9 @@ TEST(GraphStatistics, TheHeaderComesBackWithEachShowingAndEachResultNotKept) {
 // through the one conversion, never by a guess from the bytes, and RESULT.TXT holds the
 // name line as the worksheet's bytes. "\xC3\xA9paiss" reads as UTF-8 too ("épaiss"), and
 // "\xC5\x81\xC3\xB3d\xC5\xBA" as "Łódź", whose letters Windows-1252 lacks: each stays
-// the worksheet's "Ã©paiss" and "Å\x81Ã³dÅº". The run description is typed text (UTF-8)
-// and goes into the file as typed, as the engines write it.
+// the worksheet's "Ã©paiss" and "Å\x81Ã³dÅº". The run description is held in the worksheets'
+// set too (as the options file holds it and the engines write it): shown through the same
+// conversion, its bytes going into the file as they are.
 TEST(GraphStatistics, NamesReachTheTextAreaAsTheWorksheetsLettersAndResultTxtAsItsBytes) {
   struct Case {
     const char* bytes;  // the worksheet's name
@@ -351,14 +352,15 @@ TEST(GraphStatistics, NamesReachTheTextAreaAsTheWorksheetsLettersAndResultTxtAsI
                              u"\u00C5\u0081\u00C3\u00B3d\u00C5\u00BA"}}) {
     SCOPED_TRACE(c.bytes);
     CrossWindow w;
-    w.host.description = "Dune \xC3\xA9tude";
+    w.host.description = "Dune \xE9tude \xC3\xA9";
     w.matrices.set(MatrixWhich::Second, {c.bytes, "site"}, "QC", {{1, 1}, {-1, 2}, {0, 1}, {0, 2}});
     w.show();
     w.form->CorrelationsButtonClick(1);
     const QString memo = w.form->StatisticsMemo()->toPlainText();
     EXPECT_TRUE(memo.contains(QLatin1Char('\n') + QString::fromUtf16(c.shown) + QLatin1Char(' ')))
         << memo.toStdString();
-    EXPECT_TRUE(memo.contains(QStringLiteral("\nDune \u00E9tude\n"))) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(QStringLiteral("\nDune \u00E9tude \u00C3\u00A9\n")))
+        << memo.toStdString();
     const std::string name = (std::string(c.bytes) + "        ").substr(0, 8);
     int named = 0;
     for (const std::string& l : fileLines(w.dir / "RESULT.TXT")) {
@@ -369,7 +371,7 @@ TEST(GraphStatistics, NamesReachTheTextAreaAsTheWorksheetsLettersAndResultTxtAsI
       }
     }
     EXPECT_EQ(named, 1);
-    EXPECT_EQ(fileLines(w.dir / "RESULT.TXT")[5], "Dune \xC3\xA9tude");
+    EXPECT_EQ(fileLines(w.dir / "RESULT.TXT")[5], "Dune \xE9tude \xC3\xA9");
   }
 }
 

@@ -146,7 +146,7 @@ bool TScatterMatrixForm::ReadData(const std::string&) {
   laidOut_ = layout_ = {};
   if (record_.Count < graph::kScatterMatrixMinVariables) return false;
   if (!graph::ReadScatterMatrix(record_, services_.Kit())) return false;
-  title_ = services_.RunDescription();
+  title_ = text::toUtf8(services_.RunDescription());
   return true;
 }
 

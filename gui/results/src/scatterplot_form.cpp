@@ -448,7 +448,7 @@ void TScatterplotForm::LayoutPicture(int width, int height) {
       &o.ScatterplotOptions, &o.ScatterplotFonts, &measurer_, ScreenPixelsPerInch(), 0,
       &LabelChanges()};
   const std::string message = view_.Layout(width, height, style, services_.Kit().Range, subRange_,
-                                           legend_, services_.RunDescription());
+                                           legend_, text::toUtf8(services_.RunDescription()));
   nothing_ = !message.empty();
   if (nothing_) {
     PaintBox()->update();

@@ -105,7 +105,9 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
     s.TopMarginScale = o.TopMarginScale;
     s.LeftMarginScale = o.LeftMarginScale;
   }
-  std::string RunDescription() const override { return main_.Options().Description.str(); }
+  text::SheetText RunDescription() const override {
+    return text::SheetText::fromBytes(main_.Options().Description.str());
+  }
 
   void ShowError(const std::string& message) override {
     main_.services.messages->Show(Text(message), MsgIcon::Error, MsgButtons::Ok);

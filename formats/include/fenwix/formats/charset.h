@@ -46,10 +46,10 @@ Converted fromUtf8(std::string_view utf8);
 // Whether `s` is well-formed UTF-8 (plain ASCII is).
 bool isUtf8(std::string_view s);
 
-// A title line of a result file as UTF-8, for a picture: the run description as typed, which
-// the engines write as it stands (UTF-8); a title that is not UTF-8 comes from a file
-// written elsewhere and is read in the worksheets' set, as an import's line is. Decided when
-// the file is read, so that every text a picture draws is UTF-8 and nothing draws by a guess.
+// A title line of a result file as UTF-8, for a picture: the run description, which the
+// options file holds and the engines write in the worksheets' set, as every other text of
+// theirs. Converted when the file is read, so that every text a picture draws is UTF-8; the
+// title's bytes are never guessed from (a title "\xC3\xA9" is two letters, as typed).
 std::string titleToUtf8(std::string_view title);
 
 // The character set of a text file brought from elsewhere, decided once for the whole file:

@@ -8,6 +8,7 @@
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/shortnames.h"
+#include "fenwix/formats/typed_text.h"
 #include "fenwix/model/inputchecks.h"
 
 namespace fw::dialogs {
@@ -59,6 +60,12 @@ CheckResult checkField(const FieldSpec& f, std::string_view text, model::NumberL
       // to its first 8 characters.
       text::TypedName typed = text::typedWorksheetName(text, true);
       return typed.ok() ? CheckResult{} : CheckResult{false, std::move(typed.refusal)};
+    }
+    case FieldKind::Text: {
+      // A text the engines print (the run description): in the worksheets' set, as the
+      // reports it goes into are written.
+      text::TypedText typed = text::typedText(text);
+      return typed.ok() ? CheckResult{} : CheckResult{false, std::move(typed.refusal) + "."};
     }
     default:
       return {};
@@ -113,8 +120,9 @@ std::string LoadField(const FieldSpec& field, model::AnalysisOptions& options) {
     char buf[8];
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, v->choice()).ptr);
   }
-  // A name is kept in the worksheets' set and shown as typed.
-  return field.kind == FieldKind::Name ? text::toUtf8(v->text()) : v->text();
+  // A name or a text is kept in the worksheets' set and shown as typed.
+  const bool inSet = field.kind == FieldKind::Name || field.kind == FieldKind::Text;
+  return inSet ? text::toUtf8(v->text()) : v->text();
 }
 
 void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked,
@@ -133,6 +141,13 @@ void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked,
   if (isNumeric(field.kind) && !wasChecked && !ReadsAsNumber(field, value, locale)) return;
   if (field.kind == FieldKind::Name) {
     v->setText(worksheetName(value));
+    return;
+  }
+  if (field.kind == FieldKind::Text) {
+    // Never stored in another set: a text refused by its check (or never checked) that the
+    // set cannot hold leaves the variable as it was.
+    text::TypedText typed = text::typedText(value);
+    if (typed.ok()) v->setText(typed.bytes);
     return;
   }
   v->setText(value);

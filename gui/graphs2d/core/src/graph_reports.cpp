@@ -40,8 +40,8 @@ std::vector<std::string> GraphOutputHeader(const std::string& dateTime) {
 
 CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const MatrixHeader& header,
                                    std::span<const MatrixRow> matrix, int axisCount,
-                                   const std::string& description, const std::string& matrixName,
-                                   const AbortPoll& abort) {
+                                   const text::SheetText& description,
+                                   const std::string& matrixName, const AbortPoll& abort) {
   CorrelationReport report;
   auto& out = report.lines;
   const auto aborted = [&] {
@@ -56,8 +56,10 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
     if (header.ColTypes[static_cast<std::size_t>(k)] != 'Q') continue;
     if (!report.anyQuantitative) {
       report.anyQuantitative = true;
+      out.emplace_back(std::string());
+      out.emplace_back(description);
       for (std::string line :
-           {std::string(), description, std::string(),
+           {std::string(),
             "Pearson and Kendall Correlations with Ordination Axes   N= " +
                 std::to_string(header.NumRows),
             std::string(),
@@ -306,8 +308,13 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
   return res;
 }
 
-std::vector<std::string> VarianceLines(const VarianceResult& r, int measure, int entities,
-                                       const std::string& description, bool minToMax) {
+namespace {
+
+// The percent of variance's lines, the description's place (line 1 of a report) left empty
+// and `described` set when it has one.
+std::vector<std::string> VarianceText(const VarianceResult& r, int measure, int entities,
+                                      bool minToMax, bool& described) {
+  described = false;
   const std::string name =
       measure >= 0 && measure < 8 ? VarianceMeasureNames()[static_cast<std::size_t>(measure)] : "";
   if (r.aborted) return {"User aborted"};
@@ -334,9 +341,10 @@ std::vector<std::string> VarianceLines(const VarianceResult& r, int measure, int
   if (r.empty) return {"Empty variables: Cannot calculate correlation"};
   if (!r.statMessage.empty()) return {r.statMessage};
 
+  described = true;
   std::vector<std::string> out = {
       "",
-      description,
+      "",
       "",
       "Coefficients of determination for the correlations between ordination",
       "distances and distances in the original n-dimensional space:",
@@ -371,6 +379,17 @@ std::vector<std::string> VarianceLines(const VarianceResult& r, int measure, int
                            "this will result in later axes giving negative increments",
                            "to r-squared.  Consider rescaling your axes proportionate",
                            "to the axis with the maximum range."});
+  return out;
+}
+
+}  // namespace
+
+ReportLines VarianceLines(const VarianceResult& r, int measure, int entities,
+                          const text::SheetText& description, bool minToMax) {
+  bool described = false;
+  const std::vector<std::string> plain = VarianceText(r, measure, entities, minToMax, described);
+  ReportLines out(plain.begin(), plain.end());
+  if (described) out[1] = description;
   return out;
 }
 

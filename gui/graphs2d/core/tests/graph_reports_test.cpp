@@ -114,12 +114,14 @@ TEST(PercentOfVariance, EveryMeasureAtAnyUnit) {
 TEST(PercentOfVariance, ReportLines) {
   const auto pts = Points();
   VarianceResult r = PercentOfVariance(pts, kMatrix, 5, 3);
-  auto lines = VarianceLines(r, 5, 6, "Test run", true);
-  const std::vector<std::string> head = {"", "Test run", ""};
+  // The description is worksheet text (the options file's bytes), the rest the program's.
+  auto lines = VarianceLines(r, 5, 6, text::SheetText::fromBytes("Test \xC3\xA9tude"), true);
+  const ReportLines head = {std::string(), text::SheetText::fromBytes("Test \xC3\xA9tude"),
+                            std::string()};
   EXPECT_TRUE(std::equal(head.begin(), head.end(), lines.begin()));
   const auto at = [&](const std::string& start) {
     for (const auto& l : lines)
-      if (l.rfind(start, 0) == 0) return l;
+      if (FileBytes(l).rfind(start, 0) == 0) return FileBytes(l);
     return std::string("<missing " + start + ">");
   };
   const auto r3 = [](double v) { return PadLeft(FormatFloat("#.000", v), 7); };
@@ -131,7 +133,7 @@ TEST(PercentOfVariance, ReportLines) {
   EXPECT_EQ(at("  2 vs 3"), "  2 vs 3    -0.180     96.8");
   EXPECT_EQ(at("Number of entity pairs"), "Number of entity pairs used in correlation = 15");
   EXPECT_EQ(at("Distance measure"), "Distance measure for ORIGINAL distance: Correlation");
-  EXPECT_EQ(lines.back(), "to the axis with the maximum range.");
+  EXPECT_EQ(FileBytes(lines.back()), "to the axis with the maximum range.");
   EXPECT_EQ(at("Warning"), "Warning: Your ordination distances are scaled \"Min to Max\"");
 
   // One axis: the line of axis 1 only and no axis-pair table.
@@ -139,7 +141,8 @@ TEST(PercentOfVariance, ReportLines) {
   lines = VarianceLines(r, 0, 6, "d", false);
   EXPECT_EQ(at(" 2    "), "<missing  2    >");
   EXPECT_EQ(at("Axis pair"), "<missing Axis pair>");
-  EXPECT_EQ(lines.back(), "Distance measure for ORIGINAL distance: Sorensen (Bray-Curtis)");
+  EXPECT_EQ(FileBytes(lines.back()),
+            "Distance measure for ORIGINAL distance: Sorensen (Bray-Curtis)");
 }
 
 TEST(PercentOfVariance, Refusals) {
@@ -180,10 +183,10 @@ TEST(PercentOfVariance, Refusals) {
     EXPECT_EQ(r.errorItem, c.item);
     const auto lines = VarianceLines(r, c.measure, 6, "", false);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], c.first);
-    EXPECT_EQ(lines[1], std::string("Cannot calculate ") +
-                            VarianceMeasureNames()[static_cast<std::size_t>(c.measure)] +
-                            " distance.");
+    EXPECT_EQ(FileBytes(lines[0]), c.first);
+    EXPECT_EQ(FileBytes(lines[1]), std::string("Cannot calculate ") +
+                                       VarianceMeasureNames()[static_cast<std::size_t>(c.measure)] +
+                                       " distance.");
   }
   // Chi-squared does not look at the signs; Euclidean neither.
   EXPECT_NE(PercentOfVariance(pts, negative, 6, 3).error, 185);
@@ -207,7 +210,7 @@ TEST(PercentOfVariance, TwoRowsProgressAndAbort) {
   EXPECT_EQ(r.pairs, 1);
   EXPECT_TRUE(r.empty);  // one pair: no variance among the original distances (no 0/0)
   EXPECT_EQ(VarianceLines(r, 3, 2, "", false),
-            std::vector<std::string>{"Empty variables: Cannot calculate correlation"});
+            ReportLines{std::string("Empty variables: Cannot calculate correlation")});
 
   // Points that coincide on the first axis: no correlation either.
   auto flat = Points();
@@ -221,18 +224,21 @@ TEST(PercentOfVariance, TwoRowsProgressAndAbort) {
   });
   EXPECT_TRUE(stopped.aborted);
   EXPECT_EQ(positions, (std::vector<int>{0, 250, 500}));
-  EXPECT_EQ(VarianceLines(stopped, 3, 6, "", false), std::vector<std::string>{"User aborted"});
+  EXPECT_EQ(VarianceLines(stopped, 3, 6, "", false), ReportLines{std::string("User aborted")});
 }
 
 TEST(CorrelationReport, PearsonAndKendallAgainstR) {
   const auto ref = Reference();
   MatrixHeader h{6, 4, {"sp1", "sp2", "sp3", "species4"}, "QCQQ"};
-  const CorrelationReport rep = CorrelationLines(Points(), h, kMatrix, 3, "My run", "Main");
+  const CorrelationReport rep = CorrelationLines(
+      Points(), h, kMatrix, 3, text::SheetText::fromBytes("My \xC3\xA9tude"), "Main");
   ASSERT_TRUE(rep.anyQuantitative);
   ASSERT_EQ(rep.lines.size(), 11u);
   EXPECT_EQ(FileBytes(rep.lines[3]),
             "Pearson and Kendall Correlations with Ordination Axes   N= 6");
-  EXPECT_EQ(rep.lines[1], ReportLine(std::string("My run")));  // typed text, UTF-8
+  // The description as the options file holds it, in the worksheets' set: never guessed from
+  // its bytes, so these stay two letters.
+  EXPECT_EQ(rep.lines[1], ReportLine(text::SheetText::fromBytes("My \xC3\xA9tude")));
   const auto r3 = [](double v) { return PadLeft(FormatFloat("#.000", v), 7); };
   const auto expected = [&](const std::string& name, const std::string& key) {
     const auto& v = ref.at(key);

@@ -94,6 +94,13 @@ class TSetupDialog : public QDialog {
   const std::vector<FieldSpec>& Fields() const { return fields_; }
   QWidget* ControlOf(const FieldSpec& field) const;
   FieldValues CurrentValues() const;
+  // The words of the label that stands for a field's control, by which a refusal names the
+  // field ("Rows are"): the label whose buddy it is, or the label named after it (RowsEdit,
+  // RowsLabel), without "&", "=" and ":"; empty when there is none.
+  QString FieldLabel(const FieldSpec& field) const;
+  // Whether a field's check can refuse a blank or a character by the field's name: a name,
+  // a text, a number that says "Entry is blank".
+  static bool NamedByLabel(const FieldSpec& field);
 
  protected:
   // Widens the dialog to its caption, which the window frame would otherwise cut.
@@ -141,7 +148,8 @@ class TSetupDialog : public QDialog {
 
  private:
   bool FormCloseQuery();
-  QString NamedFieldError(const QString& message, const QWidget* control) const;
+  QString NamedFieldError(const QString& message, const FieldSpec& field,
+                          const QWidget* control) const;
 
   int helpContext_;
   QVBoxLayout* body_ = nullptr;

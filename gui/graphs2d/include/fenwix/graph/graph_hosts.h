@@ -122,7 +122,8 @@ class ResultWindowHost {
   virtual QFont TextFont() const = 0;
   virtual GraphOutputSettings OutputSettings() const = 0;
   virtual void SetOutputSettings(const GraphOutputSettings& settings) = 0;
-  virtual std::string RunDescription() const = 0;  // the analyses' run description
+  // The analyses' run description, in the worksheets' set as the options file holds it.
+  virtual text::SheetText RunDescription() const = 0;
   virtual void WorkingMsg(bool on) = 0;
 };
 

@@ -29,11 +29,11 @@ const std::array<const char*, 8>& VarianceMeasureNames();
 std::vector<std::string> GraphOutputHeader(const std::string& dateTime);
 
 // A line of a report the window shows and writes into RESULT.TXT, in its own set: the
-// program's words, numbers and the run description as typed (UTF-8, as the engines write
-// the description), or a line that holds a worksheet's name (a variable's), worksheet text
-// in the worksheets' own bytes. Neither is ever guessed from its bytes: a name whose bytes
-// also read as UTF-8 shows as the worksheet's letters and goes back into the file as the
-// same bytes.
+// program's words and numbers (UTF-8), or a line of worksheet text in the worksheets' own
+// bytes: one that holds a worksheet's name (a variable's), or the run description, which
+// the options file holds in that set as the engines write it. Neither is ever guessed from its
+// bytes: a name whose bytes also read as UTF-8 shows as the worksheet's letters and goes back into
+// the file as the same bytes.
 using ReportLine = std::variant<std::string, text::SheetText>;
 using ReportLines = std::vector<ReportLine>;
 
@@ -51,8 +51,8 @@ struct CorrelationReport {
 // "Second") names the matrix when it has no quantitative column.
 CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const MatrixHeader& header,
                                    std::span<const MatrixRow> matrix, int axisCount,
-                                   const std::string& description, const std::string& matrixName,
-                                   const AbortPoll& abort = {});
+                                   const text::SheetText& description,
+                                   const std::string& matrixName, const AbortPoll& abort = {});
 
 // Error codes of the percent of variance.
 inline constexpr int kVarianceZeroVariance = 26;
@@ -87,7 +87,7 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
 
 // The report's lines after the header (or the error's or the abort's lines).
 // `minToMax`: the axes are scaled minimum to maximum (a warning follows the table).
-std::vector<std::string> VarianceLines(const VarianceResult& r, int measure, int entities,
-                                       const std::string& description, bool minToMax);
+ReportLines VarianceLines(const VarianceResult& r, int measure, int entities,
+                          const text::SheetText& description, bool minToMax);
 
 }  // namespace fw::graph
