@@ -235,7 +235,9 @@ std::string OutOfLayoutMessage(const std::string& error) {
          "4, then one row per sample unit, its name in column A.\r\rA plain table (column names "
          "in its first row, row names in its first column) goes in through the list import: "
          "save the sheet as tab- or comma-delimited text, then choose File > Import Matrix, the "
-         "format \"List (Database)\" and the method \"Create list format spreadsheet\".";
+         "format \"List (Database)\" and the method \"Create list format spreadsheet\", type "
+         "the labels of the rows and the columns in \"Rows are\" and \"Columns are\", and tick "
+         "the delimiter the text was saved with (\"Tab\" or \"Comma\") and \"Double quotes\".";
 }
 
 bool ExportWorkbook(const std::filesystem::path& source, const std::filesystem::path& workbook,

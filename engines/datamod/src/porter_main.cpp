@@ -67,8 +67,10 @@ constexpr const char* kSecondImported =
 // write.csv save it) is told where such a table goes in.
 constexpr const char* kPlainTableHint =
     "A plain table (the column names in its first line, then one line per sample unit with "
-    "its name first) goes in through File > Import Matrix with the format \"List (Database)\", "
-    "the method \"Create list format spreadsheet\" and the delimiter \"Comma\".";
+    "its name first) goes in through File > Import Matrix with the format \"List (Database)\": "
+    "choose the method \"Create list format spreadsheet\", type the labels of the rows and the "
+    "columns in \"Rows are\" and \"Columns are\", and tick the delimiters \"Comma\" and "
+    "\"Double quotes\".";
 
 struct Run {
   RunContext& ctx;

@@ -1166,8 +1166,10 @@ TEST(PorterImport, WorksheetsNoEngineReadsAreRefusedAtImport) {
        "Error reading CSV file.\r\nError in matrix definition lines.\r\n@in.txt\r\nline 1: "
        "expected the number of rows and the rows' label, as in \"30,Plots\"\r\nA plain table "
        "(the column names in its first line, then one line per sample unit with its name first) "
-       "goes in through File > Import Matrix with the format \"List (Database)\", the method "
-       "\"Create list format spreadsheet\" and the delimiter \"Comma\".\r\n"},
+       "goes in through File > Import Matrix with the format \"List (Database)\": choose the "
+       "method \"Create list format spreadsheet\", type the labels of the rows and the columns in "
+       "\"Rows are\" and \"Columns are\", and tick the delimiters \"Comma\" and \"Double "
+       "quotes\".\r\n"},
       {"comma-delimited, counts larger than the file",
        "32767,Plots\r\n2,Species\r\n,Q,Q\r\n,A,B\r\nr1,1,2\r\n", with(kImport, {"FileType=4"}),
        "Error reading CSV file.\r\nThe counts of rows and columns are larger than the file "

@@ -154,6 +154,8 @@ TImportDatabaseForm::TImportDatabaseForm(const DialogContext& context, QWidget* 
   RowsEdit = MakeFieldEdit(FieldOf(table, "RowsEdit"), ContentsGroupBox);
   ColsLabel = MakeLabel("ColsLabel", "Columns are", ContentsGroupBox);
   ColsEdit = MakeFieldEdit(FieldOf(table, "ColsEdit"), ContentsGroupBox);
+  RowsLabel->setBuddy(RowsEdit);
+  ColsLabel->setBuddy(ColsEdit);
   grid->addWidget(RowsLabel, 0, 0);
   grid->addWidget(RowsEdit, 0, 1);
   grid->addWidget(ColsLabel, 1, 0);

@@ -62,7 +62,7 @@ TEST_F(FormatForms, ListImportContentsFollowMethodAndFirstLine) {
     f.RowsEdit->setText("plots");
     EXPECT_EQ(fwgui::PressOk(f), gui::mrNone);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0], "Entry is blank");
+    EXPECT_EQ(messages.shown[0], "Entry is blank: Columns are");
     EXPECT_EQ(options.ImpDbsOptions.ImpDbsMethod, 0);  // nothing written
     f.ColsEdit->setText(" species ");
     EXPECT_EQ(fwgui::PressOk(f), gui::mrOk);

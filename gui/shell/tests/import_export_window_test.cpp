@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "fenwix/commands/advisor_commands.h"
 #include "fenwix/commands/file_commands.h"
 #include "fenwix/dialogs/format_forms.h"
+#include "fenwix/dialogs/import_export_fields.h"
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/shell/engine_service.h"
@@ -201,43 +203,120 @@ TEST(ImportExportWindow, CondensedAndListFilesTakeTheMatrixOutAndBack) {
   }
 }
 
-// A plain table as R's write.csv saves it, refused as Comma-Separated-Values: the box says,
-// as flowing text, where the file fails and where such a table goes in, without the error
-// report's fixed lines; through that door (List (Database), "Create list format
-// spreadsheet", comma) the same file is imported.
+// The quoted words of a message after `from`, in order: "List (Database)", "Comma", ...
+std::vector<QString> QuotedAfter(const QString& message, const QString& from) {
+  std::vector<QString> words;
+  for (qsizetype at = message.indexOf(from); at >= 0;) {
+    const qsizetype open = message.indexOf(QLatin1Char('"'), at);
+    const qsizetype close = open < 0 ? -1 : message.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0) break;
+    words.push_back(message.mid(open + 1, close - open - 1));
+    at = close + 1;
+  }
+  return words;
+}
+
+// Does in the list format's dialog what the words say, each word the caption of a control:
+// a method is chosen, a box ticked, the edit of a label filled with a label of the user's;
+// every other box is left unticked. A word that names nothing in the dialog fails the test;
+// OK refused (the dialog stays open) is recorded in `refusals` and the dialog cancelled.
+std::function<int(QDialog&)> FollowWords(std::vector<QString> words,
+                                         std::vector<QString>* refusals) {
+  return [words, refusals](QDialog& d) {
+    auto& form = static_cast<fw::dialogs::TImportDatabaseForm&>(d);
+    for (QCheckBox* box : form.findChildren<QCheckBox*>()) box->setChecked(false);
+    for (const QString& word : words) {
+      bool found = false;
+      for (int i = 0; i < form.MethodRadioGroup->Items().size(); ++i)
+        if (form.MethodRadioGroup->Items()[i] == word) {
+          form.MethodRadioGroup->SetItemIndex(i);
+          found = true;
+        }
+      for (QCheckBox* box : form.findChildren<QCheckBox*>())
+        if (box->text() == word) {
+          box->setChecked(true);
+          found = true;
+        }
+      for (QLabel* label : form.findChildren<QLabel*>())
+        if (label->text() == word) {
+          auto* edit = qobject_cast<QLineEdit*>(label->buddy());
+          EXPECT_NE(edit, nullptr) << word.toStdString() << " labels no edit";
+          if (edit)
+            edit->setText(word == QLatin1String("Rows are") ? QStringLiteral("Sites")
+                                                            : QStringLiteral("Species"));
+          found = true;
+        }
+      EXPECT_TRUE(found) << "\"" << word.toStdString() << "\" names nothing in the dialog";
+    }
+    if (fwgui::PressOk(form) == mrOk) return int(mrOk);
+    if (refusals) refusals->push_back(QStringLiteral("OK refused"));
+    return int(mrCancel);
+  };
+}
+
+// A plain table as R's write.csv saves it (the corner cell "", every name quoted), refused as
+// Comma-Separated-Values: the box says, as flowing text, where the file fails and where such a
+// table goes in, naming every choice and field of that door; doing what it says, and only that
+// (every other delimiter unticked), gives the matrix R wrote: names without their quotes.
 TEST(ImportExportWindow, APlainTableIsToldWhereItGoesInAndGoesInThere) {
   fwgui::MainWindow w({.programDir = fwtest::programDir(), .engines = true});
   ASSERT_TRUE(w.Start());
-  const fs::path table = w.work / "sites.csv";
-  fwtest::writeFile(table, "\"\",\"Acer\",\"Betula\"\n\"1\",1,2\n\"2\",3,4.5\n\"3\",0,6\n");
+  const fs::path table = w.work / "dune.csv";
+  fwtest::writeFile(table,
+                    "\"\",\"Achillea millefolium\",\"Agrostis stolonifera\",\"Bromus, sect.\"\n"
+                    "\"1\",1,0,2\n\"2\",3,4.5,0\n\"3\",0,6,1\n");
   w.f.dialogs.script.push_back(ChooseFormat(4));
   w.f.files.answers.push_back(QString::fromStdString(table.string()));
   w.form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
   EXPECT_FALSE(fs::exists(w.work / fw::files::kTemp));
   ASSERT_EQ(w.f.messages.shown.size(), 1u);
-  EXPECT_EQ(w.f.messages.shown[0].toStdString(),
+  const QString pointer = w.f.messages.shown[0];
+  EXPECT_EQ(pointer.toStdString(),
             table.string() +
                 ", line 1: expected the number of rows and the rows' label, as in \"30,Plots\". "
                 "A plain table (the column names in its first line, then one line per sample "
                 "unit with its name first) goes in through File > Import Matrix with the format "
-                "\"List (Database)\", the method \"Create list format spreadsheet\" and the "
-                "delimiter \"Comma\".\r");
+                "\"List (Database)\": choose the method \"Create list format spreadsheet\", type "
+                "the labels of the rows and the columns in \"Rows are\" and \"Columns are\", and "
+                "tick the delimiters \"Comma\" and \"Double quotes\".\r");
 
+  // The method alone: OK names the field still blank.
+  w.f.messages.shown.clear();
   w.f.dialogs.script.push_back(ChooseFormat(3));
   w.f.files.answers.push_back(QString::fromStdString(table.string()));
-  w.f.dialogs.script.push_back([](QDialog& d) {
-    auto& form = static_cast<fw::dialogs::TImportDatabaseForm&>(d);
-    form.MethodRadioGroup->SetItemIndex(1);
-    form.RowsEdit->setText(QStringLiteral("Sites"));
-    form.ColsEdit->setText(QStringLiteral("Trees"));
-    form.CommaCheckBox->setChecked(true);
-    return fwgui::PressOk(form);
-  });
+  w.f.dialogs.script.push_back(FollowWords(
+      {QStringLiteral("Create list format spreadsheet"), QStringLiteral("Comma")}, nullptr));
   w.form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
-  ASSERT_TRUE(fs::exists(w.work / fw::files::kTemp)) << w.f.messages.shown.back().toStdString();
+  ASSERT_FALSE(w.f.messages.shown.empty());
+  EXPECT_EQ(w.f.messages.shown[0], QStringLiteral("Entry is blank: Rows are"));
+  EXPECT_FALSE(fs::exists(w.work / fw::files::kTemp));
+
+  // The pointer followed as written.
+  const std::vector<QString> words = QuotedAfter(pointer, QStringLiteral("File > Import Matrix"));
+  ASSERT_FALSE(words.empty());
+  ASSERT_EQ(words.front(), QStringLiteral("List (Database)"));
+  const int format = fw::dialogs::kFileFormatCount;
+  int list = -1;
+  for (int code = 0; code < format; ++code)
+    if (words.front() == QLatin1String(fw::dialogs::FormatInfo(code)->radioItem)) list = code;
+  ASSERT_GE(list, 0);
+  std::vector<QString> refusals;
+  w.f.messages.shown.clear();
+  w.f.dialogs.script.push_back(ChooseFormat(list));
+  w.f.files.answers.push_back(QString::fromStdString(table.string()));
+  w.f.dialogs.script.push_back(FollowWords({words.begin() + 1, words.end()}, &refusals));
+  w.form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
+  EXPECT_TRUE(refusals.empty());
+  for (const QString& m : w.f.messages.shown) ADD_FAILURE() << m.toStdString();
+  ASSERT_TRUE(fs::exists(w.work / fw::files::kTemp));
   const fw::eng::Matrix m = fwtest::readMatrix(w.work / fw::files::kTemp);
-  EXPECT_EQ(m.xmat, (std::vector<float>{1, 2, 3, 4.5f, 0, 6}));
-  EXPECT_EQ(m.colname[1], "Betula  ");
+  EXPECT_EQ(m.nrows, 3);
+  EXPECT_EQ(m.ncols, 3);
+  EXPECT_EQ(m.xmat, (std::vector<float>{1, 0, 2, 3, 4.5f, 0, 0, 6, 1}));
+  EXPECT_EQ(m.rowname, (std::vector<std::string>{"1       ", "2       ", "3       "}));
+  EXPECT_EQ(m.colname, (std::vector<std::string>{"Achillea", "Agrostis", "Bromus, "}));
+  EXPECT_EQ(m.arows.substr(0, 5), "Sites");
+  EXPECT_EQ(m.acols.substr(0, 7), "Species");
 }
 
 // Compact data: the export writes the main matrix with a species file's numbers, and
