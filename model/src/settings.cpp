@@ -7,6 +7,8 @@
 
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/shortnames.h"
+#include "fenwix/model/option_ranges.h"
+#include "fenwix/options/ranges.h"
 #include "settings_binding.h"
 
 namespace fw::model {
@@ -185,6 +187,34 @@ bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::stri
   for (int l = 0; l < count; ++l)
     field->setText(l < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(l)] : "", l);
   return true;
+}
+
+std::string OptionRangeRefusal(std::string_view keyValue) {
+  const auto eq = keyValue.find('=');
+  if (eq == std::string_view::npos || eq == 0) return {};
+  const std::string_view key = keyValue.substr(0, eq), value = keyValue.substr(eq + 1);
+  int number = 0;
+  const auto [p, ec] = std::from_chars(key.data(), key.data() + key.size(), number);
+  const opt::Record* rec = ec == std::errc() && p == key.data() + key.size()
+                               ? opt::recordByNumber(number)
+                               : opt::recordByKey(key);
+  const opt::Range* range = rec ? opt::rangeOfRecord(rec->record) : nullptr;
+  if (!range) return {};
+  // The cut levels are lines separated by "|"; a seed pair's value is its first line.
+  std::vector<std::string_view> lines;
+  if (rec->form == opt::Form::CutLevels) {
+    for (std::size_t from = 0;;) {
+      const std::size_t bar = value.find('|', from);
+      lines.push_back(value.substr(from, bar == std::string_view::npos ? bar : bar - from));
+      if (bar == std::string_view::npos) break;
+      from = bar + 1;
+    }
+  } else {
+    lines.push_back(value);
+  }
+  for (const std::string_view line : lines)
+    if (!opt::inRange(*range, line)) return "option " + opt::outOfRange(rec->key, line, *range);
+  return {};
 }
 
 std::optional<std::uint16_t> ChoiceByKey(const AnalysisOptions& options, std::string_view key) {

@@ -15,6 +15,7 @@
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/selection_users.h"
 #include "fenwix/meter_binding.h"
+#include "fenwix/model/option_ranges.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/run_names.h"
@@ -255,6 +256,11 @@ int buildOptions(const Command& c, model::AnalysisOptions& options, std::ostream
   bool convertGiven = false;  // ImportExportOption, record 31
   bool writeToGiven = false;  // WriteTo, record 179
   for (const auto& kv : c.settings) {
+    // A value its setup dialog would refuse is refused here too, by the same range.
+    if (const std::string refusal = model::OptionRangeRefusal(kv); !refusal.empty()) {
+      err << refusal << "\n";
+      return 2;
+    }
     std::string why;
     if (!model::ApplySetting(options, kv, why)) {
       err << why << "\n";

@@ -24,8 +24,6 @@ using fw::sst::CaSettings;
 
 constexpr const char* kCaptionComputing = "Computing axes...";
 constexpr const char* kCaptionWriting = "Writing results...";
-constexpr int kMinSegments = 14;  // the setup dialog's range
-constexpr int kMaxSegments = 50;
 constexpr std::size_t kRule = 72;
 
 struct Settings {
@@ -47,8 +45,8 @@ void readSettings(RunContext& ctx) {
   } else {
     s.ca.downweight = dec.flag(o.DcaDownWeight);
     s.ca.rescale = dec.flag(o.DcaRescale);
-    s.ca.threshold = dec.inRange(o.DcaThreshold, 0.0f, 1.0f);
-    s.ca.segments = dec.inRange(o.DcaSegments, kMinSegments, kMaxSegments);
+    s.ca.threshold = dec.ranged(o.DcaThreshold);
+    s.ca.segments = dec.ranged(o.DcaSegments);
   }
   ctx.options = s;
 }

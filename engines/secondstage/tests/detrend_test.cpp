@@ -22,6 +22,7 @@
 #include "fenwix/meter_binding.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/runner_core.h"
+#include "fenwix/options/ranges.h"
 #include "fenwix/secondstage/community.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -746,6 +747,41 @@ TEST(Detrend, SmallUnitsAndProportionsGiveDecoranasAxes) {
       for (int i = 0; i < n; ++i)
         worst = std::max(worst, std::fabs(rows.score(i, k) - u.score[k * n + i]));
       EXPECT_LT(worst, u.ra ? 1e-4 : 1e-5) << "axis " << k + 1;
+    }
+  }
+}
+
+// DETREND's options in the ranges their setup dialog allows, from the one table: just inside
+// each end the run goes, just outside it is refused naming the option, the value and the range.
+TEST(Detrend, OptionsOutsideTheDialogsRangeAreRefusedByName) {
+  struct Case {
+    const char* key;
+    std::string below, low, high, above;  // just outside, the ends, just outside
+  };
+  const fw::opt::Range& segments = fw::opt::rangeOf("DcaSegments");
+  const fw::opt::Range& threshold = fw::opt::rangeOf("DcaThreshold");
+  const auto n = [](double v) { return fw::opt::numberText(v); };
+  const Case cases[] = {
+      {"DcaSegments", n(segments.lo - 1), n(segments.lo), n(segments.hi), n(segments.hi + 1)},
+      {"DcaThreshold", n(threshold.lo - 0.001), n(threshold.lo), n(threshold.hi),
+       n(threshold.hi + 0.001)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const fw::opt::Range& range = fw::opt::rangeOf(c.key);
+    for (const std::string& inside : {c.low, c.high}) {
+      SecondStageRun run(1, {std::string(c.key) + "=" + inside});
+      EXPECT_TRUE(run.run()) << inside << ": " << run.error();
+    }
+    for (const std::string& outside : {c.below, c.above}) {
+      SecondStageRun run(1, {std::string(c.key) + "=" + outside});
+      EXPECT_FALSE(run.run()) << outside;
+      const std::string says = "\r\nThe option \"" + std::string(c.key) + "\" is " + outside +
+                               ", outside its range: " + fw::opt::rangeText(range) + ".\r\n";
+      EXPECT_EQ(run.error().rfind("Error reading Fenwix options file.\r\nItem:", 0), 0u)
+          << run.error();
+      EXPECT_NE(run.error().find(says), std::string::npos) << run.error();
+      EXPECT_FALSE(run.has(fw::files::kGraphRow));
     }
   }
 }

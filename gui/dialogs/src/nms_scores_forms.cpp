@@ -25,7 +25,7 @@ using parts::Q;
 const std::array kScoreFields{
     FieldSpec{FieldKind::Choice, "MethodRadioGroup", "Method"},
     FieldSpec{FieldKind::Choice, "FlagRadioGroup", "Flag"},
-    FieldSpec{FieldKind::RealText, "LimitEdit", "Limit", 0, KeyFilter::Real, 2, 0, 50},
+    RangedField("LimitEdit", "Limit", KeyFilter::Real, 2),
     FieldSpec{FieldKind::Flag, "IntermediateCheckBox", "Intermediate"},
     FieldSpec{FieldKind::Flag, "ScoresResultsFileCheckBox", "ScoresResultsFile"},
     FieldSpec{FieldKind::Flag, "ScoresGraphFileCheckBox", "ScoresGraphFile"},
@@ -33,8 +33,7 @@ const std::array kScoreFields{
     FieldSpec{FieldKind::Flag, "ScoresSpreadsheetCheckBox", "ScoresSpreadsheet"},
     FieldSpec{FieldKind::Flag, "SpreadsheetHeaderRowsCheckBox", "SpreadsheetHeaderRows"},
 };
-constexpr FieldSpec kUserFlagField{
-    FieldKind::RealText, "UserFlagEdit", "UserFlag", 0, KeyFilter::Real, 3, 1, 100};
+constexpr FieldSpec kUserFlagField = RangedField("UserFlagEdit", "UserFlag", KeyFilter::Real, 3);
 
 struct KindNames {
   const char* check;

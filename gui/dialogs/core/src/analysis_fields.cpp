@@ -44,28 +44,28 @@ const std::array kCca{
 
 const std::array kRa{flag("RaOptionCheckBox", "RaDownWeight")};
 
-const std::array kDca{
+constexpr std::array kDca{
     flag("DownWeightCheckBox", "DcaDownWeight"),
     flag("RescaleCheckBox", "DcaRescale"),
-    FieldSpec{K::RealText, "ThresholdEdit", "DcaThreshold", 0, F::Real, 8, 0, 1},
-    integer("SegmentsEdit", "DcaSegments", 2, 14, 50),
+    RangedField("ThresholdEdit", "DcaThreshold", F::Real, 8),
+    RangedField("SegmentsEdit", "DcaSegments", F::Integer, 2),
 };
 
-const std::array kTwinSpan{
+constexpr std::array kTwinSpan{
     choice("CutLevelsRadioGroup", "TwinSpanCutLevel"),
-    integer("IndicatorsEdit", "Indicators", 2, 1, 15),
-    integer("DivisionsEdit", "Divisions", 2, 1, 14),
-    integer("GroupSizeEdit", "GroupSize", 3, 2, 100),
-    integer("SpeciesEdit", "Species", 4, 1, 9999),
+    RangedField("IndicatorsEdit", "Indicators", F::Integer, 2),
+    RangedField("DivisionsEdit", "Divisions", F::Integer, 2),
+    RangedField("GroupSizeEdit", "GroupSize", F::Integer, 3),
+    RangedField("SpeciesEdit", "Species", F::Integer, 4),
 };
 
-const std::array kBcord{
+constexpr std::array kBcord{
     choice("DistanceRadioGroup", "BcordDistance"),
     choice("EndPointRadioGroup", "BcordEndPoint"),
     choice("AxisProjectionRadioGroup", "AxisProjection"),
     choice("ResidualDistancesRadioGroup", "ResidualDistances"),
-    FieldSpec{K::IntegerText, "AxesEdit", nullptr, kBcordAxesRecord, F::Integer, 2, 1, 9},
-    integer("ListAxesEdit", "ListResidual", 2, 0, 9),
+    RangedRecordField("AxesEdit", kBcordAxesRecord, F::Integer, 2),
+    RangedField("ListAxesEdit", "ListResidual", F::Integer, 2),
     flag("ListDistanceCheckBox", "ListDistance"),
     flag("GraphColCheckBox", "BcordGraphCol"),
 };
@@ -95,8 +95,7 @@ const std::array kClustrTwoWay{
     choice("ClusteringColumnsRadioGroup", "ColumnRel"),
 };
 
-const std::array kClustrBeta{
-    FieldSpec{K::RealText, "ClustrBetaValueEdit", "ClustrBetaValue", 0, F::Real, 8, -1, 0.999999}};
+constexpr std::array kClustrBeta{RangedField("ClustrBetaValueEdit", "ClustrBetaValue", F::Real, 8)};
 
 const std::array kGroupingMatrix{choice("GroupingIndexRadioGroup", "MRPPGroupingMatrix")};
 

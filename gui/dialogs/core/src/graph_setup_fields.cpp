@@ -11,12 +11,10 @@ namespace {
 using K = FieldKind;
 using F = KeyFilter;
 
-constexpr double kLargestConstant = 2147483648.0;
-
 constexpr std::array<FieldSpec, 5> kDistributionsFields{{
-    {K::IntegerText, "CurveStepsEdit", "CurveSteps", 0, F::Integer, 3, 10, 999},
-    {K::RealText, "ConstantEdit", "LognormalConstant", 0, F::Real, 8, 0, kLargestConstant},
-    {K::RealText, "DistributionsFixedPercentEdit", "FixedPercent", 0, F::Real, 5, 0, 100, true},
+    RangedField("CurveStepsEdit", "CurveSteps", F::Integer, 3),
+    RangedField("ConstantEdit", "LognormalConstant", F::Real, 8),
+    RangedField("DistributionsFixedPercentEdit", "FixedPercent", F::Real, 5),
     {K::Choice, "DistributionTypeRadioGroup", "DistributionType"},
     {K::Choice, "LognormalMethodRadioGroup", "LognormalMethod"},
 }};

@@ -35,8 +35,8 @@ constexpr std::array<FieldSpec, 5> kCompactSetupFields{{
 }};
 
 constexpr std::array<FieldSpec, 4> kTreeDataFields{{
-    {K::RealText, "QuadratSizeEdit", "QuadratSize", 0, F::Real, kNameLength, 0.000001, 10'000'000},
-    {K::RealText, "TreeCutoffEdit", "TreeCutOff", 0, F::None, kNameLength, 0, 10'000},
+    RangedField("QuadratSizeEdit", "QuadratSize", F::Real, kNameLength),
+    RangedField("TreeCutoffEdit", "TreeCutOff", F::None, kNameLength),
     choice("UnitsRadioGroup", "TreeDataUnits"),
     flag("ExcludeTreesCheckBox", "ExcludeTrees"),
 }};

@@ -10,16 +10,16 @@ using K = FieldKind;
 using F = KeyFilter;
 using makers::choice;
 
-const std::array<FieldSpec, 1> kTransPower{{
-    {K::RealText, "PowerPValueEdit", "PowerPValue", 0, F::Real, 8, 0, 9},
+constexpr std::array<FieldSpec, 1> kTransPower{{
+    RangedField("PowerPValueEdit", "PowerPValue", F::Real, 8),
 }};
-const std::array<FieldSpec, 2> kRelGeneral{{
-    {K::RealText, "RelPValueEdit", "RelPValue", 0, F::Real, 8, 0.0001, 9},
+constexpr std::array<FieldSpec, 2> kRelGeneral{{
+    RangedField("RelPValueEdit", "RelPValue", F::Real, 8),
     choice("RowColRadioGroup", "RowCol"),
 }};
 const std::array<FieldSpec, 1> kRelOptions{{choice("RowColRadioGroup", "RowCol")}};
-const std::array<FieldSpec, 3> kMulAddConstant{{
-    {K::RealText, "ConstantEdit", "Constant", 0, F::Real, 8, -100000, 100000, false, false, true},
+constexpr std::array<FieldSpec, 3> kMulAddConstant{{
+    RangedField("ConstantEdit", "Constant", F::Real, 8, true),
     choice("MulAddValueRadioGroup", "Operator"),
     choice("RowColRadioGroup", "RowCol"),
 }};

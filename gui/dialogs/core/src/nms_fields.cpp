@@ -13,18 +13,17 @@ using F = KeyFilter;
 using makers::choice;
 using makers::flag;
 
-const std::array<NmsFieldSpec, 21> kNmsFields{{
+constexpr std::array<NmsFieldSpec, 21> kNmsFields{{
     {flag("AutopilotCheckBox", "NMSAutopilot"), kAutopilotPage},
     {choice("SpeedRadioGroup", "NMSSpeed"), kAutopilotPage},
     {choice("DistanceRadioGroup", "NmsDistance"), kDistancePage},
-    {{K::IntegerText, "AxesEdit", nullptr, kNmsAxesRecord, F::Integer, 2, 1, 6}, kParameterPage},
-    {{K::IntegerText, "MaxIterationsEdit", "MaxIterations", 0, F::None, 3, 1, 500}, kParameterPage},
+    {RangedRecordField("AxesEdit", kNmsAxesRecord, F::Integer, 2), kParameterPage},
+    {RangedField("MaxIterationsEdit", "MaxIterations", F::None, 3), kParameterPage},
     // Every move of a solution is scaled by the step length: 0 would never move.
-    {{K::RealText, "StepLengthEdit", "StepLength", 0, F::Real, 8, 0, 5, false, true},
-     kParameterPage},
-    {{K::IntegerText, "RealRunsEdit", "NMSRealRuns", 0, F::Integer, 4, 1, 9999}, kParameterPage},
-    {{K::RealText, "StableEdit", "NMSStable", 0, F::Real, 9, 0, 99}, kParameterPage},
-    {{K::IntegerText, "LastNEdit", "NMSLastN", 0, F::Integer, 3, 2, 999}, kParameterPage},
+    {RangedField("StepLengthEdit", "StepLength", F::Real, 8), kParameterPage},
+    {RangedField("RealRunsEdit", "NMSRealRuns", F::Integer, 4), kParameterPage},
+    {RangedField("StableEdit", "NMSStable", F::Real, 9), kParameterPage},
+    {RangedField("LastNEdit", "NMSLastN", F::Integer, 3), kParameterPage},
     {flag("StepDownCheckBox", "NMSStepDown"), kParameterPage},
     {choice("CoordinatesRadioGroup", "Coordinates"), kParameterPage},
     {flag("WriteDistanceCheckBox", "WriteDistance"), kOutputPage},

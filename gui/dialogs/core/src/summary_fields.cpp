@@ -34,7 +34,7 @@ constexpr std::array<FieldSpec, 2> kRowColsFields{{
 
 // The cutoff first: nothing is written while it fails.
 constexpr std::array<FieldSpec, 4> kOutliersFields{{
-    {K::RealText, "CutoffEdit", "Cutoff", 0, F::None, kNameLength, 0.001, 100},
+    RangedField("CutoffEdit", "Cutoff", F::None, kNameLength),
     choice("OptionRadioGroup", "OutliersOption"),
     choice("DistanceRadioGroup", "OutlierDistance"),
     choice("OutlierRadioGroup", "Outlier"),

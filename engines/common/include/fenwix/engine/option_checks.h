@@ -1,16 +1,17 @@
 // Range checks that an engine applies when it decodes the options it uses (and only
 // those, so one analysis's odd value never stops another's run). The first value out
 // of range is recorded once: as error 15 ("Error reading Fenwix options file." with
-// the item) when the decoder knows the options record the value lies in, and as
-// error 199 ("Error reading Fenwix options file", context 0) for a value from
-// elsewhere. The decoder still hands back an in-range value, so nothing can index
-// past an array before the engine sees the error and stops.
+// the item, and a line naming the option by its key, the value and the range allowed)
+// when the decoder knows the options record the value lies in, and as error 199 ("Error
+// reading Fenwix options file", context 0) for a value from elsewhere. The decoder still hands back
+// an in-range value, so nothing can index past an array before the engine sees the error and stops.
 #pragma once
 
 #include <cstdint>
 
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/options/ranges.h"
 
 namespace fw::eng {
 
@@ -31,11 +32,16 @@ class OptionDecoder {
   float inRange(const float& value, float lo, float hi);
   // A real that must be finite and above 0 (a step or a scale); `fallback` otherwise.
   float positive(const float& value, float fallback);
+  // A value of `opt` in the range its setup dialog allows (fenwix/options/ranges.h), the one
+  // fact the dialogs, fenwix-run and the engines share; a value without a fixed range passes.
+  int ranged(const std::int32_t& value);
+  float ranged(const float& value);
 
   bool ok() const { return !failed_; }
 
  private:
-  void refuse(const void* field);
+  void refuse(const void* field, double value, opt::Range range);
+  const opt::Range* rangeAt(const void* field) const;
   EngineError& err_;
   const Options* opt_ = nullptr;
   bool failed_ = false;

@@ -14,7 +14,7 @@
 
 namespace fw::dialogs {
 
-inline constexpr int kBcordAxesRecord = 91;  // the second of the two "Axes" records
+inline constexpr int kBcordAxesRecord = opt::kBcordAxesRecord;  // the second "Axes" record
 
 // Help contexts of the forms.
 inline constexpr int kPcaSetupHelpContext = 4038;
@@ -69,8 +69,9 @@ inline constexpr FieldSpec kClustrGroupNameField{
     FieldKind::Name, "GroupNameEdit", "GroupName", 0, KeyFilter::None, 8};
 inline constexpr FieldSpec kClustrHigherLevelField{FieldKind::Flag, "HigherLevelCheckBox",
                                                    "LevelCheck"};
-inline constexpr FieldSpec kCutLevelEdit{
-    FieldKind::RealText, "Edit", nullptr, 0, KeyFilter::Real, 8, 0, 1000000, true};
+inline constexpr FieldSpec kCutLevelEdit =
+    WithRange({FieldKind::RealText, "Edit", nullptr, 0, KeyFilter::Real, 8},
+              opt::rangeOf("NineUserCutLevels"));
 
 // A whole number typed into a text option; `fallback` when it does not read as one.
 int TextAsInt(std::string_view text, int fallback);

@@ -16,6 +16,7 @@
 
 #include "fenwix/model/paths.h"
 #include "fenwix/model/settings.h"
+#include "fenwix/options/ranges.h"
 
 namespace fw::dialogs {
 
@@ -24,7 +25,8 @@ enum class FieldKind : std::uint8_t {
   Flag = 1,         // a check box, 0 or 1
   IntegerText = 2,  // an edit holding a whole number in lo..hi, stored as typed
   RealText = 3,     // an edit holding a real in lo..hi (above lo with aboveLo), stored as typed
-  Text = 4,         // an edit stored as typed, unchecked
+  Text = 4,         // an edit held in the worksheets' set (as typed, counted in characters);
+                    // a character the set cannot hold is refused by name
   Name = 5,         // an edit trimmed and refused when blank
 };
 
@@ -46,6 +48,32 @@ struct FieldSpec {
   // rather than with the range message.
   bool blankSaysBlank = false;
 };
+
+// A number's edit in the fixed range of its option (fenwix/options/ranges.h), the range
+// that fenwix-run and the engines check too: its kind, bounds, blank and lower-bound rules
+// come from there. Used in a constant expression, an option without a fixed range does not
+// compile.
+constexpr FieldSpec WithRange(FieldSpec field, const opt::Range& range) {
+  field.kind = range.number == opt::Number::Whole ? FieldKind::IntegerText : FieldKind::RealText;
+  field.lo = range.lo;
+  field.hi = range.hi;
+  field.allowBlank = range.allowBlank;
+  field.aboveLo = range.aboveLo;
+  return field;
+}
+constexpr FieldSpec RangedField(const char* control, const char* key, KeyFilter filter,
+                                int maxLength, bool blankSaysBlank = false) {
+  FieldSpec field{FieldKind::IntegerText, control, key, 0, filter, maxLength};
+  field.blankSaysBlank = blankSaysBlank;
+  return WithRange(field, opt::rangeOf(key));
+}
+// By record number, for a key that two records share ("Axes").
+constexpr FieldSpec RangedRecordField(const char* control, int record, KeyFilter filter,
+                                      int maxLength) {
+  const opt::Range* range = opt::rangeOfRecord(record);
+  if (!range) throw "this record has no fixed range";
+  return WithRange({FieldKind::IntegerText, control, nullptr, record, filter, maxLength}, *range);
+}
 
 struct FieldError {
   std::size_t field = 0;  // index into the table
@@ -75,7 +103,9 @@ std::optional<model::OptionField> BoundVariable(const FieldSpec& field,
 std::string LoadField(const FieldSpec& field, model::AnalysisOptions& options);
 
 // Writes one field back. `wasChecked` false: a numeric text is written only when it reads
-// as a number. A name is trimmed; a text is cut to the variable's capacity.
+// as a number. A name is trimmed; a name and a text go in as their bytes in the worksheets'
+// set (a text that set cannot hold leaves the variable alone); a text is cut to the
+// variable's capacity.
 void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked,
                 model::AnalysisOptions& options,
                 model::NumberLocale locale = model::SystemNumberLocale());

@@ -10,7 +10,7 @@
 
 namespace fw::dialogs {
 
-inline constexpr int kNmsAxesRecord = 60;  // the first of the two "Axes" records
+inline constexpr int kNmsAxesRecord = opt::kNmsAxesRecord;  // the first "Axes" record
 
 // Pages of the NMS setup, in their order.
 enum NmsPage : int { kAutopilotPage = 0, kDistancePage = 1, kParameterPage = 2, kOutputPage = 3 };
@@ -42,9 +42,16 @@ const RandomNumberKeys& RandomKeysOf(RandomAnalysis analysis);
 
 // The seed and runs edits of the random-numbers dialog.
 inline constexpr FieldSpec kSeedField{
-    FieldKind::IntegerText, "SeedOneEdit", nullptr, 0, KeyFilter::Integer, 4, 1, 9999};
-inline constexpr FieldSpec kRunsField{
-    FieldKind::IntegerText, "RandomizationRunsEdit", nullptr, 0, KeyFilter::None, 5, 1, 15999};
+    FieldKind::IntegerText, "SeedOneEdit", nullptr, 0, KeyFilter::Integer, 4,
+    opt::kSeedLo,           opt::kSeedHi};
+inline constexpr FieldSpec kRunsField{FieldKind::IntegerText,
+                                      "RandomizationRunsEdit",
+                                      nullptr,
+                                      0,
+                                      KeyFilter::None,
+                                      5,
+                                      opt::kRunsLo,
+                                      opt::kRunsHi};
 
 // What the random-numbers dialog shows and returns.
 struct RandomNumberValues {

@@ -1,0 +1,85 @@
+// The fixed ranges of the options typed as numbers (see fenwix/options/ranges.h).
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "fenwix/options/ranges.h"
+
+namespace fw::opt {
+
+namespace {
+
+std::string_view trimmedValue(std::string_view s) {
+  const std::size_t from = s.find_first_not_of(" \t");
+  if (from == std::string_view::npos) return {};
+  return s.substr(from, s.find_last_not_of(" \t") + 1 - from);
+}
+
+// The value of a whole number (digits with an optional sign) or a real ("." the point, an
+// exponent allowed); nullopt for anything else.
+std::optional<double> valueOf(Number number, std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::string_view digits = text;
+  if (digits.front() == '+') digits.remove_prefix(1);
+  if (number == Number::Whole) {
+    long long v = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return static_cast<double>(v);
+  }
+  double v = 0.0;
+  const auto [end, ec] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::general);
+  if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(v))
+    return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::string numberText(double value) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+std::string numberText(double value, Number number) {
+  if (number == Number::Whole) return numberText(value);
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(value));
+  return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+std::string rangeText(const Range& range) {
+  const std::string kind = range.number == Number::Whole ? "a whole number" : "a number";
+  if (!std::isfinite(range.hi))
+    return kind + (range.aboveLo ? " above " : " from ") + numberText(range.lo);
+  std::string text =
+      range.aboveLo ? kind + " above " + numberText(range.lo) + " up to " + numberText(range.hi)
+                    : kind + " from " + numberText(range.lo) + " to " + numberText(range.hi);
+  if (range.allowBlank) text += ", or blank";
+  return text;
+}
+
+bool inRange(const Range& range, std::string_view value) {
+  const std::string_view text = trimmedValue(value);
+  if (text.empty()) return range.allowBlank;
+  const std::optional<double> v = valueOf(range.number, text);
+  if (!v) return false;
+  // The dialogs compare a real in single precision, as the engines hold it.
+  const double x = range.number == Number::Real ? static_cast<double>(static_cast<float>(*v)) : *v;
+  const double lo =
+      range.number == Number::Real ? static_cast<double>(static_cast<float>(range.lo)) : range.lo;
+  const double hi =
+      range.number == Number::Real ? static_cast<double>(static_cast<float>(range.hi)) : range.hi;
+  return (range.aboveLo ? x > lo : x >= lo) && x <= hi;
+}
+
+std::string outOfRange(std::string_view key, std::string_view value, const Range& range) {
+  const std::string_view text = trimmedValue(value);
+  return "\"" + std::string(key) + "\" is " +
+         (text.empty() ? std::string("blank") : std::string(text)) +
+         ", outside its range: " + rangeText(range);
+}
+
+}  // namespace fw::opt

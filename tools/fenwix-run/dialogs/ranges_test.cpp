@@ -1,0 +1,134 @@
+// Every option with a fixed range, from the one table that the setup dialogs read: given to
+// fenwix-run just inside each end it runs, just outside it is refused before anything is
+// written, naming the option, the value and the range; the dialog's field of that option
+// holds the same bounds.
+#include "fenwix/options/ranges.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "fenwix/dialogs/analysis_fields.h"
+#include "fenwix/dialogs/graph_setup_fields.h"
+#include "fenwix/dialogs/import_export_fields.h"
+#include "fenwix/dialogs/modify_fields.h"
+#include "fenwix/dialogs/nms_fields.h"
+#include "fenwix/dialogs/summary_fields.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "runtool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path& rangedProgram() {
+  static const fwtest::TestProgramDir dir;
+  return dir.path();
+}
+
+struct RangedRun {
+  int code;
+  std::string err;
+  bool wroteOptions;
+};
+
+RangedRun runWith(const std::string& setting) {
+  fwtest::TempDir work;
+  fwtest::ChangeDir keep(fs::current_path());
+  std::ostringstream out, err;
+  const int code = fw::tools::runTool({"--program-dir", rangedProgram().string(), "--start-in",
+                                       work.path().string(), "--set", setting, "TESTENG"},
+                                      out, err);
+  return {code, err.str(), fs::exists(work / fw::files::kOptions)};
+}
+
+// The name a setting gives the record by: its key, or its number where two records share it.
+std::string settingName(const fw::opt::Record& rec) {
+  return fw::opt::recordByKey(rec.key) ? std::string(rec.key) : std::to_string(rec.record);
+}
+
+// How many characters a value line of the record holds.
+std::size_t capacityOf(const fw::opt::Record& rec) {
+  return rec.form == fw::opt::Form::SeedPair    ? fw::opt::kSeedCapacity
+         : rec.form == fw::opt::Form::CutLevels ? fw::opt::kCutLevelCapacity
+                                                : static_cast<std::size_t>(rec.capacity);
+}
+
+// A step that a value line tells from the bound (a single, as the dialogs and engines read it).
+double stepAt(const fw::opt::Range& r, double bound) {
+  return r.number == fw::opt::Number::Whole ? 1.0 : std::max(std::fabs(bound), 1.0) * 1e-4;
+}
+
+TEST(OptionRanges, EveryRangedOptionJustInsideRunsAndJustOutsideIsRefusedByName) {
+  for (const fw::opt::Range& range : fw::opt::kRanges) {
+    const fw::opt::Record* rec = fw::opt::recordByNumber(range.record);
+    ASSERT_NE(rec, nullptr) << range.record;
+    SCOPED_TRACE(std::string(rec->key) + " (record " + std::to_string(rec->record) + ")");
+    const std::string name = settingName(*rec);
+    const auto text = [&](double v) { return fw::opt::numberText(v, range.number); };
+    // The upper end as far as the field holds it (a bound longer than the field is none the
+    // dialog's edit can take either: the largest number that fits stands in).
+    double top = range.hi;
+    if (text(top).size() > capacityOf(*rec))
+      top = std::pow(10.0, static_cast<double>(capacityOf(*rec))) - 1.0;
+    const double bottom = range.aboveLo ? range.lo + stepAt(range, range.lo) : range.lo;
+    for (const double inside : {bottom, top}) {
+      const RangedRun r = runWith(name + "=" + text(inside));
+      EXPECT_EQ(r.code, 0) << text(inside) << ": " << r.err;
+    }
+    const double below = range.aboveLo ? range.lo : range.lo - stepAt(range, range.lo);
+    for (const double outside : {below, range.hi + stepAt(range, range.hi)}) {
+      const RangedRun r = runWith(name + "=" + text(outside));
+      EXPECT_EQ(r.code, 2) << text(outside);
+      EXPECT_EQ(r.err, "option \"" + std::string(rec->key) + "\" is " + text(outside) +
+                           ", outside its range: " + fw::opt::rangeText(range) + "\n");
+      EXPECT_FALSE(r.wroteOptions);
+    }
+    if (!range.allowBlank) {
+      const RangedRun r = runWith(name + "=");
+      EXPECT_EQ(r.code, 2);
+      EXPECT_NE(r.err.find("is blank, outside its range"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// A dialog's field of a ranged option holds the table's range: every field table with a
+// key, and the record-addressed and keyless edits that stand for ranged records.
+TEST(OptionRanges, EveryDialogFieldOfARangedOptionHoldsTheTablesRange) {
+  using namespace fw::dialogs;
+  const std::vector<std::span<const FieldSpec>> tables = {
+      DcaSetupFields(),       TwinSpanLimitFields(), BcordSetupFields(), ClustrBetaFields(),
+      DistributionsFields(),  TreeDataFields(),      TransPowerFields(), RelGeneralFields(),
+      MulAddConstantFields(), OutliersFields()};
+  std::vector<FieldSpec> fields;
+  for (auto table : tables) fields.insert(fields.end(), table.begin(), table.end());
+  for (const NmsFieldSpec& f : NmsSetupFields()) fields.push_back(f.field);
+  int checked = 0;
+  for (const FieldSpec& f : fields) {
+    fw::model::AnalysisOptions o;
+    const auto variable = BoundVariable(f, o);
+    if (!variable) continue;
+    const fw::opt::Range* range = fw::opt::rangeOfRecord(variable->record().record);
+    if (!range) continue;
+    SCOPED_TRACE(f.control);
+    ++checked;
+    EXPECT_EQ(f.lo, range->lo);
+    EXPECT_EQ(f.hi, range->hi);
+    EXPECT_EQ(f.aboveLo, range->aboveLo);
+    EXPECT_EQ(f.allowBlank, range->allowBlank);
+    EXPECT_EQ(f.kind == FieldKind::IntegerText, range->number == fw::opt::Number::Whole);
+  }
+  EXPECT_GT(checked, 0);
+  for (const FieldSpec* f : {&kSeedField, &kRunsField, &kCutLevelEdit}) {
+    SCOPED_TRACE(f->control);
+    const fw::opt::Range& range = f == &kSeedField   ? fw::opt::rangeOf("PcaRandomSeeds")
+                                  : f == &kRunsField ? fw::opt::rangeOf("PcaRandomizationRuns")
+                                                     : fw::opt::rangeOf("NineUserCutLevels");
+    EXPECT_EQ(f->lo, range.lo);
+    EXPECT_EQ(f->hi, range.hi);
+  }
+}
+
+}  // namespace
