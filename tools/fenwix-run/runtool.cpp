@@ -256,14 +256,14 @@ int buildOptions(const Command& c, model::AnalysisOptions& options, std::ostream
   bool convertGiven = false;  // ImportExportOption, record 31
   bool writeToGiven = false;  // WriteTo, record 179
   for (const auto& kv : c.settings) {
-    // A value its setup dialog would refuse is refused here too, by the same range.
-    if (const std::string refusal = model::OptionRangeRefusal(kv); !refusal.empty()) {
-      err << refusal << "\n";
-      return 2;
-    }
     std::string why;
     if (!model::ApplySetting(options, kv, why)) {
       err << why << "\n";
+      return 2;
+    }
+    // A value its setup dialog would refuse is refused here too, by the same range.
+    if (const std::string refusal = model::OptionRangeRefusal(kv); !refusal.empty()) {
+      err << refusal << "\n";
       return 2;
     }
     kindGiven = kindGiven || sets(kv, "RowColOutliersOption", "11");
