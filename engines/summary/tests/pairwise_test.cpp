@@ -556,7 +556,8 @@ TEST(PairwiseResult, FailuresReportOnce) {
       {"correlation switch out of range",
        threeItems(),
        {"DistanceCorrelation=5"},
-       "Error reading Fenwix options file.\nItem:   185\n",
+       "Error reading Fenwix options file.\nItem:   185\nThe option \"DistanceCorrelation\" is 5, "
+       "outside its range: a whole number from 0 to 1.\n",
        false},
       // 1e20 squared is beyond single precision; the Euclidean distance itself is not.
       {"squared Euclidean beyond single precision",
