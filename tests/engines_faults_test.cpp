@@ -462,10 +462,13 @@ TEST(EngineFaults, ARealFullDiskIsNamedWithTheFileItStopped) {
         ++stopped;
         const std::string at = " with " + std::to_string(leave) + (files ? " files" : " blocks");
         EXPECT_TRUE(namesAFullDisk(told)) << at << ": " << told;
-        // The file it stopped is named, or the run was refused before anything changed.
+        // The file it stopped is named: by its path in the working folder, or as the run's
+        // options name it (an export).
         EXPECT_TRUE(told.find("Could not ") != std::string::npos ||
-                    told.find("The analysis was not run") != std::string::npos)
+                    told.find(run.path().string() + "/") != std::string::npos)
             << "no file named" << at << ": " << told;
+        // The matrix is whole: no failed write is told as a failed read.
+        EXPECT_EQ(told.find("Error reading"), std::string::npos) << at << ": " << told;
         const std::size_t kept = told.find(fw::model::msg::kReportKept);
         if (kept != std::string::npos) {
           EXPECT_TRUE(kept == 0 || told[kept - 1] == '\n') << at << ": " << told;

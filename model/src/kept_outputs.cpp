@@ -87,6 +87,23 @@ bool matches(const Entry& e, const fs::path& p) {
   return now && now->size() == e.size && KeptOutputs::checksum(*now) == e.sum;
 }
 
+// The file the journal kept, as it kept it, at `p`: its bytes (a link: the name it holds).
+bool isKept(const Entry& e, const fs::path& p) {
+  bool other = false;
+  const std::optional<std::string> now = contentOf(p, &other);
+  return now && now->size() == e.size && KeptOutputs::checksum(*now) == e.sum;
+}
+
+// What stands at `p` where a kept file was, said as the user sees it.
+std::string foundAt(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return "nothing";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISLNK(st.st_mode)) return "a link";
+  if (S_ISREG(st.st_mode)) return "a file with other contents";
+  return "something that is not a file";
+}
+
 std::string journalText(const std::vector<Entry>& entries) {
   std::string text = std::string(kMagic) + "\n";
   for (const Entry& e : entries)
@@ -235,12 +252,14 @@ int writeNewFile(const fs::path& to, std::string_view bytes, const struct stat* 
   return error;
 }
 
-// The journal written beside its name, synced, and renamed to it; 0 or the errno.
-int writeJournal(const fs::path& dir, const std::string& text) {
+// The journal written beside its name, synced, and renamed to it; 0 or the errno, with `at`
+// the file or folder the step that failed wrote.
+int writeJournal(const fs::path& dir, const std::string& text, fs::path& at) {
   const fs::path part = dir / kJournalNew;
+  at = part;
   int error = writeNewFile(part, text);
-  if (error == 0) error = platform::RenameFile(part, dir / kJournal);
-  if (error == 0) error = platform::SyncFolder(dir);
+  if (error == 0) error = platform::RenameFile(part, at = dir / kJournal);
+  if (error == 0) error = platform::SyncFolder(at = dir);
   return error;
 }
 
@@ -306,10 +325,13 @@ std::string setAside(const fs::path& folder, const std::string& report, int& err
 // same, so that none passes for the last set's, and the name is added to `missing`; the rest
 // of the set comes back.
 bool putBack(const fs::path& folder, const fs::path& dir, const std::vector<Entry>& entries,
-             std::string* aside, std::vector<std::string>& missing) {
+             std::string* aside, KeptOutputs::Lost& lost) {
   for (const Entry& e : entries) {
     const fs::path target = folder / e.name;
-    if (matches(e, target)) continue;
+    if (matches(e, target)) {
+      if (e.present) lost.restBack = true;
+      continue;
+    }
     // No report before: the run's own (unfinished) report stays, showing how far it came.
     if (e.name == files::kResult && !e.present) continue;
     bool other = false;
@@ -324,10 +346,15 @@ bool putBack(const fs::path& folder, const fs::path& dir, const std::vector<Entr
       }
     }
     struct stat st {};
-    const bool lost = e.present && ::lstat((dir / e.name).c_str(), &st) != 0 && errno == ENOENT;
-    if (lost) missing.push_back(e.name);
-    const int error = e.present && !lost ? platform::RenameFile(dir / e.name, target)
-                                         : platform::RemoveFile(target);
+    const fs::path kept = dir / e.name;
+    const bool gone = e.present && ::lstat(kept.c_str(), &st) != 0 && errno == ENOENT;
+    // Something other than the file kept (a folder put there from outside) is never put back.
+    const bool replaced = e.present && !gone && !isKept(e, kept);
+    if (gone) lost.names.push_back(e.name);
+    if (replaced) lost.replaced.push_back({e.name, foundAt(kept)});
+    if (e.present && !gone && !replaced) lost.restBack = true;
+    const int error = e.present && !gone && !replaced ? platform::RenameFile(kept, target)
+                                                      : platform::RemoveFile(target);
     if (error != 0) return false;
   }
   return platform::SyncFolder(folder) == 0;
@@ -349,9 +376,21 @@ bool folderStays(const fs::path& dir) {
 }
 
 // The kept names, the journal (`journal`) and the folder gone: only what the journal lists.
-bool drop(const fs::path& dir, const std::vector<Entry>& entries, const char* journal) {
-  for (const Entry& e : entries)
-    if (e.present && platform::RemoveFile(dir / e.name) != 0) return false;
+bool drop(const fs::path& dir, const std::vector<Entry>& entries, const char* journal,
+          const std::vector<KeptOutputs::Replaced>& found = {}) {
+  // What was found in place of a kept file (put there from outside) is not the program's: it
+  // stays, and the folder with it; so does anything at a kept name that is not a file (a
+  // folder). A file of the program's own there (a copy cut short by a kill) goes.
+  for (const Entry& e : entries) {
+    if (!e.present) continue;
+    if (std::any_of(found.begin(), found.end(),
+                    [&](const KeptOutputs::Replaced& r) { return r.name == e.name; }))
+      continue;
+    struct stat st {};
+    if (::lstat((dir / e.name).c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+      continue;
+    if (platform::RemoveFile(dir / e.name) != 0) return false;
+  }
   // The record last: while the journal stands, it proves the run's files still in place.
   if (platform::RemoveFile(dir / journal) != 0) return false;
   if (platform::StampOf(dir / kRecord).present && platform::RemoveFile(dir / kRecord) != 0)
@@ -426,10 +465,14 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& wh
   }
 
   // The journal first, durable before anything moves.
-  int error = writeJournal(dir, journalText(entries));
-  if (error == 0) error = platform::SyncFolder(folder_);
+  fs::path at;
+  int error = writeJournal(dir, journalText(entries), at);
+  if (error == 0) error = platform::SyncFolder(at = folder_);
   if (error != 0) {
-    why = "could not write to the disk: " + errorText(error);
+    // The file it stopped at, and why: the disk full by name.
+    const bool full = error == ENOSPC || error == EDQUOT;
+    why = "could not write " + at.string() + ", the record of the files kept: " +
+          (full ? "the disk is full (no room, or no more files can be made)" : errorText(error));
     platform::RemoveFile(dir / kJournal);
     platform::RemoveFile(dir / kJournalNew);
     dropFolder(dir);
@@ -469,11 +512,15 @@ bool KeptOutputs::restore(std::string* aside) {
   if (dir_.empty()) return true;
   stopRecording();
   const std::optional<Journal> journal = readJournal(dir_ / kJournal);
-  std::vector<std::string> missing;
-  if (!journal || !putBack(folder_, dir_, journal->entries, aside, missing) ||
-      !drop(dir_, journal->entries, kJournal))
+  Lost lost;
+  lost.dir = dir_;
+  if (!journal || !putBack(folder_, dir_, journal->entries, aside, lost) ||
+      !drop(dir_, journal->entries, kJournal, lost.replaced))
     return false;
-  if (!missing.empty()) lost_ = Lost{dir_, std::move(missing), folderStays(dir_)};
+  if (!lost.names.empty() || !lost.replaced.empty()) {
+    lost.folderStays = folderStays(dir_);
+    lost_ = std::move(lost);
+  }
   dir_.clear();
   return true;
 }
@@ -527,9 +574,10 @@ Fate fateOf(const fs::path& folder, const fs::path& dir, std::optional<Journal>&
   // of a journal), or one killed while its folder went, after the journal. Any other file in
   // it is a kept file whose journal is damaged. An empty folder is the program's only where
   // its note proves it: a user's folder of such a name stays.
-  bool kept = false, started = false;
+  bool kept = false, started = false, journalThere = false;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     const std::string name = entry.path().filename().string();
+    journalThere = journalThere || name == kJournal || name == kJournalDone;
     if (name == kJournalNew) {
       const std::string head = std::string(kMagic) + "\n";
       const std::string text = platform::ReadWholeFile(entry.path()).value_or("-");
@@ -538,7 +586,9 @@ Fate fateOf(const fs::path& folder, const fs::path& dir, std::optional<Journal>&
       kept = true;
     }
   }
-  if (kept) return Fate::Left;
+  // A folder whose set was settled but that held what others put there (its journal gone, its
+  // note forgotten) is no longer the program's: it is never named again.
+  if (kept) return noted || journalThere ? Fate::Left : Fate::None;
   return noted || started ? Fate::Unstarted : Fate::None;
 }
 
@@ -561,6 +611,18 @@ bool KeptOutputs::setLeft(const fs::path& folder) {
     if (fate == Fate::Drop || fate == Fate::PutBack || fate == Fate::Unstarted) return true;
   }
   return false;
+}
+
+std::vector<std::string> KeptOutputs::heldIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name != kJournal && name != kJournalDone && name != kJournalNew && name != kRecord)
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool KeptOutputs::anyKept(const fs::path& folder) { return !keptFolders(folder).empty(); }
@@ -586,12 +648,15 @@ KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
         break;
       case Fate::PutBack: {
         settled.restored = true;
-        std::vector<std::string> missing;
-        if (!putBack(folder, dir, journal->entries, &settled.aside, missing) ||
-            !drop(dir, journal->entries, kJournal))
+        Lost lost;
+        lost.dir = dir;
+        if (!putBack(folder, dir, journal->entries, &settled.aside, lost) ||
+            !drop(dir, journal->entries, kJournal, lost.replaced)) {
           settled.unfinished = true;
-        else if (!missing.empty())
-          settled.lost.push_back(Lost{dir, std::move(missing), folderStays(dir)});
+        } else if (!lost.names.empty() || !lost.replaced.empty()) {
+          lost.folderStays = folderStays(dir);
+          settled.lost.push_back(std::move(lost));
+        }
         break;
       }
       case Fate::Unstarted:

@@ -93,10 +93,23 @@ std::size_t longestRunPath(const fs::path& folder) {
 
 // `text` with a line for each set put back as far as it went (files lost from its kept folder).
 void addLost(std::string& text, const std::vector<KeptOutputs::Lost>& lost) {
-  for (const KeptOutputs::Lost& l : lost)
-    if (!l.names.empty())
-      text +=
-          (text.empty() ? "" : "\r") + msg::KeptFilesLost(l.names, l.dir.string(), l.folderStays);
+  for (const KeptOutputs::Lost& l : lost) {
+    if (l.names.empty() && l.replaced.empty()) continue;
+    std::vector<std::pair<std::string, std::string>> replaced;
+    for (const KeptOutputs::Replaced& r : l.replaced) replaced.emplace_back(r.name, r.found);
+    text += (text.empty() ? "" : "\r") +
+            msg::KeptFilesLost(l.names, l.dir.string(), l.folderStays, l.restBack, replaced);
+  }
+}
+
+// What a settle that put sets back says of them first: that the last set is back, or (where
+// none of a set came back, each file lost or replaced) no more than where the interrupted
+// run's report was set aside.
+std::string undoneText(const KeptOutputs::Settled& settled) {
+  for (const KeptOutputs::Lost& l : settled.lost)
+    if (!l.restBack)
+      return settled.aside.empty() ? std::string() : msg::UnfinishedReportAside(settled.aside);
+  return msg::InterruptedRunUndone(settled.aside);
 }
 
 }  // namespace
@@ -112,10 +125,11 @@ std::string settleInterruptedRun(const fs::path& folder) {
   if (settled.unfinished)
     text = msg::InterruptedRunNotYetBack(folder.string());
   else if (settled.restored)
-    text = msg::InterruptedRunUndone(settled.aside);
+    text = undoneText(settled);
   addLost(text, settled.lost);
   for (const fs::path& dir : settled.left)
-    text += (text.empty() ? "" : "\r") + msg::KeptFolderLeft(dir.string());
+    text +=
+        (text.empty() ? "" : "\r") + msg::KeptFolderLeft(dir.string(), KeptOutputs::heldIn(dir));
   return text;
 }
 
@@ -488,7 +502,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
       out.message = msg::AddInWroteNoResults(FileNamePart(req.name), isAddInProgram(req.name),
                                              out.programStatus);
     else
-      out.message = msg::NoReport(diskFull);
+      out.message = msg::NoReport(diskFull, startIn_.string());
     if (keptBefore)
       out.message += std::string("\r") + (addInQuiet ? msg::kReportBeforeStays : msg::kReportKept);
     if (!aside.empty()) out.message += "\r" + msg::UnfinishedReportAside(aside);
@@ -545,10 +559,11 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
     host_.showError(out.message);
     return false;
   }
-  if (settled.restored) out.recovery = msg::InterruptedRunUndone(settled.aside);
+  if (settled.restored) out.recovery = undoneText(settled);
   addLost(out.recovery, settled.lost);
   for (const fs::path& dir : settled.left)
-    out.recovery += (out.recovery.empty() ? "" : "\r") + msg::KeptFolderLeft(dir.string());
+    out.recovery += (out.recovery.empty() ? "" : "\r") +
+                    msg::KeptFolderLeft(dir.string(), KeptOutputs::heldIn(dir));
   if (!out.recovery.empty()) host_.showError(out.recovery);
   return true;
 }

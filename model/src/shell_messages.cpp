@@ -4,21 +4,26 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "fenwix/model/startin.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::model::msg {
 
 namespace {
 
-// How the other program holds `folder`, as it is now: by its lock file there, or (once a
-// cleaner removed that file) by the folder itself.
+// How the other program holds `folder`, as it is once a holder that was starting or ending
+// has settled: by its lock file there, or by the folder itself once that file was removed.
 std::string howHeld(std::string_view folder) {
-  std::error_code ec;
-  const auto lockFile = std::filesystem::path(folder) / files::kProgramLock;
-  if (std::filesystem::exists(std::filesystem::symlink_status(lockFile, ec)))
-    return std::string("it holds the lock file ") + files::kProgramLock + " there";
-  return std::string("it holds the folder itself; its lock file ") + files::kProgramLock +
-         " there has been removed";
+  switch (ProgramHoldOf(std::filesystem::path(folder))) {
+    case ProgramHold::LockFile:
+      return std::string("it holds the lock file ") + files::kProgramLock + " there";
+    case ProgramHold::Removed:
+      return std::string("it holds the folder itself; its lock file ") + files::kProgramLock +
+             " there has been removed";
+    case ProgramHold::None:
+      break;
+  }
+  return "it was ending, and has let the folder go since: try again";
 }
 
 }  // namespace
@@ -92,11 +97,14 @@ std::string CannotKeepLastRun(std::string_view why) {
          "disk.";
 }
 
-std::string NoReport(bool diskFull) {
+std::string NoReport(bool diskFull, std::string_view folder) {
+  const std::string report = (std::filesystem::path(folder) / files::kResult).string();
   if (diskFull)
-    return "The analysis did not write its report: the disk is full (no room, or no more files "
-           "can be made).\rFree some space and run the analysis again.";
-  return "The analysis ended without writing its report or an error message.";
+    return "The analysis did not write its report " + report + " nor its error report " +
+           files::kError + ": the disk that holds " + std::string(folder) +
+           " is full (no room, or no more files can be made).\rFree some space and run the "
+           "analysis again.";
+  return "The analysis ended without writing its report " + report + " or an error message.";
 }
 
 std::string AddInWroteNoResults(std::string_view module, bool program, int status) {
@@ -120,11 +128,21 @@ std::string InterruptedRunUndone(std::string_view aside) {
   return text;
 }
 
-std::string KeptFolderLeft(std::string_view dir) {
-  return "An analysis in this folder was interrupted, and its files have changed since (a later "
-         "run, or your own changes), or its record is damaged: they were left as they are. The "
-         "last files from before that analysis are in " +
-         std::string(dir) + ": take back what you need, then remove that folder.";
+std::string KeptFolderLeft(std::string_view dir, const std::vector<std::string>& held) {
+  std::string text =
+      "An analysis in this folder was interrupted, and its files have changed since (a later "
+      "run, or your own changes), or its record is damaged: they were left as they are. ";
+  if (held.empty())
+    return text +
+           "The last files from before that analysis are gone: another program removed "
+           "them from " +
+           std::string(dir) +
+           ", which kept them and now holds only the program's record of them. Your files are "
+           "those in the working folder; remove that folder.";
+  std::string list;
+  for (const std::string& n : held) list += (list.empty() ? "" : ", ") + n;
+  return text + "The last files from before that analysis are in " + std::string(dir) + " (" +
+         list + "): take back what you need, then remove that folder.";
 }
 
 std::string InterruptedRunStays(std::string_view folder) {
@@ -147,17 +165,35 @@ std::string KeptNotYetBack(std::string_view folder) {
 }
 
 std::string KeptFilesLost(const std::vector<std::string>& names, std::string_view dir,
-                          bool dirStays) {
+                          bool dirStays, bool restBack,
+                          const std::vector<std::pair<std::string, std::string>>& replaced) {
   std::string list;
   for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-  return "Of the files of the run before, " + list + (names.size() == 1 ? " was" : " were") +
-         " missing from the hidden folder " + std::string(dir) +
-         " that kept them (another program, such as a cleaner or a sync tool, removed " +
-         (names.size() == 1 ? "it" : "them") +
-         ") and could not be put back; the rest of them are back in place. " +
-         (dirStays ? "The hidden folder holds files that are not Fenwix's and was left as it "
-                     "is: remove it once you no longer need them."
-                   : "The hidden folder has been removed.");
+  std::string text = "Of the files of the run before, ";
+  if (!names.empty())
+    text += list + (names.size() == 1 ? " was" : " were") + " missing from the hidden folder " +
+            std::string(dir) +
+            " that kept them (another program, such as a cleaner or a sync tool, removed " +
+            (names.size() == 1 ? "it" : "them") + ")";
+  for (std::size_t i = 0; i < replaced.size(); ++i) {
+    text += i > 0 ? ", " : names.empty() ? "" : ", and ";
+    text += replaced[i].first + " was found replaced by " + replaced[i].second;
+    if (i == 0)
+      text += names.empty() ? " in the hidden folder " + std::string(dir) + " that kept it"
+                            : " in that folder";
+  }
+  if (!replaced.empty()) text += " (put there by another program: not the file kept there)";
+  text += " and could not be put back; ";
+  text += restBack ? "the rest of them are back in place. "
+                   : "none of them is back (the interrupted run's files of those names were "
+                     "removed, so that none passes for the run before's). ";
+  if (!replaced.empty())
+    return text +
+           "What was found in the hidden folder was left there as it is, with the folder: "
+           "look at it, and remove the folder once you no longer need it.";
+  return text + (dirStays ? "The hidden folder holds files that are not Fenwix's and was left as "
+                            "it is: remove it once you no longer need them."
+                          : "The hidden folder has been removed.");
 }
 
 std::string UnfinishedReportAside(std::string_view aside) {

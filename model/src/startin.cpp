@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/platform/files.h"
@@ -19,6 +20,38 @@ std::string WithTrailingSlash(std::string_view folder) {
   std::string f(folder);
   if (f.empty() || f.back() != '/') f += '/';
   return f;
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds kHoldPoll{2};
+
+bool lockFileThere(const std::filesystem::path& folder) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(folder / files::kProgramLock, ec));
+}
+
+}  // namespace
+
+ProgramHold ProgramHoldOf(const std::filesystem::path& folder) {
+  const auto until = std::chrono::steady_clock::now() + kHoldSettle;
+  for (;;) {
+    if (!platform::FileLock::FolderHeld(folder)) return ProgramHold::None;
+    if (lockFileThere(folder)) return ProgramHold::LockFile;
+    if (std::chrono::steady_clock::now() >= until) return ProgramHold::Removed;
+    std::this_thread::sleep_for(kHoldPoll);
+  }
+}
+
+platform::FileLock TakeProgramLock(const std::filesystem::path& folder) {
+  const auto until = std::chrono::steady_clock::now() + kHoldSettle;
+  for (;;) {
+    platform::FileLock lock(folder / files::kProgramLock, platform::FileLock::Hold::FileAndFolder);
+    if (lock.state() != platform::FileLock::State::Busy || lockFileThere(folder) ||
+        std::chrono::steady_clock::now() >= until)
+      return lock;
+    std::this_thread::sleep_for(kHoldPoll);
+  }
 }
 
 StartInStatus TestStartInFolder(std::string_view folder) {

@@ -397,6 +397,155 @@ TEST_F(RunnerTest, AKeptSetThatLostAFileComesBackAsFarAsItGoesAndTheFolderWorks)
             "as it is: remove it once you no longer need them.");
 }
 
+// A run killed with the last set kept aside, and the hidden folder changed from outside since:
+// a kept file replaced by a folder or by other bytes is never put back nor removed (it stays
+// with the folder, and the message says what was found); kept files all gone are said gone,
+// and no message points to a folder that holds only the program's record. The folder works
+// again afterwards: its report files are files.
+TEST_F(RunnerTest, AKeptSetChangedFromOutsideIsNeverPutBackAsSomethingElse) {
+  const std::string last = "the last report\r\n";
+  struct Case {
+    const char* name;
+    bool killedWroteReport;                       // the killed run had put its report in place
+    std::function<void(const fs::path&)> change;  // done to the hidden folder after the kill
+    bool userSaved;                               // the user saved a report of their own since
+    // The message, `@` standing for the hidden folder's path.
+    std::string said;
+    std::map<std::string, std::string> inFolder;  // the report files after, "" for none
+    std::map<std::string, std::string> left;      // what stays in the hidden folder
+  };
+  const auto folderThere = [](const fs::path& kept) {
+    fs::remove(kept / fw::files::kGraphRow);
+    fs::create_directory(kept / fw::files::kGraphRow);
+    fwtest::writeFile(kept / fw::files::kGraphRow / "mine.txt", "someone's\r\n");
+  };
+  const Case cases[] = {
+      {"AFolderInPlaceOfAKeptFile",
+       false,
+       folderThere,
+       false,
+       msg::InterruptedRunUndone("") +
+           "\rOf the files of the run before, GRAPHROW.GPH was found replaced by a folder in the "
+           "hidden folder @ that kept it (put there by another program: not the file kept "
+           "there) and could not be put back; the rest of them are back in place. What was "
+           "found in the hidden folder was left there as it is, with the folder: look at it, "
+           "and remove the folder once you no longer need it.",
+       {{fw::files::kResult, last}, {fw::files::kGraphRow, ""}, {fw::files::kGraphCol, "cols\r\n"}},
+       {{"GRAPHROW.GPH/mine.txt", "someone's\r\n"}}},
+      {"OtherBytesInPlaceOfAKeptFile",
+       false,
+       [](const fs::path& kept) { fwtest::writeFile(kept / fw::files::kGraphCol, "synced\r\n"); },
+       false,
+       msg::InterruptedRunUndone("") +
+           "\rOf the files of the run before, GRAPHCOL.GPH was found replaced by a file with "
+           "other contents in the hidden folder @ that kept it (put there by another program: "
+           "not the file kept there) and could not be put back; the rest of them are back in "
+           "place. What was found in the hidden folder was left there as it is, with the "
+           "folder: look at it, and remove the folder once you no longer need it.",
+       {{fw::files::kResult, last}, {fw::files::kGraphRow, "rows\r\n"}, {fw::files::kGraphCol, ""}},
+       {{"GRAPHCOL.GPH", "synced\r\n"}}},
+      {"EveryKeptFileRemoved",
+       true,
+       [](const fs::path& kept) {
+         for (const char* n : {fw::files::kResult, fw::files::kGraphRow, fw::files::kGraphCol})
+           fs::remove(kept / n);
+       },
+       false,
+       "The unfinished report of this run is kept as RESULT-unfinished.TXT.\rOf the files of the "
+       "run before, RESULT.TXT, GRAPHROW.GPH, GRAPHCOL.GPH were missing from the hidden folder @ "
+       "that kept them (another program, such as a cleaner or a sync tool, removed them) and "
+       "could not be put back; none of them is back (the interrupted run's files of those names "
+       "were removed, so that none passes for the run before's). The hidden folder has been "
+       "removed.",
+       {{fw::files::kResult, ""},
+        {fw::files::kGraphRow, ""},
+        {fw::files::kGraphCol, ""},
+        {"RESULT-unfinished.TXT", "killed report\r\n"}},
+       {}},
+      {"EveryKeptFileRemovedAndTheUserSavedSince",
+       false,
+       [](const fs::path& kept) {
+         for (const char* n : {fw::files::kResult, fw::files::kGraphRow, fw::files::kGraphCol})
+           fs::remove(kept / n);
+       },
+       true,
+       "An analysis in this folder was interrupted, and its files have changed since (a later "
+       "run, or your own changes), or its record is damaged: they were left as they are. The "
+       "last files from before that analysis are gone: another program removed them from @, "
+       "which kept them and now holds only the program's record of them. Your files are those "
+       "in the working folder; remove that folder.",
+       {{fw::files::kResult, "my own\r\n"}, {fw::files::kGraphRow, "killed\r\n"}},
+       {{"JOURNAL", "*"}}},
+      {"TheUserSavedSince",
+       false,
+       [](const fs::path&) {},
+       true,
+       "An analysis in this folder was interrupted, and its files have changed since (a later "
+       "run, or your own changes), or its record is damaged: they were left as they are. The "
+       "last files from before that analysis are in @ (GRAPHCOL.GPH, GRAPHROW.GPH, "
+       "RESULT.TXT): take back what you need, then remove that folder.",
+       {{fw::files::kResult, "my own\r\n"}, {fw::files::kGraphRow, "killed\r\n"}},
+       {{"RESULT.TXT", last}, {"GRAPHROW.GPH", "rows\r\n"}, {"GRAPHCOL.GPH", "cols\r\n"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fwtest::TempDir folder;
+    fwtest::writeFile(folder / fw::files::kResult, last);
+    fwtest::writeFile(folder / fw::files::kGraphRow, "rows\r\n");
+    fwtest::writeFile(folder / fw::files::kGraphCol, "cols\r\n");
+    fs::path keptDir;
+    {
+      KeptOutputs kept(folder.path());
+      std::string why;
+      ASSERT_TRUE(kept.hold({fw::files::kGraphRow, fw::files::kGraphCol}, why)) << why;
+      ASSERT_FALSE(fw::platform::ReplaceFileContents(folder / fw::files::kGraphRow, "killed\r\n"));
+      if (c.killedWroteReport) {
+        ASSERT_FALSE(
+            fw::platform::ReplaceFileContents(folder / fw::files::kResult, "killed report\r\n"));
+      }
+      for (const auto& e : fs::directory_iterator(folder.path()))
+        if (KeptOutputs::isKeptFolderName(e.path().filename().string())) keptDir = e.path();
+    }  // killed here: the set stays kept
+    ASSERT_FALSE(keptDir.empty());
+    c.change(keptDir);
+    if (c.userSaved) fwtest::writeFile(folder / fw::files::kResult, "my own\r\n");
+
+    std::string said = c.said;
+    for (std::size_t at; (at = said.find('@')) != std::string::npos;)
+      said.replace(at, 1, keptDir.string());
+    EXPECT_EQ(settleInterruptedRun(folder.path()), said);
+    for (const auto& [name, bytes] : c.inFolder) {
+      SCOPED_TRACE(name);
+      const fs::file_status st = fs::symlink_status(folder / name);
+      if (bytes.empty()) {
+        EXPECT_FALSE(fs::exists(st));
+        continue;
+      }
+      EXPECT_TRUE(fs::is_regular_file(st));
+      EXPECT_EQ(fwtest::readFile(folder / name), bytes);
+    }
+    EXPECT_EQ(fs::exists(keptDir), !c.left.empty());
+    for (const auto& [name, bytes] : c.left)
+      if (bytes != "*") {
+        EXPECT_EQ(fwtest::readFile(keptDir / name), bytes) << name;
+      }
+
+    // The next run writes its report files as files, and the folder is not acted on again.
+    RunRequest req;
+    req.name = "RUNOK";
+    req.expectGraphFiles = true;
+    req.mainMatrix = data / "main.wk1";
+    host.errors.clear();
+    RunOutcome out = EngineRunner(prog.path(), folder.path(), host).run(req);
+    EXPECT_EQ(out.stage, RunStage::Succeeded) << out.message;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / fw::files::kResult)));
+    out.folderLock.reset();
+    if (!c.userSaved) {
+      EXPECT_EQ(settleInterruptedRun(folder.path()), "");
+    }
+  }
+}
+
 // On a disk that ignores letter case (FAT, exFAT) a file of the user's named Result.txt is the
 // file RESULT.TXT: such a disk is shown here by a second name of the file. A run that would
 // write over a file so spelled is refused by its name, the file untouched; the program's own
@@ -718,7 +867,9 @@ TEST_F(RunnerTest, ARunThatWroteNoReportIsNoSuccess) {
   EXPECT_EQ(out.stage, RunStage::EngineFailed);
   for (const auto& [name, bytes] : before) EXPECT_EQ(read(name.c_str()), bytes) << name;
   ASSERT_EQ(host.errors.size(), 1u);
-  EXPECT_EQ(host.errors[0], msg::NoReport(false) + "\r" + msg::kReportKept);
+  EXPECT_EQ(host.errors[0], "The analysis ended without writing its report " +
+                                (work / fw::files::kResult).string() + " or an error message.\r" +
+                                msg::kReportKept);
 }
 
 // A run of two stages stands on its second stage's own report: after a first stage that

@@ -1,8 +1,15 @@
 // Layout arithmetic, captions and the working-folder probe.
 #include "fenwix/model/window_layout.h"
 
-#include <iterator>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <iterator>
+#include <thread>
+
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/model/startin.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/workfiles.h"
@@ -91,6 +98,56 @@ TEST(StartIn, AFolderAProgramHoldsIsReportedHeld) {
   const StartInStatus blocked = TestStartInFolder(odd.path().string());
   EXPECT_FALSE(blocked.LockError.empty());
   EXPECT_FALSE(blocked.ok());
+}
+
+// A holder locks the folder a moment before it makes its lock file there, and a run removes
+// the lock file it made a moment before it lets the folder go. Either moment, caught by another
+// program starting there, is told as it is: a holder starting makes its file, one ending lets
+// the folder go (and the other takes it). Only a folder held the while without its file has
+// lost it.
+TEST(StartIn, AHolderStartingOrEndingIsNeverSaidToHaveLostItsLockFile) {
+  enum class Then { MakesItsFile, LetsGo, Nothing };
+  const struct {
+    const char* name;
+    Then then;
+    ProgramHold hold;
+    fw::platform::FileLock::State taken;
+    const char* says;
+  } cases[] = {
+      {"starting", Then::MakesItsFile, ProgramHold::LockFile, fw::platform::FileLock::State::Busy,
+       "(it holds the lock file .fenwix5-program.lock there)"},
+      {"ending", Then::LetsGo, ProgramHold::None, fw::platform::FileLock::State::Held,
+       "(it was ending, and has let the folder go since: try again)"},
+      {"its file removed", Then::Nothing, ProgramHold::Removed, fw::platform::FileLock::State::Busy,
+       "(it holds the folder itself; its lock file .fenwix5-program.lock there has been "
+       "removed)"},
+  };
+  constexpr std::chrono::milliseconds kMoment{150};  // well within kHoldSettle
+  for (const auto& c : cases) {
+    for (const bool taking : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (taking ? ", taking the lock" : ", asking"));
+      fwtest::TempDir dir;
+      // The other holder, between its lock on the folder and its lock file.
+      const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      ASSERT_GE(folder, 0);
+      ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+      std::thread other([&] {
+        std::this_thread::sleep_for(kMoment);
+        if (c.then == Then::MakesItsFile) fwtest::writeFile(dir / fw::files::kProgramLock, "");
+        if (c.then == Then::LetsGo) ::flock(folder, LOCK_UN);
+      });
+      if (taking) {
+        const fw::platform::FileLock lock = TakeProgramLock(dir.path());
+        EXPECT_EQ(lock.state(), c.taken);
+      } else {
+        EXPECT_EQ(ProgramHoldOf(dir.path()), c.hold);
+        const std::string says = msg::FolderHeldByProgram(dir.path().string());
+        EXPECT_NE(says.find(c.says), std::string::npos) << says;
+      }
+      other.join();
+      ::close(folder);
+    }
+  }
 }
 
 TEST(StartIn, MissingFolderOrFileIsNoFolder) {

@@ -852,6 +852,12 @@ std::string WriteFailure::reason() const {
 std::string WriteFailure::message() const {
   const bool refused = code.category() == std::generic_category() &&
                        (code.value() == EACCES || code.value() == EPERM || code.value() == EROFS);
+  // A disk mounted read-only takes no file at all: neither the file nor its folder is to blame.
+  if (code.category() == std::generic_category() && code.value() == EROFS) {
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    return "Could not write " + file.string() + ": the disk that holds its folder " + dir.string() +
+           " is read-only (" + reason() + ")";
+  }
   // Every write is made beside the file and renamed over it: the folder must let us.
   if (refused && (step == Step::Create || step == Step::Rename)) {
     const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();

@@ -896,6 +896,28 @@ TEST(Platform, AvailableMemoryBeyond4GiB) {
 
 }  // namespace
 
+// A disk mounted read-only: whatever is written there, an existing file or a new one, the
+// message says the disk is read-only (not the file, nor the folder's permissions).
+TEST(Platform, AReadOnlyDiskIsNamedAsTheDisk) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir dir;
+  fwtest::SmallDisk disk(dir / "stick");
+  if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
+  const fs::path stick = dir / "stick";
+  fwtest::writeFile(stick / "RESULT.TXT", "old");
+  if (::mount(nullptr, stick.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+    GTEST_SKIP() << "the disk cannot be made read-only here";
+  const std::string erofs = std::make_error_code(std::errc::read_only_file_system).message();
+  for (const char* name : {"RESULT.TXT", "GRAPHROW.GPH"}) {
+    const fw::platform::WriteFailure f = fw::platform::ReplaceFileContents(stick / name, "new");
+    EXPECT_EQ(f.message(), "Could not write " + (stick / name).string() +
+                               ": the disk that holds its folder " + stick.string() +
+                               " is read-only (" + erofs + ")")
+        << name;
+  }
+  EXPECT_EQ(fwtest::readFile(stick / "RESULT.TXT"), "old");
+}
+
 // Targets nobody may write, root included (the immutable attribute): a file in a folder
 // that takes no new file names the folder that must be writable; a file that may not be
 // changed says it is read-only. Nothing of the old file changes.

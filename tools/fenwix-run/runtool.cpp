@@ -22,6 +22,7 @@
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/model/startin.h"
 #include "fenwix/model/wklayout.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/platform/file_lock.h"
@@ -441,8 +442,13 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
   // One program per working folder: a folder that the program (or another fenwix-run) works
   // in is refused before anything in it is read or written; this run holds it meanwhile.
-  const platform::FileLock program(c.startIn / files::kProgramLock,
-                                   platform::FileLock::Hold::FileAndFolder);
+  // A run ending there lets it go within moments: it is tried again meanwhile.
+  platform::FileLock program = model::TakeProgramLock(c.startIn);
+  // One that held it while this run tried may have ended since: the folder is tried again.
+  for (int again = 0; again < 3 && program.state() == platform::FileLock::State::Busy &&
+                      model::ProgramHoldOf(c.startIn) == model::ProgramHold::None;
+       ++again)
+    program = model::TakeProgramLock(c.startIn);
   const MadeLockFile lockFile(program, c.startIn / files::kProgramLock);
   if (program.state() == platform::FileLock::State::Busy) {
     std::string says = model::msg::FolderHeldByProgram(c.startIn.string());

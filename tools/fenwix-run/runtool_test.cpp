@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <string_view>
@@ -722,6 +723,42 @@ TEST(FenwixRun, AFolderWhoseProgramLostItsLockFileIsStillRefused) {
     // The refused runs made no lock file where the program's was removed.
     EXPECT_EQ(fs::exists(work / fw::files::kProgramLock), madeAgain);
   }
+}
+
+// Two runs started at once in one folder, again and again: each runs, or is refused for the
+// other holding the folder. The lock file goes only when a run ends (or starts) there, so a
+// refusal never says that it was removed.
+TEST(FenwixRun, TwoRunsStartedAtOnceNeverSayTheLockFileWasRemoved) {
+  fwtest::TempDir work, logs;
+  const std::string exe = (fwtest::programDir() / "fenwix-run").string();
+  const std::string run = "timeout 60 " + exe + " --program-dir " + programFolder().string() +
+                          " --start-in " + work.path().string() + " TESTENG >";
+  std::string held = fw::model::msg::FolderHeldByProgram(work.path().string());
+  std::replace(held.begin(), held.end(), '\r', '\n');
+  const std::string lockFile = "(it holds the lock file .fenwix5-program.lock there)";
+  const std::string ended = "(it was ending, and has let the folder go since: try again)";
+  ASSERT_NE(held.find(ended), std::string::npos) << held;  // nobody holds it now
+  int refused = 0;
+  for (int round = 0; round < 30; ++round) {
+    const fs::path a = logs / "a.txt", b = logs / "b.txt";
+    const std::string both =
+        "(" + run + a.string() + " 2>&1 & " + run + b.string() + " 2>&1 & wait) 2>/dev/null";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    for (const fs::path& log : {a, b}) {
+      const std::string out = fwtest::readFile(log);
+      SCOPED_TRACE("round " + std::to_string(round) + ": " + out);
+      EXPECT_EQ(out.find("has been removed"), std::string::npos);
+      if (out == "FENWIX5.TMP\nRESULT.TXT\n") continue;
+      ++refused;
+      // The message as the tool prints it, with how the other held the folder at that moment.
+      std::string says = held;
+      says.replace(says.find(ended), ended.size(),
+                   out.find(lockFile) != std::string::npos ? lockFile : ended);
+      EXPECT_EQ(out, says + "\n");
+    }
+    EXPECT_FALSE(fs::exists(work / fw::files::kProgramLock));
+  }
+  std::cout << refused << " of 60 runs refused\n";
 }
 
 TEST(FenwixRun, TheFolderIsFreeAfterSuccessCancelAndAMissingEngine) {

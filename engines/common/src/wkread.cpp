@@ -132,6 +132,7 @@ int logNotOpened(EngineError& err, int error) {
       {error, std::generic_category()},
       std::filesystem::absolute(files::kReadLog, ec)};
   err.detail = why.message();
+  err.ownWrite = true;  // the worksheet was not read: nothing is said against it
   return fail(err, kWkLogNotOpened);
 }
 

@@ -521,9 +521,16 @@ void Scaler::readConfig(const std::string& file, int k, float* y) {
 }
 
 void Scaler::writeConfig(const std::string& file, int k, const float* y) {
-  const eng::EngineError e =
+  eng::EngineError e =
       eng::writeGraphFile(file, s_.description, k, n_, {y, static_cast<std::size_t>(n_) * k},
                           m_.rowname, eng::GraphKind::Points);
+  // The starting configuration is laid out as a graph file but is none: a temporary file that
+  // holds where the last run started.
+  if (e && file == files::kStartConfig) {
+    e.context = eng::CTX_WRTEMP;
+    e.detail = std::string(files::kStartConfig) +
+               " holds the starting configuration of the last run.\n" + e.detail;
+  }
   if (e) failWith(e);
 }
 

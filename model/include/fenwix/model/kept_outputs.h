@@ -63,11 +63,19 @@ class KeptOutputs {
   bool hold(const std::vector<std::string>& replaced, std::string& why);
   bool held() const { return !dir_.empty(); }
   // Files of a kept set lost from its hidden folder since it was made (a cleaner, a sync
-  // tool): they cannot come back, and the rest of the set did.
+  // tool), or found there replaced by something that is not the file kept (a folder, a file
+  // with other bytes): they cannot come back, and the rest of the set did. What stands in
+  // place of a kept file is never put back, nor removed: it is not the program's.
+  struct Replaced {
+    std::string name;   // the kept file's name
+    std::string found;  // what stands there instead ("a folder", ...)
+  };
   struct Lost {
     std::filesystem::path dir;       // the hidden folder that kept the set
     std::vector<std::string> names;  // the files missing from it
+    std::vector<Replaced> replaced;  // the files found replaced in it
     bool folderStays = false;        // it holds a file not the program's, and stays as it is
+    bool restBack = false;           // some of the set came back
   };
 
   // The run did not put its whole result in place: the last set goes back whole, or as far
@@ -100,6 +108,10 @@ class KeptOutputs {
   static bool setLeft(const std::filesystem::path& folder);
   // True when `folder` holds anything named as a kept folder.
   static bool anyKept(const std::filesystem::path& folder);
+
+  // What the kept folder `dir` holds besides the program's own record of it (its journal):
+  // the names the user may take back from it.
+  static std::vector<std::string> heldIn(const std::filesystem::path& dir);
 
   // The hidden folders' names: ".fenwix5-kept." and six random letters or digits.
   static bool isKeptFolderName(const std::string& name);

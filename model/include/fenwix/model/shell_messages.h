@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fw::model::msg {
@@ -144,7 +145,8 @@ inline constexpr const char* kReportBeforeStays =
 // A run that could not first keep the last run's files aside does not start.
 std::string CannotKeepLastRun(std::string_view why);
 // An engine that returned without an error report and without a report of its own.
-std::string NoReport(bool diskFull);
+// `folder`: the working folder, where the report was to be written.
+std::string NoReport(bool diskFull, std::string_view folder);
 // An add-in `module` (its file name) that ended without an error report and wrote no results
 // (no report, no new matrix): what it writes is its own business, so this says no more than
 // that, and how it ended. `program`: a program, whose exit `status` is known (128 + n for a
@@ -156,18 +158,22 @@ std::string InterruptedRunUndone(std::string_view aside);
 // The same when its files could not all be put back.
 // A kept folder `dir` not acted on: the working folder changed since its run was
 // interrupted, or its journal is damaged; it holds the files from before that run.
-std::string KeptFolderLeft(std::string_view dir);
+// `held`: what that folder holds besides the program's record of it (KeptOutputs::heldIn).
+std::string KeptFolderLeft(std::string_view dir, const std::vector<std::string>& held);
 std::string InterruptedRunStays(std::string_view folder);
 // The same found when the program starts in the folder.
 std::string InterruptedRunNotYetBack(std::string_view folder);
 // A failed run whose last run's files could not all be put back now (the disk refused it):
 // the next run in the folder puts them back first.
 std::string KeptNotYetBack(std::string_view folder);
-// Files of the run before (`names`) that could not be put back: lost from the hidden folder
-// `dir` that kept them since it was made. The rest came back; the folder was removed, or
-// (`dirStays`) holds a file not the program's and stays as it is.
+// Files of the run before that could not be put back: lost from the hidden folder `dir` that
+// kept them since it was made (`names`), or found there replaced by something else (`replaced`:
+// each name with what was found, "a folder", ...), which stays there with the folder. The
+// rest came back (`restBack`; else none did); the folder was removed, or (`dirStays`) holds a
+// file not the program's and stays as it is.
 std::string KeptFilesLost(const std::vector<std::string>& names, std::string_view dir,
-                          bool dirStays);
+                          bool dirStays, bool restBack = true,
+                          const std::vector<std::pair<std::string, std::string>>& replaced = {});
 // Where a failed run's own unfinished report was set aside.
 std::string UnfinishedReportAside(std::string_view aside);
 inline std::string AppendTitle(std::string_view report) {

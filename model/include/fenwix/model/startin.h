@@ -5,8 +5,12 @@
 // with a trailing "/".
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "fenwix/platform/file_lock.h"
 
 namespace fw::model {
 
@@ -22,6 +26,23 @@ struct StartInStatus {
 // nothing, does not exist; an existing folder in which the probe cannot be created is
 // not writable. Never throws.
 StartInStatus TestStartInFolder(std::string_view folder);
+
+// How another program holds a working folder. A holder takes the folder's lock before it makes
+// its lock file there, and a run removes the lock file it made just before it lets the folder
+// go: for a moment at either end the folder is held without the file. The file counts as
+// removed only when the folder stays held without it for kHoldSettle.
+enum class ProgramHold {
+  None,      // nobody holds the folder (its holder was ending, and has let it go)
+  LockFile,  // held, and its lock file files::kProgramLock is there
+  Removed,   // held by the folder alone: its lock file was removed (a cleaner, a sync tool)
+};
+inline constexpr std::chrono::milliseconds kHoldSettle{1000};
+// Waits (at most kHoldSettle) while the folder is held without its lock file.
+ProgramHold ProgramHoldOf(const std::filesystem::path& folder);
+// The program lock of `folder` (Hold::FileAndFolder), taken for the caller. A holder that is
+// ending lets the folder go within moments: the lock is tried again meanwhile (at most
+// kHoldSettle), so that only a folder held the while is refused (state Busy).
+platform::FileLock TakeProgramLock(const std::filesystem::path& folder);
 
 // The folder with exactly one trailing "/" (the root stays "/").
 std::string WithTrailingSlash(std::string_view folder);

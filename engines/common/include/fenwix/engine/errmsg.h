@@ -76,7 +76,8 @@ ErrorTable errorTableFor(std::string_view engineName);
 std::string errorFileText(int code, int context, int number, std::string_view name,
                           ErrorTable table = ErrorTable::Full);
 inline std::string errorFileText(const EngineError& e, ErrorTable table = ErrorTable::Full) {
-  return errorFileText(e.contextOnly ? 0 : e.code, e.context, e.row, e.name, table);
+  return errorFileText(e.contextOnly ? 0 : e.code, e.ownWrite ? CTX_NONE : e.context, e.row, e.name,
+                       table);
 }
 
 // The whole error file for `e`: errorFileText, then the detail lines, each ended by CR LF.

@@ -37,6 +37,9 @@ struct EngineError {
   // The error file holds the context line and the detail lines, not the code's message
   // (the code only marks the failure, as a graph file that could not be written).
   bool contextOnly = false;
+  // The routine failed writing a file of its own (the reader's trace log on a full disk), not
+  // reading its input: the caller's context ("Error reading main matrix.") is not printed.
+  bool ownWrite = false;
 
   explicit operator bool() const { return code != 0; }
   void set(int c, int ctx = 0, int r = 0, std::string n = {}) {
@@ -46,6 +49,7 @@ struct EngineError {
     name = std::move(n);
     detail.clear();
     contextOnly = false;
+    ownWrite = false;
   }
   void clear() { *this = EngineError{}; }
 };

@@ -94,6 +94,7 @@ class RunContext {
     fail(e.code, context, e.row, e.name);
     err.detail = e.detail;
     err.contextOnly = e.contextOnly;
+    err.ownWrite = e.ownWrite;
   }
   // The same as an exception, for leaving nested loops: `throw ctx.failure(...)`.
   static EngineFailure failure(int code, int context = 0, int row = 0, std::string name = {});
