@@ -28,6 +28,7 @@
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/model/startin.h"
 #include "fenwix/model/window_layout.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/results/strfile.h"
@@ -269,8 +270,7 @@ void TMainForm::OpeningMessage() {
 // the lock file. False, with `status` saying why, when another
 // took it since the folder was tested.
 bool TMainForm::HoldWorkingFolder(model::StartInStatus& status) {
-  auto lock = std::make_unique<platform::FileLock>(StartInFolder + files::kProgramLock,
-                                                   platform::FileLock::Hold::FileAndFolder);
+  auto lock = std::make_unique<platform::FileLock>(model::TakeProgramLock(StartInFolder));
   if (*lock) {
     folderLock_ = std::move(lock);
     return true;
