@@ -813,6 +813,17 @@ TEST(Platform, CopiesAndAppends) {
   EXPECT_EQ(entries(dir.path()), 2u);
 }
 
+// A file with old dates to copy over a file of other bytes: the pair the time-setting tests
+// copy, whose copy must end with the source's dates.
+namespace {
+void dateCopyPair(const std::filesystem::path& source, const std::filesystem::path& target) {
+  fwtest::writeFile(source, "new bytes");
+  fwtest::writeFile(target, "old bytes");
+  const timespec when[2] = {{1000, 5}, {1'600'000'000, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), when, 0), 0);
+}
+}  // namespace
+
 // A disk that keeps no modes (FAT or exFAT through FUSE answers a mode change with ENOSYS, other
 // disks with EPERM or ENOTSUP) takes every write, and one that ignores a time change leaving a
 // time out still gets the copy's date: both times are given. Any other refusal stays a fault.
@@ -826,10 +837,7 @@ TEST(Platform, ADiskThatKeepsNoModesOrIgnoresATimeLeftOutTakesEveryWrite) {
     SCOPED_TRACE(c.error);
     fwtest::TempDir dir;
     const auto source = dir / "source", target = dir / "target";
-    fwtest::writeFile(source, "new bytes");
-    fwtest::writeFile(target, "old bytes");
-    const timespec when[2] = {{1000, 5}, {1'600'000'000, 123456789}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), when, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(dateCopyPair(source, target));
     ::setenv(fw::platform::kModelessDiskVariable, c.error, 1);
     const fw::platform::WriteFailure copied = fw::platform::CopyFileReplacing(source, target);
     const fw::platform::WriteFailure replaced =
@@ -863,10 +871,7 @@ TEST(Platform, ADiskThatRefusesToSetTimesTakesTheWriteOnlyWhenItKeepsNone) {
     SCOPED_TRACE(c.name);
     fwtest::TempDir dir;
     const auto source = dir / "source", target = dir / "target";
-    fwtest::writeFile(source, "new bytes");
-    fwtest::writeFile(target, "old bytes");
-    const timespec when[2] = {{1000, 5}, {1'600'000'000, 123456789}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), when, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(dateCopyPair(source, target));
     fw::platform::WriteFailure copied;
     {
       const fwtest::ScopedEnv timeless{{fw::platform::kTimelessDiskVariable, c.name}};

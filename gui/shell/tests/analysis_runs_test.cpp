@@ -42,11 +42,7 @@ struct ProgramWindow : fwgui::MainWindow {
   void Choose(const char* item) {
     for (int i = 0; i < 10; ++i)
       f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
-    QAction* a = form->MenuItem(QString::fromLatin1(item));
-    ASSERT_NE(a, nullptr) << item;
-    form->UpdateMenus();  // as opening a matrix from the File menu does
-    ASSERT_TRUE(a->isEnabled()) << item;
-    a->trigger();
+    ASSERT_TRUE(ChooseMenuItem(item));
     f.dialogs.script.clear();
   }
   QString Pane(ChildKind kind) const {

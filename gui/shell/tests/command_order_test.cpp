@@ -45,11 +45,7 @@ struct Window : fwgui::MainWindow {
   TMatrixForm& Matrix() { return *form->MatrixFormOf(ChildKind::Main); }
   QTableView* Grid() { return Matrix().StringGrid1; }
   void Choose(const char* item) {
-    QAction* a = form->MenuItem(QString::fromLatin1(item));
-    ASSERT_NE(a, nullptr) << item;
-    form->UpdateMenus();
-    ASSERT_TRUE(a->isEnabled()) << item;
-    a->trigger();
+    ASSERT_TRUE(ChooseMenuItem(item));
     QApplication::processEvents();
   }
   QString Panel(const char* name) {

@@ -40,10 +40,7 @@ struct ScreeProgram : fwgui::MainWindow {
     f.dialogs.script.clear();
   }
   void Show(const char* item) {
-    QAction* a = form->MenuItem(QString::fromLatin1(item));
-    form->UpdateMenus();
-    ASSERT_TRUE(a->isEnabled()) << item;
-    a->trigger();
+    ASSERT_TRUE(ChooseMenuItem(item));
     QApplication::processEvents();
   }
 };

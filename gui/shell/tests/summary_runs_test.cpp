@@ -30,11 +30,7 @@ struct SummaryRun : fwgui::MainWindow {
     TTextForm* t = form->TextFormOf(ChildKind::Result);
     return t ? t->RichEdit1->toPlainText() : QString();
   }
-  void Choose(const char* item) {
-    QAction* a = form->MenuItem(QString::fromLatin1(item));
-    ASSERT_TRUE(a->isEnabled()) << item;
-    a->trigger();
-  }
+  void Choose(const char* item) { ASSERT_TRUE(ChooseMenuItem(item)); }
 };
 
 TEST(SummaryRuns, RowAndColumnSummaryRunsMargins) {

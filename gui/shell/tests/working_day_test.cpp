@@ -135,11 +135,7 @@ struct Day : fwgui::MainWindow {
         const int r = fwgui::PressOk(d);
         return r == mrNone ? int(mrOk) : r;
       });
-    QAction* a = form->MenuItem(QString::fromLatin1(item));
-    ASSERT_NE(a, nullptr) << item;
-    form->UpdateMenus();
-    ASSERT_TRUE(a->isEnabled()) << item;
-    a->trigger();
+    ASSERT_TRUE(ChooseMenuItem(item));
     QApplication::processEvents();
     f.dialogs.script.clear();
     EXPECT_TRUE(answers.empty()) << item << ": a question was not asked";

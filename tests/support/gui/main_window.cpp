@@ -1,6 +1,7 @@
 // The main window of the window tests.
 #include "main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
@@ -68,6 +69,15 @@ void MainWindow::Close() {
   form->close();
   QApplication::processEvents();
   form.reset();
+}
+
+::testing::AssertionResult MainWindow::ChooseMenuItem(const char* item) {
+  form->UpdateMenus();
+  QAction* a = form->MenuItem(QString::fromLatin1(item));
+  if (a == nullptr) return ::testing::AssertionFailure() << "no menu item " << item;
+  if (!a->isEnabled()) return ::testing::AssertionFailure() << item << " is not enabled";
+  a->trigger();
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace fwgui

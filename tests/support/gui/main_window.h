@@ -43,6 +43,9 @@ class MainWindow {
   // The user types `text` into a cell of the kind's matrix window and leaves its editor open.
   QLineEdit* TypeInto(int col, int row, const QString& text,
                       fw::gui::ChildKind kind = fw::gui::ChildKind::Main);
+  // Chooses the menu item `item` as a user does: the menus are brought up to date as opening
+  // them does, and the item must be there and enabled. The events it posts wait for the caller.
+  ::testing::AssertionResult ChooseMenuItem(const char* item);
 
   fwtest::TempDir work;
   Fakes f;
