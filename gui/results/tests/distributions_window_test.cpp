@@ -2,7 +2,8 @@
 // every distribution plotted together and its legend, one distribution from the box,
 // the selection dialog's limit of 32, Save Data reopening on the distribution shown, a
 // saved bitmap with the symbol's colour at a point, point labels shown by a click and
-// moved with the mouse, F1, the refused foreign file and the preferences that plot nothing.
+// moved with the mouse, F1 in the window and its dialogs, the refused foreign file and the
+// preferences that plot nothing.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/primitives.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/results/grfile.h"
 #include "fenwix/results_gui/distributions_options_form.h"
 #include "fenwix/results_gui/distributions_plot_form.h"
@@ -396,6 +398,22 @@ TEST(DistributionsWindow, F1OpensTheWindowsHelpPage) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
   QTest::keyClick(w.form.get(), Qt::Key_F1);
   EXPECT_EQ(w.host.services.helpAsked, std::vector<int>{501});
+
+  // Its dialogs answer F1 with their Help buttons, through the program's key for them all.
+  gui::HelpKeys keys(nullptr);
+  w.host.services.dialogScript = [&w](QDialog& d) {
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&d] { return QApplication::activeWindow() == &d; }));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &d ? focus : &d, Qt::Key_F1);
+    d.hide();
+    return QDialog::Rejected;
+  };
+  w.host.services.helpAsked.clear();
+  w.form->SelectDistributionsClick();
+  w.form->RangeButtonClick();
+  EXPECT_EQ(w.host.services.helpAsked, (std::vector<int>{505, 6}));
 }
 
 TEST(DistributionsWindow, AForeignFileIsRefusedByName) {

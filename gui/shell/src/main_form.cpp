@@ -23,6 +23,7 @@
 
 #include "fenwix/dialogs/startin_form.h"
 #include "fenwix/kit/alt_keys.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/keyboard_return.h"
 #include "fenwix/kit/qt_services.h"
 #include "fenwix/model/optionsfile.h"
@@ -101,7 +102,8 @@ TMainForm::TMainForm(Services s, MainFormOptions options, QWidget* parent)
   setWindowIcon(QApplication::windowIcon());
   printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   FormCreate();
-  ReplaceDialog1 = new TReplaceDialog(this);
+  ReplaceDialog1 =
+      new TReplaceDialog([this](int context) { services.help->ShowContext(context); }, this);
   connect(ReplaceDialog1, &TReplaceDialog::Find, this, [this](FindAction a) { ResultsOnFind(a); });
 }
 
@@ -131,6 +133,7 @@ void TMainForm::FormCreate() {
   layout->addWidget(MdiArea, 1);
   setCentralWidget(central);
   new KeyboardReturn(*this);  // a child of the window
+  new HelpKeys(this);         // F1 in every window and dialog of the program
   // Alt with a character types nothing in any editor of the program, dialogs included: the
   // filter is on the application for as long as the window, its parent, lives.
   qApp->installEventFilter(new AltKeys(this));

@@ -10,7 +10,8 @@
 
 namespace fw::gui {
 
-TReplaceDialog::TReplaceDialog(QWidget* parent) : QDialog(parent) {
+TReplaceDialog::TReplaceDialog(std::function<void(int context)> showHelp, QWidget* parent)
+    : QDialog(parent) {
   setObjectName(QStringLiteral("ReplaceDialog1"));
   setWindowTitle(QStringLiteral("Replace"));
   setModal(false);
@@ -46,6 +47,7 @@ TReplaceDialog::TReplaceDialog(QWidget* parent) : QDialog(parent) {
   ReplaceButton = button("ReplaceButton", "&Replace");
   ReplaceAllButton = button("ReplaceAllButton", "Replace &All");
   CancelButton = button("CancelButton", "Cancel");
+  HelpButton = button("HelpButton", "&Help");
   FindNextButton->setDefault(true);
   buttons->addStretch();
   grid->addLayout(buttons, 0, 2, 5, 1);
@@ -62,6 +64,8 @@ TReplaceDialog::TReplaceDialog(QWidget* parent) : QDialog(parent) {
   connect(ReplaceAllButton, &QPushButton::clicked, this,
           [this] { emit Find(FindAction::ReplaceAll); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::hide);
+  connect(HelpButton, &QPushButton::clicked, this,
+          [showHelp = std::move(showHelp)] { showHelp(kReplaceHelpContext); });
 }
 
 QString TReplaceDialog::FindText() const { return FindEdit->text(); }

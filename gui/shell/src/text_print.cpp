@@ -204,6 +204,7 @@ void TMainForm::PrintSetupClick() {
   if (RunBusy) return;
   CheckPrinters();
   QPageSetupDialog dialog(printer_.get(), this);
+  AddHelpKey(&dialog, services.help, kPrintHelpContext);
   services.dialogs->Run(dialog);
 }
 

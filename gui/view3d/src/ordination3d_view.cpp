@@ -17,6 +17,7 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/view_dialogs.h"
 #include "fenwix/kit/click_hint.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/view3d/knob.h"
@@ -244,6 +245,7 @@ void TOrdination3DForm::MakeMenus() {
   QMenu* help = bar->addMenu(QStringLiteral("&Help"));
   item(help, "Contents1", "&Contents", [this] { host_.ShowHelp(kWindowHelp); });
   item(help, "HowToUseHelp1", "&How To Use Help", [this] { host_.ShowHelp(kHowToUseHelp); });
+  gui::AddHelpKey(this, [this] { host_.ShowHelp(kWindowHelp); });  // F1: the window's page
 }
 
 void TOrdination3DForm::MakeKnobPanel() {

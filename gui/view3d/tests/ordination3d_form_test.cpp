@@ -40,6 +40,7 @@
 #include "fenwix/graph/view_dialogs.h"
 #include "fenwix/imaging/animlist.h"
 #include "fenwix/imaging/iterator.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/view3d/animation_form.h"
@@ -356,6 +357,32 @@ struct Shown3D : Window3D {
     form->ScatterPlotClick();
   }
 };
+
+// F1 in the window opens its page, as Help > Contents does; in the recorder's dialog, the
+// program's key for every dialog with a Help button opens the recorder's page.
+TEST(Gl, F1AndContentsOpenTheWindowsPageAndTheRecordersItsOwn) {
+  Shown3D w;
+  w.form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+  QTest::keyClick(w.form.get(), Qt::Key_F1);
+  w.form->findChild<QAction*>("Contents1")->trigger();
+  EXPECT_EQ(w.host.helpAsked, (std::vector<int>{18, 18}));
+
+  gui::HelpKeys keys(nullptr);
+  w.host.helpAsked.clear();
+  w.host.answers = {(w.dir / "help.gif").string()};
+  w.host.dialogScript = [](QDialog& d) {
+    d.show();
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&d] { return QApplication::activeWindow() == &d; }));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &d ? focus : &d, Qt::Key_F1);
+    d.hide();
+    return int(QDialog::Rejected);
+  };
+  w.form->SaveAnimatedGifAsClick();
+  EXPECT_EQ(w.host.helpAsked, std::vector<int>{34});
+}
 
 TEST(Gl, StepsAndTheTimerPassThroughZeroAnd360) {
   Shown3D w;

@@ -102,7 +102,7 @@ std::optional<fw::gui::FileChoice> FakeFiles::SaveTyped(const fw::gui::FileDialo
 int FakeDialogs::Run(QDialog& dialog) {
   shown.push_back(dialog.objectName());
   titles.push_back(dialog.windowTitle());
-  if (script.empty()) return fw::gui::mrCancel;
+  if (script.empty()) return otherwise ? otherwise(dialog) : fw::gui::mrCancel;
   auto step = std::move(script.front());
   script.pop_front();
   return step(dialog);

@@ -49,9 +49,11 @@ struct FakeFiles final : fw::gui::FileChooser {
   std::optional<QString> Next(const fw::gui::FileDialogSpec& spec, bool save);
 };
 
-// Runs each dialog through the next scripted step; with no step left it answers Cancel.
+// Runs each dialog through the next scripted step; with no step left, through `otherwise`
+// when set, else it answers Cancel.
 struct FakeDialogs final : fw::gui::DialogFactory {
   std::deque<std::function<int(QDialog&)>> script;
+  std::function<int(QDialog&)> otherwise;
   std::vector<QString> shown;  // object names, in order
   std::vector<QString> titles;
   int Run(QDialog& dialog) override;

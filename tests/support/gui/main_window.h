@@ -63,6 +63,10 @@ class TMainFormTestAccess {
     return form.AnalysisOptions;
   }
   static void SetRunBusy(fw::gui::TMainForm& form, bool busy) { form.RunBusy = busy; }
+  // The help service that the window and its dialogs ask from now on.
+  static void SetHelp(fw::gui::TMainForm& form, fw::gui::HelpService* help) {
+    form.services.help = help;
+  }
   // Whether the program counts as the active application (empty: the window system's word).
   static void SetProgramActive(fw::gui::TMainForm& form, std::function<bool()> active) {
     form.ProgramActiveProbe = std::move(active);
