@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/group_codes.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/workfiles.h"
@@ -183,7 +184,7 @@ EngineError checkExcludedGroups(int which, std::span<const int> excluded,
   for (int code : excluded)
     if (std::find(groups.id.begin(), groups.id.end(), code) == groups.id.end()) {
       unknown += unknown.empty() ? "Group code:" : "";
-      putI(unknown, code, 12);
+      putCode(unknown, code, 12);
     }
   if (unknown.empty()) return {};
   EngineError e;
@@ -222,12 +223,11 @@ EngineError allocateGroups(std::span<const float> values, const GroupSource& sou
   if (remaining <= 0) return reported(kErrNoGroups);
   if (!request.oneItemCheck) return {};
 
-  const Format single("('Group with identifier =',I10,'  contains only one item.')");
   bool any = false;
   for (int k = 0; k < out.count(); ++k) {
     if (out.size[k] != 1) continue;
     if (std::find(excluded.begin(), excluded.end(), out.id[k]) != excluded.end()) continue;
-    result.write(single, {out.id[k]});
+    result.line(codeLine("Group with identifier =", out.id[k], 10, "  contains only one item."));
     any = true;
   }
   if (any) {
@@ -240,7 +240,7 @@ EngineError allocateGroups(std::span<const float> values, const GroupSource& sou
   }
   if (!excluded.empty()) {
     std::string open = "\r\n        Code numbers for excluded groups:";
-    for (int code : excluded) putI(open, code, 8);
+    for (int code : excluded) putCode(open, code, 8);
     result.raw(open);
   }
   return {};

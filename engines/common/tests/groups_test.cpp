@@ -277,6 +277,25 @@ TEST_F(GroupFiles, OneItemCheck) {
             "\r\n        Code numbers for excluded groups:       2      30 (caller)\r\n");
 }
 
+// Codes too long for their fields are named whole, in a field widened by a blank before
+// them: the single-item groups (I10) and the excluded codes (I8).
+TEST_F(GroupFiles, CodesOfAnyLengthAreNamedWhole) {
+  GroupAllocation g;
+  std::vector<int> excluded;
+  GroupRequest request;
+  request.oneItemCheck = true;
+  const std::vector<float> single = {1, 1, -2147483648.0f, 7, 7};
+  EXPECT_EQ(allocateGroups(single, {}, request, nullptr, result, g, excluded).code, 67);
+  request.exclusionOption = 2;
+  exclusions("1073741824\r\n202401\r\n");
+  const std::vector<float> values = {1, 1, 1073741824.0f, 1073741824.0f, 202401, 202401, 7, 7};
+  ASSERT_EQ(allocateGroups(values, {}, request, nullptr, result, g, excluded).code, 0);
+  EXPECT_EQ(resultText(),
+            "Group with identifier = -2147483648  contains only one item.\r\n"
+            "Suggestions: You can redefine your groups or choose to exclude this group.\r\n"
+            "\r\n        Code numbers for excluded groups: 1073741824  202401");
+}
+
 class CancelAtCaption : public ProgressSink {
  public:
   std::string caption;

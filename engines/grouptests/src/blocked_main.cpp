@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "fenwix/engine/frame.h"
+#include "fenwix/engine/group_codes.h"
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
-#include "group_codes.h"
 #include "mrbp_stat.h"
 #include "mrpp_common.h"
 
@@ -89,7 +89,7 @@ void writeOverallBlock(Run& r, const GroupItems& items, const MrbpResult& res, b
     std::string line = "GROUP:";
     putI(line, i + 1, 5);
     line += "  Code:";
-    fw::grp::putCode(line, r.groups.id[i], 6);
+    fw::eng::putCode(line, r.groups.id[i], 6);
     line += "  Size:";
     putI(line, r.groups.size[i], 6);
     out.line(line);
@@ -164,20 +164,27 @@ bool formBlocks(Run& r, const std::vector<float>& values) {
   const int nb = r.blocks.count();
   if (nb == 1) return ctx.fail(kErrOneBlock), false;
   bool single = false;
-  const Format singleLine("('Block with identifier =',I5,'  contains only one item.')");
   for (int b = 0; b < nb; ++b) {
     if (r.blocks.size[b] == 1) {
-      ctx.result.write(singleLine, {r.blocks.id[b]});
+      ctx.result.line(fw::eng::codeLine("Block with identifier =", r.blocks.id[b], 5,
+                                        "  contains only one item."));
       single = true;
     }
     if (r.blocks.size[b] != r.blocks.size[0]) {
-      const Format unequal(
-          "('Block with identifier =',I5,'  has',I5,' items; the first block has',I5,'.')");
-      ctx.result.write(unequal, {r.blocks.id[b], r.blocks.size[b], r.blocks.size[0]});
+      std::string unequal =
+          fw::eng::codeLine("Block with identifier =", r.blocks.id[b], 5, "  has");
+      putI(unequal, r.blocks.size[b], 5);
+      unequal += " items; the first block has";
+      putI(unequal, r.blocks.size[0], 5);
+      ctx.result.line(unequal + ".");
       ctx.result.line("   Block  Identifier  Items");
-      const Format sizeLine("(I8,I12,I7)");
-      for (int j = 0; j < nb; ++j)
-        ctx.result.write(sizeLine, {j + 1, r.blocks.id[j], r.blocks.size[j]});
+      for (int j = 0; j < nb; ++j) {
+        std::string size;
+        putI(size, j + 1, 8);
+        fw::eng::putCode(size, r.blocks.id[j], 12);
+        putI(size, r.blocks.size[j], 7);
+        ctx.result.line(size);
+      }
       return ctx.fail(kErrBlockSizes), false;
     }
   }
@@ -201,13 +208,13 @@ bool formGroups(Run& r, const std::vector<float>& values) {
   const int remaining = groupsLeft(r.groups, r.excluded);
   if (remaining == 1) return ctx.fail(kErrOneGroup), false;
   if (remaining <= 0) return ctx.fail(kErrNoGroups), false;
-  const Format singleLine("('Group with identifier =',I5,'  contains only one item.')");
   bool single = false;
   int reference = -1;
   for (int g = 0; g < r.groups.count(); ++g) {
     if (isExcluded(r.groups.id[g], r.excluded)) continue;
     if (r.groups.size[g] == 1) {
-      ctx.result.write(singleLine, {r.groups.id[g]});
+      ctx.result.line(fw::eng::codeLine("Group with identifier =", r.groups.id[g], 5,
+                                        "  contains only one item."));
       single = true;
     }
     if (reference < 0) reference = r.groups.size[g];

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "fenwix/engine/group_codes.h"
+
 namespace fw::grouptests::fidelity_report {
 
 using namespace fw::eng;
@@ -22,17 +24,25 @@ std::string label(const std::string& s) {
 int rounded(float v) { return static_cast<int>(std::lround(v)); }
 
 // IVTABLE: one table of G values per non-empty column, with each column's mean
-// and maximum and the group averages (empty columns count as zeros in them).
+// and maximum and the group averages (empty columns count as zeros in them). A group's
+// column is five wide, wider where its code needs more; MaxGrp is seven wide, wider
+// where a code needs more.
 void ivTable(TextOut& out, const std::vector<int>& ids, const std::vector<int>& sizes,
              const Matrix& x, const std::vector<bool>& empty, const std::vector<float>& table) {
   const int groups = static_cast<int>(ids.size());
+  std::vector<int> width(static_cast<std::size_t>(groups));
+  int maxGrpWidth = 7;
+  for (int g = 0; g < groups; ++g) {
+    width[g] = codeWidth(ids[g], 5);
+    maxGrpWidth = std::max(maxGrpWidth, codeWidth(ids[g], 7));
+  }
   out.line(std::string(32, ' ') + "Group");
   std::string seq = "                    Sequence:", id = "                  Identifier:",
               count = "             Number of items:";
   for (int g = 0; g < groups; ++g) {
-    putI(seq, g + 1, 5);
-    putI(id, ids[g], 5);
-    putI(count, sizes[g], 5);
+    putI(seq, g + 1, width[g]);
+    putCode(id, ids[g], 5);
+    putI(count, sizes[g], width[g]);
   }
   out.line(seq);
   out.line(id);
@@ -60,8 +70,8 @@ void ivTable(TextOut& out, const std::vector<int>& ids, const std::vector<int>& 
     putA(line, x.colname[j], 8);
     putI(line, rounded(sum / static_cast<float>(groups)), 5);
     putI(line, rounded(best), 4);
-    putI(line, ids[bestGroup], 7);
-    for (int g = 0; g < groups; ++g) putI(line, rounded(v[g]), 5);
+    putI(line, ids[bestGroup], maxGrpWidth);
+    for (int g = 0; g < groups; ++g) putI(line, rounded(v[g]), width[g]);
     out.line(line);
   }
   float mean = 0.0f;
@@ -72,8 +82,8 @@ void ivTable(TextOut& out, const std::vector<int>& ids, const std::vector<int>& 
   std::string line = "      Averages";
   putI(line, rounded(mean / static_cast<float>(groups)), 4);
   putI(line, rounded(maxSum / static_cast<float>(x.ncols)), 4);
-  line += std::string(7, ' ');
-  for (float w : work) putI(line, rounded(w), 5);
+  line += std::string(static_cast<std::size_t>(maxGrpWidth), ' ');
+  for (int g = 0; g < groups; ++g) putI(line, rounded(work[g]), width[g]);
   out.line(line);
 }
 
@@ -96,7 +106,7 @@ void writeHead(RunContext& ctx, const std::string& description) {
 void writeExclusions(TextOut& out, const std::vector<int>& excluded) {
   if (!excluded.empty()) {
     std::string line = "\r\n        Code numbers for excluded groups:";
-    for (int c : excluded) putI(line, c, 8);
+    for (int c : excluded) putCode(line, c, 8);
     out.line(line);
   } else {
     out.line();
@@ -151,6 +161,9 @@ void writeMonteCarlo(TextOut& out, int runs, std::int32_t seed, const Matrix& x,
   out.line("                      Indicator    groups  ");
   out.line("   Column      Maxgrp Value (IV) Mean  S.Dev    p *   ");
   out.line("------------- -------- -------- ----- ------ -------");
+  // Maxgrp is eight wide, wider where a group's code needs more.
+  int maxGrpWidth = 8;
+  for (int id : g.ids) maxGrpWidth = std::max(maxGrpWidth, codeWidth(id, 8));
   for (int j = 0; j < x.ncols; ++j) {
     if (empty[j]) continue;
     std::string line;
@@ -158,7 +171,7 @@ void writeMonteCarlo(TextOut& out, int runs, std::int32_t seed, const Matrix& x,
     line += ' ';
     putA(line, x.colname[j], 8);
     line += ' ';
-    putI(line, g.ids[o.maxGroup[j]], 8);
+    putI(line, g.ids[o.maxGroup[j]], maxGrpWidth);
     line += ' ';
     putF(line, o.maximum[j], 7, 1);
     putF(line, mc.mean[j], 7, 1);

@@ -9,12 +9,12 @@
 
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/frame.h"
+#include "fenwix/engine/group_codes.h"
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
-#include "group_codes.h"
 #include "mrpp_common.h"
 #include "mrpp_stat.h"
 
@@ -143,7 +143,7 @@ void writeOverallBlock(Run& r, const GroupItems& items, const std::string& measu
     std::string line = "GROUP:";
     putI(line, g + 1, 5);
     line += "  Code:";
-    fw::grp::putCode(line, r.groups.id[g], 6);
+    fw::eng::putCode(line, r.groups.id[g], 6);
     line += "  Size:";
     putI(line, r.groups.size[g], 6);
     putGOrUndefined(line, true, res.xi[g], 20, 8);

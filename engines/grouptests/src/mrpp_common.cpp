@@ -9,10 +9,10 @@
 #include <cstring>
 #include <memory>
 
+#include "fenwix/engine/group_codes.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/scratch.h"
 #include "fenwix/workfiles.h"
-#include "group_codes.h"
 
 namespace fw::grouptests {
 
@@ -210,11 +210,11 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
 
 bool listSingleItemGroups(const fw::eng::GroupAllocation& groups, std::span<const int> excluded,
                           fw::eng::TextOut& result) {
-  const fw::eng::Format line("('Group with identifier =',I5,'  contains only one item.')");
   bool any = false;
   for (int g = 0; g < groups.count(); ++g) {
     if (groups.size[g] != 1 || isExcluded(groups.id[g], excluded)) continue;
-    result.write(line, {groups.id[g]});
+    result.line(
+        fw::eng::codeLine("Group with identifier =", groups.id[g], 5, "  contains only one item."));
     any = true;
   }
   if (any)
@@ -225,8 +225,7 @@ bool listSingleItemGroups(const fw::eng::GroupAllocation& groups, std::span<cons
 void listExcludedCodes(std::span<const int> excluded, fw::eng::TextOut& result) {
   result.line();
   result.line("        Code numbers for excluded groups:");
-  const fw::eng::Format code("(10X,I8)");
-  for (int c : excluded) result.write(code, {c});
+  for (int c : excluded) result.line(fw::eng::codeLine(std::string(10, ' '), c, 8, ""));
 }
 
 void writePairwiseHeader(fw::eng::TextOut& result) {
@@ -290,9 +289,9 @@ std::string pairwiseLine(int code1, int code2, double t, double a, double p, boo
   putPOrUndefined(line, hasP, p, 14, 8);
   if (line.find('*') == std::string::npos) return line;
   line.clear();
-  fw::grp::putCode(line, code1, 10);
+  fw::eng::putCode(line, code1, 10);
   line += " vs.";
-  fw::grp::putCode(line, code2, 10);
+  fw::eng::putCode(line, code2, 10);
   line += " ";
   putGOrUndefined(line, hasT, t, 15, 8);
   putGOrUndefined(line, true, a, 15, 8);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "fenwix/engine/group_codes.h"
 #include "fenwix/engine/sorting.h"
-#include "group_codes.h"
 #include "permanova_report.h"
 
 namespace fw::grp::permanova {
@@ -185,9 +185,9 @@ EngineError Contrasts::block(const Block& b) {
       std::string line;
       // The pair by the codes the user gave its groups, in I5 and I4 where they fit
       // and widened where they do not.
-      fw::grp::putCode(line, codes[static_cast<std::size_t>(i - 1)], 5);
+      fw::eng::putCode(line, codes[static_cast<std::size_t>(i - 1)], 5);
       line += " vs.";
-      fw::grp::putCode(line, codes[static_cast<std::size_t>(j - 1)], 4);
+      fw::eng::putCode(line, codes[static_cast<std::size_t>(j - 1)], 4);
       line += ' ';
       fw::eng::putG(line, f < 0 ? 0.0 : std::sqrt(f), 18, 5);
       if (in_.runs > 0) fw::eng::putFOrE(line, o.p(b.term, in_.runs), 12, 6, true);

@@ -13,6 +13,7 @@
 
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/frame.h"
+#include "fenwix/engine/group_codes.h"
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
@@ -122,9 +123,15 @@ bool equalCells(RunContext& ctx, Design design, const Factor& A, const Factor& B
       const int count = cells[static_cast<std::size_t>(i - 1) * b + (j - 1)];
       if (count == expected) continue;
       differ = true;
-      ctx.result.write("('Factor combination:',I5,I5,I10,' = cell size',I10,' = expected')",
-                       {A.groups.id[static_cast<std::size_t>(i - 1)],
-                        B.groups.id[static_cast<std::size_t>(j - 1)], count, expected});
+      // The groups by their codes, in I5 where they fit.
+      std::string line = "Factor combination:";
+      fw::eng::putCode(line, A.groups.id[static_cast<std::size_t>(i - 1)], 5);
+      fw::eng::putCode(line, B.groups.id[static_cast<std::size_t>(j - 1)], 5);
+      fw::eng::putI(line, count, 10);
+      line += " = cell size";
+      fw::eng::putI(line, expected, 10);
+      line += " = expected";
+      ctx.result.line(line);
     }
   }
   if (!differ) return true;

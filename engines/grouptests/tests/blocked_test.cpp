@@ -170,6 +170,21 @@ TEST(Blocked, RefusedDesigns) {
        "       1           1      3\r\n"
        "       2           2      3\r\n"
        "       3           3      2\r\n"},
+      {"unequal blocks with codes longer than their fields",
+       {1, 2, 3, 1, 2, 3, 1, 2},
+       {1, 1, 1, 202401, 202401, 202401, 1073741824, 1073741824},
+       "Blocks must be equal sized to run blocked MRPP",
+       "Block with identifier = 1073741824  has    2 items; the first block has    3.\r\n"
+       "   Block  Identifier  Items\r\n"
+       "       1           1      3\r\n"
+       "       2      202401      3\r\n"
+       "       3  1073741824      2\r\n"},
+      {"one-row block with a code longer than its field",
+       {1, 2},
+       {-1, -2147483648.0},
+       "One or more blocks contains only one item.",
+       "Block with identifier =   -1  contains only one item.\r\n"
+       "Block with identifier = -2147483648  contains only one item."},
       {"one-row blocks",
        {1, 2},
        {1, 2},

@@ -300,4 +300,29 @@ TEST(Fidelity, ExclusionsDropRowsAndSingleItemGroupsAreRefused) {
   }
 }
 
+// Groups whose codes do not fit their fields (I5 in the tables' heads, I7 and I8 for the
+// group of the largest value) are named whole: each group's column of the tables is as
+// wide as its code needs, and the group columns as wide as the longest code.
+TEST(Fidelity, GroupsAreNamedByCodesOfAnyLength) {
+  const double codes[3] = {202401, -5, 1073741824};
+  std::vector<double> v;
+  for (int i = 0; i < 9; ++i) {
+    v.push_back(codes[i / 3]);
+    v.push_back(i / 3 == 2 ? 5 : 0);  // SpA in the third group alone
+    v.push_back(i + 1);
+  }
+  fwtest::EngineRun run("FIDELITY");
+  setIndicator(run, 1, 99);
+  run.main(fwtest::matrixByRows(9, 3, v, {}, {"Group", "SpA", "SpB"}));
+  ASSERT_TRUE(run.run()) << run.error();
+  const std::string text = run.result();
+  for (const char* line : {
+           "                    Sequence:      1    2          3\r\n",
+           "                  Identifier: 202401   -5 1073741824\r\n",
+           "   1 SpA        33 100 1073741824      0    0        100\r\n",
+           "   1 SpA       1073741824 ",
+       })
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 }  // namespace

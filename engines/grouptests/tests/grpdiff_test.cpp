@@ -192,6 +192,19 @@ TEST(Grpdiff, ExclusionsLeaveGroupsOutOfEveryTest) {
 
 // A link planted at the scratch file's name is replaced by the scratch file, which goes
 // at the end of the run: the file it named is never written.
+// An excluded code too long for its I8 field is named whole.
+TEST(Grpdiff, ExcludedCodesOfAnyLengthAreNamedWhole) {
+  fwtest::EngineRun run("GRPDIFF");
+  setMrpp(run, 3, 0);
+  run.main(lineMain({1, 1, 2, 2, 1, 2, 1073741824}));
+  writeExclusions(run, {1073741824});
+  ASSERT_TRUE(run.run()) << run.error();
+  EXPECT_NE(
+      run.result().find("        Code numbers for excluded groups:\r\n           1073741824\r\n"),
+      std::string::npos)
+      << run.result();
+}
+
 TEST(Grpdiff, ALinkAtTheScratchFileIsNeverFollowed) {
   fwtest::TempDir elsewhere;
   const std::string kept = "group data that must stay as it is";
@@ -227,6 +240,11 @@ TEST(Grpdiff, RefusedGroupDefinitions) {
        {},
        "One or more groups contains only one item.",
        "Group with identifier =    7  contains only one item."},
+      {"single item with a code longer than its field",
+       {1, 1, 1, 202401, 2, 2},
+       {},
+       "One or more groups contains only one item.",
+       "Group with identifier = 202401  contains only one item."},
       {"small groups",
        {1, 1, 2, 2, 3, 3},
        {},

@@ -639,6 +639,11 @@ TEST(Permanova, DesignChecksStopWithTheirErrors) {
   // The same cells by codes that do not count from 1: A 7 and 5, B 9 and 4.
   const fw::eng::Matrix unequalCodedCells =
       factorColumns({{7, 7, 7, 7, 5, 5, 5, 5}, {9, 9, 9, 4, 9, 4, 4, 4}}, {"A", "B"});
+  // The same cells by codes that fit I5 exactly and codes that do not fit it.
+  const fw::eng::Matrix unequalLongCodedCells =
+      factorColumns({{202401, 202401, 202401, 202401, 12345, 12345, 12345, 12345},
+                     {-2147483648.0, -2147483648.0, -2147483648.0, 4, -2147483648.0, 4, 4, 4}},
+                    {"A", "B"});
   // 2 x 2 of 4 rows: one row a cell.
   const fw::eng::Matrix single = factorColumns({{1, 1, 2, 2}, {1, 2, 1, 2}}, {"A", "B"});
   const fw::eng::Matrix threeByFour = factorColumns({{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}}, {"G"});
@@ -719,6 +724,15 @@ TEST(Permanova, DesignChecksStopWithTheirErrors) {
         "Factor combination:    7    4         1 = cell size         2 = expected",
         "Factor combination:    5    9         1 = cell size         2 = expected",
         "Factor combination:    5    4         3 = cell size         2 = expected"}},
+      {"UnequalCellsByLongCodes",
+       design(2, "A", "B"),
+       data8,
+       unequalLongCodedCells,
+       "Unequal cell sizes not permitted.  See result file for details.",
+       {"Factor combination: 202401 -2147483648         3 = cell size         2 = expected",
+        "Factor combination: 202401    4         1 = cell size         2 = expected",
+        "Factor combination:12345 -2147483648         1 = cell size         2 = expected",
+        "Factor combination:12345    4         3 = cell size         2 = expected"}},
       {"NestedCells",
        design(3, "B", "A"),
        data8,
