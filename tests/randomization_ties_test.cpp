@@ -1,7 +1,8 @@
 // Every randomization test of the engines (the list fw::eng::kRandomizationTests) run
 // the way the program runs it on small integer data whose arrangements tie the observed
 // statistic in exact arithmetic, at the data's own unit, times 0.0005 (where the data's
-// decimals no longer hold exactly in single precision) and at 1e-30 and 1e30. Each p
+// decimals no longer hold exactly in single precision) and at 1e-30 and 1e30 (1e-15 and
+// 1e15 where the squares of the data must hold in single precision). Each p
 // must have the expectation that an enumeration of every arrangement in integers and
 // fractions gives (randomization/ties_enumeration.py): (1 + R q) / (1 + R) for R
 // randomized runs, q the share of the arrangements as extreme as the observed one or
@@ -77,61 +78,104 @@ struct Share {
 };
 double share(int reached, int arrangements) { return static_cast<double>(reached) / arrangements; }
 
+using PValues = std::function<std::vector<double>(const std::string& result)>;
+
+// The p of the number that ends the line `below` lines under the first line that
+// starts with `head`, or that starts the line holding `label`.
+PValues pUnder(std::string head, std::size_t below) {
+  return [head, below](const std::string& result) {
+    return std::vector<double>{lastNumberUnder(result, head, below)};
+  };
+}
+PValues pBefore(std::string label) {
+  return [label](const std::string& result) {
+    return std::vector<double>{numberIn(lineWith(result, label))};
+  };
+}
+
+// Most tests draw this many randomized runs.
+constexpr int kRuns = 20000;
+const std::string kRunsText = std::to_string(kRuns);
+
 struct Fixture {
   int randomized;  // randomized runs
   std::vector<Share> shares;
-  std::function<void(fwtest::EngineRun&, double scale)> prepare;
-  // The p-values of the result, one per share.
-  std::function<std::vector<double>(const std::string& result)> pValues;
+  std::vector<std::string> options;
+  // The data, times `scale`, and any settings that are not options of the file.
+  std::function<void(fwtest::EngineRun&, double scale)> data;
+  PValues pValues;  // one per share
+  // The data's own unit, one where its decimals no longer hold exactly in single
+  // precision, and the extremes.
+  std::vector<double> scales = {1.0, 0.0005, 1e-30, 1e30};
 };
 
 Fixture fixtureOf(std::string_view engine) {
   if (engine == "MATCORR") {
     // Points on a line, their distances computed from the data (Euclidean).
-    const int runs = 20000;
-    return {runs,
-            {{"Z", share(kMantelReached, kMantelArrangements)}},
-            [runs](fwtest::EngineRun& run, double scale) {
-              run.set({"MantelMainMatrix=0", "MantelSecondMatrix=0", "MainMantelDistance=3",
-                       "SecondMantelDistance=3", "MantelListFirst=0", "MantelListSecond=0",
-                       "WriteMantelList=0", "MantelRandomizationTest=1",
-                       "MantelRandomizationRuns=" + std::to_string(runs), "MantelRandomOption=1",
-                       "MantelRandomSeeds=2718"});
-              run.main(column(kMantelX, scale));
-              run.second(column(kMantelY, scale));
-            },
-            [](const std::string& result) {
-              const std::string line = lineWith(result, " = p (type I error)");
-              return std::vector<double>{numberIn(line)};
-            }};
+    return {
+        kRuns,
+        {{"Z", share(kMantelReached, kMantelArrangements)}},
+        {"MantelMainMatrix=0", "MantelSecondMatrix=0", "MainMantelDistance=3",
+         "SecondMantelDistance=3", "MantelListFirst=0", "MantelListSecond=0", "WriteMantelList=0",
+         "MantelRandomizationTest=1", "MantelRandomizationRuns=" + kRunsText,
+         "MantelRandomOption=1", "MantelRandomSeeds=2718"},
+        [](fwtest::EngineRun& run, double scale) {
+          run.main(column(kMantelX, scale));
+          run.second(column(kMantelY, scale));
+        },
+        pBefore(" = p (type I error)")};
   }
   if (engine == "FIDELITY") {
     // Nine units in three groups of three; the observed run is one of the R runs.
-    const int runs = 20000;
     return {
-        runs - 1,
+        kRuns - 1,
         {{"largest indicator value", share(kIndicatorReached, kIndicatorArrangements)}},
-        [runs](fwtest::EngineRun& run, double scale) {
-          run.set({"MRPPGroupingMatrix=0", "MRPPVarName=Group", "MRPPExclude=0",
-                   "IndicatorRandomizationTest=1",
-                   "IndicatorRandomizationRuns=" + std::to_string(runs), "IndicatorRandomOption=1",
-                   "IndicatorRandomSeeds=4321"});
+        {"MRPPGroupingMatrix=0", "MRPPVarName=Group", "MRPPExclude=0",
+         "IndicatorRandomizationTest=1", "IndicatorRandomizationRuns=" + kRunsText,
+         "IndicatorRandomOption=1", "IndicatorRandomSeeds=4321"},
+        [](fwtest::EngineRun& run, double scale) {
           run.main(column(kIndicatorValues, scale, {1, 1, 1, 2, 2, 2, 3, 3, 3}, {"Group", "Sp"}));
         },
-        [](const std::string& result) {
-          return std::vector<double>{lastNumberUnder(result, "------------- --------", 1)};
-        }};
+        pUnder("------------- --------", 1)};
+  }
+  if (engine == "PERMANOVA") {
+    // Six units on two columns in three groups of two, Euclidean distances, one-way,
+    // with the contrasts of the pairs of groups.
+    std::vector<Share> shares;
+    for (const char* what : {"pseudo-F", "pair 1 vs. 2", "pair 1 vs. 3", "pair 2 vs. 3"}) {
+      const std::size_t k = shares.size();
+      shares.push_back({what, share(kPermanovaReached[k], kPermanovaArrangements[k])});
+    }
+    return {kRuns,
+            shares,
+            {"PerMANOVADesign=0", "PerMANOVADistance=3", "PerMANOVAFactor1=Group",
+             "PerMANOVAPairwise=1", "PerMANOVARandomizationTest=1",
+             "PerMANOVARandomizationRuns=" + kRunsText, "PerMANOVARandomOption=1",
+             "PerMANOVARandomSeeds=1001"},
+            [](fwtest::EngineRun& run, double scale) {
+              std::vector<double> y;
+              for (double v : kPermanovaMain) y.push_back(v * scale);
+              run.main(fwtest::matrixByRows(6, 2, y));
+              run.second(column(kPermanovaGroups, 1.0, {}, {"Group"}));
+            },
+            [](const std::string& result) {
+              std::vector<double> p = {lastNumberUnder(result, " Source        Observed", 2)};
+              for (std::size_t below = 2; below <= 4; ++below)
+                p.push_back(lastNumberUnder(result, "Level vs. Level", below));
+              return p;
+            },
+            // Squared distances are held in single precision: the extremes are those
+            // whose squares it holds.
+            {1.0, 0.0005, 1e-15, 1e15}};
   }
   if (engine == "PRINAX") {
     // Two columns, correlation matrix.
-    const int runs = 20000;
-    return {runs,
+    return {kRuns,
             {{"axis 1", share(kPcaReached[0], kPcaArrangements)},
              {"axis 2", share(kPcaReached[1], kPcaArrangements)}},
-            [runs](fwtest::EngineRun& run, double scale) {
-              run.set({"PCAOption=0", "PCARandomizationTest=1",
-                       "PcaRandomizationRuns=" + std::to_string(runs), "PcaRandomOption=1",
-                       "PcaRandomSeeds=90"});
+            {"PCAOption=0", "PCARandomizationTest=1", "PcaRandomizationRuns=" + kRunsText,
+             "PcaRandomOption=1", "PcaRandomSeeds=90"},
+            [](fwtest::EngineRun& run, double scale) {
               std::vector<double> x;
               for (double v : kPcaX) x.push_back(v * scale);
               run.main(column(kPcaY, scale, x));
@@ -149,15 +193,13 @@ Fixture fixtureOf(std::string_view engine) {
   }
   if (engine == "DIRGRAD") {
     // Six units, three species, one environmental variable whose rows are shuffled.
-    const int runs = 20000;
     return {
-        runs,
+        kRuns,
         {{"eigenvalue of axis 1", share(kCcaReached[0], kCcaArrangements)},
          {"species-environment correlation of axis 1", share(kCcaReached[1], kCcaArrangements)}},
-        [runs](fwtest::EngineRun& run, double scale) {
-          run.set({"CcaRandomizationTest=1", "CcaHypothesis=0",
-                   "CcaRandomizationRuns=" + std::to_string(runs), "CcaRandomOption=1",
-                   "CcaRandomSeeds=77"});
+        {"CcaRandomizationTest=1", "CcaHypothesis=0", "CcaRandomizationRuns=" + kRunsText,
+         "CcaRandomOption=1", "CcaRandomSeeds=77"},
+        [](fwtest::EngineRun& run, double scale) {
           run.request.expectGraphFiles = true;
           std::vector<double> y;
           for (double v : kCcaMain) y.push_back(v * scale);
@@ -177,42 +219,35 @@ Fixture fixtureOf(std::string_view engine) {
     const int runs = 20;
     return {runs,
             {{"stress of 2 dimensions", 1.0}},
+            {},
             [runs](fwtest::EngineRun& run, double scale) {
-              auto& n = run.options.NmsOptions;
+              const fw::model::AnalysisOptions o = fwtest::nmsOptions();
+              run.options.NmsRandomOptions = o.NmsRandomOptions;
+              auto& n = run.options.NmsOptions = o.NmsOptions;
+              // Euclidean in 2 dimensions from 5 real starts; the stress and graph
+              // choices as a fresh start leaves them.
               n.NmsDistance = 3;
               n.Axes = "2";
-              n.Reduction = "1";
-              n.MaxIterations = "200";
-              n.StepLength = ".20";
-              n.NmsRandomizationTest = 1;
               n.NmsRandomizationRuns = std::to_string(runs);
               n.NMSRealRuns = "5";
-              n.NMSStable = "0.00001";
-              n.NMSLastN = "10";
-              n.NMSStepDown = 1;
-              n.NMSAutopilot = 0;
-              run.options.NmsRandomOptions.RandomOption = 1;
-              run.options.NmsRandomOptions.Seed = "123";
+              n.NMSStress = 1;
+              n.NMSGraphCol = 0;
               run.main(column(kScalerLine, scale));
             },
-            [](const std::string& result) {
-              return std::vector<double>{lastNumberUnder(result, "Axes  Minimum", 3)};
-            }};
+            pUnder("Axes  Minimum", 3)};
   }
   if (engine == "NESTEDNESS") {
     // Presences of three species in five units; 9999 null matrices, the seed from the
     // clock (fixed in the test).
     return {9999,
             {{"discrepancy", kNestedAtMost}},
+            {},
             [](fwtest::EngineRun& run, double scale) {
               std::vector<double> m;
               for (double v : kNestedMain) m.push_back(v * 3 * scale);
               run.main(fwtest::matrixByRows(5, 3, m));
             },
-            [](const std::string& result) {
-              const std::string line = lineWith(result, " = p, as proportion of randomizations");
-              return std::vector<double>{numberIn(line)};
-            }};
+            pBefore(" = p, as proportion of randomizations")};
   }
   return {};
 }
@@ -227,11 +262,12 @@ TEST(RandomizationTies, EveryTestCountsTheArrangementsThatTieTheObservedOne) {
       ADD_FAILURE() << "no data with tied arrangements for this test";
       continue;
     }
-    for (const double scale : {1.0, 0.0005, 1e-30, 1e30}) {
+    for (const double scale : f.scales) {
       SCOPED_TRACE(scale);
       fwtest::EngineRun run{std::string(test.engine)};
       run.set("Description=Tied arrangements");
-      f.prepare(run, scale);
+      run.set(f.options);
+      f.data(run, scale);
       if (!run.run()) {
         ADD_FAILURE() << run.error();
         continue;

@@ -305,4 +305,29 @@ std::string EngineRun::error() const {
   return has(fw::files::kError) ? read(fw::files::kError) : "";
 }
 
+fw::model::AnalysisOptions nmsOptions() {
+  fw::model::AnalysisOptions o;
+  o.Description = "NMS test run";
+  auto& n = o.NmsOptions;
+  n.NmsDistance = 0;  // Sorensen
+  n.Coordinates = 0;
+  n.Axes = "3";
+  n.MaxIterations = "200";
+  n.StepLength = ".20";
+  n.WriteConfiguration = 1;
+  n.NmsRandomizationTest = 1;
+  n.NmsRandomizationRuns = "10";
+  n.NMSRealRuns = "10";
+  n.NMSStable = "0.00001";
+  n.NMSLastN = "10";
+  n.NMSStepDown = 1;
+  n.NMSLogList = 1;
+  n.NMSStress = 0;
+  n.NMSGraphCol = 1;
+  n.NMSAutopilot = 0;
+  o.NmsRandomOptions.RandomOption = 1;  // seed from the user
+  o.NmsRandomOptions.Seed = "123";
+  return o;
+}
+
 }  // namespace fwtest

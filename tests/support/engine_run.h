@@ -68,6 +68,10 @@ void setSheetCell(const std::filesystem::path& file, int col, int row, double va
 // can cancel at each of them in turn.
 std::vector<std::string> gaugeCalls(const std::function<void()>& body);
 
+// NMS options as the setup dialogs leave them (zero-based choices, texts as typed): Sorensen,
+// 3 axes, 10 real and 10 randomized runs, the seed 123 given.
+fw::model::AnalysisOptions nmsOptions();
+
 class EngineRun {
  public:
   // `engine`: the entry point's name (the library <engine>.so in the program folder).

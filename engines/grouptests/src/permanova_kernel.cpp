@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fenwix/engine/ties.h"
+#include "fenwix/engine/randomization_tests.h"
 
 namespace fw::grp::permanova {
 
@@ -180,12 +180,16 @@ double ratioScale(const Layout& l, double sst, const Evaluation& e, int k) {
   return sst * (dfDen / l.df[t] + std::fabs(e.f[t])) / std::fabs(den);
 }
 
+fw::eng::Versus compareRatios(double f, double scale, double otherF, double otherScale) {
+  return fw::eng::versusObserved(kRatioTest, f, otherF, std::max(scale, otherScale));
+}
+
 bool reachesObserved(const Layout& l, double sst, const Evaluation& run, const Evaluation& observed,
                      int k) {
-  const double scale = std::max(ratioScale(l, sst, run, k), ratioScale(l, sst, observed, k));
-  return fw::eng::atLeastObserved(run.f[static_cast<std::size_t>(k)],
-                                  observed.f[static_cast<std::size_t>(k)], scale,
-                                  fw::eng::kSingleDataTolerance);
+  const std::size_t t = static_cast<std::size_t>(k);
+  const fw::eng::Versus v = compareRatios(run.f[t], ratioScale(l, sst, run, k), observed.f[t],
+                                          ratioScale(l, sst, observed, k));
+  return v == fw::eng::Versus::Tie || v == fw::eng::Versus::Above;
 }
 
 ShuffleWork::ShuffleWork(int rows, int cells) {

@@ -13,6 +13,7 @@
 
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/random.h"
+#include "fenwix/engine/randomization_tests.h"
 
 namespace fw::grp::permanova {
 
@@ -82,6 +83,11 @@ Evaluation evaluate(const Layout& layout, double sst, const fw::eng::PackedSquar
                     std::span<const std::int32_t> labelsA, std::span<const std::int32_t> labelsB,
                     PairSums& sums);
 
+// PERMANOVA's line in the list of randomization tests: every comparison of ratios, in
+// every design and contrast, and the count of distinct randomized ratios, go through it.
+inline constexpr const fw::eng::RandomizationTest& kRatioTest =
+    fw::eng::randomizationTest("PERMANOVA");
+
 // Whether term k's ratio in `run` reaches the observed one: larger, or equal up to the
 // rounding the sums of squares carry. Squared distances computed in double from data
 // held in single precision carry the data's rounding, at most kSingleDataTolerance of
@@ -91,6 +97,9 @@ Evaluation evaluate(const Layout& layout, double sst, const fw::eng::PackedSquar
 double ratioScale(const Layout& layout, double sst, const Evaluation& e, int k);
 bool reachesObserved(const Layout& layout, double sst, const Evaluation& run,
                      const Evaluation& observed, int k);
+// Where a ratio f, with the scale of its rounding, stands against another one under the rule
+// of kRatioTest (the larger of the two scales).
+fw::eng::Versus compareRatios(double f, double scale, double otherF, double otherScale);
 
 // Work vectors of the shuffles for `rows` rows and up to `cells` cells (a b),
 // made once per analysis.

@@ -91,6 +91,7 @@ EngineError PermTest::run() {
   if (progress.update(kCaptionRuns)) return failure(kErrCancelled);
   out_.nge.fill(0);
   out_.frun.assign((static_cast<std::size_t>(runs_) + 1) * static_cast<std::size_t>(l.terms), 0.0);
+  out_.fscale.assign(out_.frun.size(), 0.0);
 
   threads_ = s_.threads > 0 ? s_.threads : fw::eng::workerCount();
   const int batch = batchSize();
@@ -176,9 +177,11 @@ bool PermTest::reaches(const Evaluation& e, int k) const {
 // row counts itself.
 void PermTest::record(const Evaluation& e, std::int64_t r, Loop loop) {
   const Layout& l = out_.layout;
-  double* row = out_.frun.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(l.terms);
+  double* row = out_.frun.data() + out_.at(r, 0);
+  double* scales = out_.fscale.data() + out_.at(r, 0);
   if (loop == Loop::Second) {
     row[0] = e.f[0];
+    scales[0] = ratioScale(l, out_.sst, e, 0);
     if (r == 0 || reaches(e, 0)) ++out_.nge[0];
     return;
   }
@@ -191,6 +194,7 @@ void PermTest::record(const Evaluation& e, std::int64_t r, Loop loop) {
   const int firstTested = l.design == Design::OneWay || l.design == Design::Factorial ? 0 : 1;
   for (int k = 0; k < l.terms; ++k) {
     row[k] = e.f[k];
+    scales[k] = ratioScale(l, out_.sst, e, k);
     if (k >= firstTested && (r == 0 || reaches(e, k))) ++out_.nge[k];
   }
 }

@@ -39,12 +39,17 @@ struct PermOutcome {
   // F ratios by run r = 0..R (0: observed) and term k: frun[r * terms + k]. A term
   // tested in the second loop holds that loop's ratios.
   std::vector<double> frun;
+  // The scale of each ratio's rounding (ratioScale), laid out as frun: the count of
+  // distinct ratios decides their ties by it.
+  std::vector<double> fscale;
   std::array<std::int64_t, kMaxTerms> nge{};  // observed row included
 
-  double f(std::int64_t r, int k) const {
-    return frun[static_cast<std::size_t>(r) * static_cast<std::size_t>(layout.terms) +
-                static_cast<std::size_t>(k)];
+  std::size_t at(std::int64_t r, int k) const {
+    return static_cast<std::size_t>(r) * static_cast<std::size_t>(layout.terms) +
+           static_cast<std::size_t>(k);
   }
+  double f(std::int64_t r, int k) const { return frun[at(r, k)]; }
+  double scale(std::int64_t r, int k) const { return fscale[at(r, k)]; }
   // p = NGE / (R + 1).
   double p(int k, int runs) const {
     return static_cast<double>(nge[static_cast<std::size_t>(k)]) /

@@ -1,10 +1,9 @@
 // PERMANOVA's result-file sections (see permanova_report.h).
 #include "permanova_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
-
-#include "fenwix/engine/sorting.h"
 
 namespace fw::grp::permanova {
 
@@ -313,14 +312,20 @@ void writeRatioList(TextOut& out, std::span<const std::string> names, const Perm
 
 int distinctRatios(const PermOutcome& o, int k, int runs) {
   if (runs <= 0) return 0;
-  std::vector<float> v(static_cast<std::size_t>(runs));
-  for (int r = 1; r <= runs; ++r)
-    v[static_cast<std::size_t>(r - 1)] = static_cast<float>(o.f(r, k));
-  fw::eng::heapSort(v);
+  struct Ratio {
+    double f, scale;
+  };
+  std::vector<Ratio> v(static_cast<std::size_t>(runs));
+  for (int r = 1; r <= runs; ++r) v[static_cast<std::size_t>(r - 1)] = {o.f(r, k), o.scale(r, k)};
+  // Ascending, a ratio that is not a number (0 / 0) last.
+  std::sort(v.begin(), v.end(), [](const Ratio& x, const Ratio& y) {
+    return !std::isnan(x.f) && (std::isnan(y.f) || x.f < y.f);
+  });
+  // Each value that ties the last value that was not a repeat is a repeat.
   int repeats = 0;
-  float last = v[0];
+  Ratio last = v[0];
   for (std::size_t i = 1; i < v.size(); ++i) {
-    if (v[i] == last)
+    if (compareRatios(v[i].f, v[i].scale, last.f, last.scale) == fw::eng::Versus::Tie)
       ++repeats;
     else
       last = v[i];

@@ -47,8 +47,8 @@ void writeRatioList(TextOut& out, std::span<const std::string> names, const Perm
 void writeDistinctCounts(TextOut& out, std::span<const std::string> names, const PermOutcome& o,
                          int runs);
 
-// The number of distinct values among the randomized ratios of term k, compared in
-// single precision.
+// The number of distinct values among the randomized ratios of term k: ratios that tie
+// under the rule of the p-values (compareRatios) are one value.
 int distinctRatios(const PermOutcome& o, int k, int runs);
 
 }  // namespace fw::grp::permanova

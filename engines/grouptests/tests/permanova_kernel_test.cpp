@@ -468,13 +468,15 @@ TEST(PermanovaPermtest, BlocksStopOnAZeroResidual) {
   EXPECT_NE(sink.text().find("Error: MSR = 0 for run 0"), std::string::npos);
 }
 
-TEST(PermanovaReport, DistinctRatiosCountSinglePrecisionValues) {
+TEST(PermanovaReport, DistinctRatiosCountValuesThatTieAsOne) {
   PermOutcome o;
   o.layout.terms = 1;
   o.frun = {9.0, 1.5, 2.0, 1.5, 3.0, 2.0};
+  o.fscale.assign(o.frun.size(), 1.0);
   EXPECT_EQ(distinctRatios(o, 0, 5), 3);
-  // Values equal in single precision are one value.
+  // Values within the rounding of their scale are one value.
   o.frun = {9.0, 1.0, 1.0 + 1e-12, 2.0};
+  o.fscale.assign(o.frun.size(), 1.0);
   EXPECT_EQ(distinctRatios(o, 0, 3), 2);
 }
 

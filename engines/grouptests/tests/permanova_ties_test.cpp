@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "fenwix/engine/distance.h"
+#include "fw_test.h"
 #include "permanova_kernel.h"
+#include "permanova_permtest.h"
+#include "permanova_report.h"
 
 namespace {
 
@@ -150,12 +153,32 @@ void eachArrangement(Labels x, const Labels& within, const std::function<void(co
   level(0);
 }
 
-struct TieCase {
-  std::string name;
+// A design with its data and observed grouping.
+struct Grouping {
   Design design;
   const Rows* x;
   Labels a, b;
   int ga, gb;
+};
+
+const Grouping kDuneOneWay = {Design::OneWay, &kDune10, {1, 2, 2, 1, 2, 2, 1, 1, 1, 2}, {}, 2, 1};
+const Grouping kHalves6 = {Design::OneWay, &kLine6, {1, 2, 1, 2, 1, 2}, {}, 2, 1};
+const Grouping kThirds6 = {Design::OneWay, &kLine6, {1, 2, 3, 1, 2, 3}, {}, 3, 1};
+const Grouping kTwoWay8 = {Design::Factorial,        &kLine8, {1, 1, 1, 1, 2, 2, 2, 2},
+                           {1, 2, 1, 2, 1, 2, 1, 2}, 2,       2};
+const Grouping kNested8 = {Design::MixedNested,      &kLine8, {1, 1, 1, 1, 2, 2, 2, 2},
+                           {1, 1, 2, 2, 1, 1, 2, 2}, 2,       2};
+const Grouping kNestedCells8 = {Design::MixedNested,      &kCells8, {1, 1, 1, 1, 2, 2, 2, 2},
+                                {1, 1, 2, 2, 1, 1, 2, 2}, 2,        2};
+const Grouping kBlocks4x3 = {Design::Blocks,
+                             &kBlocks12,
+                             {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4},
+                             {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3},
+                             4,
+                             3};
+
+struct TieCase : Grouping {
+  std::string name;
   int term;  // the term the arrangements test
   // What the randomization moves: A's labels over all rows (one-way), the pairs of
   // labels over all rows (factorial), B within A, A within B (blocks), whole cells
@@ -213,97 +236,18 @@ void eachDraw(const TieCase& c, const std::function<void(const Labels&, const La
 }
 
 const std::vector<TieCase>& tieCases() {
+  using M = TieCase::Moves;
   static const std::vector<TieCase> all = {
-      {"one-way 5 + 5 (dune)",
-       Design::OneWay,
-       &kDune10,
-       {1, 2, 2, 1, 2, 2, 1, 1, 1, 2},
-       {},
-       2,
-       1,
-       0,
-       TieCase::Moves::A},
-      {"one-way 3 + 3",
-       Design::OneWay,
-       &kLine6,
-       {1, 2, 1, 2, 1, 2},
-       {},
-       2,
-       1,
-       0,
-       TieCase::Moves::A},
-      {"one-way 2 + 2 + 2",
-       Design::OneWay,
-       &kLine6,
-       {1, 2, 3, 1, 2, 3},
-       {},
-       3,
-       1,
-       0,
-       TieCase::Moves::A},
-      {"two-way A",
-       Design::Factorial,
-       &kLine8,
-       {1, 1, 1, 1, 2, 2, 2, 2},
-       {1, 2, 1, 2, 1, 2, 1, 2},
-       2,
-       2,
-       0,
-       TieCase::Moves::Pairs},
-      {"two-way B",
-       Design::Factorial,
-       &kLine8,
-       {1, 1, 1, 1, 2, 2, 2, 2},
-       {1, 2, 1, 2, 1, 2, 1, 2},
-       2,
-       2,
-       1,
-       TieCase::Moves::Pairs},
-      {"two-way interaction",
-       Design::Factorial,
-       &kLine8,
-       {1, 1, 1, 1, 2, 2, 2, 2},
-       {1, 2, 1, 2, 1, 2, 1, 2},
-       2,
-       2,
-       2,
-       TieCase::Moves::Pairs},
-      {"nested B within A",
-       Design::MixedNested,
-       &kLine8,
-       {1, 1, 1, 1, 2, 2, 2, 2},
-       {1, 1, 2, 2, 1, 1, 2, 2},
-       2,
-       2,
-       1,
-       TieCase::Moves::BWithinA},
-      {"nested A, whole cells",
-       Design::MixedNested,
-       &kCells8,
-       {1, 1, 1, 1, 2, 2, 2, 2},
-       {1, 1, 2, 2, 1, 1, 2, 2},
-       2,
-       2,
-       0,
-       TieCase::Moves::Cells},
-      {"blocks: groups within blocks",
-       Design::Blocks,
-       &kBlocks12,
-       {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4},
-       {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3},
-       4,
-       3,
-       1,
-       TieCase::Moves::BWithinA},
-      {"blocks: blocks within groups",
-       Design::Blocks,
-       &kBlocks12,
-       {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4},
-       {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3},
-       4,
-       3,
-       0,
-       TieCase::Moves::AWithinB},
+      {kDuneOneWay, "one-way 5 + 5 (dune)", 0, M::A},
+      {kHalves6, "one-way 3 + 3", 0, M::A},
+      {kThirds6, "one-way 2 + 2 + 2", 0, M::A},
+      {kTwoWay8, "two-way A", 0, M::Pairs},
+      {kTwoWay8, "two-way B", 1, M::Pairs},
+      {kTwoWay8, "two-way interaction", 2, M::Pairs},
+      {kNested8, "nested B within A", 1, M::BWithinA},
+      {kNestedCells8, "nested A, whole cells", 0, M::Cells},
+      {kBlocks4x3, "blocks: groups within blocks", 1, M::BWithinA},
+      {kBlocks4x3, "blocks: blocks within groups", 0, M::AWithinB},
   };
   return all;
 }
@@ -323,51 +267,118 @@ fw::eng::PackedSquares engineSquares(const Rows& x, double unit) {
   return d;
 }
 
+// The case's arrangements counted exactly: how many reach the observed ratio, how many
+// tie it, how many of those are groupings other than the observed one (not merely its
+// labels exchanged), and how many distinct ratios they give.
+struct ExactCount {
+  std::int64_t arrangements = 0, reached = 0, ties = 0, otherTies = 0, distinct = 0;
+};
+
+ExactCount exactCount(const TieCase& c, const Layout& l) {
+  const std::vector<std::int64_t> exact = exactSquares(*c.x);
+  const ExactSS observed = exactAnalysis(l, exact, c.a, c.b);
+  const auto grouping = [](const Labels& a, const Labels& b) {
+    std::vector<bool> same;  // which pairs share A, which share B
+    for (std::size_t i = 1; i < a.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j) {
+        same.push_back(a[i] == a[j]);
+        if (!b.empty()) same.push_back(b[i] == b[j]);
+      }
+    return same;
+  };
+  const std::vector<bool> observedGrouping = grouping(c.a, c.b);
+  ExactCount n;
+  std::vector<ExactSS> all;
+  eachDraw(c, [&](const Labels& a, const Labels& b) {
+    all.push_back(exactAnalysis(l, exact, a, b));
+    const int v = exactVersus(l, all.back(), observed, c.term);
+    ++n.arrangements;
+    n.reached += v >= 0;
+    n.ties += v == 0;
+    n.otherTies += v == 0 && grouping(a, b) != observedGrouping;
+  });
+  std::sort(all.begin(), all.end(),
+            [&](const ExactSS& x, const ExactSS& y) { return exactVersus(l, x, y, c.term) < 0; });
+  for (std::size_t i = 0; i < all.size(); ++i)
+    n.distinct += i == 0 || exactVersus(l, all[i], all[i - 1], c.term) != 0;
+  return n;
+}
+
+// The engine's squared distances of the case's rows times `unit` and its observed
+// analysis.
+struct EngineCase {
+  fw::eng::PackedSquares d;
+  double sst = 0;
+};
+
+EngineCase engineCase(const TieCase& c, double unit) {
+  EngineCase e{engineSquares(*c.x, unit)};
+  e.sst = pairTotal(e.d) / e.d.items();
+  return e;
+}
+
+constexpr double kUnits[] = {1.0, 0.0005, 1e-15, 3.7e-8, 1e15, 7.0};
+
 TEST(PermanovaTies, EveryArrangementThatTiesExactlyReachesTheObservedRatio) {
   for (const TieCase& c : tieCases()) {
     SCOPED_TRACE(c.name);
     const Layout l = layoutOf(c.design, static_cast<int>(c.x->size()), c.ga, c.gb);
     ASSERT_TRUE(l.usable());
-    // The exact count.
-    const std::vector<std::int64_t> exact = exactSquares(*c.x);
-    const ExactSS observed = exactAnalysis(l, exact, c.a, c.b);
-    const auto grouping = [](const Labels& a, const Labels& b) {
-      std::vector<bool> same;  // which pairs share A, which share B
-      for (std::size_t i = 1; i < a.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j) {
-          same.push_back(a[i] == a[j]);
-          if (!b.empty()) same.push_back(b[i] == b[j]);
-        }
-      return same;
-    };
-    const std::vector<bool> observedGrouping = grouping(c.a, c.b);
-    std::int64_t arrangements = 0, reached = 0, ties = 0, otherTies = 0;
-    eachDraw(c, [&](const Labels& a, const Labels& b) {
-      const int v = exactVersus(l, exactAnalysis(l, exact, a, b), observed, c.term);
-      ++arrangements;
-      reached += v >= 0;
-      ties += v == 0;
-      otherTies += v == 0 && grouping(a, b) != observedGrouping;
-    });
-    // The fixture is what it claims: groupings other than the observed one (not merely
-    // its labels exchanged) tie its ratio exactly.
-    ASSERT_GT(otherTies, 0) << arrangements << " arrangements";
+    const ExactCount n = exactCount(c, l);
+    // The fixture is what it claims: groupings other than the observed one tie its
+    // ratio exactly.
+    ASSERT_GT(n.otherTies, 0) << n.arrangements << " arrangements";
     if (c.name == "one-way 5 + 5 (dune)") {
-      EXPECT_EQ(arrangements, 252);
-      EXPECT_EQ(reached, 174);
-      EXPECT_EQ(ties, 6);
+      EXPECT_EQ(n.arrangements, 252);
+      EXPECT_EQ(n.reached, 174);
+      EXPECT_EQ(n.ties, 6);
     }
-    for (double unit : {1.0, 0.0005, 1e-15, 3.7e-8, 1e15, 7.0}) {
+    for (double unit : kUnits) {
       SCOPED_TRACE(unit);
-      const fw::eng::PackedSquares d = engineSquares(*c.x, unit);
-      PairSums sums(d.items(), c.ga * c.gb);
-      const double sst = pairTotal(d) / d.items();
-      const Evaluation obs = evaluate(l, sst, d, c.a, c.b, sums);
+      const EngineCase e = engineCase(c, unit);
+      PairSums sums(e.d.items(), c.ga * c.gb);
+      const Evaluation obs = evaluate(l, e.sst, e.d, c.a, c.b, sums);
       std::int64_t engine = 0;
       eachDraw(c, [&](const Labels& a, const Labels& b) {
-        engine += reachesObserved(l, sst, evaluate(l, sst, d, a, b, sums), obs, c.term);
+        engine += reachesObserved(l, e.sst, evaluate(l, e.sst, e.d, a, b, sums), obs, c.term);
       });
-      EXPECT_EQ(engine, reached) << "exact p " << reached << "/" << arrangements;
+      EXPECT_EQ(engine, n.reached) << "exact p " << n.reached << "/" << n.arrangements;
+    }
+  }
+}
+
+// The count of distinct randomized ratios: with enough runs every arrangement is drawn,
+// so the count is that of the distinct exact ratios among all arrangements.
+TEST(PermanovaTies, DistinctRatiosAreTheDistinctExactRatios) {
+  for (const TieCase& c : tieCases()) {
+    SCOPED_TRACE(c.name);
+    const Layout l = layoutOf(c.design, static_cast<int>(c.x->size()), c.ga, c.gb);
+    const ExactCount n = exactCount(c, l);
+    ASSERT_LT(n.distinct, n.arrangements);
+    // Each arrangement is missed by 20 draws per arrangement with probability e^-20.
+    const int runs = static_cast<int>(20 * n.arrangements);
+    for (double unit : kUnits) {
+      SCOPED_TRACE(unit);
+      const EngineCase e = engineCase(c, unit);
+      Labels a = c.a, b = c.b;
+      PermInput in;
+      in.design = c.design;
+      in.d = &e.d;
+      in.labelsA = a;
+      in.labelsB = b;
+      in.a = c.ga;
+      in.b = c.gb;
+      in.runs = runs;
+      fwtest::TempDir dir;
+      fw::eng::TextOut out;
+      out.open(dir / "out.txt");
+      fw::eng::NullProgress progress;
+      fw::eng::RandomState random;
+      std::int32_t seed = -2024;
+      fw::eng::urand(seed, random);
+      PermOutcome o;
+      ASSERT_FALSE(permtest(in, {&random, &progress, &out, 2}, o));
+      EXPECT_EQ(distinctRatios(o, c.term, runs), n.distinct);
     }
   }
 }

@@ -60,31 +60,7 @@ inline fw::eng::Matrix shuffledColumns(fw::eng::Matrix m, unsigned seed) {
   return m;
 }
 
-// NMS options as the setup dialogs leave them (zero-based choices, texts as typed).
-inline fw::model::AnalysisOptions nmsOptions() {
-  fw::model::AnalysisOptions o;
-  o.Description = "NMS test run";
-  auto& n = o.NmsOptions;
-  n.NmsDistance = 0;  // Sorensen
-  n.Coordinates = 0;
-  n.Axes = "3";
-  n.MaxIterations = "200";
-  n.StepLength = ".20";
-  n.WriteConfiguration = 1;
-  n.NmsRandomizationTest = 1;
-  n.NmsRandomizationRuns = "10";
-  n.NMSRealRuns = "10";
-  n.NMSStable = "0.00001";
-  n.NMSLastN = "10";
-  n.NMSStepDown = 1;
-  n.NMSLogList = 1;
-  n.NMSStress = 0;
-  n.NMSGraphCol = 1;
-  n.NMSAutopilot = 0;
-  o.NmsRandomOptions.RandomOption = 1;  // seed from the user
-  o.NmsRandomOptions.Seed = "123";
-  return o;
-}
+using fwtest::nmsOptions;
 
 class ScalerRun : public ::testing::Test {
  protected:

@@ -35,6 +35,10 @@ inline constexpr RandomizationTest kRandomizationTests[] = {
     {"MATCORR", "Z, the sum of the cross products of the two distance matrices",
      TiePrecision::SingleData},
     {"FIDELITY", "the largest indicator value of each column", TiePrecision::SingleData},
+    {"PERMANOVA",
+     "the pseudo-F ratio of each term, in every design and in every pairwise contrast, and the "
+     "distinct values among the randomized ratios",
+     TiePrecision::SingleData},
     {"PRINAX", "the eigenvalue and the pseudo-F ratio of each axis", TiePrecision::SingleStatistic},
     {"DIRGRAD", "the eigenvalue and the species-environment correlation of axes 1 to 3",
      TiePrecision::SingleStatistic},
