@@ -2,6 +2,7 @@
 #include "fenwix/kit/help_key.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -41,10 +42,17 @@ QAbstractButton* HelpButtonOf(const QWidget& window) {
 HelpKeys::HelpKeys(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
 
 bool HelpKeys::Press(QWidget& widget) {
-  QAbstractButton* help = HelpButtonOf(*widget.window());
-  if (!help) return false;
-  help->click();
-  return true;
+  QWidget& window = *widget.window();
+  if (QAbstractButton* help = HelpButtonOf(window)) {
+    help->click();
+    return true;
+  }
+  for (QAction* contents : window.findChildren<QAction*>(QStringLiteral("Contents1"))) {
+    if (!contents->isEnabled()) continue;
+    contents->trigger();
+    return true;
+  }
+  return false;
 }
 
 // The key reaches here only when no shortcut of the window took it; it goes to the widget

@@ -21,6 +21,7 @@
 #include "fenwix/graph/recording_canvas.h"
 #include "fenwix/graph/save_names.h"
 #include "fenwix/graph/symbol_order_form.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/results/dendfile.h"
 #include "fenwix/results_gui/dendrogram_graph_form.h"
@@ -359,6 +360,18 @@ int PdfPages(const std::filesystem::path& pdf) {
   const std::regex page(R"(/Type\s*/Page[^s])");
   return static_cast<int>(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page),
                                         std::sregex_iterator()));
+}
+
+// F1 in the window, which has no Help button, chooses its Help > Contents.
+TEST(DendrogramWindow, F1ChoosesHelpContents) {
+  ShownDendrogram w;
+  w.Show();
+  gui::HelpKeys keys(nullptr);
+  w.form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == w.form.get(); }));
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus && focus->window() == w.form.get() ? focus : w.form.get(), Qt::Key_F1);
+  EXPECT_EQ(w.host.services.helpAsked, std::vector<int>{1});
 }
 
 TEST(DendrogramWindow, ThreePagesPrintAsOneJobWithTheirBands) {

@@ -2,7 +2,9 @@
 //
 // The program answers F1 in every window and dialog in one place: `HelpKeys`, made once by
 // the main window for the whole application, clicks the Help button of the window the key
-// is pressed in, so that a dialog with a Help button needs nothing of its own for its key.
+// is pressed in, so that a dialog with a Help button needs nothing of its own for its key;
+// in a window without one it chooses the window's Help > Contents, as F1 does in the main
+// window.
 // A window without a Help button that has a page of its own binds the key itself with
 // `AddHelpKey` (a window-wide shortcut, which the window system tries before the key
 // reaches `HelpKeys`).
@@ -32,8 +34,8 @@ QAbstractButton* HelpButtonOf(const QWidget& window);
 class HelpKeys final : public QObject {
  public:
   explicit HelpKeys(QObject* parent);
-  // What F1 pressed in `widget` does: clicks its window's Help button; false when the
-  // window has none.
+  // What F1 pressed in `widget` does: clicks its window's Help button, else chooses its
+  // Help > Contents (an enabled entry named "Contents1"); false when the window has neither.
   static bool Press(QWidget& widget);
 
  protected:
