@@ -31,10 +31,11 @@ std::string replaced(std::string_view text, char from, char to) {
 }
 
 // The program's own files in the working folder, besides those the runs write (the table
-// of each engine's files).
-constexpr std::array<std::string_view, 8> kProgramFiles = {
-    files::kWork,     files::kWork2,  files::kIni,     files::kAdvisor,
-    files::kUntitled, files::kGroups, files::kGroups2, files::kPrescription,
+// of each engine's files): the advisor's log among them, which Advisor > Wizard removes
+// before the module writes it anew.
+constexpr std::array<std::string_view, 9> kProgramFiles = {
+    files::kWork,   files::kWork2,   files::kIni,          files::kAdvisor,   files::kUntitled,
+    files::kGroups, files::kGroups2, files::kPrescription, files::kWizardLog,
 };
 
 // The working files that the user may not pick for files of his own.

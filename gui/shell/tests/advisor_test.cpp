@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "fenwix/dialogs/wizard_form.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/text_form.h"
 #include "fw_test.h"
@@ -369,6 +370,13 @@ TEST(AdvisorCommand, RunExecutesTheStepsAndPutsTheLogBeforeTheResult) {
   EXPECT_EQ(s.WizardNode, 7);
   EXPECT_EQ(s.WizardStep, 2);
   EXPECT_GT(s.WizardWidth, 0);
+
+  // Every file the command left in the working folder besides the matrix opened is one that
+  // no save of the user's may take: the next Advisor > Wizard removes or replaces each.
+  for (const fs::directory_entry& e : fs::directory_iterator(r.t->work.path())) {
+    const std::string name = e.path().filename().string();
+    EXPECT_TRUE(name == "gradients.wk1" || fw::model::IsReservedName(name)) << name;
+  }
 }
 
 TEST(AdvisorCommand, ASecondMatrixStepWithoutOneStopsAndCancelAsksNothing) {
