@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <system_error>
 
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/engine_files.h"
@@ -183,12 +185,25 @@ std::string LargeFileMessage(std::string_view path, std::uint64_t size) {
          " MB in size and will load slowly.\nDo you want to continue to open the file?";
 }
 
-bool AppendFile(const std::filesystem::path& source, const std::filesystem::path& target) {
+bool AppendFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                std::string* why) {
+  const auto stopped = [why](const std::filesystem::path& file, const std::string& reason) {
+    if (why) *why = file.string() + ": " + reason;
+    return false;
+  };
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(target, ec)) return false;  // the target must exist
+  const std::filesystem::file_status status = std::filesystem::status(target, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) return stopped(target, ec.message());
+  if (!std::filesystem::exists(status))  // the target must exist
+    return stopped(target, std::generic_category().message(ENOENT));
+  if (std::filesystem::is_directory(status))
+    return stopped(target, std::generic_category().message(EISDIR));
+  if (!std::filesystem::is_regular_file(status)) return stopped(target, "not a file");
   const auto bytes = platform::ReadWholeFile(source);
-  if (!bytes) return false;
-  return !platform::AppendReplacing(target, *bytes);
+  if (!bytes) return stopped(source, "it could not be read");
+  if (const platform::WriteFailure failed = platform::AppendReplacing(target, *bytes))
+    return stopped(target, failed.reason());
+  return true;
 }
 
 std::string FileDateStamp(const std::filesystem::path& path) {
@@ -200,8 +215,10 @@ std::string FileAccessErrorMsg(std::string_view file) {
   return "File access error " + std::string(file);
 }
 
-std::string CouldNotAppendMsg(std::string_view file) {
-  return "Could not append\n\n" + std::string(file);
+std::string CouldNotAppendMsg(std::string_view file, std::string_view why) {
+  std::string text = "Could not append\n\n" + std::string(file);
+  if (!why.empty()) text += "\n\n" + std::string(why);
+  return text;
 }
 
 std::string CategoryLimitMsg(const fw::text::SheetText& columnName) {

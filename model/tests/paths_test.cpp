@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "fw_test.h"
@@ -74,6 +76,29 @@ TEST(Paths, AppendFile) {
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.txt"));
   EXPECT_FALSE(AppendFile(dir / "nosource.txt", dir / "dst.txt"));
   EXPECT_EQ(CouldNotAppendMsg("/d/src.txt"), "Could not append\n\n/d/src.txt");
+
+  // What stopped it names the file that did and why (the system's words, in its language):
+  // the target, or the report read.
+  std::filesystem::create_directory(dir / "folder");
+  const struct {
+    std::filesystem::path source, target;
+    std::string why;
+  } stops[] = {
+      {dir / "src.txt", dir / "missing.txt",
+       (dir / "missing.txt").string() + ": " + std::generic_category().message(ENOENT)},
+      {dir / "src.txt", dir / "folder",
+       (dir / "folder").string() + ": " + std::generic_category().message(EISDIR)},
+      {dir / "nosource.txt", dir / "dst.txt",
+       (dir / "nosource.txt").string() + ": it could not be read"},
+  };
+  for (const auto& stop : stops) {
+    std::string why;
+    EXPECT_FALSE(AppendFile(stop.source, stop.target, &why));
+    EXPECT_EQ(why, stop.why);
+  }
+  EXPECT_EQ(fwtest::readFile(dir / "dst.txt"), "head\r\n" + source);
+  EXPECT_EQ(CouldNotAppendMsg("/d/RESULT.TXT", "/e/day.txt: Read-only file system"),
+            "Could not append\n\n/d/RESULT.TXT\n\n/e/day.txt: Read-only file system");
 }
 
 TEST(Paths, FileDateStampIsAWindowsFileTime) {

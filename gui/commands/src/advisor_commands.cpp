@@ -78,8 +78,8 @@ void CopyLogToResult(AdvisorCommandHost& host, bool engineRan) {
     return;
   }
   const int before = host.ResultLineCount();
-  if (!model::AppendFile(result, log)) {
-    Inform(host, model::CouldNotAppendMsg(result), gui::MsgIcon::Error);
+  if (std::string why; !model::AppendFile(result, log, &why)) {
+    Inform(host, model::CouldNotAppendMsg(result, why), gui::MsgIcon::Error);
     return;
   }
   if (!host.CopyFile(log, result)) return;

@@ -516,13 +516,23 @@ bool TMainForm::AppendResult(TextSave door) {
   // A results file named just now starts empty; one chosen earlier and since deleted
   // is reported rather than made again.
   std::error_code ec;
-  if (named && !fs::exists(r.FileName, ec)) QFile(Q(r.FileName)).open(QIODevice::WriteOnly);
+  if (named && !fs::exists(r.FileName, ec)) {
+    QFile made(Q(r.FileName));
+    if (!made.open(QIODevice::WriteOnly)) {
+      // The file chosen could not be made: that file is named, not the report.
+      services.messages->Show(
+          Q(model::CouldNotAppendMsg(result, r.FileName + ": " + made.errorString().toStdString())),
+          MsgIcon::Error, MsgButtons::Ok);
+      return false;
+    }
+  }
   if (text && text->RichEdit1->document()->isModified() && !WritePaneText(door, result)) {
     services.messages->Show(Q(model::FileAccessErrorMsg(result)), MsgIcon::Error, MsgButtons::Ok);
     return false;
   }
-  if (!model::AppendFile(result, r.FileName)) {
-    services.messages->Show(Q(model::CouldNotAppendMsg(result)), MsgIcon::Error, MsgButtons::Ok);
+  if (std::string why; !model::AppendFile(result, r.FileName, &why)) {
+    services.messages->Show(Q(model::CouldNotAppendMsg(result, why)), MsgIcon::Error,
+                            MsgButtons::Ok);
     return false;
   }
   r.Temporary = false;

@@ -257,6 +257,27 @@ TEST(TextSaves, AppendResultsRefusesAMatrixOrWorkbook) {
     EXPECT_EQ(t.File(fw::files::kResult), report);
   }
 
+  // A results file that cannot be made where it was chosen (its folder is gone): the refusal
+  // names that file and why, not the report, and nothing is appended anywhere.
+  {
+    SavesDay t;
+    t.Choose("PCA", {});
+    const std::string report = t.File(fw::files::kResult);
+    const fs::path chosen = t.work / "gone" / "day.txt";
+    t.f.messages.shown.clear();
+    t.f.files.answers.push_back(QString::fromStdString(chosen.string()));
+    t.form->UpdateMenus();
+    t.form->MenuItem(QStringLiteral("AppendResults"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(t.f.messages.shown.size(), 1u);
+    const std::string shown = t.f.messages.shown[0].toStdString();
+    EXPECT_EQ(shown.rfind("Could not append\n\n", 0), 0u) << shown;
+    EXPECT_NE(shown.find("\n\n" + chosen.string() + ": "), std::string::npos) << shown;
+    EXPECT_FALSE(fs::exists(chosen));
+    EXPECT_EQ(t.File(fw::files::kResult), report);
+    EXPECT_TRUE(t.form->Child(ChildKind::Result).Temporary);
+  }
+
   // A results file named earlier that is a worksheet now: refused at F4's Yes as well, and
   // Yes to choosing another file appends there.
   SavesDay t;

@@ -77,8 +77,10 @@ std::string LargeFileMessage(std::string_view path, std::uint64_t size);
 
 // ---- Files and values -------------------------------------------------------------
 // Appends the source's bytes to the end of the target, which must exist. The target is
-// written as a replacement (platform/files.h): a failure leaves it as it was.
-bool AppendFile(const std::filesystem::path& source, const std::filesystem::path& target);
+// written as a replacement (platform/files.h): a failure leaves it as it was, and `why`, when
+// given, takes the file that stopped it and the reason ("<file>: <reason>").
+bool AppendFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                std::string* why = nullptr);
 // The last-write time as the decimal text of a Windows-style file time (100-ns
 // intervals since 1601 UTC); "0" when the file is not found.
 std::string FileDateStamp(const std::filesystem::path& path);
@@ -86,7 +88,9 @@ std::string FileDateStamp(const std::filesystem::path& path);
 // ---- Messages ---------------------------------------------------------------------
 inline constexpr int kMaxCategories = 32;
 std::string FileAccessErrorMsg(std::string_view file);
-std::string CouldNotAppendMsg(std::string_view file);
+// "Could not append" and the report's path; `why` (the file that stopped it and the reason,
+// as AppendFile gives it) below them where known.
+std::string CouldNotAppendMsg(std::string_view file, std::string_view why = {});
 // The refusal of a grouping variable with too many categories; the name is worksheet
 // text, the message display text (UTF-8).
 std::string CategoryLimitMsg(const fw::text::SheetText& columnName);
