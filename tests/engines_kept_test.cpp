@@ -14,6 +14,7 @@
 
 #include "engine_run.h"
 #include "fenwix/model/kept_outputs.h"
+#include "fenwix/options/layout.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -171,6 +172,49 @@ TEST(Engines, RefusedRunsLeaveOneUnfinishedReportTheOutcomeNames) {
     EXPECT_EQ(run.outcome().aside, run / "RESULT-unfinished2.TXT");
     EXPECT_NE(run.result().find(title + " refusal"), std::string::npos);
     EXPECT_EQ(unfinished().size(), 2u);
+  }
+}
+
+// An engine that meets an option outside its fixed range in the options file (written by hand,
+// or by a version before) stops before it reads its data, and its message names the option,
+// the value and the range from the one table of ranges, below the options file's item.
+TEST(Engines, AnOptionOutsideItsRangeIsNamedWithItsRange) {
+  struct Case {
+    const char* engine;
+    std::vector<std::string> settings;
+    const char* key;
+    const char* value;
+    const char* range;  // as a user reads it
+  };
+  const Case cases[] = {
+      {"SCALER", {"StepLength=6"}, "StepLength", "6", "a number above 0 up to 5"},
+      {"SCALER", {"NMSRealRuns=0"}, "NMSRealRuns", "0", "a whole number from 1 to 9999"},
+      {"SCALER",
+       {"NmsRandomizationTest=1", "NmsRandomizationRuns=0"},
+       "NmsRandomizationRuns",
+       "0",
+       "a whole number from 1 to 15999"},
+      {"PERMANOVA",
+       {"PerMANOVARandomizationTest=1", "PerMANOVARandomizationRuns=99999"},
+       "PerMANOVARandomizationRuns",
+       "99999",
+       "a whole number from 1 to 15999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.engine) + " " + c.settings.back());
+    fwtest::EngineRun run(c.engine);
+    run.set(seeded(c.engine));
+    run.set(c.settings);
+    run.main(fwtest::smallGroupedMatrix());
+    if (std::string(c.engine) == "PERMANOVA") run.second(fwtest::smallEnvironment());
+    EXPECT_FALSE(run.run());
+    const fw::opt::Record* rec = fw::opt::recordByKey(c.key);
+    ASSERT_NE(rec, nullptr);
+    std::string item = std::to_string(rec->item);
+    item.insert(0, 6 - item.size(), ' ');  // the item in six places
+    EXPECT_EQ(run.error(), "Error reading Fenwix options file.\r\nItem:" + item +
+                               "\r\nThe option \"" + c.key + "\" is " + c.value +
+                               ", outside its range: " + c.range + ".\r\n");
   }
 }
 

@@ -22,8 +22,9 @@ EngineError writeGraphFile(const std::filesystem::path& file, std::string_view t
   };
   if (!out.openReplacing(file)) {
     // The context line says which kind of file could not be written, the last line which
-    // file and why.
+    // file and why: no code's message fits (a graph file is no temporary file).
     err.set(kErrWriteTemp, CTX_WRGRAPH);
+    err.contextOnly = true;
     err.detail = why();
     return err;
   }

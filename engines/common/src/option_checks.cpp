@@ -1,6 +1,7 @@
 // Range checks of decoded options (see option_checks.h).
 #include "fenwix/engine/option_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -66,43 +67,56 @@ int OptionDecoder::choice(const std::int32_t& oneBased, int count) {
 
 bool OptionDecoder::flag(const std::int32_t& oneBased) { return choice(oneBased, 2) == 1; }
 
+opt::Range OptionDecoder::bounds(const void* field, opt::Range own) const {
+  const int item = opt_ ? optionItemAt(*opt_, field) : 0;
+  const opt::Record* rec = item > 0 ? opt::recordByItem(item) : nullptr;
+  const opt::Range* table = rec ? opt::rangeOfRecord(rec->record) : nullptr;
+  if (!table) return own;
+  // The table's range is in the numbers the settings hold; the value as the engine has it.
+  opt::Range b = *table;
+  b.lo += choiceOffset(*rec);
+  b.hi += choiceOffset(*rec);
+  if (own.lo > b.lo || (own.lo == b.lo && own.aboveLo)) {
+    b.lo = own.lo;
+    b.aboveLo = own.aboveLo;
+  }
+  b.hi = std::min(b.hi, own.hi);
+  return b;
+}
+
 int OptionDecoder::inRange(const std::int32_t& value, std::int32_t lo, std::int32_t hi) {
-  if (value >= lo && value <= hi) return value;
-  refuse(&value, value, {0, opt::Number::Whole, double(lo), double(hi)});
-  return lo;
+  const opt::Range b = bounds(&value, {0, opt::Number::Whole, double(lo), double(hi)});
+  if ((b.aboveLo ? value > b.lo : value >= b.lo) && value <= b.hi) return value;
+  refuse(&value, value, b);
+  return static_cast<std::int32_t>(b.aboveLo ? b.hi : b.lo);
 }
 
 float OptionDecoder::inRange(const float& value, float lo, float hi) {
-  if (std::isfinite(value) && value >= lo && value <= hi) return value;
-  refuse(&value, value, {0, opt::Number::Real, lo, hi});
-  return lo;
+  return within(value, bounds(&value, {0, opt::Number::Real, lo, hi}), lo);
 }
 
 float OptionDecoder::positive(const float& value, float fallback) {
-  if (std::isfinite(value) && value > 0.0f) return value;
-  refuse(&value, value, {0, opt::Number::Real, 0.0, std::numeric_limits<double>::infinity(), true});
-  return fallback;
+  const double unbounded = std::numeric_limits<double>::infinity();
+  return within(value, bounds(&value, {0, opt::Number::Real, 0.0, unbounded, true}), fallback);
 }
 
-const opt::Range* OptionDecoder::rangeAt(const void* field) const {
-  const int item = opt_ ? optionItemAt(*opt_, field) : 0;
-  const opt::Record* rec = item > 0 ? opt::recordByItem(item) : nullptr;
-  return rec ? opt::rangeOfRecord(rec->record) : nullptr;
+float OptionDecoder::within(const float& value, const opt::Range& b, float fallback) {
+  // Compared as the engine holds the value, a single.
+  const auto lo = static_cast<float>(b.lo), hi = static_cast<float>(b.hi);
+  if (std::isfinite(value) && (b.aboveLo ? value > lo : value >= lo) && value <= hi) return value;
+  refuse(&value, value, b);
+  // A safe value in its stead: the engine's own, where it lies in the range.
+  const bool fits = (b.aboveLo ? fallback > lo : fallback >= lo) && fallback <= hi;
+  return fits ? fallback : b.aboveLo ? hi : lo;
 }
 
 int OptionDecoder::ranged(const std::int32_t& value) {
-  const opt::Range* r = rangeAt(&value);
-  if (!r) return value;
-  return inRange(value, static_cast<std::int32_t>(r->lo), static_cast<std::int32_t>(r->hi));
+  return inRange(value, std::numeric_limits<std::int32_t>::min(),
+                 std::numeric_limits<std::int32_t>::max());
 }
 
 float OptionDecoder::ranged(const float& value) {
-  const opt::Range* r = rangeAt(&value);
-  if (!r) return value;
-  const auto lo = static_cast<float>(r->lo), hi = static_cast<float>(r->hi);
-  if (std::isfinite(value) && (r->aboveLo ? value > lo : value >= lo) && value <= hi) return value;
-  refuse(&value, value, *r);
-  return r->aboveLo ? hi : lo;
+  return inRange(value, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
 }
 
 }  // namespace fw::eng

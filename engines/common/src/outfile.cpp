@@ -19,11 +19,9 @@ bool readOnly(const std::filesystem::path& file) {
 
 }  // namespace
 
-void failOpening(RunContext& ctx, const TextOut& out, const std::filesystem::path& file, int code,
-                 int context) {
+std::string openingFailure(platform::WriteFailure why, const std::filesystem::path& file) {
   const int cause = errno;
   std::error_code ec;
-  platform::WriteFailure why = out.failure();
   if (!why) {
     // A file opened in place says no more than errno: refused writing is the file's own
     // when it is read-only, else its folder's (the file is to be made there).
@@ -33,8 +31,14 @@ void failOpening(RunContext& ctx, const TextOut& out, const std::filesystem::pat
     why.code = std::error_code(cause != 0 ? cause : EIO, std::generic_category());
   }
   why.file = std::filesystem::absolute(file, ec);
+  return why.message();
+}
+
+void failOpening(RunContext& ctx, const TextOut& out, const std::filesystem::path& file, int code,
+                 int context) {
+  std::string why = openingFailure(out.failure(), file);
   ctx.fail(code, context);
-  ctx.err.detail = why.message();
+  ctx.err.detail = std::move(why);
 }
 
 }  // namespace fw::eng

@@ -48,8 +48,7 @@ TEST(GraphFile, OpenFailureIsReportedAsMinusSixInTheGraphContext) {
   EXPECT_FALSE(err.reported);
   EXPECT_FALSE(std::filesystem::exists(dir / "FENWIX.ERR"));
   EXPECT_EQ(errorReportText(err),
-            "Error writing graph file.\r\nError writing temporary file.\r\nCould not create a new "
-            "file beside " +
+            "Error writing graph file.\r\nCould not create a new file beside " +
                 (dir / "no-such-folder" / "X.GPH").string() + ": " +
                 std::make_error_code(std::errc::no_such_file_or_directory).message() + "\r\n");
 }

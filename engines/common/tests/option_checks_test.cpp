@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -128,6 +130,98 @@ TEST(OptionDecoder, PositiveRealsRefuseZeroNegativeAndNonFinite) {
   OptionDecoder d(err);
   EXPECT_EQ(d.positive(1e-7f, 0.2f), 1e-7f);
   EXPECT_TRUE(d.ok());
+}
+
+// A value outside its option's fixed range names the option, the value and the range it must
+// lie in: the table's where the engine's own bounds are wider, the engine's where they are
+// narrower (the iterations NMS keeps).
+TEST(OptionDecoder, ARangedOptionIsRefusedWithItsRange) {
+  struct Case {
+    const char* name;
+    void (*decode)(OptionDecoder&, Options&);
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"step length 6",
+       [](OptionDecoder& d, Options& o) {
+         o.StepLength = 6.0f;
+         d.positive(o.StepLength, 0.2f);
+       },
+       "The option \"StepLength\" is 6, outside its range: a number above 0 up to 5."},
+      {"no NMS randomized runs",
+       [](OptionDecoder& d, Options& o) {
+         o.NmsRandomizationRuns = 0;
+         d.inRange(o.NmsRandomizationRuns, 0, 15999);
+       },
+       "The option \"NmsRandomizationRuns\" is 0, outside its range: a whole number from 1 to "
+       "15999."},
+      {"PERMANOVA runs 99999",
+       [](OptionDecoder& d, Options& o) {
+         o.PerMANOVARandomizationRuns = 99999;
+         d.inRange(o.PerMANOVARandomizationRuns, 0, std::numeric_limits<std::int32_t>::max() - 1);
+       },
+       "The option \"PerMANOVARandomizationRuns\" is 99999, outside its range: a whole number "
+       "from 1 to 15999."},
+      {"last iterations 600",
+       [](OptionDecoder& d, Options& o) {
+         o.NMSLastN = 600;
+         d.inRange(o.NMSLastN, 1, 500);
+       },
+       "The option \"NMSLastN\" is 600, outside its range: a whole number from 2 to 500."},
+      {"segments 10",
+       [](OptionDecoder& d, Options& o) {
+         o.DcaSegments = 10;
+         d.ranged(o.DcaSegments);
+       },
+       "The option \"DcaSegments\" is 10, outside its range: a whole number from 14 to 50."},
+  };
+  for (const Case& c : cases) {
+    Options o;
+    EngineError err;
+    OptionDecoder d(err, o);
+    c.decode(d, o);
+    EXPECT_FALSE(d.ok()) << c.name;
+    EXPECT_EQ(err.code, 15) << c.name;
+    EXPECT_EQ(err.detail, c.detail) << c.name;
+  }
+}
+
+// Every option of the table of ranges, given a value beyond its range, is refused by any
+// engine that decodes it, naming its key and the table's range.
+TEST(OptionDecoder, EveryOptionOfTheTableIsRefusedBeyondItsRange) {
+  for (const fw::opt::Range& range : fw::opt::kRanges) {
+    const fw::opt::Record* rec = nullptr;
+    for (const fw::opt::Record& r : fw::opt::kLayout)
+      if (r.record == range.record) rec = &r;
+    ASSERT_NE(rec, nullptr) << range.record;
+    SCOPED_TRACE(rec->key);
+    Options o;
+    const fw::eng::OptionRef ref = fw::eng::OptionOfRecord(o, range.record);
+    const double beyond = range.hi + 1.0 + std::fabs(range.hi);
+    EngineError err;
+    OptionDecoder d(err, o);
+    if (ref.integer) {
+      *const_cast<std::int32_t*>(ref.integer) = static_cast<std::int32_t>(beyond);
+      d.ranged(*ref.integer);
+    } else if (ref.real) {
+      *const_cast<float*>(ref.real) = static_cast<float>(beyond);
+      d.ranged(*ref.real);
+    } else if (ref.seeds) {
+      auto& seeds = *const_cast<std::array<std::int32_t, 2>*>(ref.seeds);
+      seeds[0] = static_cast<std::int32_t>(beyond);
+      d.ranged(seeds[0]);
+    } else {
+      ASSERT_NE(ref.cutLevels, nullptr);
+      auto& levels = *const_cast<std::array<float, fw::opt::kCutLevelCount>*>(ref.cutLevels);
+      levels[0] = static_cast<float>(beyond);
+      d.ranged(levels[0]);
+    }
+    EXPECT_EQ(err.code, 15);
+    EXPECT_TRUE(err.detail.starts_with("The option \"" + std::string(rec->key) + "\" is "))
+        << err.detail;
+    EXPECT_TRUE(err.detail.ends_with(", outside its range: " + fw::opt::rangeText(range) + "."))
+        << err.detail;
+  }
 }
 
 }  // namespace

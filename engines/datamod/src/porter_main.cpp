@@ -86,7 +86,7 @@ struct Run {
     OptionDecoder d(ctx.err);
     const int t = d.choice(target, 2);
     if (!d.ok()) {
-      ctx.fail(ctx.err.code, ctx.err.context);
+      ctx.fail(ctx.err);
       return {};
     }
     return t == 0 ? mainFile : secondFile;
@@ -503,7 +503,7 @@ bool Run::exportCompact(const Matrix& m, TextOut& out) {
     return true;
   }
   const bool reported = ctx.err.reported;  // the species file reader reports its own faults
-  ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row, ctx.err.name);
+  ctx.fail(ctx.err);
   ctx.err.reported = reported;
   return false;
 }
@@ -526,7 +526,7 @@ void Run::exportFile() {
   }
   OptionDecoder d(ctx.err, opt);
   const int dcara = d.inRange(opt.DCARA, 0, kMaxDcara);
-  if (!d.ok()) return ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+  if (!d.ok()) return ctx.fail(ctx.err);
   // DECO.FIL for DCA, RA or TWINSPAN: the second stage's report is the run's.
   if (dcara >= 1) ctx.firstOfTwoStages();
   fs::path sheet;

@@ -149,7 +149,10 @@ class Placer {
   }
 
   void openFiles() {
-    if (!out_.openReplacing(files::kResult)) fail(eng::kErrOpenOutput);
+    if (!out_.openReplacing(files::kResult)) {
+      eng::failOpening(ctx_, out_, files::kResult, eng::kErrOpenOutput);
+      throw Stop{};
+    }
     if (!scratch_.open(files::kScoreTemp)) failScratch();
     ctx_.scratch(files::kScoreTemp);
     if (!work_.open(files::kWork)) fail(eng::kErrOpenInput, eng::CTX_RDMAIN);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/reshead.h"
 #include "fenwix/engine/wkwrite.h"
 #include "fenwix/results/gphfile.h"
@@ -241,7 +242,9 @@ void scoreFiles(eng::TextOut& out, eng::RunContext& ctx, const Run& run,
     out.write("(/,A,A)", {"Writing scores to ", padded(s.sheetName, kPathWidth)});
     eng::WkOutput wk;
     if (!wk.openReplacing(s.sheetName)) {
+      std::string why = eng::openingFailure(wk.failure(), s.sheetName);
       ctx.fail(eng::kErrOpenOutput);
+      ctx.err.detail = std::move(why);
       throw Stop{};
     }
     eng::Matrix m;

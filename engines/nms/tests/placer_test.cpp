@@ -6,12 +6,14 @@
 // scored back near its own position, printed trial stresses against a plain
 // double-precision recomputation, flags, and the error files of bad inputs.
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <numeric>
 #include <regex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "fenwix/engine/wkread.h"
@@ -557,7 +559,11 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          o.NmsScoresOptions.ScoresSpreadsheetFileName = "no/such/folder/scores.wk1";
          t.writeCalibration();
        },
-       "Error opening output file.\r\n", nullptr},
+       // The file and why, "@" standing for the working folder.
+       "Error opening output file.\r\nCould not create a new file beside "
+       "@/no/such/folder/scores.wk1: " +
+           std::generic_category().message(ENOENT) + "\r\n",
+       nullptr},
       {"a test item summing to zero under Relative Sorensen",
        [](PlacerErrors& t, fw::model::AnalysisOptions& o) {
          o.NmsOptions.NmsDistance = 1;
@@ -628,7 +634,10 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
     c.setup(*this, o);
     runPlacer(o, test_);
     ASSERT_TRUE(exists(fw::files::kError));
-    EXPECT_EQ(file(fw::files::kError), c.errorFile);
+    std::string expected = c.errorFile;
+    if (const std::size_t at = expected.find('@'); at != std::string::npos)
+      expected.replace(at, 1, work_.string());
+    EXPECT_EQ(file(fw::files::kError), expected);
     if (c.resultLine) {
       const auto ls = lines(file(fw::files::kResult));
       EXPECT_NE(std::find(ls.begin(), ls.end(), c.resultLine), ls.end());

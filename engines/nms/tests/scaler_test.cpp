@@ -413,14 +413,19 @@ TEST_F(ScalerRun, ErrorFiles) {
   const std::vector<Case> cases = {
       {"missing worksheet", [](auto&) {}, true,
        "Error reading main matrix.\r\nCould not find or open input file.\r\n"},
+      // A value outside its range names the option, the value and the range.
       {"seven axes", [](auto& o) { o.NmsOptions.Axes = "7"; }, false,
-       "Error reading Fenwix options file.\r\nItem:    60\r\n"},
+       "Error reading Fenwix options file.\r\nItem:    60\r\nThe option \"Axes\" is 7, outside "
+       "its range: a whole number from 1 to 6.\r\n"},
       {"no iterations", [](auto& o) { o.NmsOptions.MaxIterations = "0"; }, false,
-       "Error reading Fenwix options file.\r\nItem:    61\r\n"},
+       "Error reading Fenwix options file.\r\nItem:    61\r\nThe option \"MaxIterations\" is 0, "
+       "outside its range: a whole number from 1 to 500.\r\n"},
       {"step length 0", [](auto& o) { o.NmsOptions.StepLength = "0"; }, false,
-       "Error reading Fenwix options file.\r\nItem:    63\r\n"},
+       "Error reading Fenwix options file.\r\nItem:    63\r\nThe option \"StepLength\" is 0, "
+       "outside its range: a number above 0 up to 5.\r\n"},
       {"negative step length", [](auto& o) { o.NmsOptions.StepLength = "-.2"; }, false,
-       "Error reading Fenwix options file.\r\nItem:    63\r\n"},
+       "Error reading Fenwix options file.\r\nItem:    63\r\nThe option \"StepLength\" is -0.2, "
+       "outside its range: a number above 0 up to 5.\r\n"},
       // A value that does not read as a single fails in the options reader, which adds its context.
       {"step length beyond single precision", [](auto& o) { o.NmsOptions.StepLength = "1e39"; },
        false,
@@ -442,8 +447,10 @@ TEST_F(ScalerRun, ErrorFiles) {
        "Error reading Fenwix options file.\r\nItem:   156\r\nThe report of this run was not kept: "
        "RESULT.TXT still holds the report of the run before.\r\n"},
       {"16000 randomized runs", [](auto& o) { o.NmsOptions.NmsRandomizationRuns = "16000"; }, false,
-       "Error reading Fenwix options file.\r\nItem:    74\r\nThe report of this run was not kept: "
-       "RESULT.TXT still holds the report of the run before.\r\n"},
+       "Error reading Fenwix options file.\r\nItem:    74\r\nThe option "
+       "\"NmsRandomizationRuns\" is 16000, outside its range: a whole number from 1 to 15999.\r\n"
+       "The report of this run was not kept: RESULT.TXT still holds the report of the run "
+       "before.\r\n"},
       {"missing start file",
        [](auto& o) {
          o.NmsOptions.Coordinates = 1;
@@ -844,9 +851,8 @@ TEST_F(ScalerRun, DamagedInputNamesWhatFailed) {
     run();
     // The last line names the file and why.
     EXPECT_EQ(file(fw::files::kError),
-              "Error writing graph file.\r\nError writing temporary file.\r\nCould not write " +
-                  (work_ / "CONFIG1.GPH").string() + ": " +
-                  std::make_error_code(std::errc::is_a_directory).message() + "\r\n");
+              "Error writing graph file.\r\nCould not write " + (work_ / "CONFIG1.GPH").string() +
+                  ": " + std::make_error_code(std::errc::is_a_directory).message() + "\r\n");
     fs::remove_all(work_ / "CONFIG1.GPH");
   }
 }

@@ -14,6 +14,7 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wascores.h"
 #include "fenwix/engine/wkmatrix.h"
@@ -268,7 +269,8 @@ bool columnScores(RunContext& ctx, const PolarSettings& s, int n, const std::str
 }
 
 void polar(RunContext& ctx) {
-  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenOutput);
+  if (!ctx.result.openReplacing(fw::files::kResult))
+    return failOpening(ctx, ctx.result, fw::files::kResult, kErrOpenOutput);
   WkInput in;
   if (!in.open(fw::files::kWork)) return ctx.fail(kErrOpenInput, CTX_RDMAIN);
 

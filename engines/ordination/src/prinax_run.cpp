@@ -17,6 +17,7 @@
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/matrix.h"
+#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/wascores.h"
 #include "fenwix/engine/wkread.h"
@@ -134,7 +135,11 @@ std::optional<EngineError> Analysis::readValues(fw::eng::WkInput& in, MainMatrix
 
 std::optional<EngineError> Analysis::run() {
   // Open the result file and read the size of the main matrix.
-  if (!out_.openReplacing(fw::files::kResult)) return failure(fw::eng::kErrOpenOutput);
+  if (!out_.openReplacing(fw::files::kResult)) {
+    EngineError e = failure(fw::eng::kErrOpenOutput);
+    e.detail = fw::eng::openingFailure(out_.failure(), fw::files::kResult);
+    return e;
+  }
   fw::eng::WkInput in;
   if (auto e = openAndSize(in, data_)) return e;
 
@@ -289,8 +294,11 @@ std::optional<EngineError> Analysis::randomization() {
 
 std::optional<EngineError> Analysis::writeEigenSheet() {
   fw::eng::WkOutput sheet;
-  if (!sheet.openReplacing(fw::files::kRandEigs))
-    return failure(fw::eng::kErrOpenOutput, kCtxEigenSheet);
+  if (!sheet.openReplacing(fw::files::kRandEigs)) {
+    EngineError e = failure(fw::eng::kErrOpenOutput, kCtxEigenSheet);
+    e.detail = fw::eng::openingFailure(sheet.failure(), fw::files::kRandEigs);
+    return e;
+  }
   // Observed and run rows by the first q6 axes, laid out as a matrix without
   // header rows: "Run" in A1, the axis names across, the run names down.
   const std::size_t rows = static_cast<std::size_t>(runs_) + 1;

@@ -370,7 +370,7 @@ void Run::run() {
   if (s.summary && s.type == DataType::Trees) {
     OptionDecoder d(ctx.err, opt);
     s.quadratSize = d.inRange(opt.QuadratSize, kMinQuadratSize, kMaxQuadratSize);
-    if (!d.ok()) return ctx.fail(ctx.err.code, ctx.err.context, ctx.err.row);
+    if (!d.ok()) return ctx.fail(ctx.err);
   }
   s.description = opt.Description;
   s.data = opt.ImportName;

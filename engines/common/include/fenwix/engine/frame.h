@@ -90,11 +90,13 @@ class RunContext {
   // The same with a routine's whole failure, its detail lines included.
   void fail(const EngineError& e) { fail(e, e.context); }
   // The same in the caller's context (a reader's failure while reading one matrix).
+  // `e` may be `err` itself (a decoder that set it): it is copied before `err` is set.
   void fail(const EngineError& e, int context) {
-    fail(e.code, context, e.row, e.name);
-    err.detail = e.detail;
-    err.contextOnly = e.contextOnly;
-    err.ownWrite = e.ownWrite;
+    const EngineError was = e;
+    fail(was.code, context, was.row, was.name);
+    err.detail = was.detail;
+    err.contextOnly = was.contextOnly;
+    err.ownWrite = was.ownWrite;
   }
   // The same as an exception, for leaving nested loops: `throw ctx.failure(...)`.
   static EngineFailure failure(int code, int context = 0, int row = 0, std::string name = {});

@@ -26,11 +26,14 @@ class OptionDecoder {
   int choice(const std::int32_t& oneBased, int count);
   // A flag written as 1 (off) or 2 (on).
   bool flag(const std::int32_t& oneBased);
-  // A size, index or count that must lie in lo..hi.
+  // A size, index or count that must lie in lo..hi. A value of `opt` whose option has a fixed
+  // range (fenwix/options/ranges.h) must lie in that range too, and a refusal names the range
+  // it must lie in: the table's, where the engine's own bounds are no narrower.
   int inRange(const std::int32_t& value, std::int32_t lo, std::int32_t hi);
-  // A real that must be finite and lie in lo..hi.
+  // A real that must be finite and lie in lo..hi (and in its option's range).
   float inRange(const float& value, float lo, float hi);
-  // A real that must be finite and above 0 (a step or a scale); `fallback` otherwise.
+  // A real that must be finite and above 0 (a step or a scale), and in its option's range;
+  // `fallback` otherwise.
   float positive(const float& value, float fallback);
   // A value of `opt` in the range its setup dialog allows (fenwix/options/ranges.h), the one
   // fact the dialogs, fenwix-run and the engines share; a value without a fixed range passes.
@@ -41,7 +44,9 @@ class OptionDecoder {
 
  private:
   void refuse(const void* field, double value, opt::Range range);
-  const opt::Range* rangeAt(const void* field) const;
+  // The range a value at `field` is held to: `own`, within its option's fixed range.
+  opt::Range bounds(const void* field, opt::Range own) const;
+  float within(const float& value, const opt::Range& bounds, float fallback);
   EngineError& err_;
   const Options* opt_ = nullptr;
   bool failed_ = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "fenwix/engine/frame.h"
 #include "fenwix/formats/format.h"
@@ -15,5 +16,8 @@ namespace fw::eng {
 // open of `out`, while errno still holds its cause.
 void failOpening(RunContext& ctx, const TextOut& out, const std::filesystem::path& file, int code,
                  int context = 0);
+// The detail line of such a failure: `file` (absolute) and why it could not be opened, from
+// the writer's `failure` or else from errno.
+std::string openingFailure(platform::WriteFailure failure, const std::filesystem::path& file);
 
 }  // namespace fw::eng
