@@ -634,9 +634,13 @@ KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
     const Fate fate = fateOf(folder, dir, journal);
     // A kept folder known by what it holds is first noted where it is now, so that a kill
     // while it goes leaves nothing (an empty folder at the last) that is not proved ours.
+    const auto pending = [&] {
+      settled.unfinished = true;
+      settled.pending.push_back({dir, fate == Fate::PutBack});
+    };
     if ((fate == Fate::Drop || fate == Fate::PutBack) && !platform::IsNotedOwn(dir) &&
         platform::NoteOwn(dir) != 0) {
-      settled.unfinished = true;
+      pending();
       continue;
     }
     switch (fate) {
@@ -644,7 +648,7 @@ KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
         break;
       case Fate::Drop:
         settled.committed = true;
-        if (!drop(dir, journal->entries, kJournalDone)) settled.unfinished = true;
+        if (!drop(dir, journal->entries, kJournalDone)) pending();
         break;
       case Fate::PutBack: {
         settled.restored = true;
@@ -652,7 +656,7 @@ KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
         lost.dir = dir;
         if (!putBack(folder, dir, journal->entries, &settled.aside, lost) ||
             !drop(dir, journal->entries, kJournal, lost.replaced)) {
-          settled.unfinished = true;
+          pending();
         } else if (!lost.names.empty() || !lost.replaced.empty()) {
           lost.folderStays = folderStays(dir);
           settled.lost.push_back(std::move(lost));
@@ -662,7 +666,7 @@ KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
       case Fate::Unstarted:
         if (platform::RemoveFile(dir / kJournalNew) != 0 ||
             platform::RemoveFile(dir / kRecord) != 0 || !dropFolder(dir))
-          settled.unfinished = true;
+          pending();
         break;
       case Fate::Left:
         settled.left.push_back(dir);

@@ -102,6 +102,14 @@ void addLost(std::string& text, const std::vector<KeptOutputs::Lost>& lost) {
   }
 }
 
+// The kept folders a settle could not finish, as the messages name them.
+std::vector<msg::KeptFolderState> pendingFolders(const KeptOutputs::Settled& settled) {
+  std::vector<msg::KeptFolderState> kept;
+  for (const KeptOutputs::Settled::Pending& p : settled.pending)
+    kept.push_back({p.dir.string(), p.putBack, KeptOutputs::heldIn(p.dir)});
+  return kept;
+}
+
 // What a settle that put sets back says of them first: that the last set is back, or (where
 // none of a set came back, each file lost or replaced) no more than where the interrupted
 // run's report was set aside.
@@ -123,7 +131,7 @@ std::string settleInterruptedRun(const fs::path& folder) {
   const KeptOutputs::Settled settled = removeLeftovers(folder);
   std::string text;
   if (settled.unfinished)
-    text = msg::InterruptedRunNotYetBack(folder.string());
+    text = msg::InterruptedRunNotYetBack(folder.string(), pendingFolders(settled));
   else if (settled.restored)
     text = undoneText(settled);
   addLost(text, settled.lost);
@@ -474,7 +482,10 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   const bool committed = evidence && stressCopied && kept.commit(why);
   const bool restored = committed || kept.restore(&aside);
   const bool keptBefore = !committed && restored && reportBefore.present;
-  std::string notBack = restored ? std::string() : msg::KeptNotYetBack(startIn_.string());
+  std::string notBack =
+      restored ? std::string()
+               : msg::KeptNotYetBack(startIn_.string(),
+                                     {kept.dir().string(), true, KeptOutputs::heldIn(kept.dir())});
   addLost(notBack, {kept.lost()});
   // The report this failed run wrote, for the Result window: set aside where the report
   // before came back, in place where there was none.
@@ -555,7 +566,7 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
   // finished stops this run, so that no second set is ever kept beside it.
   const KeptOutputs::Settled settled = removeLeftovers(startIn_);
   if (settled.unfinished) {
-    out.message = msg::InterruptedRunStays(startIn_.string());
+    out.message = msg::InterruptedRunStays(startIn_.string(), pendingFolders(settled));
     host_.showError(out.message);
     return false;
   }

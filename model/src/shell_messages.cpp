@@ -145,23 +145,73 @@ std::string KeptFolderLeft(std::string_view dir, const std::vector<std::string>&
          list + "): take back what you need, then remove that folder.";
 }
 
-std::string InterruptedRunStays(std::string_view folder) {
-  return "The files of an interrupted analysis in " + std::string(folder) +
-         " could not all be put back (the hidden folder .fenwix5-kept.* holds them).\r"
-         "The analysis was not run. Free room on the disk, or make the folder writable, and "
-         "run the analysis again: it puts them back first.";
+namespace {
+
+std::string heldList(const std::vector<std::string>& held) {
+  std::string list;
+  for (const std::string& n : held) list += (list.empty() ? "" : ", ") + n;
+  return list;
 }
 
-std::string InterruptedRunNotYetBack(std::string_view folder) {
-  return "The files of an interrupted analysis in " + std::string(folder) +
-         " could not all be put back now (the hidden folder .fenwix5-kept.* holds them); the "
-         "next analysis in this folder puts them back first.";
+// Each kept folder a step failed on, said as what it holds.
+std::string pendingText(std::string_view folder, const std::vector<KeptFolderState>& kept) {
+  std::string text;
+  for (const KeptFolderState& k : kept) {
+    text += text.empty() ? "" : "\r";
+    if (k.putBack && !k.held.empty())
+      text += "The files of an interrupted analysis in " + std::string(folder) +
+              " could not all be put back: the hidden folder " + k.dir + " holds them (" +
+              heldList(k.held) + ").";
+    else if (k.putBack)
+      text += "The files of an interrupted analysis in " + std::string(folder) +
+              " could not be put back: they are gone from the hidden folder " + k.dir +
+              " that kept them, which holds only the program's record of them (another "
+              "program removed them).";
+    else
+      text +=
+          "The hidden folder " + k.dir + " of an interrupted analysis in " + std::string(folder) +
+          " could not be removed" +
+          (k.held.empty() ? std::string(": it holds only the program's record of files now gone.")
+                          : "; the analysis's own results are in place, and it holds the "
+                            "files from before them (" +
+                                heldList(k.held) + ").");
+  }
+  return text;
 }
 
-std::string KeptNotYetBack(std::string_view folder) {
-  return "The report of the run before and its files could not all be put back now; they are "
-         "kept in the hidden folder .fenwix5-kept.* of " +
-         std::string(folder) + ", and the next analysis there puts them back first.";
+// What the next run does first with them.
+std::string nextRunDoes(const std::vector<KeptFolderState>& kept) {
+  for (const KeptFolderState& k : kept)
+    if (k.putBack && !k.held.empty()) return "puts them back first.";
+  return "finishes this first.";
+}
+
+}  // namespace
+
+std::string InterruptedRunStays(std::string_view folder, const std::vector<KeptFolderState>& kept) {
+  return pendingText(folder, kept) +
+         "\rThe analysis was not run. Free room on the disk, or make the folder writable, and "
+         "run the analysis again: it " +
+         nextRunDoes(kept);
+}
+
+std::string InterruptedRunNotYetBack(std::string_view folder,
+                                     const std::vector<KeptFolderState>& kept) {
+  return pendingText(folder, kept) + "\rThe next analysis in this folder " + nextRunDoes(kept);
+}
+
+std::string KeptNotYetBack(std::string_view folder, const KeptFolderState& kept) {
+  if (kept.held.empty())
+    return "The report of the run before and its files could not be put back: they are gone "
+           "from the hidden folder " +
+           kept.dir +
+           " that kept them, which holds only the program's record of them (another program "
+           "removed them); the next analysis in " +
+           std::string(folder) + " removes that folder.";
+  return "The report of the run before and its files could not all be put back now: the "
+         "hidden folder " +
+         kept.dir + " holds them (" + heldList(kept.held) + "), and the next analysis in " +
+         std::string(folder) + " puts them back first.";
 }
 
 std::string KeptFilesLost(const std::vector<std::string>& names, std::string_view dir,
@@ -244,14 +294,18 @@ std::string FolderPathTooLong(std::string_view folder, std::size_t longest, std:
 }
 
 std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,
-                             std::string_view notDone) {
-  // Every run writes its files there: a folder the user may not write takes none of them.
-  const bool refused = errorNumber == EACCES || errorNumber == EPERM || errorNumber == EROFS;
+                             std::string_view notDone, std::string_view lockFile) {
+  // Every run writes its files there: a folder the user may not write takes none of them, and
+  // a disk mounted read-only is no folder the user can make writable.
+  const bool refused = errorNumber == EACCES || errorNumber == EPERM;
   return "Could not lock the working folder\r" + std::string(folder) + "\r(its lock file " +
-         files::kRunLock + ": " + std::string(why) + ")\r" +
+         std::string(lockFile) + ": " + std::string(why) + ")\r" +
          (refused ? "The working folder must be writable: make it writable, or choose a "
                     "working folder you can write to.\r"
                   : "") +
+         (errorNumber == EROFS ? "The disk that holds the working folder is read-only: choose a "
+                                 "working folder on a disk you can write to.\r"
+                               : "") +
          // A folder deep in a copied backup: the names of the run's files beside it do not fit.
          (errorNumber == ENAMETOOLONG ? "The path of the working folder is too long for the "
                                         "files an analysis writes there: choose a working "

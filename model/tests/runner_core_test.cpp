@@ -2,6 +2,8 @@
 // what it reports after one, and its messages when a library cannot be used.
 #include "fenwix/model/runner_core.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +181,11 @@ TEST_F(RunnerTest, AnUnlockableFolderSaysWhyItCannotBeUsed) {
                        "working folder you can write to.\r") +
            notDone;
   };
+  const std::string readOnlyDisk =
+      "Could not lock the working folder\r" + folder +
+      "\r(its lock file .fenwix5-run.lock: " + std::generic_category().message(EROFS) +
+      ")\rThe disk that holds the working folder is read-only: choose a working folder on a disk "
+      "you can write to.\rNot done.";
   RunRequest req;
   req.name = "RUNOK";
   if (::geteuid() != 0) {  // permissions do not bind root
@@ -196,7 +203,7 @@ TEST_F(RunnerTest, AnUnlockableFolderSaysWhyItCannotBeUsed) {
             std::vector<std::string>{refusal(EISDIR, "The analysis was not run.", true)});
   EXPECT_EQ(
       msg::CannotLockFolder(folder, std::generic_category().message(EROFS), EROFS, "Not done."),
-      refusal(EROFS, "Not done.", false));
+      readOnlyDisk);
 }
 
 // The longest name a run makes beside its folder's path is checked before anything runs: the
@@ -544,6 +551,121 @@ TEST_F(RunnerTest, AKeptSetChangedFromOutsideIsNeverPutBackAsSomethingElse) {
       EXPECT_EQ(settleInterruptedRun(folder.path()), "");
     }
   }
+}
+
+// A kept set that a disk refusing every change keeps from being finished is named by what its
+// hidden folder holds: the kept files listed, or said gone where another program removed them
+// all; never a folder pointed to for files it does not hold. The recovery at the program's start
+// says so, a run is refused with the same, and a run that fails with its own set kept aside
+// says the same of it.
+TEST_F(RunnerTest, AKeptSetThatCannotBeFinishedIsNamedByWhatItsFolderHolds) {
+  fwtest::TempDir hookDir;
+  fwtest::writeFile(hookDir / "faults", std::string(sizeof(fw::platform::FaultRecord), '\0'));
+  const int fd = ::open((hookDir / "faults").c_str(), O_RDWR | O_CLOEXEC);
+  auto* hook = static_cast<fw::platform::FaultRecord*>(::mmap(
+      nullptr, sizeof(fw::platform::FaultRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  ::close(fd);
+  ASSERT_NE(hook, MAP_FAILED);
+  const fwtest::ScopedEnv faults{{fw::platform::kFaultVariable, (hookDir / "faults").c_str()}};
+  // A read-only disk from the next file step on (0: the disk writable again).
+  const auto readOnly = [hook](bool on) {
+    hook->failAt = 0;
+    hook->steps = 0;
+    hook->error = EROFS;
+    hook->sticky = 1;
+    hook->failAt = on ? 1 : 0;
+  };
+  const std::string there =
+      "could not all be put back: the hidden folder @ holds them (GRAPHCOL.GPH, GRAPHROW.GPH, "
+      "RESULT.TXT)";
+  const std::string gone =
+      "could not be put back: they are gone from the hidden folder @ that kept them, which holds "
+      "only the program's record of them (another program removed them)";
+  struct Case {
+    const char* name;
+    bool removeAll;     // another program removed every kept file after the kill
+    std::string said;   // the settle's message, `#` standing for the folder, `@` the hidden one
+    std::string start;  // what a run refused says first
+  };
+  const Case cases[] = {
+      {"TheKeptFilesThere", false,
+       "The files of an interrupted analysis in # " + there +
+           ".\rThe next analysis in this folder puts them back first.",
+       "The files of an interrupted analysis in # " + there +
+           ".\rThe analysis was not run. Free room on the disk, or make the folder writable, and "
+           "run the analysis again: it puts them back first."},
+      {"EveryKeptFileRemoved", true,
+       "The files of an interrupted analysis in # " + gone +
+           ".\rThe next analysis in this folder finishes this first.",
+       "The files of an interrupted analysis in # " + gone +
+           ".\rThe analysis was not run. Free room on the disk, or make the folder writable, and "
+           "run the analysis again: it finishes this first."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fwtest::TempDir folder;
+    fwtest::writeFile(folder / fw::files::kResult, "the last report\r\n");
+    fwtest::writeFile(folder / fw::files::kGraphRow, "rows\r\n");
+    fwtest::writeFile(folder / fw::files::kGraphCol, "cols\r\n");
+    fs::path keptDir;
+    {
+      KeptOutputs kept(folder.path());
+      std::string why;
+      ASSERT_TRUE(kept.hold({fw::files::kGraphRow, fw::files::kGraphCol}, why)) << why;
+      for (const auto& e : fs::directory_iterator(folder.path()))
+        if (KeptOutputs::isKeptFolderName(e.path().filename().string())) keptDir = e.path();
+    }  // killed here: the set stays kept
+    ASSERT_FALSE(keptDir.empty());
+    if (c.removeAll)
+      for (const char* n : {fw::files::kResult, fw::files::kGraphRow, fw::files::kGraphCol})
+        fs::remove(keptDir / n);
+    const auto named = [&](std::string text) {
+      for (const auto& [mark, path] : {std::pair{'@', keptDir}, std::pair{'#', folder.path()}})
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+          text.replace(at, 1, path.string());
+      return text;
+    };
+    readOnly(true);
+    EXPECT_EQ(settleInterruptedRun(folder.path()), named(c.said));
+    RunRequest req;
+    req.name = "RUNOK";
+    req.mainMatrix = data / "main.wk1";
+    host.errors.clear();
+    RunOutcome out = EngineRunner(prog.path(), folder.path(), host).run(req);
+    EXPECT_NE(out.stage, RunStage::Succeeded);
+    ASSERT_EQ(host.errors.size(), 1u);
+    EXPECT_EQ(host.errors[0], named(c.start));
+    out.folderLock.reset();
+    readOnly(false);
+    settleInterruptedRun(folder.path());
+    EXPECT_FALSE(fs::exists(keptDir));
+  }
+
+  // A run whose engine failed, its set kept aside, and the disk refusing to put it back.
+  fwtest::writeFile(work / fw::files::kResult, "the last report\r\n");
+  RunRequest req;
+  req.name = "RUNERR";
+  req.mainMatrix = data / "main.wk1";
+  host.errors.clear();
+  host.duringRun = [&] { readOnly(true); };
+  RunOutcome out = runner().run(req);
+  host.duringRun = nullptr;
+  readOnly(false);
+  out.folderLock.reset();
+  ASSERT_FALSE(host.errors.empty());
+  fs::path keptDir;
+  for (const auto& e : fs::directory_iterator(work.path()))
+    if (KeptOutputs::isKeptFolderName(e.path().filename().string())) keptDir = e.path();
+  ASSERT_FALSE(keptDir.empty()) << host.errors[0];
+  EXPECT_NE(host.errors[0].find("The report of the run before and its files could not all be put "
+                                "back now: the hidden folder " +
+                                keptDir.string() +
+                                " holds them (RESULT.TXT), and the next "
+                                "analysis in " +
+                                work.path().string() + " puts them back first."),
+            std::string::npos)
+      << host.errors[0];
+  ::munmap(hook, sizeof(fw::platform::FaultRecord));
 }
 
 // On a disk that ignores letter case (FAT, exFAT) a file of the user's named Result.txt is the

@@ -457,8 +457,11 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 1;
   }
   if (!program) {
-    err << "could not lock the working folder " << c.startIn.string() << " (its lock file "
-        << files::kProgramLock << ": " << program.error() << ")\n";
+    std::string says =
+        model::msg::CannotLockFolder(c.startIn.string(), program.error(), program.errorNumber(),
+                                     "The analysis was not run.", files::kProgramLock);
+    std::replace(says.begin(), says.end(), '\r', '\n');
+    err << says << "\n";
     return 1;
   }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -759,6 +760,25 @@ TEST(FenwixRun, TwoRunsStartedAtOnceNeverSayTheLockFileWasRemoved) {
     EXPECT_FALSE(fs::exists(work / fw::files::kProgramLock));
   }
   std::cout << refused << " of 60 runs refused\n";
+}
+
+// A working folder on a disk mounted read-only is refused as one before anything runs, naming
+// the lock file that could not be made there.
+TEST(FenwixRun, AFolderOnAReadOnlyDiskIsRefusedAsOne) {
+  fwtest::TempDir base;
+  const fs::path at = base / "disk";
+  fwtest::SmallDisk disk(at);
+  if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
+  if (::mount("tmpfs", at.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+    GTEST_SKIP() << "the small disk cannot be made read-only here";
+  const ToolRun r = tool({"--start-in", at.string(), "TESTENG"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "Could not lock the working folder\n" + at.string() +
+                       "\n(its lock file .fenwix5-program.lock: " +
+                       std::generic_category().message(EROFS) +
+                       ")\nThe disk that holds the working folder is read-only: choose a working "
+                       "folder on a disk you can write to.\nThe analysis was not run.\n");
+  EXPECT_TRUE(fs::is_empty(at));
 }
 
 TEST(FenwixRun, TheFolderIsFreeAfterSuccessCancelAndAMissingEngine) {

@@ -222,7 +222,11 @@ TEST(FenwixRunWrittenNames, TheRunsThatWroteOverTheUsersFilesAreRefused) {
     }
     std::vector<std::string> s = calib;
     s.push_back(flag + "=1");
-    cases.push_back({"PLACER", s, key, key + " names no file"});
+    cases.push_back({"PLACER", s, key,
+                     key + " names no file, but " + flag +
+                         "=1 asks for it to be written.\nThe analysis was not run: name the "
+                         "file with " +
+                         key + ", or switch it off.\n"});
   }
   for (const std::string& f : {(data / "plots.csv").string(), main})
     cases.push_back({"PORTER",
@@ -238,6 +242,10 @@ TEST(FenwixRunWrittenNames, TheRunsThatWroteOverTheUsersFilesAreRefused) {
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.err.find(c.key), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.names), std::string::npos) << r.err;
+    // A file switched on with no name is refused by that alone, in full.
+    if (c.names.ends_with("switch it off.\n")) {
+      EXPECT_EQ(r.err, c.names);
+    }
     EXPECT_EQ(folderBytes(data.path()), dataBefore);
     EXPECT_EQ(folderBytes(work.path()), workBefore);
   }
@@ -260,12 +268,10 @@ TEST(FenwixRunWrittenNames, ATransformationOfTheListedItemsNeedsChoose) {
     const NamesRun r = runNames({"--start-in", work.path().string(), "--main", dune.string(),
                                  "--set", "TransOption=" + std::to_string(op), "MODIFY"});
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("TransOption=" + std::to_string(op) +
-                         " works on the rows or columns "
-                         "listed"),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("--choose NAME"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "TransOption=" + std::to_string(op) +
+                         " works on the rows or columns listed, and none were: name each with "
+                         "--choose NAME (the columns to transform, the rows or columns to "
+                         "delete).\nThe analysis was not run.\n");
     EXPECT_TRUE(fs::is_empty(work.path()));
   }
   const NamesRun usage = runNames({});

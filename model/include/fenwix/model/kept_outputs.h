@@ -62,6 +62,8 @@ class KeptOutputs {
   // be done: the run must then not start.
   bool hold(const std::vector<std::string>& replaced, std::string& why);
   bool held() const { return !dir_.empty(); }
+  // The hidden folder of the set while it is held (a restore that failed leaves it held).
+  const std::filesystem::path& dir() const { return dir_; }
   // Files of a kept set lost from its hidden folder since it was made (a cleaner, a sync
   // tool), or found there replaced by something that is not the file kept (a folder, a file
   // with other bytes): they cannot come back, and the rest of the set did. What stands in
@@ -95,7 +97,14 @@ class KeptOutputs {
     bool restored = false;    // a set of an interrupted run was put back
     bool committed = false;   // a set whose run had ended was dropped
     bool unfinished = false;  // a journal stays: a step failed
-    std::string aside;        // where a differing RESULT.TXT was set aside
+    // The kept folders a step failed on: each with whether its set was to go back (its run
+    // was interrupted) or only to be dropped (its run's set stood, or nothing had moved).
+    struct Pending {
+      std::filesystem::path dir;
+      bool putBack = false;
+    };
+    std::vector<Pending> pending;
+    std::string aside;  // where a differing RESULT.TXT was set aside
     // Kept folders not acted on: the files of the working folder are no longer what their
     // run left (a later run, or the user, changed them), or their journal is damaged. Each
     // holds the last files before its run, for the user to take back.

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "fenwix/workfiles.h"
+
 namespace fw::model::msg {
 
 inline constexpr const char* kAppTitle = "Fenwix";
@@ -117,9 +119,11 @@ std::string OtherSpelling(std::string_view file, std::string_view ours,
 // (`longest` characters, where the system takes `most`).
 std::string FolderPathTooLong(std::string_view folder, std::size_t longest, std::size_t most,
                               std::string_view notDone = "The analysis was not run.");
-// `errorNumber` is the lock file's errno: a folder that refuses it is said to need writing.
+// `errorNumber` is the lock file's errno: a folder that refuses it is said to need writing, a
+// read-only disk is named as one. `lockFile`: the run's lock, or the program's.
 std::string CannotLockFolder(std::string_view folder, std::string_view why, int errorNumber,
-                             std::string_view notDone = "The analysis was not run.");
+                             std::string_view notDone = "The analysis was not run.",
+                             std::string_view lockFile = files::kRunLock);
 // A new matrix never saved, discarded at the save question before a run: the run has no
 // matrix to read in that window.
 inline std::string MatrixDiscardedBeforeRun(std::string_view slotName) {
@@ -160,12 +164,23 @@ std::string InterruptedRunUndone(std::string_view aside);
 // interrupted, or its journal is damaged; it holds the files from before that run.
 // `held`: what that folder holds besides the program's record of it (KeptOutputs::heldIn).
 std::string KeptFolderLeft(std::string_view dir, const std::vector<std::string>& held);
-std::string InterruptedRunStays(std::string_view folder);
+// A hidden folder of kept files that a step failed on, as a message names it: where it is,
+// whether its files were to go back (else its run's results stood and it was only to go),
+// and what it holds besides the program's record of them (KeptOutputs::heldIn).
+struct KeptFolderState {
+  std::string dir;
+  bool putBack = true;
+  std::vector<std::string> held;
+};
+// The kept folders of interrupted runs that could not be finished before a run: it does not
+// start. Each says what it holds, or that the kept files are gone.
+std::string InterruptedRunStays(std::string_view folder, const std::vector<KeptFolderState>& kept);
 // The same found when the program starts in the folder.
-std::string InterruptedRunNotYetBack(std::string_view folder);
+std::string InterruptedRunNotYetBack(std::string_view folder,
+                                     const std::vector<KeptFolderState>& kept);
 // A failed run whose last run's files could not all be put back now (the disk refused it):
-// the next run in the folder puts them back first.
-std::string KeptNotYetBack(std::string_view folder);
+// the next run in the folder puts them back first; or they are gone from their folder.
+std::string KeptNotYetBack(std::string_view folder, const KeptFolderState& kept);
 // Files of the run before that could not be put back: lost from the hidden folder `dir` that
 // kept them since it was made (`names`), or found there replaced by something else (`replaced`:
 // each name with what was found, "a folder", ...), which stays there with the folder. The
