@@ -45,7 +45,10 @@ using Files = std::map<std::string, std::string>;
 using fw::platform::FaultRecord;
 
 // The fault hook's record, shared with the engines' copies of the file layer and with
-// forked children through a file mapped by all of them.
+// forked children through a file mapped by all of them. The hook keeps a record of the
+// program's own files for itself: a run sweeps the stale notes of that record, and notes of
+// other processes there (other tests, other runs) would change the number of steps a run takes
+// between its counting and its faults.
 class FaultHook {
  public:
   FaultHook() {
@@ -73,7 +76,8 @@ class FaultHook {
   std::uint64_t steps() const { return __atomic_load_n(&record_->steps, __ATOMIC_SEQ_CST); }
 
  private:
-  fwtest::TempDir dir_;
+  fwtest::TempDir dir_, state_;
+  fwtest::ScopedEnv ownRecord_{{"XDG_STATE_HOME", state_.path().c_str()}};
   fs::path path_;
   FaultRecord* record_ = nullptr;
 };
@@ -397,7 +401,7 @@ void everyFileStep(const std::vector<Case>& cases) {
       const bool keptSaid =
           told.find("still holds the report of the run before") != std::string::npos ||
           told.find("The analysis was not run") != std::string::npos ||
-          told.find("the next analysis there puts them back") != std::string::npos;
+          told.find("puts them back first") != std::string::npos;
       // A full disk is named as one, whichever step met it and whatever it stopped.
       if ((error == ENOSPC || error == EDQUOT) && stage != fw::model::RunStage::Succeeded) {
         EXPECT_TRUE(namesAFullDisk(told)) << std::strerror(error) << step << ": " << told;
@@ -428,13 +432,14 @@ TEST(EngineFaults, EveryFileStepOnADiskWithoutLinksOrMarksLeavesOneWholeSet) {
 }
 
 // A disk really full, out of files (inodes) or of room, at every amount left from none to
-// what a run needs, for NMS and for DCA's two engines: every run the disk stops names the
-// full disk and the file it stopped at, and each note stands on a line of its own.
+// what a run needs, for every run of the cases above (PCA, NMS, DCA's and TWINSPAN's two
+// engines, a transformation): every run the disk stops names the full disk and the file it
+// stopped at, and each note stands on a line of its own.
 TEST(EngineFaults, ARealFullDiskIsNamedWithTheFileItStopped) {
   ::setenv("FW_TEST_CLOCK", "2026-01-02 03:04:05", 1);
   ::setenv("FW_THREADS", "1", 1);
   constexpr unsigned kMostSteps = 120;  // a run needs fewer files and 4 KiB blocks than this
-  for (const Case& c : {allCases()[1], allCases()[2]}) {
+  for (const Case& c : allCases()) {
     for (const bool files : {true, false}) {
       SCOPED_TRACE(std::string(c.engine) + (files ? ", out of files" : ", out of room"));
       fwtest::EngineRun run(c.engine);
@@ -442,7 +447,10 @@ TEST(EngineFaults, ARealFullDiskIsNamedWithTheFileItStopped) {
       if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
       run.set(c.settings);
       run.request.dcara = run.options.DCARA;
+      run.request.runDivisive = run.options.DCARA == 3;
       run.request.expectGraphFiles = fw::model::writesGraphFiles(run.request);
+      if (std::string(c.engine) == "MODIFY")
+        run.request.selection = std::vector<std::string>{"Sp1", "Sp2", "Sp3", "Sp4", "Sp5"};
       run.main(fwtest::smallGroupedMatrix());
       ASSERT_TRUE(run.run()) << run.told();
       run.dropOutcome();
