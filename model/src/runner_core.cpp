@@ -117,7 +117,10 @@ std::string undoneText(const KeptOutputs::Settled& settled) {
   for (const KeptOutputs::Lost& l : settled.lost)
     if (!l.restBack)
       return settled.aside.empty() ? std::string() : msg::UnfinishedReportAside(settled.aside);
-  return msg::InterruptedRunUndone(settled.aside);
+  bool partly = false;
+  for (const KeptOutputs::Lost& l : settled.lost)
+    partly = partly || !l.names.empty() || !l.replaced.empty();
+  return msg::InterruptedRunUndone(settled.aside, partly);
 }
 
 }  // namespace

@@ -119,10 +119,11 @@ std::string AddInWroteNoResults(std::string_view module, bool program, int statu
          "TEMP2.CSV).";
 }
 
-std::string InterruptedRunUndone(std::string_view aside) {
+std::string InterruptedRunUndone(std::string_view aside, bool partly) {
   std::string text =
       "The last analysis in this folder was interrupted before its results were all in place: "
-      "RESULT.TXT and its files are again those of the run before it.";
+      "RESULT.TXT and its files are again those of the run before it" +
+      std::string(partly ? ", but for those named below." : ".");
   if (!aside.empty())
     text += "\rThe RESULT.TXT found in their place is kept as " + std::string(aside) + ".";
   return text;

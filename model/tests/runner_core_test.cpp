@@ -375,7 +375,7 @@ TEST_F(RunnerTest, AKeptSetThatLostAFileComesBackAsFarAsItGoesAndTheFolderWorks)
     host.errors.clear();
     if (atStart) {
       const std::string said = settleInterruptedRun(folder.path());
-      EXPECT_EQ(said, msg::InterruptedRunUndone("") + "\r" + lost);
+      EXPECT_EQ(said, msg::InterruptedRunUndone("", true) + "\r" + lost);
       EXPECT_EQ(fwtest::readFile(folder / fw::files::kResult), last.at(fw::files::kResult));
       EXPECT_EQ(fwtest::readFile(folder / fw::files::kGraphCol), last.at(fw::files::kGraphCol));
       EXPECT_FALSE(fs::exists(folder / fw::files::kGraphRow));
@@ -388,9 +388,9 @@ TEST_F(RunnerTest, AKeptSetThatLostAFileComesBackAsFarAsItGoesAndTheFolderWorks)
     req.mainMatrix = data / "main.wk1";
     RunOutcome out = EngineRunner(prog.path(), folder.path(), host).run(req);
     EXPECT_EQ(out.stage, RunStage::Succeeded) << out.message;
-    EXPECT_EQ(host.errors,
-              atStart ? std::vector<std::string>{}
-                      : std::vector<std::string>{msg::InterruptedRunUndone("") + "\r" + lost});
+    EXPECT_EQ(host.errors, atStart ? std::vector<std::string>{}
+                                   : std::vector<std::string>{msg::InterruptedRunUndone("", true) +
+                                                              "\r" + lost});
     EXPECT_FALSE(fs::exists(keptDir));
     out.folderLock.reset();  // the run's lock goes with its outcome
     const RunOutcome again = EngineRunner(prog.path(), folder.path(), host).run(req);
@@ -431,19 +431,20 @@ TEST_F(RunnerTest, AKeptSetChangedFromOutsideIsNeverPutBackAsSomethingElse) {
        false,
        folderThere,
        false,
-       msg::InterruptedRunUndone("") +
-           "\rOf the files of the run before, GRAPHROW.GPH was found replaced by a folder in the "
-           "hidden folder @ that kept it (put there by another program: not the file kept "
-           "there) and could not be put back; the rest of them are back in place. What was "
-           "found in the hidden folder was left there as it is, with the folder: look at it, "
-           "and remove the folder once you no longer need it.",
+       "The last analysis in this folder was interrupted before its results were all in place: "
+       "RESULT.TXT and its files are again those of the run before it, but for those named below."
+       "\rOf the files of the run before, GRAPHROW.GPH was found replaced by a folder in the "
+       "hidden folder @ that kept it (put there by another program: not the file kept "
+       "there) and could not be put back; the rest of them are back in place. What was "
+       "found in the hidden folder was left there as it is, with the folder: look at it, "
+       "and remove the folder once you no longer need it.",
        {{fw::files::kResult, last}, {fw::files::kGraphRow, ""}, {fw::files::kGraphCol, "cols\r\n"}},
        {{"GRAPHROW.GPH/mine.txt", "someone's\r\n"}}},
       {"OtherBytesInPlaceOfAKeptFile",
        false,
        [](const fs::path& kept) { fwtest::writeFile(kept / fw::files::kGraphCol, "synced\r\n"); },
        false,
-       msg::InterruptedRunUndone("") +
+       msg::InterruptedRunUndone("", true) +
            "\rOf the files of the run before, GRAPHCOL.GPH was found replaced by a file with "
            "other contents in the hidden folder @ that kept it (put there by another program: "
            "not the file kept there) and could not be put back; the rest of them are back in "

@@ -158,7 +158,8 @@ std::string NoReport(bool diskFull, std::string_view folder);
 std::string AddInWroteNoResults(std::string_view module, bool program, int status);
 // What the run found of a run before it that was interrupted (killed), and did with it;
 // `aside` is where a RESULT.TXT that differed from the kept report was set aside.
-std::string InterruptedRunUndone(std::string_view aside);
+// `partly`: files of the run before were lost or replaced, and the lines after this name them.
+std::string InterruptedRunUndone(std::string_view aside, bool partly = false);
 // The same when its files could not all be put back.
 // A kept folder `dir` not acted on: the working folder changed since its run was
 // interrupted, or its journal is damaged; it holds the files from before that run.
