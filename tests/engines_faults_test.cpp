@@ -477,6 +477,14 @@ TEST(EngineFaults, ARealFullDiskIsNamedWithTheFileItStopped) {
             << "no file named" << at << ": " << told;
         // The matrix is whole: no failed write is told as a failed read.
         EXPECT_EQ(told.find("Error reading"), std::string::npos) << at << ": " << told;
+        // A file that goes with a report is never called a temporary file.
+        if (const std::size_t temp = told.find("Error writing temporary file.\n");
+            temp != std::string::npos) {
+          const std::string line = told.substr(temp, told.find('\n', temp + 31) - temp);
+          for (const std::string& companion : fw::allReportCompanions()) {
+            EXPECT_EQ(line.find("/" + companion + ":"), std::string::npos) << at << ": " << told;
+          }
+        }
         const std::size_t kept = told.find(fw::model::msg::kReportKept);
         if (kept != std::string::npos) {
           EXPECT_TRUE(kept == 0 || told[kept - 1] == '\n') << at << ": " << told;

@@ -33,6 +33,7 @@
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wascores.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/formats/text.h"
@@ -127,6 +128,11 @@ void Scaler::failWrite(const eng::TextOut& file) { failWrite(file.failure()); }
 
 void Scaler::failWrite(const platform::WriteFailure& why) {
   ctx_.fail(kErrWriteTemp);
+  // A file that goes with the report (the log of the runs, a configuration, the stress file)
+  // is no temporary file: the line naming it and why says all.
+  const std::vector<std::string>& companions = allReportCompanions();
+  ctx_.err.contextOnly = std::find(companions.begin(), companions.end(),
+                                   why.file.filename().string()) != companions.end();
   platform::WriteFailure named = why;
   std::error_code ec;
   named.file = std::filesystem::absolute(named.file, ec);

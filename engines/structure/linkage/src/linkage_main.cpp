@@ -278,8 +278,13 @@ bool Linkage::cluster(UpperTriangle d, Matrix& m, const std::vector<double>& tot
     style.wide = s_.wide;
     style.doubleSpaced = s_.doubleSpaced;
     style.logScale = s_.logScale;
-    if (!writeTextDendrogram(out, files::kPictTmp, fusions, order, m.rowname, style))
-      return fail(kErrOpenOutput);
+    fw::platform::WriteFailure why;
+    if (!writeTextDendrogram(out, files::kPictTmp, fusions, order, m.rowname, style, &why)) {
+      std::string detail = openingFailure(why, files::kPictTmp);
+      fail(kErrOpenOutput);
+      ctx_.err.detail = std::move(detail);
+      return false;
+    }
   }
   return written();
 }

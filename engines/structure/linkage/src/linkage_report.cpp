@@ -198,12 +198,17 @@ std::vector<int> fusionColumns(const std::vector<float>& levels, float lo, float
 
 bool writeTextDendrogram(TextOut& out, const std::filesystem::path& scratch,
                          const std::vector<Fusion>& fusions, const std::vector<int>& order,
-                         const std::vector<std::string>& names, const TextDendrogramStyle& style) {
+                         const std::vector<std::string>& names, const TextDendrogramStyle& style,
+                         platform::WriteFailure* failed) {
   // 1. Width, spacing and the scratch file of the right half.
   const int w = style.wide ? kWide : kNarrow;
   const int step = style.doubleSpaced ? 2 : 1;
   TextOut pict;
-  if (style.wide && !pict.open(scratch)) return false;
+  const auto refused = [&] {
+    if (failed) *failed = pict.failure();
+    return false;
+  };
+  if (style.wide && !pict.open(scratch)) return refused();
 
   // 2. The leaves' lines.
   const int n = static_cast<int>(order.size());
@@ -308,7 +313,7 @@ bool writeTextDendrogram(TextOut& out, const std::filesystem::path& scratch,
   if (!style.wide) return true;
 
   // 10. The right half, read back from the scratch file.
-  if (!pict.close()) return false;
+  if (!pict.close()) return refused();
   for (int k = 0; k < 8; ++k) out.line();
   fw::eng::LineReader in(scratch);
   std::string savedScale, record;

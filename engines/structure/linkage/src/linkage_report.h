@@ -49,9 +49,11 @@ struct TextDendrogramStyle {
 std::vector<int> fusionColumns(const std::vector<float>& levels, float lo, float hi, int width);
 
 // Writes the text dendrogram. `order` is the leaf order (0-based items), `names` in
-// item order. False when the scratch file cannot be opened (code 10).
+// item order. False when the scratch file cannot be opened or written (code 10), with
+// `failed` (where given) holding why.
 bool writeTextDendrogram(TextOut& out, const std::filesystem::path& scratch,
                          const std::vector<Fusion>& fusions, const std::vector<int>& order,
-                         const std::vector<std::string>& names, const TextDendrogramStyle& style);
+                         const std::vector<std::string>& names, const TextDendrogramStyle& style,
+                         platform::WriteFailure* failed = nullptr);
 
 }  // namespace fw::linkage
