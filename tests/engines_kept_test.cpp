@@ -194,11 +194,6 @@ TEST(Engines, AnOptionOutsideItsRangeIsNamedWithItsRange) {
        "NmsRandomizationRuns",
        "0",
        "a whole number from 1 to 15999"},
-      {"PERMANOVA",
-       {"PerMANOVARandomizationTest=1", "PerMANOVARandomizationRuns=99999"},
-       "PerMANOVARandomizationRuns",
-       "99999",
-       "a whole number from 1 to 15999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.engine) + " " + c.settings.back());
@@ -206,7 +201,6 @@ TEST(Engines, AnOptionOutsideItsRangeIsNamedWithItsRange) {
     run.set(seeded(c.engine));
     run.set(c.settings);
     run.main(fwtest::smallGroupedMatrix());
-    if (std::string(c.engine) == "PERMANOVA") run.second(fwtest::smallEnvironment());
     EXPECT_FALSE(run.run());
     const fw::opt::Record* rec = fw::opt::recordByKey(c.key);
     ASSERT_NE(rec, nullptr);

@@ -91,6 +91,12 @@ int OptionDecoder::inRange(const std::int32_t& value, std::int32_t lo, std::int3
   return static_cast<std::int32_t>(b.aboveLo ? b.hi : b.lo);
 }
 
+int OptionDecoder::beyondTable(const std::int32_t& value, std::int32_t lo, std::int32_t hi) {
+  if (value >= lo && value <= hi) return value;
+  refuse(&value, value, {0, opt::Number::Whole, double(lo), double(hi)});
+  return lo;
+}
+
 float OptionDecoder::inRange(const float& value, float lo, float hi) {
   return within(value, bounds(&value, {0, opt::Number::Real, lo, hi}), lo);
 }

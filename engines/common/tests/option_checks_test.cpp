@@ -155,13 +155,13 @@ TEST(OptionDecoder, ARangedOptionIsRefusedWithItsRange) {
        },
        "The option \"NmsRandomizationRuns\" is 0, outside its range: a whole number from 1 to "
        "15999."},
-      {"PERMANOVA runs 99999",
+      {"PERMANOVA runs below the engine's own range",
        [](OptionDecoder& d, Options& o) {
-         o.PerMANOVARandomizationRuns = 99999;
-         d.inRange(o.PerMANOVARandomizationRuns, 0, std::numeric_limits<std::int32_t>::max() - 1);
+         o.PerMANOVARandomizationRuns = -1;
+         d.beyondTable(o.PerMANOVARandomizationRuns, 0, 2147483646);
        },
-       "The option \"PerMANOVARandomizationRuns\" is 99999, outside its range: a whole number "
-       "from 1 to 15999."},
+       "The option \"PerMANOVARandomizationRuns\" is -1, outside its range: a whole number "
+       "from 0 to 2147483646."},
       {"last iterations 600",
        [](OptionDecoder& d, Options& o) {
          o.NMSLastN = 600;

@@ -79,9 +79,10 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.randomTest = dec.flag(o.PerMANOVARandomizationTest);
   s.writeRatios = dec.flag(o.PerMANOVAWriteFStatistics);
   s.countDistinct = dec.flag(o.PerMANOVACountUniqueValues);
-  // R + 1 rows of ratios must stay countable.
-  s.runs = s.randomTest ? dec.inRange(o.PerMANOVARandomizationRuns, 0,
-                                      std::numeric_limits<std::int32_t>::max() - 1)
+  // R + 1 rows of ratios must stay countable; an options file written elsewhere may ask for
+  // more runs than the dialog takes.
+  s.runs = s.randomTest ? dec.beyondTable(o.PerMANOVARandomizationRuns, 0,
+                                          std::numeric_limits<std::int32_t>::max() - 1)
                         : 0;
 }
 

@@ -30,6 +30,9 @@ class OptionDecoder {
   // range (fenwix/options/ranges.h) must lie in that range too, and a refusal names the range
   // it must lie in: the table's, where the engine's own bounds are no narrower.
   int inRange(const std::int32_t& value, std::int32_t lo, std::int32_t hi);
+  // A count that the engine takes beyond its option's fixed range (the randomized runs that an
+  // options file written elsewhere asks for): held to lo..hi alone, and named with that range.
+  int beyondTable(const std::int32_t& value, std::int32_t lo, std::int32_t hi);
   // A real that must be finite and lie in lo..hi (and in its option's range).
   float inRange(const float& value, float lo, float hi);
   // A real that must be finite and above 0 (a step or a scale), and in its option's range;
