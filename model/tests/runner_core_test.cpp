@@ -62,6 +62,13 @@ class ScriptedHost : public RunnerHost {
   void setImportOptions(const std::string&, const std::string&) override {}
 };
 
+// What a cleaner or a sync tool does to the hidden folder of a kept set: every kept report
+// file removed, the program's record left.
+void removeEveryKeptFile(const fs::path& kept) {
+  for (const char* n : {fw::files::kResult, fw::files::kGraphRow, fw::files::kGraphCol})
+    fs::remove(kept / n);
+}
+
 class RunnerTest : public ::testing::Test {
  protected:
   fwtest::ChangeDir keep{std::filesystem::current_path()};  // runs make the start-in folder current
@@ -454,10 +461,7 @@ TEST_F(RunnerTest, AKeptSetChangedFromOutsideIsNeverPutBackAsSomethingElse) {
        {{"GRAPHCOL.GPH", "synced\r\n"}}},
       {"EveryKeptFileRemoved",
        true,
-       [](const fs::path& kept) {
-         for (const char* n : {fw::files::kResult, fw::files::kGraphRow, fw::files::kGraphCol})
-           fs::remove(kept / n);
-       },
+       removeEveryKeptFile,
        false,
        "The unfinished report of this run is kept as RESULT-unfinished.TXT.\rOf the files of the "
        "run before, RESULT.TXT, GRAPHROW.GPH, GRAPHCOL.GPH were missing from the hidden folder @ "
@@ -472,10 +476,7 @@ TEST_F(RunnerTest, AKeptSetChangedFromOutsideIsNeverPutBackAsSomethingElse) {
        {}},
       {"EveryKeptFileRemovedAndTheUserSavedSince",
        false,
-       [](const fs::path& kept) {
-         for (const char* n : {fw::files::kResult, fw::files::kGraphRow, fw::files::kGraphCol})
-           fs::remove(kept / n);
-       },
+       removeEveryKeptFile,
        true,
        "An analysis in this folder was interrupted, and its files have changed since (a later "
        "run, or your own changes), or its record is damaged: they were left as they are. The "
@@ -617,9 +618,7 @@ TEST_F(RunnerTest, AKeptSetThatCannotBeFinishedIsNamedByWhatItsFolderHolds) {
         if (KeptOutputs::isKeptFolderName(e.path().filename().string())) keptDir = e.path();
     }  // killed here: the set stays kept
     ASSERT_FALSE(keptDir.empty());
-    if (c.removeAll)
-      for (const char* n : {fw::files::kResult, fw::files::kGraphRow, fw::files::kGraphCol})
-        fs::remove(keptDir / n);
+    if (c.removeAll) removeEveryKeptFile(keptDir);
     const auto named = [&](std::string text) {
       for (const auto& [mark, path] : {std::pair{'@', keptDir}, std::pair{'#', folder.path()}})
         for (std::size_t at; (at = text.find(mark)) != std::string::npos;)

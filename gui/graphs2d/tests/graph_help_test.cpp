@@ -31,18 +31,10 @@ struct HelpWalk : Window {
   std::set<std::string> answered;
   std::vector<std::string> failures;
   HelpWalk() : Window(kRows, kCols) {
-    host.second = true;
-    host.secondRows = 4;
-    host.secondFile = (dir / "env.wk1").string();
-    host.printer = true;
-    host.folder = (dir / "").string();
-    host.section.AxisScaling = 0;
-    matrices.set(MatrixWhich::Main, {"sp1", "sp2"}, "QQ", {{1, 0}, {2, 1}, {0, 3}, {4, 2}});
-    matrices.set(MatrixWhich::Second, {"elev", "site"}, "QC", {{1, 1}, {3, 2}, {2, 1}, {5, 2}});
-    host.dialogScript = [this](QDialog& d) {
+    OfferEveryCommand([this](QDialog& d) {
       check(d);
       return int(QDialog::Rejected);
-    };
+    });
   }
   std::string Asked() const {
     std::string t = " (asked:";

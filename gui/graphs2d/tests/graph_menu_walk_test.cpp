@@ -23,20 +23,12 @@ namespace {
 struct MenuWindow : Window {
   std::vector<std::string> dialogs;
   MenuWindow() : Window(kRows, kCols) {
-    host.second = true;
-    host.secondRows = 4;
-    host.secondFile = (dir / "env.wk1").string();
     host.rowEntity = "Plots";
     host.colEntity = "Taxa";
-    host.printer = true;
-    host.folder = (dir / "").string();
-    host.section.AxisScaling = 0;
-    matrices.set(MatrixWhich::Main, {"sp1", "sp2"}, "QQ", {{1, 0}, {2, 1}, {0, 3}, {4, 2}});
-    matrices.set(MatrixWhich::Second, {"elev", "site"}, "QC", {{1, 1}, {3, 2}, {2, 1}, {5, 2}});
-    host.dialogScript = [this](QDialog& d) {
+    OfferEveryCommand([this](QDialog& d) {
       dialogs.push_back(d.objectName().toStdString());
       return int(QDialog::Rejected);
-    };
+    });
   }
   QAction* item(const char* name) { return child<QAction>(name); }
   // Opens the menu that holds the item, as a click on the menu bar does.

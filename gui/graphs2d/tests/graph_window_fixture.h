@@ -60,6 +60,20 @@ struct Window {
     return form->findChild<T*>(QString::fromLatin1(name));
   }
   QImage client() { return child<QWidget>("ClientArea")->grab().toImage(); }
+  // Everything a walk through the window's commands needs on hand: a second matrix of four
+  // rows beside the main one, a printer and the working folder; each dialog goes to
+  // `dialogScript`.
+  void OfferEveryCommand(std::function<int(QDialog&)> dialogScript) {
+    host.second = true;
+    host.secondRows = 4;
+    host.secondFile = (dir / "env.wk1").string();
+    host.printer = true;
+    host.folder = (dir / "").string();
+    host.section.AxisScaling = 0;
+    matrices.set(MatrixWhich::Main, {"sp1", "sp2"}, "QQ", {{1, 0}, {2, 1}, {0, 3}, {4, 2}});
+    matrices.set(MatrixWhich::Second, {"elev", "site"}, "QC", {{1, 1}, {3, 2}, {2, 1}, {5, 2}});
+    host.dialogScript = std::move(dialogScript);
+  }
 };
 
 const std::string kRows = header("NMS of gradients", 4) + pointLine("S1", {1.0, 2.0, -1.0}) +
