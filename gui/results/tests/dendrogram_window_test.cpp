@@ -27,6 +27,7 @@
 #include "fenwix/results_gui/dendrogram_graph_form.h"
 #include "fenwix/results_gui/dendrogram_options_form.h"
 #include "fenwix/results_gui/dendrogram_pages_form.h"
+#include "gui_fakes.h"
 #include "result_host.h"
 
 namespace fw::results_gui {
@@ -367,10 +368,7 @@ TEST(DendrogramWindow, F1ChoosesHelpContents) {
   ShownDendrogram w;
   w.Show();
   gui::HelpKeys keys(nullptr);
-  w.form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&w] { return QApplication::activeWindow() == w.form.get(); }));
-  QWidget* focus = QApplication::focusWidget();
-  QTest::keyClick(focus && focus->window() == w.form.get() ? focus : w.form.get(), Qt::Key_F1);
+  ASSERT_TRUE(fwgui::PressKey(*w.form, Qt::Key_F1));
   EXPECT_EQ(w.host.services.helpAsked, std::vector<int>{1});
 }
 

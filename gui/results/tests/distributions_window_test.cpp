@@ -20,6 +20,7 @@
 #include "fenwix/results_gui/distributions_selection_form.h"
 #include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/range_dialog.h"
+#include "gui_fakes.h"
 #include "result_host.h"
 
 namespace fw::results_gui {
@@ -402,11 +403,7 @@ TEST(DistributionsWindow, F1OpensTheWindowsHelpPage) {
   // Its dialogs answer F1 with their Help buttons, through the program's key for them all.
   gui::HelpKeys keys(nullptr);
   w.host.services.dialogScript = [&w](QDialog& d) {
-    d.show();
-    d.activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&d] { return QApplication::activeWindow() == &d; }));
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus && focus->window() == &d ? focus : &d, Qt::Key_F1);
+    EXPECT_TRUE(fwgui::PressKey(d, Qt::Key_F1));
     d.hide();
     return QDialog::Rejected;
   };

@@ -46,6 +46,7 @@
 #include "fenwix/view3d/animation_form.h"
 #include "fenwix/view3d/knob.h"
 #include "fenwix/view3d/preferences_form.h"
+#include "gui_fakes.h"
 
 namespace fw::view3d {
 namespace {
@@ -372,11 +373,7 @@ TEST(Gl, F1AndContentsOpenTheWindowsPageAndTheRecordersItsOwn) {
   w.host.helpAsked.clear();
   w.host.answers = {(w.dir / "help.gif").string()};
   w.host.dialogScript = [](QDialog& d) {
-    d.show();
-    d.activateWindow();
-    EXPECT_TRUE(QTest::qWaitFor([&d] { return QApplication::activeWindow() == &d; }));
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus && focus->window() == &d ? focus : &d, Qt::Key_F1);
+    EXPECT_TRUE(fwgui::PressKey(d, Qt::Key_F1));
     d.hide();
     return int(QDialog::Rejected);
   };
