@@ -15,7 +15,6 @@
 namespace fw::eng {
 
 namespace {
-constexpr int kCodeFieldWidth = 10;
 constexpr int kGroupNameWidth = 8;
 constexpr const char* kCaption = "Allocating data to groups...";
 
@@ -170,8 +169,9 @@ EngineError readExcludedGroups(int which, int capacity, std::vector<int>& codes)
   while (static_cast<int>(codes.size()) < capacity && in.next(line)) {
     ++lineNumber;
     int code = 0;
-    if (!parseIntField(fieldAt(line, 0, kCodeFieldWidth), code))
-      return unreadableLine(which, lineNumber);
+    // The whole line is the code: a code of more than ten characters (-1000000000) read
+    // from a fixed field would name another group.
+    if (!parseIntField(line, code)) return unreadableLine(which, lineNumber);
     codes.push_back(code);
   }
   if (in.failed()) return unreadableLine(which, lineNumber + 1);

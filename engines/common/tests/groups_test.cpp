@@ -149,6 +149,16 @@ TEST_F(GroupFiles, ReadExcludedGroupsLinesAndFailures) {
   ASSERT_EQ(readExcludedGroups(2, 2, codes).code, 0);
   EXPECT_EQ(codes, (std::vector<int>{3, 0})) << "the capacity bounds the codes read";
 
+  // Codes of every length are read whole, to the ends of the identifiers' range; one
+  // beyond it is no group code, and the line is named.
+  exclusions("-1000000000\r\n-2147483648\r\n   2147483647\r\n202401\r\n");
+  ASSERT_EQ(readExcludedGroups(1, 500, codes).code, 0);
+  EXPECT_EQ(codes, (std::vector<int>{-1000000000, INT32_MIN, INT32_MAX, 202401}));
+  exclusions("5\r\n-2147483649\r\n");
+  EXPECT_EQ(readExcludedGroups(1, 500, codes).code, 258);
+  EXPECT_EQ(errorFile(),
+            "Error reading GROUPS.TMP, the list of excluded groups.\r\nLine number     4\r\n");
+
   // A line that is no group code names the file and the line.
   exclusions("4\r\nfour\r\n");
   const EngineError err = readExcludedGroups(1, 500, codes);
