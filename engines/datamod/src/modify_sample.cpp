@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "fenwix/engine/group_codes.h"
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/wkmatrix.h"
@@ -33,16 +34,22 @@ struct Stratum {
 // GRPREPORT: the group table; `counts` replaces the sizes after the drawing.
 void groupReport(fw::eng::TextOut& out, const std::string& name, const std::vector<Stratum>& g,
                  bool counts) {
+  // The identifiers in I10, or wider for the whole table where one needs more.
+  std::vector<int> ids;
+  for (const Stratum& st : g) ids.push_back(st.id);
+  const int idColumns = fw::eng::codeColumnsApart(ids, 10);
+  const std::string format = "(I5,I" + std::to_string(idColumns) + ",I14,4X,G14.6)";
   out.line();
   out.line("Groups defined by " + name);
-  out.line("Group   Identifier    N of items  Sampling p");
+  out.line("Group" + std::string(static_cast<std::size_t>(idColumns - 10), ' ') +
+           "   Identifier    N of items  Sampling p");
   std::int64_t total = 0;
   for (std::size_t k = 0; k < g.size(); ++k) {
     const int n = counts ? g[k].count : g[k].size;
     total += n;
-    out.write("(I5,I10,I14,4X,G14.6)", {static_cast<int>(k + 1), g[k].id, n, g[k].p});
+    out.write(format, {static_cast<int>(k + 1), g[k].id, n, g[k].p});
   }
-  out.write("('Total',10X,I14)", {total});
+  out.write("('Total'," + std::to_string(idColumns) + "X,I14)", {total});
 }
 
 bool outOfBounds(Pass& ps, int number, int item) {

@@ -39,6 +39,7 @@ struct Run {
   Matrix x;
   GroupAllocation groups, blocks;
   std::vector<int> excluded;
+  PairwiseColumns pairColumns;
 };
 
 void readSettings(RunContext& ctx, Settings& s) {
@@ -145,8 +146,8 @@ bool test(Run& r, bool pairwise) {
   if (!r.ctx.update("Calculating MRPP statistic.")) return false;
   const MrbpResult res = mrbpStatistic(table, r.s.exponent);
   if (pairwise) {
-    r.ctx.result.line(
-        pairwiseLine(r.groups.id[0], r.groups.id[1], res.t, res.a, res.p, true, res.hasP));
+    r.ctx.result.line(pairwiseLine(r.pairColumns, r.groups.id[0], r.groups.id[1], res.t, res.a,
+                                   res.p, true, res.hasP));
   } else {
     writeOverallBlock(r, items, res, scaled);
   }
@@ -228,7 +229,7 @@ bool formGroups(Run& r, const std::vector<float>& values) {
 }
 
 void blocked(RunContext& ctx) {
-  Run r{ctx, {}, {}, {}, {}, {}};
+  Run r{ctx, {}, {}, {}, {}, {}, {}};
   if (!ctx.readOptions([&r](RunContext& c) { readSettings(c, r.s); })) return;
   if (!ctx.openResult()) return;
   ctx.scratch(fw::files::kTempFil);

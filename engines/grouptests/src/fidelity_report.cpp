@@ -25,29 +25,32 @@ int rounded(float v) { return static_cast<int>(std::lround(v)); }
 
 // IVTABLE: one table of G values per non-empty column, with each column's mean
 // and maximum and the group averages (empty columns count as zeros in them). A group's
-// column is five wide, wider where its code needs more; MaxGrp is seven wide, wider
-// where a code needs more.
+// column is five wide, wider where its code needs more, and keeps a blank before the
+// code; MaxGrp is seven wide, wider where a code needs more, and the group columns of the
+// heading move right with it.
 void ivTable(TextOut& out, const std::vector<int>& ids, const std::vector<int>& sizes,
              const Matrix& x, const std::vector<bool>& empty, const std::vector<float>& table) {
   const int groups = static_cast<int>(ids.size());
   std::vector<int> width(static_cast<std::size_t>(groups));
   int maxGrpWidth = 7;
   for (int g = 0; g < groups; ++g) {
-    width[g] = codeWidth(ids[g], 5);
-    maxGrpWidth = std::max(maxGrpWidth, codeWidth(ids[g], 7));
+    width[g] = std::max(5, codeWidth(ids[g], 0));
+    maxGrpWidth = std::max(maxGrpWidth, codeWidth(ids[g], 0));
   }
-  out.line(std::string(32, ' ') + "Group");
-  std::string seq = "                    Sequence:", id = "                  Identifier:",
-              count = "             Number of items:";
+  const std::string widened(static_cast<std::size_t>(maxGrpWidth - 7), ' ');
+  out.line(std::string(32, ' ') + widened + "Group");
+  std::string seq = "                    Sequence:" + widened,
+              id = "                  Identifier:" + widened,
+              count = "             Number of items:" + widened;
   for (int g = 0; g < groups; ++g) {
     putI(seq, g + 1, width[g]);
-    putCode(id, ids[g], 5);
+    putI(id, ids[g], width[g]);
     putI(count, sizes[g], width[g]);
   }
   out.line(seq);
   out.line(id);
   out.line(count);
-  out.line("    Column     Avg Max MaxGrp");
+  out.line("    Column     Avg Max" + widened + " MaxGrp");
   std::vector<float> work(groups, 0.0f);
   float maxSum = 0.0f;
   for (int j = 0; j < x.ncols; ++j) {
@@ -154,16 +157,19 @@ void writeMonteCarlo(TextOut& out, int runs, std::int32_t seed, const Matrix& x,
   out.write("(I6,' permutations.')", {R});
   out.write("('Random number seed:',I12)", {seed});
   out.line();
-  const std::string rule(52, '-');
-  out.line(rule);
-  out.line("                                  IV from");
-  out.line("                       Observed  randomized");
-  out.line("                      Indicator    groups  ");
-  out.line("   Column      Maxgrp Value (IV) Mean  S.Dev    p *   ");
-  out.line("------------- -------- -------- ----- ------ -------");
-  // Maxgrp is eight wide, wider where a group's code needs more.
+  // Maxgrp is eight wide, wider where a group's code needs more; the heading's columns
+  // after it move right with it.
   int maxGrpWidth = 8;
   for (int id : g.ids) maxGrpWidth = std::max(maxGrpWidth, codeWidth(id, 8));
+  const std::string widened(static_cast<std::size_t>(maxGrpWidth - 8), ' ');
+  const std::string rule(52 + widened.size(), '-');
+  out.line(rule);
+  out.line(widened + "                                  IV from");
+  out.line(widened + "                       Observed  randomized");
+  out.line(widened + "                      Indicator    groups  ");
+  out.line("   Column     " + widened + " Maxgrp Value (IV) Mean  S.Dev    p *   ");
+  out.line("------------- --------" + std::string(widened.size(), '-') +
+           " -------- ----- ------ -------");
   for (int j = 0; j < x.ncols; ++j) {
     if (empty[j]) continue;
     std::string line;

@@ -40,6 +40,7 @@ struct Run {
   Matrix x;
   GroupAllocation groups;
   std::vector<int> excluded;
+  PairwiseColumns pairColumns;
 };
 
 const char* weightLabel(Weighting w) {
@@ -205,8 +206,8 @@ bool test(Run& r, bool pairwise) {
   if (e) return r.ctx.fail(e.code), false;
   if (!r.ctx.update("Calculating MRPP statistic.")) return false;
   if (pairwise) {
-    r.ctx.result.line(
-        pairwiseLine(r.groups.id[0], r.groups.id[1], res.t, res.a, res.p, res.hasT, res.hasP));
+    r.ctx.result.line(pairwiseLine(r.pairColumns, r.groups.id[0], r.groups.id[1], res.t, res.a,
+                                   res.p, res.hasT, res.hasP));
   } else {
     writeOverallBlock(r, items, measureName, res);
   }
@@ -214,7 +215,7 @@ bool test(Run& r, bool pairwise) {
 }
 
 void grpdiff(RunContext& ctx) {
-  Run r{ctx, {}, {}, {}, {}};
+  Run r{ctx, {}, {}, {}, {}, {}};
   if (!ctx.readOptions([&r](RunContext& c) { readSettings(c, r.s); })) return;
   if (!ctx.openResult()) return;
   ctx.scratch(fw::files::kTempFil);

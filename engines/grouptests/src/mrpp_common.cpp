@@ -228,7 +228,15 @@ void listExcludedCodes(std::span<const int> excluded, fw::eng::TextOut& result) 
   for (int c : excluded) result.line(fw::eng::codeLine(std::string(10, ' '), c, 8, ""));
 }
 
-void writePairwiseHeader(fw::eng::TextOut& result) {
+PairwiseColumns pairwiseColumns(const fw::eng::GroupAllocation& groups,
+                                std::span<const int> userExcluded) {
+  std::vector<int> named;
+  for (int id : groups.id)
+    if (!isExcluded(id, userExcluded)) named.push_back(id);
+  return {fw::eng::codeColumns(named, 8), fw::eng::codeColumns(named, 6)};
+}
+
+void writePairwiseHeader(fw::eng::TextOut& result, const PairwiseColumns& columns) {
   result.line();
   result.line();
   result.line(std::string(66, '-'));
@@ -236,15 +244,17 @@ void writePairwiseHeader(fw::eng::TextOut& result) {
   result.line("Note: p values not corrected for multiple comparisons.");
   result.line();
   result.line("      Group Codes");
-  result.line("       Compared             T             A             p");
+  const std::size_t widened = static_cast<std::size_t>(columns.first - 8 + columns.second - 6);
+  result.line("       Compared" + std::string(widened, ' ') +
+              "             T             A             p");
 }
 
 void writePairwiseRule(fw::eng::TextOut& result) { result.line(std::string(66, '-')); }
 
 bool pairwiseTests(const fw::eng::GroupAllocation& groups, std::span<const int> userExcluded,
-                   fw::eng::TextOut& result,
+                   const PairwiseColumns& columns, fw::eng::TextOut& result,
                    const std::function<bool(std::vector<int> excluded)>& test) {
-  writePairwiseHeader(result);
+  writePairwiseHeader(result, columns);
   const int ngrp = groups.count();
   for (int a = 0; a + 1 < ngrp; ++a) {
     if (isExcluded(groups.id[a], userExcluded)) continue;
@@ -273,36 +283,26 @@ void putFOrUndefined(std::string& out, bool defined, double v, int w, int d) {
   out += std::string(static_cast<std::size_t>(w) - word.size(), ' ') + word;
 }
 
+void putValueOrUndefined(std::string& out, bool defined, double v, int w, int d) {
+  if (defined && std::isfinite(v)) return fw::eng::putFOrE(out, v, w, d);
+  putFOrUndefined(out, false, v, w, d);
+}
+
 void putPOrUndefined(std::string& out, bool defined, double p, int w, int d) {
   if (defined && std::isfinite(p)) return fw::eng::putFOrE(out, p, w, d, true);
   putFOrUndefined(out, false, p, w, d);
 }
 
-std::string pairwiseLine(int code1, int code2, double t, double a, double p, bool hasT, bool hasP) {
+std::string pairwiseLine(const PairwiseColumns& columns, int code1, int code2, double t, double a,
+                         double p, bool hasT, bool hasP) {
   std::string line;
-  fw::eng::putI(line, code1, 8);
+  fw::eng::putI(line, code1, columns.first);
   line += "  vs. ";
-  fw::eng::putI(line, code2, 6);
+  fw::eng::putI(line, code2, columns.second);
   line += "  ";
-  putFOrUndefined(line, hasT, t, 14, 8);
-  putFOrUndefined(line, true, a, 14, 8);
+  putValueOrUndefined(line, hasT, t, 14, 8);
+  putValueOrUndefined(line, true, a, 14, 8);
   putPOrUndefined(line, hasP, p, 14, 8);
-  if (line.find('*') == std::string::npos) return line;
-  line.clear();
-  fw::eng::putCode(line, code1, 10);
-  line += " vs.";
-  fw::eng::putCode(line, code2, 10);
-  line += " ";
-  putGOrUndefined(line, hasT, t, 15, 8);
-  putGOrUndefined(line, true, a, 15, 8);
-  const std::size_t pAt = line.size();
-  putGOrUndefined(line, hasP, p, 15, 8);
-  // A p of a three-digit exponent fills G15.8: a blank and E14.7 keep it apart from A.
-  if (line[pAt] != ' ') {
-    line.resize(pAt);
-    line += ' ';
-    fw::eng::putE(line, p, 14, 7);
-  }
   return line;
 }
 

@@ -74,14 +74,24 @@ bool listSingleItemGroups(const fw::eng::GroupAllocation& groups, std::span<cons
 // A blank line, "        Code numbers for excluded groups:" and each code (10X,I8).
 void listExcludedCodes(std::span<const int> excluded, fw::eng::TextOut& result);
 
-void writePairwiseHeader(fw::eng::TextOut& result);
+// The columns of the two codes of the pairwise table: I8 and I6 where every code the
+// table names fits, else widened once for the widest, so that T, A and p stand in the
+// same columns on every line.
+struct PairwiseColumns {
+  int first = 8;
+  int second = 6;
+};
+PairwiseColumns pairwiseColumns(const fw::eng::GroupAllocation& groups,
+                                std::span<const int> userExcluded);
+
+void writePairwiseHeader(fw::eng::TextOut& result, const PairwiseColumns& columns);
 void writePairwiseRule(fw::eng::TextOut& result);
 
 // The pairwise tests after the overall one: the header, then for each pair of groups
 // the user did not exclude, in order, `test` with every other group excluded as
 // well, then the rule. False as soon as a test ends the run.
 bool pairwiseTests(const fw::eng::GroupAllocation& groups, std::span<const int> userExcluded,
-                   fw::eng::TextOut& result,
+                   const PairwiseColumns& columns, fw::eng::TextOut& result,
                    const std::function<bool(std::vector<int> excluded)>& test);
 
 // The overall test of a run, then (when asked for and there are more than two
@@ -94,8 +104,9 @@ void overallAndPairwise(Run& r, const Test& test, fw::eng::TextOut& result,
   const fw::eng::GroupAllocation saved = r.groups;
   const std::vector<int> userExcluded = r.excluded;
   if (!test(false)) return;
+  r.pairColumns = pairwiseColumns(saved, userExcluded);
   if (r.s.pairwise && r.groups.count() > 2 &&
-      !pairwiseTests(saved, userExcluded, result, [&](std::vector<int> excluded) {
+      !pairwiseTests(saved, userExcluded, r.pairColumns, result, [&](std::vector<int> excluded) {
         r.groups = saved;
         r.excluded = std::move(excluded);
         return test(true);
@@ -108,13 +119,16 @@ void overallAndPairwise(Run& r, const Test& test, fw::eng::TextOut& result,
 // Gw.d / Fw.d of a value, or "undefined" right-aligned in the field's width.
 void putGOrUndefined(std::string& out, bool defined, double v, int w, int d);
 void putFOrUndefined(std::string& out, bool defined, double v, int w, int d);
+// Fw.d, or the exponent form of the same width where Fw.d cannot hold the value.
+void putValueOrUndefined(std::string& out, bool defined, double v, int w, int d);
 // A probability: Fw.d, or the exponent form of the same width when Fw.d would show a p
 // above 0 as 0 (3.0E-9 in F14.8), so that no p that is not zero reads as zero.
 void putPOrUndefined(std::string& out, bool defined, double p, int w, int d);
 
-// The pairwise line: I8,"  vs. ",I6,2X,3F14.8; when a value does not fit its
-// field, I10," vs.",I10,1X,3G15.8 instead.
-std::string pairwiseLine(int code1, int code2, double t, double a, double p, bool hasT, bool hasP);
+// The pairwise line: I8,"  vs. ",I6,2X,3F14.8, the codes in the table's columns; a value
+// that F14.8 cannot hold takes the exponent form of the same width.
+std::string pairwiseLine(const PairwiseColumns& columns, int code1, int code2, double t, double a,
+                         double p, bool hasT, bool hasP);
 
 // The four explanation lines of A.
 void writeAgreementNotes(fw::eng::TextOut& result);

@@ -133,8 +133,14 @@ EngineError Contrasts::block(const Block& b) {
     out_.line(line);
   }
   out_.line("Note: p values are not corrected for multiple comparisons.");
+  // One width for the codes of the whole table (I5 and I4 where every code fits), the
+  // heading's t and p over their columns.
+  const int firstColumns = fw::eng::codeColumns(codes, 5);
+  const int secondColumns = fw::eng::codeColumns(codes, 4);
+  const std::size_t widened = static_cast<std::size_t>(firstColumns - 5 + secondColumns - 4);
   out_.line(std::string(kLineWidth, '-'));
-  out_.line(padded("Level vs. Level          t              p", kLineWidth));
+  out_.line(padded("Level vs. Level" + std::string(widened, ' ') + "          t              p",
+                   kLineWidth));
   out_.line(std::string(kLineWidth, '-'));
 
   const std::size_t m = static_cast<std::size_t>(std::max(b.rowsPerPair, 0));
@@ -183,11 +189,10 @@ EngineError Contrasts::block(const Block& b) {
 
       const double f = o.f(0, b.term);
       std::string line;
-      // The pair by the codes the user gave its groups, in I5 and I4 where they fit
-      // and widened where they do not.
-      fw::eng::putCode(line, codes[static_cast<std::size_t>(i - 1)], 5);
+      // The pair by the codes the user gave its groups.
+      fw::eng::putI(line, codes[static_cast<std::size_t>(i - 1)], firstColumns);
       line += " vs.";
-      fw::eng::putCode(line, codes[static_cast<std::size_t>(j - 1)], 4);
+      fw::eng::putI(line, codes[static_cast<std::size_t>(j - 1)], secondColumns);
       line += ' ';
       fw::eng::putG(line, f < 0 ? 0.0 : std::sqrt(f), 18, 5);
       if (in_.runs > 0) fw::eng::putFOrE(line, o.p(b.term, in_.runs), 12, 6, true);

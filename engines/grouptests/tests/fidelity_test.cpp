@@ -302,7 +302,8 @@ TEST(Fidelity, ExclusionsDropRowsAndSingleItemGroupsAreRefused) {
 
 // Groups whose codes do not fit their fields (I5 in the tables' heads, I7 and I8 for the
 // group of the largest value) are named whole: each group's column of the tables is as
-// wide as its code needs, and the group columns as wide as the longest code.
+// wide as its code and a blank need, the group columns as wide as the longest code, and
+// the heading's group columns stand over the values.
 TEST(Fidelity, GroupsAreNamedByCodesOfAnyLength) {
   const double codes[3] = {202401, -5, 1073741824};
   std::vector<double> v;
@@ -317,8 +318,9 @@ TEST(Fidelity, GroupsAreNamedByCodesOfAnyLength) {
   ASSERT_TRUE(run.run()) << run.error();
   const std::string text = run.result();
   for (const char* line : {
-           "                    Sequence:      1    2          3\r\n",
-           "                  Identifier: 202401   -5 1073741824\r\n",
+           "                    Sequence:          1    2          3\r\n",
+           "                  Identifier:     202401   -5 1073741824\r\n",
+           "    Column     Avg Max     MaxGrp\r\n",
            "   1 SpA        33 100 1073741824      0    0        100\r\n",
            "   1 SpA       1073741824 ",
        })

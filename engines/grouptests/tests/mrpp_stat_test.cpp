@@ -284,35 +284,59 @@ TEST(MrppReport, APBelowTheFieldsLastDecimalIsNotPrintedAsZeroNorRunsIntoTheFiel
   fw::grouptests::putPOrUndefined(undefined, false, 0.0, 14, 8);
   EXPECT_EQ(undefined, "     undefined");
   // The pairwise line: T, A (ending with a digit) and p.
-  const std::string line = fw::grouptests::pairwiseLine(1, 2, -9.5, 0.25, 3.0e-9, true, true);
+  const PairwiseColumns columns;
+  const std::string line = pairwiseLine(columns, 1, 2, -9.5, 0.25, 3.0e-9, true, true);
   EXPECT_EQ(line.substr(line.size() - 28), "    0.25000000 .30000000E-08") << line;
-  // A T beyond F14.8 takes the line of G15.8 fields, where a p of a three-digit exponent
-  // would fill its field.
-  const std::string wide = fw::grouptests::pairwiseLine(1, 2, -1.5e9, 0.25, 4.2e-123, true, true);
-  EXPECT_EQ(wide.substr(wide.size() - 29), "0.25000000     0.4200000E-122") << wide;
-  EXPECT_NEAR(readBack(std::string_view(wide).substr(wide.size() - 15)), 4.2e-123, 1e-129);
+  // A T beyond F14.8 takes the exponent form of its width, and the columns stay put, a p of a
+  // three-digit exponent among them.
+  const std::string wide = pairwiseLine(columns, 1, 2, -1.5e9, 0.25, 4.2e-123, true, true);
+  EXPECT_EQ(wide.size(), line.size()) << wide;
+  EXPECT_EQ(wide.find('*'), std::string::npos) << wide;
+  EXPECT_NEAR(readBack(std::string_view(wide).substr(22, 14)), -1.5e9, 1e3) << wide;
+  EXPECT_EQ(wide.substr(36, 14), "    0.25000000") << wide;
+  EXPECT_NEAR(readBack(std::string_view(wide).substr(wide.size() - 14)), 4.2e-123, 1e-129);
 }
 
-// Every pairwise line names its two groups by their codes, whatever their length: in
-// I8 and I6 where they fit, in the line of I10 fields where the second does not fit I6,
-// widened where even I10 does not hold them.
-TEST(MrppStat, PairwiseLinesNameTheirGroupsByCodesOfAnyLength) {
+// Every pairwise line names its two groups by their codes, whatever their length, and
+// one table keeps its columns: I8 and I6 where every code fits, else widened once for the
+// widest code the table names (a code the user excluded does not widen it).
+TEST(MrppStat, PairwiseLinesNameTheirGroupsWholeInColumnsOfTheTable) {
   const struct {
-    int code1, code2;
-    const char* start;  // the line's first columns
-  } cases[] = {
-      {202403, 202401, "  202403  vs. 202401  "},
-      {12345, -99999, "   12345  vs. -99999  "},
-      {-20240, 5, "  -20240  vs.      5  "},
-      {-1234567, 7654321, "  -1234567 vs.   7654321 "},
-      {2147483647, -2147483647 - 1, "2147483647 vs. -2147483648 "},
+    std::vector<int> codes;
+    std::vector<int> excluded;
+    int first, second;
+  } tables[] = {
+      {{3, 1, 2}, {}, 8, 6},
+      {{202403, 202401, -99999}, {}, 8, 6},
+      {{202401, 1000001, -999999, -2147483647 - 1}, {}, 12, 12},
+      {{5, 1000001, -2147483647 - 1}, {-2147483647 - 1}, 8, 8},
   };
-  for (const auto& c : cases) {
-    const std::string line =
-        fw::grouptests::pairwiseLine(c.code1, c.code2, -1.5, 0.25, 0.03, true, true);
-    SCOPED_TRACE(line);
-    EXPECT_EQ(line.find('*'), std::string::npos);
-    EXPECT_EQ(line.rfind(c.start, 0), 0u);
+  for (const auto& t : tables) {
+    fw::eng::GroupAllocation groups;
+    groups.id = t.codes;
+    const PairwiseColumns columns = pairwiseColumns(groups, t.excluded);
+    EXPECT_EQ(columns.first, t.first);
+    EXPECT_EQ(columns.second, t.second);
+    std::vector<std::string> lines;
+    for (std::size_t a = 0; a < t.codes.size(); ++a)
+      for (std::size_t b = a + 1; b < t.codes.size(); ++b) {
+        if (std::find(t.excluded.begin(), t.excluded.end(), t.codes[a]) != t.excluded.end() ||
+            std::find(t.excluded.begin(), t.excluded.end(), t.codes[b]) != t.excluded.end())
+          continue;
+        lines.push_back(
+            pairwiseLine(columns, t.codes[a], t.codes[b], -1.5, 0.25, 0.03, true, true));
+        const std::string& line = lines.back();
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.find('*'), std::string::npos);
+        // Each code whole, and kept apart from what stands beside it.
+        EXPECT_EQ(std::stoi(line.substr(0, static_cast<std::size_t>(columns.first))), t.codes[a]);
+        EXPECT_EQ(std::stoi(line.substr(static_cast<std::size_t>(columns.first) + 6,
+                                        static_cast<std::size_t>(columns.second))),
+                  t.codes[b]);
+        EXPECT_EQ(line.substr(static_cast<std::size_t>(columns.first), 6), "  vs. ");
+      }
+    // T, A and p end in the same columns on every line of the table.
+    for (const std::string& line : lines) EXPECT_EQ(line.size(), lines.front().size()) << line;
   }
 }
 

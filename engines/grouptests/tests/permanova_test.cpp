@@ -454,8 +454,9 @@ TEST(Permanova, PairwiseContrastsEqualOneWayRunsOnEachPair) {
 
 // Codes that first appear as 3, 1, 2 (F3's levels 1, 2, 3 recoded), and codes of five
 // and six digits and negative ones: every pair line names its pair by the codes, in the
-// order the groups first appear, in I5 and I4 where they fit and widened where they do
-// not, with the t of adonis2 on that pair's rows.
+// order the groups first appear, in I5 and I4 where every code of the table fits and
+// widened once for the table's widest code where one does not, with the t of adonis2 on
+// that pair's rows.
 TEST(Permanova, PairwiseContrastsNameThePairsByTheUsersCodes) {
   const struct {
     double code[3];        // F3's levels 1, 2, 3 as the user coded them
@@ -464,8 +465,8 @@ TEST(Permanova, PairwiseContrastsNameThePairsByTheUsersCodes) {
       {{3, 1, 2}, {"    3 vs.   1", "    3 vs.   2", "    1 vs.   2"}},
       {{202401, 202402, 202403},
        {" 202401 vs. 202402", " 202401 vs. 202403", " 202402 vs. 202403"}},
-      {{12345, -999, 99999}, {"12345 vs.-999", "12345 vs. 99999", " -999 vs. 99999"}},
-      {{-20240, 5, -3}, {" -20240 vs.   5", " -20240 vs.  -3", "    5 vs.  -3"}},
+      {{12345, -999, 99999}, {"12345 vs.  -999", "12345 vs. 99999", " -999 vs. 99999"}},
+      {{-20240, 5, -3}, {" -20240 vs.      5", " -20240 vs.     -3", "      5 vs.     -3"}},
   };
   for (const auto& recoding : recodings) {
     std::vector<double> blk, f3;

@@ -10,6 +10,7 @@
 #include "breakdown.h"
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/frame.h"
+#include "fenwix/engine/group_codes.h"
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/steptick.h"
@@ -160,7 +161,7 @@ bool brokenDown(RunContext& ctx, const Settings& s, const Matrix& x,
     l = "SUMMARY FOR GROUP";
     putI(l, k + 1, 4);
     l += "   defined by:";
-    putI(l, groups.id[k], 10);
+    putCode(l, groups.id[k], 10);
     out.line(l + " = " + s.breakDownName);
     if ((s.request == kRows || s.request == kBoth) &&
         !summarize(ctx, g, {s.description, x.arows, x.acols}, kCaptionRows))

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "fenwix/engine/group_codes.h"
+
 namespace fw::summary::roster {
 
 namespace {
@@ -180,14 +182,17 @@ ListEnd writeGroupedList(eng::TextOut& out, const Lists& l, const eng::GroupAllo
   std::string name = l.groupName;
   name.resize(kNameWidth, ' ');
   out.line("Groups were defined by values of: " + name);
-  const std::string rule = std::string(8, ' ') + std::string(23, '-');
+  // The codes in I9, or wider for the whole table where one needs more and a blank.
+  const int codeColumns = eng::codeColumnsApart(groups.id, 9);
+  const std::size_t widened = static_cast<std::size_t>(codeColumns - 9);
+  const std::string rule = std::string(8, ' ') + std::string(23 + widened, '-');
   out.line(rule);
-  out.line(std::string(8, ' ') + "GROUP     Code     Size");
+  out.line(std::string(8, ' ') + "GROUP" + std::string(widened, ' ') + "     Code     Size");
   out.line(rule);
   for (int g = 0; g < ng; ++g) {
     std::string row(4, ' ');
     putI(row, g + 1, 9);
-    putI(row, groups.id[g], 9);
+    putI(row, groups.id[g], codeColumns);
     putI(row, groups.size[g], 9);
     out.line(row);
   }
@@ -195,8 +200,13 @@ ListEnd writeGroupedList(eng::TextOut& out, const Lists& l, const eng::GroupAllo
 
   const int width =
       kValueWidth * f.average + kCountWidth * f.count + kPercentWidth * f.percent;  // G
-  const int lead = leadWidth(f, kCodeWidth);                                        // D
-  const std::size_t w = static_cast<std::size_t>(lead + ng * width + 1);
+  // A group's columns: G, or as many as its table's widest code and a blank need, the
+  // values at the right of them.
+  const int headColumns = eng::codeColumnsApart(groups.id, 5);
+  const int block = std::max(width, headColumns);
+  const std::size_t blockPad = static_cast<std::size_t>(block - width);
+  const int lead = leadWidth(f, kCodeWidth);  // D
+  const std::size_t w = static_cast<std::size_t>(lead + ng * block + 1);
   const std::string dashes(w, '-');
   out.line();
   out.line();
@@ -208,15 +218,19 @@ ListEnd writeGroupedList(eng::TextOut& out, const Lists& l, const eng::GroupAllo
     const int len = std::min(lead, kNameWidth);
     place(codes, static_cast<std::size_t>(lead - len), std::string_view(name).substr(0, len));
   }
-  const int offset = std::max(0, (width - 3) / 2);
+  // The code ends where the I5 of a group of G columns ends, moved right as far as a
+  // wider code needs.
+  const int codeEnd =
+      std::max(static_cast<int>(blockPad) + std::max(0, (width - 3) / 2) + 5, headColumns);
   for (int g = 0; g < ng; ++g) {
     std::string code;
-    putI(code, groups.id[g], 5);
-    place(codes, static_cast<std::size_t>(lead + offset + g * width), code);
+    putI(code, groups.id[g], headColumns);
+    place(codes, static_cast<std::size_t>(lead + g * block + codeEnd - headColumns), code);
   }
   out.line(codes);
   std::string titles(w, ' ');
-  for (int g = 0; g < ng; ++g) placeTitles(titles, lead + g * width, f, kAverageTitle);
+  for (int g = 0; g < ng; ++g)
+    placeTitles(titles, lead + g * block + static_cast<int>(blockPad), f, kAverageTitle);
   out.line(titles);
   out.line(dashes);
 
@@ -245,8 +259,13 @@ ListEnd writeGroupedList(eng::TextOut& out, const Lists& l, const eng::GroupAllo
       const double size = groups.size[g];
       const float average = static_cast<float>(sum[g] / size);
       const float percent = static_cast<float>(100.0 * count[g] / size);
-      line += g == 0 ? entryLine(l, f, f.average, s, average, count[g], percent)
-                     : listLine(statsOnly, f.average, {}, 0, {}, average, count[g], percent);
+      if (g == 0) {
+        line = entryLine(l, f, f.average, s, average, count[g], percent);
+        line.insert(static_cast<std::size_t>(lead), blockPad, ' ');
+      } else {
+        line += std::string(blockPad, ' ') +
+                listLine(statsOnly, f.average, {}, 0, {}, average, count[g], percent);
+      }
     }
     out.line(padded(line, w));
   }
