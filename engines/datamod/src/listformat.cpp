@@ -63,6 +63,14 @@ std::string rightI(long long v, int w) {
   return s;
 }
 
+// A count after a word of a refusal: right-aligned in `w` columns, and a blank before it
+// however many digits it has ("It holds    4 fields", "It holds 40003 fields").
+std::string spacedCount(long long v, int w) {
+  const std::string digits = std::to_string(v);
+  const std::size_t width = static_cast<std::size_t>(w);
+  return std::string(digits.size() < width ? width - digits.size() : 1, ' ') + digits;
+}
+
 // The fields of one line. A tab, comma or semicolon (when chosen) ends a field, so
 // two of them in a row enclose an empty field, which keeps its place; blanks and
 // quotes (when chosen) only pad and part: a run of them between two values is one
@@ -89,6 +97,7 @@ class Fields {
     skipPads();
     if (i == n) return;
     for (;;) {
+      const std::size_t begin = i;
       if (quote(line[i])) {
         const char q = line[i];
         std::string& field = fields_.emplace_back();
@@ -97,6 +106,7 @@ class Fields {
           if (close == std::string_view::npos) {
             openQuote_ = fields_.size();
             field.append(line.substr(from));
+            spans_.push_back({begin, n});
             return;
           }
           field.append(line.substr(from, close - from));
@@ -108,10 +118,10 @@ class Fields {
         quoted_.resize(fields_.size(), false);
         quoted_.back() = true;
       } else {
-        const std::size_t start = i;
         while (i < n && !ends(line[i]) && !pads(line[i])) ++i;
-        fields_.emplace_back(line.substr(start, i - start));
+        fields_.emplace_back(line.substr(begin, i - begin));
       }
+      spans_.push_back({begin, i});
       skipPads();
       if (i == n) break;
       if (ends(line[i])) {
@@ -119,6 +129,7 @@ class Fields {
         skipPads();
         if (i == n) {
           fields_.emplace_back();
+          spans_.push_back({n, n});
           break;
         }
       }
@@ -133,6 +144,10 @@ class Fields {
   std::string_view operator[](std::size_t k) const {
     return k < size() ? std::string_view(fields_[k]) : std::string_view();
   }
+  // Where field `k` stands in the line: from its first character (its opening quote) to
+  // just after its last (its closing quote).
+  std::size_t begin(std::size_t k) const { return spans_[k].first; }
+  std::size_t end(std::size_t k) const { return spans_[k].second; }
   static bool empty(std::string_view f) { return fw::text::trim(f, " \t").empty(); }
   // The fields up to the last that holds something.
   std::size_t used() const {
@@ -159,6 +174,7 @@ class Fields {
  private:
   std::vector<std::string> fields_;
   std::vector<bool> quoted_;
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;
   std::size_t openQuote_ = 0;
 };
 
@@ -189,13 +205,13 @@ bool digitsOnly(std::string_view f) {
 }
 
 // Whether two fields of digits alone stand next to each other with a comma between
-// them, as a decimal comma parts "7,5".
+// them, as a decimal comma parts "7,5". Each pair is looked at where it stands in the line,
+// so that a line of many fields is read once.
 // Returns the first of the two (from 1), or 0.
 std::size_t decimalComma(std::string_view line, const Fields& fields) {
   for (std::size_t k = 0; k + 1 < fields.size(); ++k)
     if (digitsOnly(fields[k]) && digitsOnly(fields[k + 1]) &&
-        line.find(std::string(fields[k]) + "," + std::string(fields[k + 1])) !=
-            std::string_view::npos)
+        fields.begin(k + 1) == fields.end(k) + 1 && line[fields.end(k)] == ',')
       return k + 1;
   return 0;
 }
@@ -249,13 +265,13 @@ struct Reader {
     const std::size_t got = fields.used();
     report.line();
     report.line("Error reading record, database format." + rightI(k, 10) + "=line: " + line);
-    report.line("          It holds" + rightI(static_cast<long long>(got), 5) + " fields; " +
+    report.line("          It holds" + spacedCount(static_cast<long long>(got), 5) + " fields; " +
                 std::to_string(read) +
                 (opt.method == 1 ? " are read (row name, column name, value)."
                                  : " are read (the fields of the first line)."));
     const auto chosen = [&](char c) { return opt.delimiters.find(c) != std::string::npos; };
     const std::string extra = std::string(fields[read]);
-    const std::string where = "          Field" + rightI(static_cast<long long>(read) + 1, 4) +
+    const std::string where = "          Field" + spacedCount(static_cast<long long>(read) + 1, 4) +
                               " (\"" + extra + "\") is one too many";
     const bool dq = line.find('"') != std::string::npos && !chosen('"');
     const bool sq = line.find('\'') != std::string::npos && !chosen('\'');
@@ -264,9 +280,10 @@ struct Reader {
                   " quotes, which are no delimiter here:");
       report.line("          choose them as delimiters to read a quoted name as one field.");
     } else if (const std::size_t f = chosen(',') ? decimalComma(line, fields) : 0; f != 0) {
-      report.line("          Fields" + rightI(static_cast<long long>(f), 4) + " and" +
-                  rightI(static_cast<long long>(f) + 1, 4) + " (\"" + std::string(fields[f - 1]) +
-                  "," + std::string(fields[f]) + "\") look like one number:");
+      report.line("          Fields" + spacedCount(static_cast<long long>(f), 4) + " and" +
+                  spacedCount(static_cast<long long>(f) + 1, 4) + " (\"" +
+                  std::string(fields[f - 1]) + "," + std::string(fields[f]) +
+                  "\") look like one number:");
       report.line("          numbers are read with a decimal point; a decimal comma parts them.");
     } else {
       report.line(where + ": a name that holds a delimiter (a blank, a comma, ...)");
@@ -277,7 +294,7 @@ struct Reader {
   void quoteFault(long k, const std::string& line, std::size_t field) {
     report.line();
     report.line("Error reading record, database format." + rightI(k, 10) + "=line: " + line);
-    report.line("          Field" + rightI(static_cast<long long>(field), 4) +
+    report.line("          Field" + spacedCount(static_cast<long long>(field), 4) +
                 " opens a quote that the line does not close.");
   }
 
@@ -408,7 +425,7 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
         if (Fields::empty(fields[f])) {
           report.line("Error reading labels in first line, database format:");
           report.line("Your data: " + line);
-          report.line("          Field" + rightI(static_cast<long long>(f) + 1, 4) +
+          report.line("          Field" + spacedCount(static_cast<long long>(f) + 1, 4) +
                       " is empty: every column needs a name.");
           return fail(err, kErrRecords);
         }
@@ -424,7 +441,8 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
       report.line(rightI(p + 1, 15) + " labels were read from the first line.  This number of");
       report.line(std::string(16, ' ') +
                   "fields will be read from each remaining record of the file");
-      report.line(std::string(16, ' ') + "(one label field plus" + rightI(p, 5) + " variables).");
+      report.line(std::string(16, ' ') + "(one label field plus" + spacedCount(p, 5) +
+                  " variables).");
       continue;
     }
     const std::size_t p = r.cols.names().size();

@@ -431,7 +431,18 @@ TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
   const std::string e184 = "Error reading database file; see result file\r\n";
   std::string fiftyFive = "Plot,a\r\n";
   for (int k = 0; k < 55; ++k) fiftyFive += "P,1.2.3\r\n";
+  // A spreadsheet row pasted into one record: 40,000 numbers after the three fields, and a
+  // decimal comma at its end. Read once, it is refused at once; the counts keep their blank.
+  std::string pasted = "P1 Acer 1\r\nP2 Betula 2";
+  for (int k = 1; k <= 40000; ++k) pasted += " " + std::to_string(k % 97);
+  pasted += " 7,5\r\n";
   const Case cases[] = {
+      {"a record of 40,005 fields",
+       {"ImpDbsMethod=0", "ImpDbsComma=1", "ImpDbsSpace=1"},
+       pasted,
+       e184,
+       {"          It holds 40005 fields; 3 are read (row name, column name, value).\r\n"
+        "          Fields 40004 and 40005 (\"7,5\") look like one number:"}},
       {"no delimiter",
        {"ImpDbsMethod=0"},
        "a,b,1\r\n",
