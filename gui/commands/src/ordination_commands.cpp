@@ -219,7 +219,12 @@ Choice ChooseCalibration(CommandHost& host) {
   }
   const int count = GraphFileCount(scoresFile);
   if (count == 0) {
-    Inform(host, dialogs::msg::FileAccessError(scoresFile), gui::MsgIcon::Error);
+    // A worksheet reads fine elsewhere: the message says why it is no use here.
+    const bool worksheet = model::CheckWorksheetHead(scoresFile) == model::WkHead::Worksheet;
+    Inform(host,
+           worksheet ? dialogs::msg::CalibrationScoresWorksheet(scoresFile)
+                     : dialogs::msg::FileAccessError(scoresFile),
+           gui::MsgIcon::Error);
     return Choice::Cancelled;
   }
   if (rows != count) {

@@ -50,6 +50,40 @@ TEST_F(NmsScores, RowCountsMustAgree) {
   EXPECT_EQ(host.options.CalibrationScoresFile, (dir / "calib.gph").string());
 }
 
+// A calibration scores file without a count line is refused by name; a worksheet given there
+// (it reads fine as a matrix) is told apart, saying the step reads a graph score file.
+TEST_F(NmsScores, ScoresThatAreNoGraphFileAreRefusedSayingWhy) {
+  const std::string access = "File access error ";
+  const std::string why =
+      "\nThe file is a worksheet: the calibration scores are read from a graph score file "
+      "(.gph), as the dialog's file type says. Choose the graph file of the NMS ordination of "
+      "the calibration data set.";
+  struct Case {
+    const char* name;
+    bool worksheet;
+  };
+  for (const Case c : {Case{"nmsrows.wk1", true}, Case{"empty.gph", false}}) {
+    SCOPED_TRACE(c.name);
+    ScriptedHost fresh;
+    fresh.folder = dir.path();
+    fresh.children[ChildKind::Main].ShortName = "new.wk1";
+    fresh.open[ChildKind::Main] = true;
+    const fs::path scores = dir / c.name;
+    if (c.worksheet)
+      fs::copy_file(dir / "calib.wk1", scores, fs::copy_options::overwrite_existing);
+    else
+      fwtest::writeFile(scores, "NMS\r\n");
+    fresh.files.answers = {QString::fromStdString((dir / "calib.wk1").string()),
+                           QString::fromStdString(scores.string())};
+    NMSScoresClick(fresh);
+    EXPECT_TRUE(fresh.runs.empty());
+    EXPECT_TRUE(fresh.dialogs.shown.empty());
+    ASSERT_EQ(fresh.messages.shown.size(), 1u);
+    EXPECT_EQ(fresh.messages.shown[0].toStdString(),
+              access + scores.string() + (c.worksheet ? why : ""));
+  }
+}
+
 TEST_F(NmsScores, TheSameFileAsTheMainMatrixIsAskedAgain) {
   host.children[ChildKind::Main].ShortName = "calib.wk1";
   host.files.answers = {QString::fromStdString((dir / "calib.wk1").string())};

@@ -38,5 +38,13 @@ inline std::string FewerThanThreeAxes(const std::string& fileName) {
   return fileName + " does not have at least 3 axes.\n" + kThreeAxesRequired;
 }
 inline std::string FileAccessError(const std::string& file) { return "File access error " + file; }
+// A worksheet chosen where NMS Scores reads its calibration scores: the file reads, but it is
+// no graph score file.
+inline std::string CalibrationScoresWorksheet(const std::string& file) {
+  return FileAccessError(file) +
+         "\nThe file is a worksheet: the calibration scores are read from a graph score file "
+         "(.gph), as the dialog's file type says. Choose the graph file of the NMS ordination "
+         "of the calibration data set.";
+}
 
 }  // namespace fw::dialogs::msg
