@@ -529,13 +529,18 @@ bool KeptOutputs::commit(std::string& why) {
   why.clear();
   if (dir_.empty()) return true;
   const std::optional<Journal> journal = readJournal(dir_ / kJournal);
-  int error = journal ? platform::RenameFile(dir_ / kJournal, dir_ / kJournalDone) : EIO;
-  if (error == 0) error = platform::SyncFolder(dir_);
+  // The file or folder the step stopped at, named with why, as the keeping names its record.
+  fs::path at = dir_ / kJournal;
+  int error = journal ? platform::RenameFile(at, dir_ / kJournalDone) : EIO;
+  if (error == 0) error = platform::SyncFolder(at = dir_);
   if (error != 0) {
     // Not marked done (or not durably): the run's files do not stand.
     if (platform::StampOf(dir_ / kJournalDone).present)
       platform::RenameFile(dir_ / kJournalDone, dir_ / kJournal);
-    why = "could not record the end of the run: " + errorText(error);
+    const bool full = error == ENOSPC || error == EDQUOT;
+    why = "could not record the end of the run in " + at.string() +
+          ", the record of the files kept: " +
+          (full ? "the disk is full (no room, or no more files can be made)" : errorText(error));
     return false;
   }
   // The run's set stands from here; what is left of the kept one goes with the next run.

@@ -2,6 +2,8 @@
 #include "fenwix/model/optionsfile.h"
 
 #include <charconv>
+#include <optional>
+#include <vector>
 
 #include "fenwix/formats/text.h"
 #include "fenwix/model/prefs_io.h"
@@ -123,7 +125,56 @@ std::string WriteRealOption(std::string_view text, char decimal) {
   return s;
 }
 
+std::optional<LineBreak> RecordWithLineBreak(const AnalysisOptions& options) {
+  auto& opts = const_cast<AnalysisOptions&>(options);  // slots are only read here
+  for (const opt::Record& rec : opt::kLayout) {
+    const SettingsSlot slot = SlotOf(opts, rec.record);
+    std::vector<std::string> values;
+    switch (rec.form) {
+      case Form::Value:
+      case Form::ValuePlus1:
+      case Form::ValuePlus4:
+        break;
+      case Form::Text:
+      case Form::Real:
+        values.push_back(slot.shortText->str());
+        break;
+      case Form::LongText:
+        values.push_back(*slot.longText);
+        break;
+      case Form::SeedPair:
+        values = {slot.seeds->Seed.str(), slot.seeds->SeedTwo.str()};
+        break;
+      case Form::CutLevels:
+        for (const ShortText& level : *slot.cutLevels) values.push_back(level.str());
+        break;
+    }
+    for (std::string& v : values)
+      if (hasLineBreak(v)) return LineBreak{rec.key, std::move(v)};
+  }
+  return std::nullopt;
+}
+
+std::string OptionsFileError(const AnalysisOptions& options, std::error_code ec,
+                             const std::filesystem::path& folder) {
+  const std::optional<LineBreak> at = RecordWithLineBreak(options);
+  if (!at) return ec.message();
+  const std::string key(at->key);
+  const std::string breaks =
+      " holds a line break (a carriage return or a newline), which no line of the options "
+      "file can hold";
+  if (key == "ExecutablePath")
+    return "the path of the program folder (ExecutablePath)" + breaks +
+           ": install or copy the program into a folder whose path holds none";
+  const std::string place = folder.string();
+  if (hasLineBreak(place) && at->value.starts_with(place))
+    return "the path of the working folder" + breaks + " (" + key +
+           " names a file in it): choose a working folder whose path holds none";
+  return "the value of " + key + breaks + ": give " + key + " a value without one";
+}
+
 bool FormatOptionsFile(const AnalysisOptions& options, std::string& out, char decimal) {
+  if (RecordWithLineBreak(options)) return false;
   auto& opts = const_cast<AnalysisOptions&>(options);  // slots are only read here
   std::string text;
   text.reserve(8192);
@@ -138,26 +189,20 @@ bool FormatOptionsFile(const AnalysisOptions& options, std::string& out, char de
         appendCrLfLine(text, decimalText(static_cast<long>(*slot.choice) + offsetOf(rec.form)));
         break;
       case Form::Text:
-        if (hasLineBreak(slot.shortText->str())) return false;
         appendCrLfLine(text, slot.shortText->str());
         break;
       case Form::Real:
-        if (hasLineBreak(slot.shortText->str())) return false;
         appendCrLfLine(text, WriteRealOption(slot.shortText->str(), decimal));
         break;
       case Form::LongText:
-        if (hasLineBreak(*slot.longText)) return false;
         appendCrLfLine(text, *slot.longText);
         break;
       case Form::SeedPair:
-        if (hasLineBreak(slot.seeds->Seed.str()) || hasLineBreak(slot.seeds->SeedTwo.str()))
-          return false;
         appendCrLfLine(text, slot.seeds->Seed.str());
         appendCrLfLine(text, slot.seeds->SeedTwo.str());
         break;
       case Form::CutLevels:
         for (const ShortText& level : *slot.cutLevels) {
-          if (hasLineBreak(level.str())) return false;
           appendCrLfLine(text, WriteRealOption(level.str(), decimal));
         }
         break;

@@ -707,7 +707,8 @@ bool EngineRunner::runEngines(const RunRequest& req, RunOutcome& out) {
       host_.setImportOptions(csv, wk1);
       std::string why;
       if (!host_.writeOptions(file(files::kOptions), why)) {
-        host_.showError("Could not write the options file " + file(files::kOptions).string());
+        host_.showError("Could not write the options file " + file(files::kOptions).string() +
+                        (why.empty() ? std::string() : ": " + why) + ".");
         return false;
       }
       if (!runDll("PORTER", false, out)) return false;

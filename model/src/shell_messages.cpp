@@ -26,6 +26,18 @@ std::string howHeld(std::string_view folder) {
   return "it was ending, and has let the folder go since: try again";
 }
 
+// A symbolic link planted at the lock file's name: the lock never follows one (it could lead
+// anywhere), so it is in the way until it is removed. Empty when the name holds none.
+std::string linkInTheWay(std::string_view folder, std::string_view lockFile) {
+  std::error_code ec;
+  const std::filesystem::path at = std::filesystem::path(folder) / lockFile;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec))) return {};
+  return at.string() +
+         " is a symbolic link, which the program never follows: it is in the way of the "
+         "program's own lock file. Remove the link (the program makes its lock file there "
+         "itself), then try again.";
+}
+
 }  // namespace
 
 std::string StartInValid(std::string_view folder) {
@@ -51,8 +63,10 @@ std::string StartInHeld(std::string_view folder) {
 }
 
 std::string StartInCannotLock(std::string_view folder, std::string_view why) {
+  const std::string link = linkInTheWay(folder, files::kProgramLock);
   return "Could not lock the working folder\n" + std::string(folder) + "\n(its lock file " +
-         files::kProgramLock + ": " + std::string(why) + ").\nPlease select another folder";
+         files::kProgramLock + ": " + std::string(why) + ").\n" +
+         (link.empty() ? "" : link + "\n") + "Please select another folder";
 }
 
 std::string FolderHeldByProgram(std::string_view folder) {
@@ -299,6 +313,7 @@ std::string CannotLockFolder(std::string_view folder, std::string_view why, int 
   // Every run writes its files there: a folder the user may not write takes none of them, and
   // a disk mounted read-only is no folder the user can make writable.
   const bool refused = errorNumber == EACCES || errorNumber == EPERM;
+  const std::string link = linkInTheWay(folder, lockFile);
   return "Could not lock the working folder\r" + std::string(folder) + "\r(its lock file " +
          std::string(lockFile) + ": " + std::string(why) + ")\r" +
          (refused ? "The working folder must be writable: make it writable, or choose a "
@@ -312,7 +327,7 @@ std::string CannotLockFolder(std::string_view folder, std::string_view why, int 
                                         "files an analysis writes there: choose a working "
                                         "folder with a shorter path.\r"
                                       : "") +
-         std::string(notDone);
+         (link.empty() ? "" : link + "\r") + std::string(notDone);
 }
 
 std::string NoHelpPage(int context) {

@@ -360,6 +360,27 @@ TEST(KeptOutputs, ADiskWithoutLinksOrMarksKeepsTheLastRun) {
                                             "RESULT-unfinished.TXT", fw::files::kResult}));
 }
 
+// A run whose end cannot be recorded does not stand, and the reason names the record where
+// it is, so that the user knows which disk and folder to see to.
+TEST(KeptOutputs, AnEndThatCannotBeRecordedNamesTheRecord) {
+  fwtest::TempDir dir;
+  put(dir.path(), kLastRun);
+  KeptOutputs kept(dir.path());
+  std::string why;
+  ASSERT_TRUE(kept.hold({fw::files::kGraphRow}, why)) << why;
+  const std::vector<fs::path> folders = keptFolders(dir.path());
+  ASSERT_EQ(folders.size(), 1u);
+  // Something in the way of the record's last step: a folder at the name it takes.
+  fs::create_directories(folders[0] / "JOURNAL.done" / "in the way");
+  fwtest::writeFile(dir / fw::files::kResult, "the new report\r\n");
+  EXPECT_FALSE(kept.commit(why));
+  EXPECT_NE(why.find("could not record the end of the run in " + (folders[0] / "JOURNAL").string()),
+            std::string::npos)
+      << why;
+  kept.restore();
+  EXPECT_EQ(fwtest::readFile(dir / fw::files::kResult), kLastRun.at(fw::files::kResult));
+}
+
 // A run whose end was recorded stands whole, whenever the kill came after.
 TEST(KeptOutputs, ACommittedRunStandsAfterAKill) {
   fwtest::TempDir dir;

@@ -98,6 +98,21 @@ TEST(StartIn, AFolderAProgramHoldsIsReportedHeld) {
   const StartInStatus blocked = TestStartInFolder(odd.path().string());
   EXPECT_FALSE(blocked.LockError.empty());
   EXPECT_FALSE(blocked.ok());
+
+  // A symbolic link at the name is never followed, and the message says it is in the way.
+  fwtest::TempDir linked, elsewhere;
+  fwtest::writeFile(elsewhere / "target", "someone's file");
+  fs::create_symlink(elsewhere / "target", linked / fw::files::kProgramLock);
+  const StartInStatus link = TestStartInFolder(linked.path().string());
+  ASSERT_FALSE(link.ok());
+  const std::string says =
+      fw::model::msg::StartInCannotLock(linked.path().string(), link.LockError);
+  EXPECT_NE(says.find((linked / fw::files::kProgramLock).string() +
+                      " is a symbolic link, which the program never follows: it is in the way "
+                      "of the program's own lock file. Remove the link"),
+            std::string::npos)
+      << says;
+  EXPECT_EQ(fwtest::readFile(elsewhere / "target"), "someone's file");
 }
 
 // A holder locks the folder a moment before it makes its lock file there, and a run removes

@@ -115,7 +115,7 @@ class ConsoleHost final : public model::RunnerHost {
   }
   bool writeOptions(const fs::path& file, std::string& why) override {
     const std::error_code ec = model::WriteOptionsFile(options_, file, '.');
-    if (ec) why = ec.message();
+    if (ec) why = model::OptionsFileError(options_, ec, file.parent_path());
     return !ec;
   }
   void setImportOptions(const std::string& csvName, const std::string& workFile) override {

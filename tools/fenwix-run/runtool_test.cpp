@@ -762,6 +762,80 @@ TEST(FenwixRun, TwoRunsStartedAtOnceNeverSayTheLockFileWasRemoved) {
   std::cout << refused << " of 60 runs refused\n";
 }
 
+// A line break in a value the options file carries is refused, naming what holds it: the
+// option, the working folder's path, or the program folder's. The user's report stays.
+TEST(FenwixRun, ALineBreakInAValueNamesWhatHoldsIt) {
+  fwtest::TempDir base;
+  const fs::path plain = base / "plain", broken = base / "two\nlines";
+  const std::string breaks =
+      " holds a line break (a carriage return or a newline), which no line of the options file "
+      "can hold";
+  struct Case {
+    const char* name;
+    fs::path startIn;
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"an option's value",
+       plain,
+       {"--set", "Description=first\rsecond"},
+       "the value of Description" + breaks + ": give Description a value without one."},
+      {"the working folder's path",
+       broken,
+       {"--set", "AppendMatrixFile=" + (broken / "more.wk1").string()},
+       "the path of the working folder" + breaks +
+           " (AppendMatrixFile names a file in it): choose a working folder whose path holds "
+           "none."},
+      {"the program folder's path",
+       plain,
+       {"--program-dir", (base / "program\nfolder").string()},
+       "the path of the program folder (ExecutablePath)" + breaks +
+           ": install or copy the program into a folder whose path holds none."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(c.startIn);
+    fwtest::writeFile(c.startIn / fw::files::kResult, "the user's report");
+    std::vector<std::string> args{"--start-in", c.startIn.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("TESTENG");
+    const ToolRun r = tool(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Could not write the options file " +
+                         (c.startIn / fw::files::kOptions).string() + ": " + c.says +
+                         " The analysis was not run.\n");
+    EXPECT_EQ(fwtest::readFile(c.startIn / fw::files::kResult), "the user's report");
+  }
+}
+
+// A symbolic link planted at either lock file's name is never followed: the refusal says that
+// the link is in the way and what to do, and the file it points at is untouched.
+TEST(FenwixRun, ALinkAtALockFileIsNamedAsInTheWay) {
+  for (const char* lockFile : {fw::files::kRunLock, fw::files::kProgramLock}) {
+    SCOPED_TRACE(lockFile);
+    fwtest::TempDir work, elsewhere;
+    fwtest::writeFile(elsewhere / "target", "someone's file");
+    fs::create_symlink(elsewhere / "target", work / lockFile);
+    const ToolRun r = tool({"--start-in", work.path().string(), "TESTENG"});
+    EXPECT_EQ(r.code, 1);
+    const std::string link = (work / lockFile).string() +
+                             " is a symbolic link, which the program never follows: it is in "
+                             "the way of the program's own lock file. Remove the link (the "
+                             "program makes its lock file there itself), then try again.\n";
+    EXPECT_NE(r.err.find("Could not lock the working folder\n" + work.path().string() +
+                         "\n(its lock file " + lockFile + ": "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(link + "The analysis was not run.\n"), std::string::npos) << r.err;
+    EXPECT_EQ(fwtest::readFile(elsewhere / "target"), "someone's file");
+    EXPECT_FALSE(fs::exists(work / fw::files::kOptions));
+    // Removed as it says, the folder runs.
+    fs::remove(work / lockFile);
+    EXPECT_EQ(tool({"--start-in", work.path().string(), "TESTENG"}).code, 0);
+  }
+}
+
 // A working folder on a disk mounted read-only is refused as one before anything runs, naming
 // the lock file that could not be made there.
 TEST(FenwixRun, AFolderOnAReadOnlyDiskIsRefusedAsOne) {

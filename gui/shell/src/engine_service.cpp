@@ -28,7 +28,7 @@ class RunnerEngineService::Host final : public model::RunnerHost {
   }
   bool writeOptions(const std::filesystem::path& file, std::string& why) override {
     const std::error_code ec = model::WriteOptionsFile(main_.AnalysisOptions, file);
-    if (ec) why = ec.message();
+    if (ec) why = model::OptionsFileError(main_.AnalysisOptions, ec, file.parent_path());
     return !ec;
   }
   // An add-in's TEMP.CSV or TEMP2.CSV is converted by PORTER into the worksheet.

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -25,6 +26,20 @@ std::string WriteRealOption(std::string_view text, char decimal = LocaleDecimalS
 // every later record.
 bool FormatOptionsFile(const AnalysisOptions& options, std::string& out,
                        char decimal = LocaleDecimalSeparator());
+
+// A record whose value holds a carriage return or a line feed: its key and the value.
+struct LineBreak {
+  std::string_view key;
+  std::string value;
+};
+// The first such record in the file's order; none when every value fits its line.
+std::optional<LineBreak> RecordWithLineBreak(const AnalysisOptions& options);
+
+// Why WriteOptionsFile failed with `ec`, in words a user can act on: a value with a line
+// break names its record, or says that the path of the working folder `folder` (or of the
+// program folder) holds it; any other failure is the system's own words.
+std::string OptionsFileError(const AnalysisOptions& options, std::error_code ec,
+                             const std::filesystem::path& folder);
 
 // Writes the options file whole, as a replacement (platform/files.h), so an engine never
 // meets a partial file. The error tells why it failed (ENOSPC: the disk is full); the old
