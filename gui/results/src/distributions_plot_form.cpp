@@ -16,7 +16,6 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/save_names.h"
 #include "fenwix/graph/scatter_draw.h"
-#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/celltext.h"
@@ -33,7 +32,6 @@ namespace {
 using parts::kHintDigits;
 using parts::kSaveDataHelp;
 
-constexpr int kWindowHelp = 501;
 constexpr int kPreferencesHelp = 4514;  // its preferences dialog
 constexpr int kToolBarHeight = 30;
 constexpr float kNoMin = 3.4e38f, kNoMax = -3.4e38f;
@@ -132,7 +130,6 @@ TDistributionsPlotForm::TDistributionsPlotForm(ResultWindowHost& host, QWidget* 
   static_cast<QBoxLayout*>(layout())->insertWidget(0, toolBar_);
   PaintBox()->installEventFilter(this);
   UpdateButtons();
-  gui::AddHelpKey(this, [this] { services_.ShowHelp(kWindowHelp); });
 }
 
 QToolButton* TDistributionsPlotForm::Button(const char* objectName) const {

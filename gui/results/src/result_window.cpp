@@ -26,9 +26,11 @@
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/picture_output.h"
 #include "fenwix/graph/save_names.h"
+#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/results_gui/paint_box_hint.h"
+#include "fenwix/results_gui/window_help.h"
 #include "window_parts.h"
 
 namespace fw::results_gui {
@@ -38,6 +40,7 @@ namespace {
 using parts::kSaveDataHelp;
 
 constexpr int kPrintSetupHelp = 4511;
+constexpr int kContentsHelp = 1;  // the list of topics
 
 }  // namespace
 
@@ -145,12 +148,19 @@ TResultWindow::TResultWindow(ResultWindowHost& host, const ResultWindowSpec& spe
   QMenu* options = menuBar_->addMenu(QStringLiteral("&Options"));
   add(options, "Preferences1", "&Preferences...", [this] { PreferencesClick(); });
   QMenu* help = menuBar_->addMenu(QStringLiteral("&Help"));
-  add(help, "Contents1", "&Contents", [this] { services_.ShowHelp(1); });
+  add(help, "Contents1", "&Contents", [this] { services_.ShowHelp(kContentsHelp); });
   add(help, "HowToUseHelp1", "&How To Use Help", [this] { services_.ShowHelp(11003); });
   connect(file, &QMenu::aboutToShow, this, [this] { MenuUpdate(); });
   connect(edit, &QMenu::aboutToShow, this, [this] { MenuUpdate(); });
+  // F1: the window's own page.
+  gui::AddHelpKey(this, [this] { services_.ShowHelp(WindowHelpContext()); });
   MenuUpdate();
   resize(640, 480);
+}
+
+int TResultWindow::WindowHelpContext() const {
+  const int context = ResultWindowHelpContext(spec_.className);
+  return context != 0 ? context : kContentsHelp;
 }
 
 TResultWindow::~TResultWindow() = default;

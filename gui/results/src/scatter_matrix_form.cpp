@@ -10,7 +10,6 @@
 
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/scatter_layout.h"
-#include "fenwix/kit/help_key.h"
 #include "fenwix/results_gui/scatter_matrix_options_form.h"
 
 namespace fw::results_gui {
@@ -73,7 +72,6 @@ TScatterMatrixForm::TScatterMatrixForm(ResultWindowHost& host, QWidget* parent)
           &QToolButton::clicked, this, [this] { PreferencesClick(); });
   row->addStretch(1);
   static_cast<QBoxLayout*>(layout())->insertWidget(0, toolBar_);
-  gui::AddHelpKey(this, [this] { services_.ShowHelp(kScatterMatrixHelp); });
 }
 
 const model::TScatterMatrixOptions& TScatterMatrixForm::Options() const {

@@ -17,7 +17,6 @@
 #include "fenwix/graph/graph_dialogs.h"
 #include "fenwix/graph/grouping.h"
 #include "fenwix/graph/scatter_draw.h"
-#include "fenwix/kit/help_key.h"
 #include "fenwix/kit/qt_canvas.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/celltext.h"
@@ -105,8 +104,6 @@ TScatterplotForm::TScatterplotForm(ResultWindowHost& host, QWidget* parent)
   MenuBar()->insertMenu(options, axes);
   MenuBar()->insertMenu(options, groups_);
   PaintBox()->installEventFilter(this);
-  // F1: the help page of the mode shown.
-  gui::AddHelpKey(this, [this] { services_.ShowHelp(HelpContext()); });
 }
 
 int TScatterplotForm::HelpContext() const { return dominance_ ? kDominanceHelp : kScatterHelp; }

@@ -363,13 +363,16 @@ int PdfPages(const std::filesystem::path& pdf) {
                                         std::sregex_iterator()));
 }
 
-// F1 in the window, which has no Help button, chooses its Help > Contents.
-TEST(DendrogramWindow, F1ChoosesHelpContents) {
+// F1 in the window, pressed as a user does, opens the window's own page; its Help > Contents
+// the list of topics.
+TEST(DendrogramWindow, F1OpensTheWindowsOwnPage) {
   ShownDendrogram w;
   w.Show();
   gui::HelpKeys keys(nullptr);
   ASSERT_TRUE(fwgui::PressKey(*w.form, Qt::Key_F1));
-  EXPECT_EQ(w.host.services.helpAsked, std::vector<int>{1});
+  EXPECT_EQ(w.host.services.helpAsked, std::vector<int>{4556});
+  w.form->Action("Contents1")->trigger();
+  EXPECT_EQ(w.host.services.helpAsked, (std::vector<int>{4556, 1}));
 }
 
 TEST(DendrogramWindow, ThreePagesPrintAsOneJobWithTheirBands) {

@@ -21,6 +21,7 @@
 #include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/graph/graph_help.h"
 #include "fenwix/kit/help_service.h"
+#include "fenwix/results_gui/window_help.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
 #include "main_window.h"
@@ -52,8 +53,8 @@ bool HasAnchor(const QTextDocument& document, const QString& name) {
 // included), every number handed straight to the help (ShowHelp, ShowContext,
 // SetHelpContext, AddHelpKey, a dialog's buttons with Help, the help property of a form, a
 // helpContext default, a menu entry's "HelpContext"), and the numbers that the tables of
-// transformations, relativizations, file formats and hint dialogs hold, and the 2-D graph's
-// table of its windows' help pages.
+// transformations, relativizations, file formats and hint dialogs hold, and the tables of
+// the 2-D graph's and the result windows' help pages.
 std::map<int, std::string> ContextsInCode() {
   std::map<int, std::string> found;
   const QRegularExpression patterns[] = {
@@ -87,6 +88,8 @@ std::map<int, std::string> ContextsInCode() {
   }
   for (const fw::graph::GraphHelpPage& p : fw::graph::kGraphHelpPages)
     found.emplace(p.context, std::string(p.form));
+  for (const fw::results_gui::ResultWindowPage& p : fw::results_gui::kResultWindowPages)
+    found.emplace(p.context, std::string(p.window));
   using namespace fw::dialogs;
   for (int tag = 1; tag <= 5; ++tag)
     if (const TransformationInfo* t = TransformationOf(tag)) found.emplace(t->helpContext, t->name);

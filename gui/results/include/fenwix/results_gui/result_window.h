@@ -105,6 +105,9 @@ class TResultWindow : public QWidget, private graph::PictureSource {
   QAction* Action(const char* objectName) const;
   bool Loaded() const { return loaded_; }
   virtual void SetCaption();
+  // The help context that F1 in the window asks for: its own page (window_help.h), or the
+  // list of topics for a window without one.
+  virtual int WindowHelpContext() const;
   // The user's moves and texts of the labels; a label being dragged, and the edit open on one.
   const resultcore::LabelEdits& LabelChanges() const { return labelEdits_; }
   bool Dragging() const { return drag_.Dragging(); }

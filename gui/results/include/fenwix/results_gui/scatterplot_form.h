@@ -41,6 +41,8 @@ class TScatterplotForm final : public TResultWindow {
   bool DominanceMode() const { return dominance_; }
   // The help context of the window: the scatterplot's, or the dominance curves'.
   int HelpContext() const;
+  // F1: the help page of the mode shown.
+  int WindowHelpContext() const override { return HelpContext(); }
   // The jitter's generator starts from this seed at the next showing (the clock's
   // time when none is given).
   void SetJitterSeed(std::optional<std::uint32_t> seed) { seed_ = seed; }
