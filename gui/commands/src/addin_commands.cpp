@@ -32,12 +32,15 @@ void AddInClick(CommandHost& host, const std::string& module) {
     Inform(host, why, gui::MsgIcon::Error);
     return;
   }
-  if (!host.GetDescription(QString::fromStdString("Run Add-In " + model::FileNamePart(module))))
-    return;
   model::RunRequest run;
   run.name = module;
   run.addInRun = true;
   run.expectGraphFiles = model::writesGraphFiles(run);
+  const auto checked = CheckWrittenNames(host, run);
+  if (!checked ||
+      !host.GetDescription(QString::fromStdString("Run Add-In " + model::FileNamePart(module)),
+                           *checked))
+    return;
   // The checks that can refuse the run come before the questions that discard for it.
   if (!GuardRun(host, run)) return;
 

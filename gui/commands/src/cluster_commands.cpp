@@ -24,10 +24,11 @@ bool LinkageDialogs(CommandHost& host, bool distanceMatrix) {
 }
 
 void RunLinkage(CommandHost& host, const char* caption, int twoWay) {
-  if (!host.GetDescription(QString::fromLatin1(caption))) return;
   model::RunRequest request;
   request.name = "LINKAGE";
   request.clusterTwoWay = twoWay;
+  const auto checked = CheckWrittenNames(host, request);
+  if (!checked || !host.GetDescription(QString::fromLatin1(caption), *checked)) return;
   if (!GuardRun(host, request)) return;
   model::AnalysisOptions& o = host.Options();
   o.ClusterTwoWay = static_cast<std::uint16_t>(twoWay);

@@ -33,7 +33,7 @@ std::string RunCaught(const std::function<void()>& work) {
   }
 }
 
-bool CommandHost::GetDescription(const QString& caption) {
+bool CommandHost::GetDescription(const QString& caption, const WrittenNamesChecked&) {
   return dialogs::GetDescription(Dialogs(), *Seams().dialogs, caption, DialogParent());
 }
 
@@ -70,7 +70,8 @@ bool ReplacesGraphFiles(const model::RunRequest& request) {
 // Why a file the run writes through its options (an export, the distance matrix's
 // spreadsheet, the score files) may not be written: the one check of written names against
 // every file the run reads and every file the program holds. Empty when all may be.
-std::string WrittenNamesRefusal(CommandHost& host, const std::string& engine) {
+std::string WrittenNamesRefusal(CommandHost& host, const std::string& engine,
+                                const model::AnalysisOptions& options) {
   model::WrittenNameCheck check;
   check.startIn = host.StartInFolder();
   for (const gui::ChildKind kind : {gui::ChildKind::Main, gui::ChildKind::Second})
@@ -79,16 +80,26 @@ std::string WrittenNamesRefusal(CommandHost& host, const std::string& engine) {
           {host.Child(kind).FileName, "the " + host.Child(kind).Name + " matrix"});
   const model::SaveNameGuard guard = host.SaveGuard();
   check.held.windows.assign(guard.Held().begin(), guard.Held().end());
-  return model::WrittenNameRefusal(engine, host.Options(), check);
+  return model::WrittenNameRefusal(engine, options, check);
 }
 
 }  // namespace
 
-bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result) {
-  if (const std::string why = WrittenNamesRefusal(host, request.name); !why.empty()) {
+std::optional<WrittenNamesChecked> CheckWrittenNames(CommandHost& host,
+                                                     const model::RunRequest& request,
+                                                     const model::AnalysisOptions* options) {
+  const std::string why =
+      WrittenNamesRefusal(host, request.name, options ? *options : host.Options());
+  if (!why.empty()) {
     Inform(host, why, gui::MsgIcon::Error);
-    return false;
+    return std::nullopt;
   }
+  return WrittenNamesChecked();
+}
+
+bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result) {
+  // Checked again as the run starts: the options are those it runs with.
+  if (!CheckWrittenNames(host, request)) return false;
   if (!host.RunChecks(request)) return false;
   if (result && !host.ModifiedOK(gui::ChildKind::Result)) return false;
   return !ReplacesGraphFiles(request) ||

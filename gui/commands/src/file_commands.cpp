@@ -298,13 +298,21 @@ void DoExportClick(FileCommandHost& host, gui::ChildKind kind) {
   const FileFormatInfo* format = FormatInfo(code);
   if (!format || !ExportFile(host, kind, *format, code)) return;
   o.ImportExportWorkFile = r.FileName;
+  // The export's written name is checked once every file it names is known (the compact
+  // form's species file too), before anything more is asked.
+  model::RunRequest request;
+  request.name = format->exportEngine ? format->exportEngine : "";
+  std::optional<WrittenNamesChecked> checked;
+  if (static_cast<FileFormat>(code) == FileFormat::Compact && !SpeciesFileName(host)) return;
+  if (static_cast<FileFormat>(code) != FileFormat::Excel &&
+      !(checked = CheckWrittenNames(host, request)))
+    return;
   switch (static_cast<FileFormat>(code)) {
     case FileFormat::Compact:
-      if (!SpeciesFileName(host) || !RunForm<TExportDatabaseForm>(host, ExportListShape::Compact))
-        return;
+      if (!RunForm<TExportDatabaseForm>(host, ExportListShape::Compact)) return;
       break;
     case FileFormat::Condensed:
-      if (!host.GetDescription(QStringLiteral("Decorana Format"))) return;
+      if (!host.GetDescription(QStringLiteral("Decorana Format"), *checked)) return;
       break;
     case FileFormat::List:
       if (!RunForm<TExportDatabaseForm>(host, ExportListShape::List)) return;

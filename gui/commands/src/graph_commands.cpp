@@ -46,16 +46,19 @@ void ShowResultWindowClick(CommandHost& host, GraphWindowKind kind) {
 }
 
 void DominanceCurvesClick(CommandHost& host) {
-  if (!host.GetDescription(QStringLiteral("Dominance Curves"))) return;
   model::RunRequest request;
   request.name = "RANKABUN";
+  const auto checked = CheckWrittenNames(host, request);
+  if (!checked || !host.GetDescription(QStringLiteral("Dominance Curves"), *checked)) return;
   if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }
 
 void ScatterplotsClick(CommandHost& host) {
   if (host.RunBusy()) return;
-  if (!host.GetDescription(QStringLiteral("Scatterplot"))) return;
+  // The window draws in the program: no engine runs, and nothing is written for it.
+  const auto checked = CheckWrittenNames(host, model::RunRequest{});
+  if (!checked || !host.GetDescription(QStringLiteral("Scatterplot"), *checked)) return;
   host.ShowGraphWindow(GraphWindowKind::Scatterplot);
 }
 
@@ -65,7 +68,8 @@ void ScatterplotMatrixClick(CommandHost& host) {
           host, QString(), SourceOf(host, gui::ChildKind::Main),
           SourceOf(host, gui::ChildKind::Second), host.ScatterMatrixVariables()))
     return;
-  if (!host.GetDescription(QStringLiteral("Scatterplot Matrix"))) return;
+  const auto checked = CheckWrittenNames(host, model::RunRequest{});
+  if (!checked || !host.GetDescription(QStringLiteral("Scatterplot Matrix"), *checked)) return;
   host.ShowGraphWindow(GraphWindowKind::ScatterMatrix);
 }
 
@@ -81,9 +85,10 @@ void DistributionsClick(CommandHost& host, gui::ChildKind matrix) {
   if (!ShowForm<dialogs::TDistributionsForm>(
           host, QString::fromStdString(p.Name + " Matrix Distributions"), quantitative))
     return;
-  if (!host.GetDescription(QStringLiteral("Distributions"))) return;
   model::RunRequest request;
   request.name = "DENSITY";
+  const auto checked = CheckWrittenNames(host, request);
+  if (!checked || !host.GetDescription(QStringLiteral("Distributions"), *checked)) return;
   if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }

@@ -66,10 +66,11 @@ bool RandomStep(CommandHost& host, dialogs::RandomAnalysis analysis, bool testOn
 // grouping variable hand the pick list to the runner as the selection list.
 void RunGroupTest(CommandHost& host, const QString& caption, const char* engine,
                   bool withPickList) {
-  if (!host.GetDescription(caption)) return;
   model::RunRequest request;
   request.name = engine;
   if (withPickList) request.selection = host.PickList();
+  const auto checked = CheckWrittenNames(host, request);
+  if (!checked || !host.GetDescription(caption, *checked)) return;
   if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }
@@ -146,17 +147,24 @@ void PerMANOVAClick(CommandHost& host) {
 
 void TWINSPANClick(CommandHost& host) {
   constexpr std::uint16_t kExport = 2, kCondensedFormat = 2, kTwinspan = 3;
-  if (!ShowForm<dialogs::TTwinSpanForm>(host, {})) return;
-  if (!host.GetDescription(QStringLiteral("TWINSPAN"))) return;
-  model::AnalysisOptions& o = host.Options();
-  o.ImportExportOption = kExport;
-  o.FileType = kCondensedFormat;
-  o.ExportName = files::kDecoFil;
-  o.DCARA = kTwinspan;
+  // The export before the division writes the program's own DECO.FIL: checked before the
+  // setup is asked.
+  const auto setExport = [](model::AnalysisOptions& o) {
+    o.ImportExportOption = kExport;
+    o.FileType = kCondensedFormat;
+    o.ExportName = files::kDecoFil;
+    o.DCARA = kTwinspan;
+  };
   model::RunRequest request;
   request.name = "PORTER";
   request.runDivisive = true;
   request.dcara = kTwinspan;
+  model::AnalysisOptions asRun = host.Options();
+  setExport(asRun);
+  const auto checked = CheckWrittenNames(host, request, &asRun);
+  if (!checked || !ShowForm<dialogs::TTwinSpanForm>(host, {})) return;
+  if (!host.GetDescription(QStringLiteral("TWINSPAN"), *checked)) return;
+  setExport(host.Options());
   if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }

@@ -240,7 +240,12 @@ void MultiplyMatrixClick(ModifyCommandHost& host) {
   }
   const bool graphFile =
       host.Options().MultiplyOptions.MultiplyType == dialogs::kMultiplyToGraphFile;
-  if (graphFile && !host.GetDescription(QStringLiteral("Matrix Multiplication"))) return;
+  if (graphFile) {
+    model::RunRequest request;
+    request.name = "PRODUCT";
+    const auto checked = CheckWrittenNames(host, request);
+    if (!checked || !host.GetDescription(QStringLiteral("Matrix Multiplication"), *checked)) return;
+  }
   RunModifyEngine(host, "PRODUCT");
 }
 

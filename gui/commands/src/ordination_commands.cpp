@@ -34,8 +34,9 @@ constexpr std::uint16_t kRa = 2;
 // and the run with the graph score files expected.
 void RunOrdination(CommandHost& host, const char* caption, model::RunRequest request,
                    int varianceDistance) {
-  if (!host.GetDescription(QString::fromLatin1(caption))) return;
   request.expectGraphFiles = model::writesGraphFiles(request);
+  const auto checked = CheckWrittenNames(host, request);
+  if (!checked || !host.GetDescription(QString::fromLatin1(caption), *checked)) return;
   if (!GuardRun(host, request)) return;
   host.SetVarianceDistance(varianceDistance);
   host.DoFunction(request);
@@ -47,16 +48,24 @@ model::RunRequest Engine(const char* name) {
   return r;
 }
 
-// DCA and RA: the main matrix exported in the condensed format for the second stage.
+// DCA and RA: the main matrix exported in the condensed format for the second stage. Its
+// written name is the program's own, so it is checked before the setup is asked.
+template <class SetupForm>
 void RunCondensedExport(CommandHost& host, const char* caption, std::uint16_t dcara) {
-  if (!host.GetDescription(QString::fromLatin1(caption))) return;
-  model::AnalysisOptions& o = host.Options();
-  o.ImportExportOption = kExport;
-  o.FileType = kCondensedFormat;
-  o.DCARA = dcara;
-  o.ExportName = files::kDecoFil;
   model::RunRequest request = Engine("PORTER");
   request.dcara = dcara;
+  const auto setExport = [dcara](model::AnalysisOptions& o) {
+    o.ImportExportOption = kExport;
+    o.FileType = kCondensedFormat;
+    o.DCARA = dcara;
+    o.ExportName = files::kDecoFil;
+  };
+  model::AnalysisOptions asRun = host.Options();
+  setExport(asRun);
+  const auto checked = CheckWrittenNames(host, request, &asRun);
+  if (!checked || !ShowForm<SetupForm>(host, {})) return;
+  if (!host.GetDescription(QString::fromLatin1(caption), *checked)) return;
+  setExport(host.Options());
   request.expectGraphFiles = model::writesGraphFiles(request);
   if (!GuardRun(host, request)) return;
   host.SetVarianceDistance(kChiSquared);
@@ -135,14 +144,10 @@ void PCAClick(CommandHost& host) {
 }
 
 void DCAClick(CommandHost& host) {
-  if (!ShowForm<dialogs::TDecoranaSetupForm>(host, {})) return;
-  RunCondensedExport(host, "DCA", kDca);
+  RunCondensedExport<dialogs::TDecoranaSetupForm>(host, "DCA", kDca);
 }
 
-void RAClick(CommandHost& host) {
-  if (!ShowForm<dialogs::TRaSetupForm>(host, {})) return;
-  RunCondensedExport(host, "RA", kRa);
-}
+void RAClick(CommandHost& host) { RunCondensedExport<dialogs::TRaSetupForm>(host, "RA", kRa); }
 
 namespace {
 
@@ -281,9 +286,12 @@ void NMSScoresClick(CommandHost& host) {
     dialogs::TNMSScoreForm setup(context, host.DialogParent());
     if (host.Seams().dialogs->Run(setup) != gui::mrOk) return;
   }
+  // The score files are named now: checked before anything more is asked.
+  const auto checked = CheckWrittenNames(host, Engine("PLACER"));
+  if (!checked) return;
   if (host.Options().NmsScoresOptions.Flag == 1 && !ShowForm<dialogs::TNMSUserFlagForm>(host, {}))
     return;
-  if (!host.GetDescription(QStringLiteral("NMS Scores"))) return;
+  if (!host.GetDescription(QStringLiteral("NMS Scores"), *checked)) return;
   if (!GuardRun(host, Engine("PLACER"))) return;
   host.DoFunction(Engine("PLACER"));
 }
@@ -302,10 +310,11 @@ void WeightedAveragingClick(CommandHost& host) {
     host.Seams().dialogs->Run(warning);
     return;
   }
-  if (!host.GetDescription(QStringLiteral("Weighted Averaging"))) return;
   model::RunRequest request = Engine("PRODUCT");
   request.multiplyType = model::kProductGraphFiles;
   request.expectGraphFiles = model::writesGraphFiles(request);
+  const auto checked = CheckWrittenNames(host, request);
+  if (!checked || !host.GetDescription(QStringLiteral("Weighted Averaging"), *checked)) return;
   if (!GuardRun(host, request)) return;
   model::TMultiplyOptions& m = host.Options().MultiplyOptions;
   m.MultiplyType = model::kProductGraphFiles;

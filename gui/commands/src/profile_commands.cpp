@@ -24,9 +24,10 @@ void ShowCurrentProfileClick(AdvisorCommandHost& host) {
   if (!ShowForm<dialogs::TPrescribeForm>(host, {}, advisor.DataTypes,
                                          host.IsOpen(ChildKind::Second)))
     return;
-  if (!host.GetDescription(QStringLiteral("Profiler"))) return;
   model::RunRequest request;
   request.name = "PROFILER";
+  const auto checked = CheckWrittenNames(host, request);
+  if (!checked || !host.GetDescription(QStringLiteral("Profiler"), *checked)) return;
   if (!GuardRun(host, request)) return;
   const std::string file = host.StartInFolder() + files::kAdvisor;
   const auto shortName = [&host](ChildKind k) {

@@ -32,9 +32,10 @@ dialogs::MatrixContext Matrices(CommandHost& host) {
 
 // The description, the Result window's guard, then the engine.
 void DescribeAndRun(CommandHost& host, const char* description, const char* engine) {
-  if (!host.GetDescription(QString::fromLatin1(description))) return;
   model::RunRequest request;
   request.name = engine;
+  const auto checked = CheckWrittenNames(host, request);
+  if (!checked || !host.GetDescription(QString::fromLatin1(description), *checked)) return;
   if (!GuardRun(host, request)) return;
   host.DoFunction(request);
 }
@@ -115,9 +116,10 @@ void RowColumnSummaryClick(CommandHost& host) {
   if (o.SummaryBreakDown == 1 && host.IsOpen(gui::ChildKind::Second) &&
       !BreakDownStep(host, QStringLiteral("Row/Column Summary ")))
     return;
-  if (!host.GetDescription(QStringLiteral("Row/Column Summary"))) return;
   model::RunRequest request;
   request.name = "MARGINS";
+  const auto checked = CheckWrittenNames(host, request);
+  if (!checked || !host.GetDescription(QStringLiteral("Row/Column Summary"), *checked)) return;
   if (!GuardRun(host, request)) return;
   o.RowColOutliersOption = kRowColumnSummary;
   host.DoFunction(request);
@@ -125,9 +127,10 @@ void RowColumnSummaryClick(CommandHost& host) {
 
 void OutlierAnalysisClick(CommandHost& host) {
   if (!RunForm<dialogs::TOutliersForm>(host, Matrices(host))) return;
-  if (!host.GetDescription(QStringLiteral("Outlier Analysis"))) return;
   model::RunRequest request;
   request.name = "MARGINS";
+  const auto checked = CheckWrittenNames(host, request);
+  if (!checked || !host.GetDescription(QStringLiteral("Outlier Analysis"), *checked)) return;
   if (!GuardRun(host, request)) return;
   host.Options().RowColOutliersOption = kOutlierAnalysis;
   host.DoFunction(request);

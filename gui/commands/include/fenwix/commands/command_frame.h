@@ -4,6 +4,7 @@
 // that dialogs earlier in the chain stored on OK stay stored.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "fenwix/commands/command_host.h"
@@ -34,6 +35,16 @@ bool ChooseAgain(CommandHost& host, const std::string& question);
 // question about replacing an existing file; Yes to the refusal keeps the dialog open.
 void RefuseInDialog(CommandHost& host, gui::FileDialogSpec& spec,
                     std::function<std::string(const std::string&)> refusal);
+
+// The files a run writes through its options (an export, the distance matrix's spreadsheet,
+// the score files) checked against every file it reads and every file the program holds, as
+// soon as the command knows them and before it asks anything more: a refused run is told
+// before the user answers a question for nothing. `options` are the options the run will
+// have, when the command sets some itself after its questions (the host's when null). The
+// user is told why and none is returned when a name is refused.
+std::optional<WrittenNamesChecked> CheckWrittenNames(
+    CommandHost& host, const model::RunRequest& request,
+    const model::AnalysisOptions* options = nullptr);
 
 // The guards of the run of `request`, in the order that loses nothing: first the checks
 // that can refuse it (CommandHost::RunChecks), then the save questions of the Result window

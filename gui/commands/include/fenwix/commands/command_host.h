@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ enum class GraphWindowKind : int {
   ScatterMatrix,  // drawing the scatterplot matrix record
 };
 
+class CommandHost;
+
+// Proof that a run's written names were checked (CheckWrittenNames, command_frame.h): only that
+// check makes one, and the run's description asks for one, so that no command asks for a
+// title before a run that cannot write where its options say has been refused.
+class WrittenNamesChecked {
+  friend std::optional<WrittenNamesChecked> CheckWrittenNames(CommandHost&,
+                                                              const model::RunRequest&,
+                                                              const model::AnalysisOptions*);
+  WrittenNamesChecked() = default;
+};
+
 class CommandHost {
  public:
   virtual ~CommandHost() = default;
@@ -60,8 +73,9 @@ class CommandHost {
   // window's content for it; false when the run is refused. DoFunction makes them again.
   virtual bool RunChecks(const model::RunRequest& /*request*/) { return true; }
   virtual bool RunBusy() const = 0;
-  // The run description; the host may replace the description dialog.
-  virtual bool GetDescription(const QString& caption);
+  // The run description, asked once the run's written names passed their check; the host
+  // may replace the description dialog.
+  virtual bool GetDescription(const QString& caption, const WrittenNamesChecked& checked);
   // "Coordinates History" and the open dialog "Starting Coordinates File" of the main window.
   virtual model::HistoryList& CoordinatesHistory() = 0;
   virtual bool CoordinatesFileName() = 0;
