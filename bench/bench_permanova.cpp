@@ -1,7 +1,9 @@
 // PERMANOVA at the size where users wait: 1,000 sample units of 30 species in 4
 // groups, Bray-Curtis distances, 999 permutations of the one-way design, on one thread
-// and on all. After the benchmarks, when /usr/bin/Rscript is present, the same data go
-// to vegan's adonis2 (999 permutations) and both times are printed side by side.
+// and on all. FW_BENCH_PERMANOVA_UNITS chooses another number of units (3000: where the
+// squared distances no longer fit the cache). After the benchmarks, when /usr/bin/Rscript
+// is present, the same data go to vegan's adonis2 (999 permutations) and both times are
+// printed side by side.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -25,7 +27,12 @@ namespace {
 
 using namespace fw::grp::permanova;
 
-constexpr int kUnits = 1000, kSpecies = 30, kGroups = 4, kRuns = 999;
+constexpr int kSpecies = 30, kGroups = 4, kRuns = 999;
+const int kUnits = [] {
+  const char* v = std::getenv("FW_BENCH_PERMANOVA_UNITS");
+  const int units = v ? std::atoi(v) : 0;
+  return units >= 2 * kGroups ? units : 1000;
+}();
 
 struct Data {
   std::vector<float> x;  // row by row

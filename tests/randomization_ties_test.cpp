@@ -166,7 +166,7 @@ Fixture fixtureOf(std::string_view engine) {
             },
             // Squared distances are held in single precision: the extremes are those
             // whose squares it holds.
-            {1.0, 0.0005, 1e-15, 1e15}};
+            {1.0, 0.0005, 1e6, 1e-15, 1e15}};
   }
   if (engine == "PRINAX") {
     // Two columns, correlation matrix.
@@ -288,6 +288,30 @@ TEST(RandomizationTies, EveryTestCountsTheArrangementsThatTieTheObservedOne) {
     }
   }
   unsetenv("FW_TEST_CLOCK");
+}
+
+// Groups far apart, whose sums of squares within are some 2e-6 of the total: only the
+// observed partition reaches its ratio, at every unit (a window taken from the size of
+// the sums of squares counts every arrangement).
+TEST(RandomizationTies, PermanovaCountsOnlyTheObservedPartitionOfGroupsFarApart) {
+  const double q = share(kPermanovaSeparatedReached, kPermanovaSeparatedArrangements);
+  for (const double scale : {1.0, 0.0005, 1e6, 1e-15, 1e15}) {
+    SCOPED_TRACE(scale);
+    fwtest::EngineRun run{"PERMANOVA"};
+    run.set("Description=Groups far apart");
+    run.set({"PerMANOVADesign=0", "PerMANOVADistance=3", "PerMANOVAFactor1=Group",
+             "PerMANOVAPairwise=0", "PerMANOVARandomizationTest=1",
+             "PerMANOVARandomizationRuns=" + kRunsText, "PerMANOVARandomOption=1",
+             "PerMANOVARandomSeeds=515"});
+    std::vector<double> y;
+    for (double v : kPermanovaSeparated) y.push_back(v * scale);
+    run.main(fwtest::matrixByRows(6, 2, y));
+    run.second(column(kPermanovaSeparatedGroups, 1.0, {}, {"Group"}));
+    ASSERT_TRUE(run.run()) << run.error();
+    const double p = lastNumberUnder(run.result(), " Source        Observed", 2);
+    const double r = kRuns, expected = (1 + r * q) / (1 + r);
+    EXPECT_NEAR(p, expected, 4.5 * std::sqrt(r * q * (1 - q)) / (1 + r));
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <limits>
 #include <new>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/formats/single_edges.h"
 
 namespace fw::eng {
@@ -38,6 +39,9 @@ using M = DistanceMeasure;
 // that rescale items first, the rescaled data (double, column by column).
 struct Prepared {
   const float* x = nullptr;
+  // The data widened to their decimal values (decimalValue), column by column, when the
+  // squares are computed from them; null otherwise.
+  const double* wide = nullptr;
   int n = 0;
   int p = 0;
   std::vector<double> a;    // item totals
@@ -46,6 +50,26 @@ struct Prepared {
   std::vector<double> v;    // code 6: q_i - a_i^2 / p
   std::vector<double> rel;  // codes 2, 7: x / a_i; code 5: x / sqrt(q_i)
 };
+
+// Adds the terms of one column of the data (`col`, single or widened) to acc[j] for the
+// pairs (i, j), j in [j0, j1).
+template <M Measure, typename T>
+void addColumn(const T* __restrict col, int i, int j0, int j1, double* __restrict acc) {
+  const T fi = col[i];
+  const double xi = fi;
+  if constexpr (Measure == M::Sorensen) {
+    for (int j = j0; j < j1; ++j) acc[j] += std::fabs(xi - static_cast<double>(col[j]));
+  } else if constexpr (Measure == M::Jaccard) {
+    for (int j = j0; j < j1; ++j) acc[j] += static_cast<double>(std::min(fi, col[j]));
+  } else if constexpr (Measure == M::Correlation) {
+    for (int j = j0; j < j1; ++j) acc[j] += xi * static_cast<double>(col[j]);
+  } else {  // Euclidean, squared Euclidean
+    for (int j = j0; j < j1; ++j) {
+      const double d = xi - static_cast<double>(col[j]);
+      acc[j] += d * d;
+    }
+  }
+}
 
 // Adds the terms of column after column to acc[j] for the pairs (i, j), j in [j0, j1).
 template <M Measure>
@@ -71,22 +95,10 @@ void accumulate(const Prepared& w, int i, int j0, int j1, double* __restrict acc
           acc[j] += d * d / ck;
         }
       }
+    } else if (w.wide) {
+      addColumn<Measure>(w.wide + static_cast<std::size_t>(k) * n, i, j0, j1, acc);
     } else {
-      const float* __restrict col = w.x + static_cast<std::size_t>(k) * n;
-      const float fi = col[i];
-      const double xi = fi;
-      if constexpr (Measure == M::Sorensen) {
-        for (int j = j0; j < j1; ++j) acc[j] += std::fabs(xi - static_cast<double>(col[j]));
-      } else if constexpr (Measure == M::Jaccard) {
-        for (int j = j0; j < j1; ++j) acc[j] += static_cast<double>(std::min(fi, col[j]));
-      } else if constexpr (Measure == M::Correlation) {
-        for (int j = j0; j < j1; ++j) acc[j] += xi * static_cast<double>(col[j]);
-      } else {  // Euclidean, squared Euclidean
-        for (int j = j0; j < j1; ++j) {
-          const double d = xi - static_cast<double>(col[j]);
-          acc[j] += d * d;
-        }
-      }
+      addColumn<Measure>(w.x + static_cast<std::size_t>(k) * n, i, j0, j1, acc);
     }
   }
 }
@@ -166,13 +178,28 @@ bool store(double exact, const DistanceOptions& o, float& d, EngineError& err) {
 
 // The square of a pair's distance in double precision from its sum `s` and its distance
 // `exact`: for the measures whose distance is the root of a sum of squares, that sum
-// itself, so that squares of data in whole numbers stay whole.
+// itself, so that squares of data in whole numbers stay whole; for Jaccard and the
+// correlation the distance taken again in double precision (its single-precision form
+// rounds the ratio and r); for the others the square of `exact`.
 template <M Measure>
-double exactSquare(double s, double exact) {
+double exactSquare(double s, double exact, int i, int j, const Prepared& w,
+                   const DistanceOptions& o) {
   if constexpr (Measure == M::Euclidean || Measure == M::RelativeEuclidean ||
-                Measure == M::ChiSquared)
+                Measure == M::ChiSquared) {
     return s;
-  return exact * exact;
+  } else if constexpr (Measure == M::Jaccard) {
+    const double t = w.a[i] + w.a[j];
+    const double d = 1.0 - s / (t - s);
+    return d * d;
+  } else if constexpr (Measure == M::Correlation) {
+    const double r =
+        std::clamp((s - w.a[i] * w.a[j] / w.p) / std::sqrt(w.v[i] * w.v[j]), -1.0, 1.0);
+    if (o.form == DistanceForm::Pairs) return (1.0 - r) / 2.0;
+    const double d = o.similarity ? r : (1.0 - r) / 2.0;
+    return d * d;
+  } else {
+    return exact * exact;
+  }
 }
 
 // Stores every pair's distance into `values` (as single precision holds it) and, when
@@ -203,7 +230,7 @@ void pairLoop(const Prepared& w, const DistanceOptions& o, int emptyCode, float*
       if (!store<Measure>(exact, o, d, err)) return;
       const std::size_t at = i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i);
       if (values) values[at] = d;
-      if (squares) squares[at] = exactSquare<Measure>(acc[j], exact);
+      if (squares) squares[at] = exactSquare<Measure>(acc[j], exact, i, j, w, o);
     }
   }
 }
@@ -231,7 +258,10 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
              int emptyCode, EngineError& err) {
   const int n = w.n;
   const int p = w.p;
-  const auto at = [&](int i, int k) { return w.x[static_cast<std::size_t>(k) * n + i]; };
+  const auto at = [&](int i, int k) {
+    const std::size_t e = static_cast<std::size_t>(k) * n + i;
+    return w.wide ? w.wide[e] : static_cast<double>(w.x[e]);
+  };
 
   w.a.assign(static_cast<std::size_t>(n), 0.0);
   for (int k = 0; k < p; ++k)
@@ -280,7 +310,7 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
     for (int k = 0; k < p; ++k)
       for (int i = 0; i < n; ++i) {
         const std::size_t e = static_cast<std::size_t>(k) * n + i;
-        w.rel[e] = scale[i] != 0.0 ? static_cast<double>(w.x[e]) / scale[i] : 0.0;
+        w.rel[e] = scale[i] != 0.0 ? at(i, k) / scale[i] : 0.0;
       }
   }
 }
@@ -321,10 +351,91 @@ std::vector<float> PackedDistances::toSquare() const {
 
 namespace {
 
+// The rounding bound of the squares computed from the prepared data (see PackedSquares):
+// the relative and absolute parts, first order in the unit roundoff u = kDoubleRoundoff,
+// each taken with room to spare. g(k) = roundingBound(k) is the bound of k roundings; p
+// variables; a datum widened from a decimal that is not a whole number carries u of
+// itself. N2 is the largest sum of squares of a unit's data that are not whole numbers.
+// Euclidean, s = sum (x_i - x_j)^2: a difference carries u (|x_i| + |x_j|) from the
+// widening, so a term 2 |x_i - x_j| u (|x_i| + |x_j|), whose sum is at most
+// 2 u sqrt(s) (N_i + N_j) <= u (s + 4 N2); the subtractions, squares and sum add g(p + 2)
+// s. The other measures bound their ratios and proportions (each at most 1) in the same
+// way, absolutely, with the conditioning of their denominators: the correlation by the
+// largest sum of squares over the variance of a unit (q / v), chi-squared by the largest
+// sum of r^2 / c of a unit (r the unit's proportions, c the column totals).
+struct SquareRounding {
+  double relative = 0.0, absolute = 0.0;
+};
+
+SquareRounding roundingOf(DistanceMeasure measure, const Prepared& w, double largestSquare) {
+  const int n = w.n, p = w.p;
+  const auto g = [](double k) { return roundingBound(k); };
+  const auto at = [&](int i, int k) { return w.wide[static_cast<std::size_t>(k) * n + i]; };
+  SquareRounding r;
+  switch (measure) {
+    case M::Euclidean:
+    case M::SquaredEuclidean: {
+      double n2 = 0.0;
+      for (int i = 0; i < n; ++i) {
+        double q = 0.0;
+        for (int k = 0; k < p; ++k) {
+          const double v = at(i, k);
+          const bool whole = std::fabs(v) <= 0x1p24 && v == std::trunc(v);
+          if (!whole) q += v * v;
+        }
+        n2 = std::max(n2, q);
+      }
+      r = {g(p + 4), g(8) * n2};
+      if (measure == M::SquaredEuclidean) {
+        // The square of s: 2 s err(s) + err(s)^2 and its own rounding.
+        const double s = std::sqrt(largestSquare);
+        r = {2 * r.relative + g(2), 2.01 * s * r.absolute + 2 * r.absolute * r.absolute};
+      }
+      break;
+    }
+    case M::Sorensen:
+      r = {0.0, g(4 * p + 12)};
+      break;
+    case M::RelativeSorensen:
+      r = {0.0, g(4 * p + 14)};
+      break;
+    case M::Jaccard:
+      r = {0.0, g(10 * p + 16)};
+      break;
+    case M::RelativeEuclidean:
+      r = {g(2 * p + 12), g(5 * p + 30)};
+      break;
+    case M::Correlation: {
+      double kappa = 1.0;
+      for (int i = 0; i < n; ++i)
+        if (w.v[static_cast<std::size_t>(i)] > 0.0)
+          kappa =
+              std::max(kappa, w.q[static_cast<std::size_t>(i)] / w.v[static_cast<std::size_t>(i)]);
+      r = {0.0, g(4 * p + 16) * kappa};
+      break;
+    }
+    case M::ChiSquared: {
+      double largest = 0.0;
+      for (int i = 0; i < n; ++i) {
+        double c = 0.0;
+        for (int k = 0; k < p; ++k) {
+          const double v = w.rel[static_cast<std::size_t>(k) * n + i];
+          c += v * v / w.c[static_cast<std::size_t>(k)];
+        }
+        largest = std::max(largest, c);
+      }
+      r = {g(n + p + 12), g(4 * p + 16) * largest};
+      break;
+    }
+  }
+  return r;
+}
+
 // Every pair's distance into `out` (null: none kept) and, when `squares` is set, its
-// square in double precision into it (room for every pair).
+// square in double precision into it (room for every pair), computed from the data's
+// decimal values, with the bound of its rounding.
 EngineError compute(DistanceMeasure measure, const DataView& data, const DistanceOptions& options,
-                    PackedDistances* out, double* squares, std::string& name,
+                    PackedDistances* out, PackedSquares* squares, std::string& name,
                     std::span<const std::string> variableNames, const StepTick& tick) {
   EngineError err;
   name.assign(kMeasureNameWidth, ' ');
@@ -350,34 +461,41 @@ EngineError compute(DistanceMeasure measure, const DataView& data, const Distanc
         for (int i = 0; i < n; ++i) copy[static_cast<std::size_t>(k) * n + i] = data.at(i, k);
       w.x = copy.data();
     }
+    std::vector<double> wide;
+    if (squares) {
+      wide.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(p));
+      decimalValues(std::span<const float>(w.x, wide.size()), wide);
+      w.wide = wide.data();
+    }
     w.n = n;
     w.p = p;
     prepare(measure, w, variableNames, emptyCode, err);
     if (err) return err;
+    double* sq = squares ? squares->values().data() : nullptr;
     switch (measure) {
       case M::Sorensen:
-        pairLoop<M::Sorensen>(w, options, emptyCode, values, squares, name, tick, err);
+        pairLoop<M::Sorensen>(w, options, emptyCode, values, sq, name, tick, err);
         break;
       case M::RelativeSorensen:
-        pairLoop<M::RelativeSorensen>(w, options, emptyCode, values, squares, name, tick, err);
+        pairLoop<M::RelativeSorensen>(w, options, emptyCode, values, sq, name, tick, err);
         break;
       case M::Jaccard:
-        pairLoop<M::Jaccard>(w, options, emptyCode, values, squares, name, tick, err);
+        pairLoop<M::Jaccard>(w, options, emptyCode, values, sq, name, tick, err);
         break;
       case M::Euclidean:
-        pairLoop<M::Euclidean>(w, options, emptyCode, values, squares, name, tick, err);
+        pairLoop<M::Euclidean>(w, options, emptyCode, values, sq, name, tick, err);
         break;
       case M::RelativeEuclidean:
-        pairLoop<M::RelativeEuclidean>(w, options, emptyCode, values, squares, name, tick, err);
+        pairLoop<M::RelativeEuclidean>(w, options, emptyCode, values, sq, name, tick, err);
         break;
       case M::Correlation:
-        pairLoop<M::Correlation>(w, options, emptyCode, values, squares, name, tick, err);
+        pairLoop<M::Correlation>(w, options, emptyCode, values, sq, name, tick, err);
         break;
       case M::ChiSquared:
-        pairLoop<M::ChiSquared>(w, options, emptyCode, values, squares, name, tick, err);
+        pairLoop<M::ChiSquared>(w, options, emptyCode, values, sq, name, tick, err);
         break;
       case M::SquaredEuclidean:
-        pairLoop<M::SquaredEuclidean>(w, options, emptyCode, values, squares, name, tick, err);
+        pairLoop<M::SquaredEuclidean>(w, options, emptyCode, values, sq, name, tick, err);
         break;
       default: {
         // An unknown code fails only once a pair is reached (not with fewer than two items).
@@ -388,6 +506,12 @@ EngineError compute(DistanceMeasure measure, const DataView& data, const Distanc
         }
         break;
       }
+    }
+    if (squares && !err && isKnownMeasure(measure)) {
+      double largest = 0.0;
+      for (double v : squares->values()) largest = std::max(largest, v);
+      const SquareRounding r = roundingOf(measure, w, largest);
+      squares->setRounding(r.relative, r.absolute);
     }
   } catch (const std::bad_alloc&) {
     err.set(kErrMemory);
@@ -421,7 +545,7 @@ EngineError computeSquares(DistanceMeasure measure, const DataView& data,
     err.set(kErrMemory);
     return err;
   }
-  err = compute(measure, data, o, nullptr, out.values().data(), name, variableNames, tick);
+  err = compute(measure, data, o, nullptr, &out, name, variableNames, tick);
   if (err) out = PackedSquares();
   return err;
 }

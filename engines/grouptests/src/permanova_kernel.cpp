@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/randomization_tests.h"
 
 namespace fw::grp::permanova {
@@ -84,9 +86,47 @@ Layout layoutOf(Design design, int rows, int a, int b) {
 
 double pairTotal(const PackedSquares& d) {
   double sum = 0.0;
-  for (double v : d.values()) sum += v;
+  for (int j = 1; j < d.items(); ++j) {
+    const double* row = packedRow(d, j);
+    double part = 0.0;
+    for (int k = 0; k < j; ++k) part += row[k];
+    sum += part;
+  }
   return sum;
 }
+
+namespace {
+
+using fw::eng::roundingBound;
+
+// The rounding bound of a sum `sum` of `pairs` squared distances added as PairSums adds
+// them, rows' sums of at most `largest` pairs each: the squares' own rounding and that
+// of the additions.
+double sumBound(const PackedSquares& d, double sum, double pairs, double largest, double rows) {
+  return (d.relativeRounding() + roundingBound(largest + rows + 1)) * std::fabs(sum) +
+         d.absoluteRounding() * pairs;
+}
+
+Bounded minus(Bounded a, Bounded b) {
+  const double v = a.value - b.value;
+  return {v, a.bound + b.bound + roundingBound(1) * std::fabs(v)};
+}
+
+Bounded over(Bounded a, double count) {
+  const double v = a.value / count;
+  return {v, a.bound / count + roundingBound(1) * std::fabs(v)};
+}
+
+// a / b differs from A / B by at most (|a - A| + |a / b| |b - B|) / |B|, and |B| is at
+// least |b| less its bound; unbounded when the denominator's bound reaches it.
+Bounded ratio(Bounded a, Bounded b) {
+  const double v = a.value / b.value;
+  const double room = std::fabs(b.value) - b.bound;
+  if (!(room > 0.0)) return {v, std::numeric_limits<double>::infinity()};
+  return {v, (a.bound + std::fabs(v) * b.bound) / room + roundingBound(1) * std::fabs(v)};
+}
+
+}  // namespace
 
 PairSums::PairSums(int rows, int groups)
     : members_(static_cast<std::size_t>(std::max(rows, 0))),
@@ -94,26 +134,135 @@ PairSums::PairSums(int rows, int groups)
       fill_(start_.size()),
       cells_(members_.size()) {}
 
-double PairSums::within(const PackedSquares& d, std::span<const std::int32_t> labels) {
+namespace {
+
+// Counts the rows of each level 1..groups of `labels` into start[L + 1] and turns them into
+// the levels' starts (start[L]: the first place of level L in row order); with the number
+// of pairs within levels and the largest level, for the sum's rounding bound.
+void levelStarts(std::span<const std::int32_t> labels, std::span<std::int32_t> start, double& pairs,
+                 double& largest) {
+  std::fill(start.begin(), start.end(), 0);
+  for (std::int32_t l : labels) ++start[static_cast<std::size_t>(l) + 1];
+  pairs = 0.0;
+  largest = 0.0;
+  for (std::size_t k = 1; k < start.size(); ++k) {
+    const double size = start[k];
+    pairs += size * (size - 1) / 2;
+    largest = std::max(largest, size);
+    start[k] += start[k - 1];
+  }
+}
+
+// The pairs of row j with the earlier rows of its level: order[begin .. end) holds them
+// ascending. Four running sums, by place modulo four, keep four additions in flight (one
+// sum waits on each addition before the next); the order is still fixed by the rows
+// alone, and any order of adding m terms stays within the bound of m - 1 roundings.
+inline double rowPart(const double* row, const std::int32_t* order, std::int32_t begin,
+                      std::int32_t end) {
+  double p0 = 0.0, p1 = 0.0, p2 = 0.0, p3 = 0.0;
+  std::int32_t k = begin;
+  for (; k + 4 <= end; k += 4) {
+    p0 += row[order[k]];
+    p1 += row[order[k + 1]];
+    p2 += row[order[k + 2]];
+    p3 += row[order[k + 3]];
+  }
+  for (; k < end; ++k) p0 += row[order[k]];
+  return (p0 + p1) + (p2 + p3);
+}
+
+// The analysis of variance of a grouping from its within-groups sums, in the order the
+// design takes them: one-way A; factorial A, B, cells; nested A, cells; blocks A, B.
+Evaluation analysisOf(const Layout& l, double sst, const PackedSquares& d, const Bounded* w) {
+  // The total: pairTotal over the rows.
+  const double rows = l.rows;
+  const Bounded total{sst, sumBound(d, sst * rows, rows * (rows - 1) / 2, rows, rows) / rows +
+                               roundingBound(1) * std::fabs(sst)};
+  std::array<Bounded, kMaxTerms> ss{};
+  Bounded ssr;
+  switch (l.design) {
+    case Design::OneWay:
+      ssr = over(w[0], l.n);
+      ss[0] = minus(total, ssr);
+      break;
+    case Design::Factorial: {
+      const Bounded swA = over(w[0], l.nA);
+      const Bounded swB = over(w[1], l.nB);
+      ssr = over(w[2], l.n);
+      ss[0] = minus(total, swA);
+      ss[1] = minus(total, swB);
+      ss[2] = minus(minus(minus(total, ss[0]), ss[1]), ssr);
+      break;
+    }
+    case Design::MixedNested:
+    case Design::RandomNested: {
+      const Bounded swA = over(w[0], l.nA);
+      ssr = over(w[1], l.n);
+      ss[0] = minus(total, swA);
+      ss[1] = minus(minus(total, ss[0]), ssr);
+      break;
+    }
+    case Design::Blocks: {
+      const Bounded swA = over(w[0], l.nA);
+      const Bounded swB = over(w[1], l.nB);
+      ss[0] = minus(total, swA);
+      ss[1] = minus(total, swB);
+      ssr = minus(minus(total, ss[0]), ss[1]);
+      break;
+    }
+  }
+  Evaluation e;
+  std::array<Bounded, kMaxTerms> ms{}, f{};
+  for (int k = 0; k < l.terms; ++k) ms[k] = over(ss[k], static_cast<double>(l.df[k]));
+  const Bounded msr = over(ssr, static_cast<double>(l.dfResidual));
+  if (isNested(l.design)) {
+    f[0] = ratio(ms[0], ms[1]);
+    f[1] = ratio(ms[1], msr);
+  } else {
+    for (int k = 0; k < l.terms; ++k) f[k] = ratio(ms[k], msr);
+  }
+  for (int k = 0; k < l.terms; ++k) {
+    e.ss[k] = ss[k].value;
+    e.ms[k] = ms[k].value;
+    e.f[k] = f[k].value;
+    e.fBound[k] = f[k].bound;
+  }
+  e.ssr = ssr.value;
+  e.msr = msr.value;
+  return e;
+}
+
+// The sums a design takes (analysisOf).
+int sumsOf(Design design) {
+  switch (design) {
+    case Design::OneWay:
+      return 1;
+    case Design::Factorial:
+      return 3;
+    default:
+      return 2;
+  }
+}
+
+}  // namespace
+
+Bounded PairSums::within(const PackedSquares& d, std::span<const std::int32_t> labels) {
   const int rows = static_cast<int>(labels.size());
-  std::fill(start_.begin(), start_.end(), 0);
-  for (std::int32_t l : labels) ++start_[static_cast<std::size_t>(l) + 1];
-  for (std::size_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+  double pairs = 0.0, largest = 0.0;
+  levelStarts(labels, start_, pairs, largest);
   std::copy(start_.begin(), start_.end(), fill_.begin());
   // members_[start_[L] .. fill_[L]) holds the rows of group L seen so far.
   double sum = 0.0;
   for (int j = 0; j < rows; ++j) {
     const std::int32_t l = labels[static_cast<std::size_t>(j)];
-    const double* row = packedRow(d, j);
-    const std::int32_t* m = members_.data();
-    for (std::int32_t k = start_[l], end = fill_[l]; k < end; ++k) sum += row[m[k]];
+    sum += rowPart(packedRow(d, j), members_.data(), start_[l], fill_[l]);
     members_[static_cast<std::size_t>(fill_[l]++)] = j;
   }
-  return sum;
+  return {sum, sumBound(d, sum, pairs, largest, rows)};
 }
 
-double PairSums::withinCells(const PackedSquares& d, std::span<const std::int32_t> labelsA,
-                             std::span<const std::int32_t> labelsB, int gb) {
+Bounded PairSums::withinCells(const PackedSquares& d, std::span<const std::int32_t> labelsA,
+                              std::span<const std::int32_t> labelsB, int gb) {
   for (std::size_t i = 0; i < labelsA.size(); ++i) cells_[i] = (labelsA[i] - 1) * gb + labelsB[i];
   return within(d, std::span<const std::int32_t>(cells_.data(), labelsA.size()));
 }
@@ -121,74 +270,118 @@ double PairSums::withinCells(const PackedSquares& d, std::span<const std::int32_
 Evaluation evaluate(const Layout& l, double sst, const PackedSquares& d,
                     std::span<const std::int32_t> labelsA, std::span<const std::int32_t> labelsB,
                     PairSums& sums) {
-  Evaluation e;
-  auto& ss = e.ss;
+  std::array<Bounded, 3> w{};
   switch (l.design) {
     case Design::OneWay:
-      e.ssr = sums.within(d, labelsA) / l.n;
-      ss[0] = sst - e.ssr;
+      w[0] = sums.within(d, labelsA);
       break;
-    case Design::Factorial: {
-      const double swA = sums.within(d, labelsA) / l.nA;
-      const double swB = sums.within(d, labelsB) / l.nB;
-      e.ssr = sums.withinCells(d, labelsA, labelsB, l.b) / l.n;
-      ss[0] = sst - swA;
-      ss[1] = sst - swB;
-      ss[2] = sst - ss[0] - ss[1] - e.ssr;
+    case Design::Factorial:
+      w[0] = sums.within(d, labelsA);
+      w[1] = sums.within(d, labelsB);
+      w[2] = sums.withinCells(d, labelsA, labelsB, l.b);
       break;
-    }
     case Design::MixedNested:
-    case Design::RandomNested: {
-      const double swA = sums.within(d, labelsA) / l.nA;
-      e.ssr = sums.withinCells(d, labelsA, labelsB, l.b) / l.n;
-      ss[0] = sst - swA;
-      ss[1] = sst - ss[0] - e.ssr;
+    case Design::RandomNested:
+      w[0] = sums.within(d, labelsA);
+      w[1] = sums.withinCells(d, labelsA, labelsB, l.b);
       break;
+    case Design::Blocks:
+      w[0] = sums.within(d, labelsA);
+      w[1] = sums.within(d, labelsB);
+      break;
+  }
+  return analysisOf(l, sst, d, w.data());
+}
+
+namespace {
+
+// The size of a block's squares: a block stays in a core's own cache while every grouping
+// of the set takes its sums from it.
+constexpr double kBlockBytes = 192.0 * 1024;
+
+}  // namespace
+
+BatchSums::BatchSums(int rows, int groups)
+    : rows_(std::max(rows, 0)), stride_(std::max(groups, 0) + 2) {
+  const std::size_t sets = static_cast<std::size_t>(kSetSize) * 3;
+  order_.resize(sets * static_cast<std::size_t>(rows_));
+  start_.resize(sets * static_cast<std::size_t>(stride_));
+  fill_.resize(start_.size());
+  cells_.resize(static_cast<std::size_t>(kSetSize) * static_cast<std::size_t>(rows_));
+}
+
+void BatchSums::evaluate(const Layout& l, double sst, const PackedSquares& d,
+                         const std::int32_t* labelsA, const std::int32_t* labelsB, int count,
+                         Evaluation* out) {
+  const std::size_t n = static_cast<std::size_t>(rows_);
+  const int per = sumsOf(l.design);
+  for (int first = 0; first < count; first += kSetSize) {
+    const int size = std::min(kSetSize, count - first);
+    // Each grouping's partitions (in the order of analysisOf) and their rows by level.
+    std::array<std::array<const std::int32_t*, 3>, kSetSize> labels{};
+    std::array<std::array<double, 3>, kSetSize> pairs{}, largest{}, sum{};
+    for (int s = 0; s < size; ++s) {
+      const std::int32_t* a = labelsA + static_cast<std::size_t>(first + s) * n;
+      const std::int32_t* b =
+          l.design == Design::OneWay ? nullptr : labelsB + static_cast<std::size_t>(first + s) * n;
+      std::int32_t* cells = cells_.data() + static_cast<std::size_t>(s) * n;
+      if (l.design == Design::Factorial || isNested(l.design))
+        for (std::size_t i = 0; i < n; ++i) cells[i] = (a[i] - 1) * l.b + b[i];
+      labels[s] = {a, l.design == Design::Factorial || l.design == Design::Blocks ? b : cells,
+                   cells};
+      for (int q = 0; q < per; ++q) {
+        const std::size_t at = static_cast<std::size_t>(s * 3 + q);
+        const std::span<std::int32_t> start(start_.data() + at * stride_, stride_);
+        const std::span<const std::int32_t> lab(labels[s][q], n);
+        levelStarts(lab, start, pairs[s][q], largest[s][q]);
+        std::int32_t* fill = fill_.data() + at * stride_;
+        std::copy(start.begin(), start.end(), fill);
+        std::int32_t* order = order_.data() + at * n;
+        for (std::size_t i = 0; i < n; ++i) order[fill[lab[i]]++] = static_cast<std::int32_t>(i);
+        std::copy(start.begin(), start.end(), fill);
+      }
     }
-    case Design::Blocks: {
-      const double swA = sums.within(d, labelsA) / l.nA;
-      const double swB = sums.within(d, labelsB) / l.nB;
-      ss[0] = sst - swA;
-      ss[1] = sst - swB;
-      e.ssr = sst - ss[0] - ss[1];
-      break;
+    // Blocks of rows, each taken by every grouping and sum of the set in turn; each sum's
+    // rows still come in ascending order, as PairSums adds them.
+    for (int j0 = 0; j0 < rows_;) {
+      int j1 = j0;
+      for (double bytes = 0.0; j1 < rows_ && (j1 == j0 || bytes < kBlockBytes); ++j1)
+        bytes += 8.0 * j1;
+      for (int s = 0; s < size; ++s) {
+        for (int q = 0; q < per; ++q) {
+          const std::size_t at = static_cast<std::size_t>(s * 3 + q);
+          const std::int32_t* lab = labels[s][q];
+          const std::int32_t* start = start_.data() + at * stride_;
+          std::int32_t* fill = fill_.data() + at * stride_;
+          const std::int32_t* order = order_.data() + at * n;
+          double total = sum[s][q];
+          for (int j = j0; j < j1; ++j) {
+            const std::int32_t g = lab[j];
+            total += rowPart(packedRow(d, j), order, start[g], fill[g]);
+            ++fill[g];
+          }
+          sum[s][q] = total;
+        }
+      }
+      j0 = j1;
+    }
+    for (int s = 0; s < size; ++s) {
+      std::array<Bounded, 3> w{};
+      for (int q = 0; q < per; ++q)
+        w[q] = {sum[s][q], sumBound(d, sum[s][q], pairs[s][q], largest[s][q], rows_)};
+      out[first + s] = analysisOf(l, sst, d, w.data());
     }
   }
-  for (int k = 0; k < l.terms; ++k) e.ms[k] = ss[k] / static_cast<double>(l.df[k]);
-  e.msr = e.ssr / static_cast<double>(l.dfResidual);
-  if (isNested(l.design)) {
-    e.f[0] = e.ms[0] / e.ms[1];
-    e.f[1] = e.ms[1] / e.msr;
-  } else {
-    for (int k = 0; k < l.terms; ++k) e.f[k] = e.ms[k] / e.msr;
-  }
-  return e;
 }
 
-// How far rounding can move term k's ratio F = (df_d / df_k) SS_k / SS_d. Every sum of
-// squares is the total (SST) or a within-groups sum (never above it) or a sum or
-// difference of a few of them, each a sum of non-negative squared distances and so
-// carrying the rounding of its terms relative to itself, at most that of SST. Rounding
-// of r SST in SS_k and SS_d moves F by up to r SST (df_d / df_k + |F|) / |SS_d|; the
-// factor of r is the scale of the ratio. A ratio near zero, the difference of nearly
-// equal sums, thus gets the rounding of those sums, not a fraction of its own size.
-double ratioScale(const Layout& l, double sst, const Evaluation& e, int k) {
+fw::eng::Versus compareRatios(double f, double bound, double otherF, double otherBound) {
+  return fw::eng::versusObserved(kRatioTest, f, otherF, bound + otherBound);
+}
+
+bool reachesObserved(const Evaluation& run, const Evaluation& observed, int k) {
   const std::size_t t = static_cast<std::size_t>(k);
-  const bool overB = isNested(l.design) && k == 0;  // the higher level against B
-  const double den = overB ? e.ss[1] : e.ssr;
-  const double dfDen = overB ? l.df[1] : l.dfResidual;
-  return sst * (dfDen / l.df[t] + std::fabs(e.f[t])) / std::fabs(den);
-}
-
-fw::eng::Versus compareRatios(double f, double scale, double otherF, double otherScale) {
-  return fw::eng::versusObserved(kRatioTest, f, otherF, std::max(scale, otherScale));
-}
-
-bool reachesObserved(const Layout& l, double sst, const Evaluation& run, const Evaluation& observed,
-                     int k) {
-  const std::size_t t = static_cast<std::size_t>(k);
-  const fw::eng::Versus v = compareRatios(run.f[t], ratioScale(l, sst, run, k), observed.f[t],
-                                          ratioScale(l, sst, observed, k));
+  const fw::eng::Versus v =
+      compareRatios(run.f[t], run.fBound[t], observed.f[t], observed.fBound[t]);
   return v == fw::eng::Versus::Tie || v == fw::eng::Versus::Above;
 }
 

@@ -49,29 +49,37 @@ struct Layout {
 };
 Layout layoutOf(Design design, int rows, int a, int b);
 
+// A value computed in double precision and the bound of its rounding: it differs from
+// what exact arithmetic gives on the data's decimal values by at most `bound`.
+struct Bounded {
+  double value = 0, bound = 0;
+};
+
 // Sums of squares, mean squares and pseudo-F ratios of one grouping, by term in
-// table order; only the first `terms` entries are set.
+// table order; only the first `terms` entries are set. fBound holds the rounding bound
+// of each ratio (Bounded), from the rounding of the squared distances and of every
+// operation that led from them to the ratio.
 struct Evaluation {
-  std::array<double, kMaxTerms> ss{}, ms{}, f{};
+  std::array<double, kMaxTerms> ss{}, ms{}, f{}, fBound{};
   double ssr = 0, msr = 0;
 };
 
-// Sum of d(i, j) over all pairs of rows.
+// Sum of d(i, j) over all pairs of rows, each row's pairs added first (see PairSums).
 double pairTotal(const fw::eng::PackedSquares& d);
 
-// Sums of squared distances within groups, with scratch for one thread. The pairs are
-// added in one double accumulator in an order fixed by the partition alone (the later
-// row ascending, and for each the earlier rows of its group ascending), so two
-// labelings of one partition give the same bits and a tie with the observed ratio is
-// a tie.
+// Sums of squared distances within groups, with scratch for one thread. Each row's pairs
+// with the earlier rows of its group are added (ascending) into the row's own sum, and
+// the rows' sums into the total (the later row ascending): an order fixed by the
+// partition alone, so two labelings of one partition give the same bits, and a rounding
+// bound of max(group) + rows additions rather than one per pair.
 class PairSums {
  public:
   PairSums(int rows, int groups);
   // Over the pairs with equal labels; labels run 1..groups.
-  double within(const fw::eng::PackedSquares& d, std::span<const std::int32_t> labels);
+  Bounded within(const fw::eng::PackedSquares& d, std::span<const std::int32_t> labels);
   // Over the pairs that agree in both labels (the same cell); B's labels run 1..gb.
-  double withinCells(const fw::eng::PackedSquares& d, std::span<const std::int32_t> labelsA,
-                     std::span<const std::int32_t> labelsB, int gb);
+  Bounded withinCells(const fw::eng::PackedSquares& d, std::span<const std::int32_t> labelsA,
+                      std::span<const std::int32_t> labelsB, int gb);
 
  private:
   std::vector<std::int32_t> members_, start_, fill_, cells_;
@@ -83,23 +91,37 @@ Evaluation evaluate(const Layout& layout, double sst, const fw::eng::PackedSquar
                     std::span<const std::int32_t> labelsA, std::span<const std::int32_t> labelsB,
                     PairSums& sums);
 
+// The evaluations of many groupings, with scratch for one thread: the same values, bit
+// for bit, as evaluate gives each, but the groupings are taken several at a time through
+// the triangle of squares in blocks of rows that stay in the cache, so that each block is
+// read from memory once for all of them rather than once per grouping and sum.
+class BatchSums {
+ public:
+  // Groupings that share each block of rows.
+  static constexpr int kSetSize = 16;
+  BatchSums(int rows, int groups);
+  // Grouping s = 0..count-1 has the labels labelsA[s * rows ..] and labelsB[s * rows ..]
+  // (B unused one-way); its evaluation goes to out[s].
+  void evaluate(const Layout& layout, double sst, const fw::eng::PackedSquares& d,
+                const std::int32_t* labelsA, const std::int32_t* labelsB, int count,
+                Evaluation* out);
+
+ private:
+  int rows_, stride_;
+  std::vector<std::int32_t> order_, start_, fill_, cells_;
+};
+
 // PERMANOVA's line in the list of randomization tests: every comparison of ratios, in
 // every design and contrast, and the count of distinct randomized ratios, go through it.
 inline constexpr const fw::eng::RandomizationTest& kRatioTest =
     fw::eng::randomizationTest("PERMANOVA");
 
-// Whether term k's ratio in `run` reaches the observed one: larger, or equal up to the
-// rounding the sums of squares carry. Squared distances computed in double from data
-// held in single precision carry the data's rounding, at most kSingleDataTolerance of
-// the total sum of squares `sst` in every sum of squares; the ratios are compared
-// within what that rounding can move them (ratioScale), so arrangements that tie in
-// exact arithmetic reach the observed ratio at every scale of the data.
-double ratioScale(const Layout& layout, double sst, const Evaluation& e, int k);
-bool reachesObserved(const Layout& layout, double sst, const Evaluation& run,
-                     const Evaluation& observed, int k);
-// Where a ratio f, with the scale of its rounding, stands against another one under the rule
-// of kRatioTest (the larger of the two scales).
-fw::eng::Versus compareRatios(double f, double scale, double otherF, double otherScale);
+// Where a ratio f with the rounding bound `bound` stands against another one: a tie when
+// they differ by no more than the two bounds together (values that tie in exact
+// arithmetic of the data's decimals cannot differ by more), never otherwise.
+fw::eng::Versus compareRatios(double f, double bound, double otherF, double otherBound);
+// Whether term k's ratio in `run` reaches the observed one: larger, or a tie.
+bool reachesObserved(const Evaluation& run, const Evaluation& observed, int k);
 
 // Work vectors of the shuffles for `rows` rows and up to `cells` cells (a b),
 // made once per analysis.

@@ -58,7 +58,6 @@ class PermTest {
   EngineError loop(Loop loop);
   EngineError checkResidual(const Evaluation& e, std::int64_t r, Loop loop);
   void record(const Evaluation& e, std::int64_t r, Loop loop);
-  bool reaches(const Evaluation& e, int k) const;
 
   const PermInput& in_;
   const PermServices& s_;
@@ -69,6 +68,7 @@ class PermTest {
   int lastPos_ = 0;
   ShuffleWork work_;
   std::vector<PairSums> sums_;
+  std::vector<BatchSums> batchSums_;
   std::vector<std::int32_t> savedA_, savedB_;
   std::vector<std::int32_t> slotA_, slotB_;
   std::vector<Evaluation> slotEval_;
@@ -91,13 +91,14 @@ EngineError PermTest::run() {
   if (progress.update(kCaptionRuns)) return failure(kErrCancelled);
   out_.nge.fill(0);
   out_.frun.assign((static_cast<std::size_t>(runs_) + 1) * static_cast<std::size_t>(l.terms), 0.0);
-  out_.fscale.assign(out_.frun.size(), 0.0);
+  out_.fbound.assign(out_.frun.size(), 0.0);
 
   threads_ = s_.threads > 0 ? s_.threads : fw::eng::workerCount();
   const int batch = batchSize();
   threads_ = std::min(threads_, batch);
   const int groups = std::max({l.a, l.b, l.a * l.b});
-  sums_.assign(static_cast<std::size_t>(threads_), PairSums(rows_, groups));
+  sums_.assign(1, PairSums(rows_, groups));
+  batchSums_.assign(static_cast<std::size_t>(threads_), BatchSums(rows_, groups));
   const std::size_t slots = static_cast<std::size_t>(batch) * static_cast<std::size_t>(rows_);
   slotA_.resize(slots);
   if (twoFactors()) slotB_.resize(slots);
@@ -111,7 +112,9 @@ EngineError PermTest::run() {
 int PermTest::batchSize() const {
   const Layout& l = out_.layout;
   const double visits = std::max(1.0, 0.5 * rows_ * static_cast<double>(l.nA + l.nB + l.n));
-  const double perThread = std::ceil(kVisitsPerThread / visits);
+  // At least a whole set of groupings for each thread's blocks of squares (BatchSums).
+  const double perThread =
+      std::max<double>(BatchSums::kSetSize, std::ceil(kVisitsPerThread / visits));
   const double wanted = std::min<double>(kMaxBatch, perThread * threads_);
   const std::size_t slotBytes =
       2 * sizeof(std::int32_t) * static_cast<std::size_t>(std::max(rows_, 1));
@@ -168,21 +171,16 @@ EngineError PermTest::checkResidual(const Evaluation& e, std::int64_t r, Loop lo
   return {};
 }
 
-// Run r's ratio of term k reaches the observed one.
-bool PermTest::reaches(const Evaluation& e, int k) const {
-  return reachesObserved(out_.layout, out_.sst, e, out_.observed, k);
-}
-
 // Stores run r's ratios and counts those that reach the observed ones; the observed
 // row counts itself.
 void PermTest::record(const Evaluation& e, std::int64_t r, Loop loop) {
   const Layout& l = out_.layout;
   double* row = out_.frun.data() + out_.at(r, 0);
-  double* scales = out_.fscale.data() + out_.at(r, 0);
+  double* bounds = out_.fbound.data() + out_.at(r, 0);
   if (loop == Loop::Second) {
     row[0] = e.f[0];
-    scales[0] = ratioScale(l, out_.sst, e, 0);
-    if (r == 0 || reaches(e, 0)) ++out_.nge[0];
+    bounds[0] = e.fBound[0];
+    if (r == 0 || reachesObserved(e, out_.observed, 0)) ++out_.nge[0];
     return;
   }
   if (r == 0) {
@@ -194,8 +192,8 @@ void PermTest::record(const Evaluation& e, std::int64_t r, Loop loop) {
   const int firstTested = l.design == Design::OneWay || l.design == Design::Factorial ? 0 : 1;
   for (int k = 0; k < l.terms; ++k) {
     row[k] = e.f[k];
-    scales[k] = ratioScale(l, out_.sst, e, k);
-    if (k >= firstTested && (r == 0 || reaches(e, k))) ++out_.nge[k];
+    bounds[k] = e.fBound[k];
+    if (k >= firstTested && (r == 0 || reachesObserved(e, out_.observed, k))) ++out_.nge[k];
   }
 }
 
@@ -231,14 +229,11 @@ EngineError PermTest::loop(Loop loop) {
     fw::eng::parallelFor(
         0, chunks,
         [&](int c) {
-          PairSums& sums = sums_[static_cast<std::size_t>(c)];
-          for (int s = count * c / chunks; s < count * (c + 1) / chunks; ++s) {
-            const std::span<const std::int32_t> a(slotA_.data() + s * n, n);
-            const std::span<const std::int32_t> b =
-                twoFactors() ? std::span<const std::int32_t>(slotB_.data() + s * n, n)
-                             : std::span<const std::int32_t>();
-            slotEval_[static_cast<std::size_t>(s)] = evaluate(l, out_.sst, d, a, b, sums);
-          }
+          const int from = count * c / chunks, to = count * (c + 1) / chunks;
+          const std::size_t at = static_cast<std::size_t>(from) * n;
+          batchSums_[static_cast<std::size_t>(c)].evaluate(
+              l, out_.sst, d, slotA_.data() + at, twoFactors() ? slotB_.data() + at : nullptr,
+              to - from, slotEval_.data() + from);
         },
         chunks);
     for (int s = 0; s < count; ++s) {

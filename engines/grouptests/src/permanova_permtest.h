@@ -39,9 +39,9 @@ struct PermOutcome {
   // F ratios by run r = 0..R (0: observed) and term k: frun[r * terms + k]. A term
   // tested in the second loop holds that loop's ratios.
   std::vector<double> frun;
-  // The scale of each ratio's rounding (ratioScale), laid out as frun: the count of
+  // The rounding bound of each ratio (Evaluation::fBound), laid out as frun: the count of
   // distinct ratios decides their ties by it.
-  std::vector<double> fscale;
+  std::vector<double> fbound;
   std::array<std::int64_t, kMaxTerms> nge{};  // observed row included
 
   std::size_t at(std::int64_t r, int k) const {
@@ -49,7 +49,7 @@ struct PermOutcome {
            static_cast<std::size_t>(k);
   }
   double f(std::int64_t r, int k) const { return frun[at(r, k)]; }
-  double scale(std::int64_t r, int k) const { return fscale[at(r, k)]; }
+  double bound(std::int64_t r, int k) const { return fbound[at(r, k)]; }
   // p = NGE / (R + 1).
   double p(int k, int runs) const {
     return static_cast<double>(nge[static_cast<std::size_t>(k)]) /

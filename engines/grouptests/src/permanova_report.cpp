@@ -313,10 +313,10 @@ void writeRatioList(TextOut& out, std::span<const std::string> names, const Perm
 int distinctRatios(const PermOutcome& o, int k, int runs) {
   if (runs <= 0) return 0;
   struct Ratio {
-    double f, scale;
+    double f, bound;
   };
   std::vector<Ratio> v(static_cast<std::size_t>(runs));
-  for (int r = 1; r <= runs; ++r) v[static_cast<std::size_t>(r - 1)] = {o.f(r, k), o.scale(r, k)};
+  for (int r = 1; r <= runs; ++r) v[static_cast<std::size_t>(r - 1)] = {o.f(r, k), o.bound(r, k)};
   // Ascending, a ratio that is not a number (0 / 0) last.
   std::sort(v.begin(), v.end(), [](const Ratio& x, const Ratio& y) {
     return !std::isnan(x.f) && (std::isnan(y.f) || x.f < y.f);
@@ -325,7 +325,7 @@ int distinctRatios(const PermOutcome& o, int k, int runs) {
   int repeats = 0;
   Ratio last = v[0];
   for (std::size_t i = 1; i < v.size(); ++i) {
-    if (compareRatios(v[i].f, v[i].scale, last.f, last.scale) == fw::eng::Versus::Tie)
+    if (compareRatios(v[i].f, v[i].bound, last.f, last.bound) == fw::eng::Versus::Tie)
       ++repeats;
     else
       last = v[i];

@@ -128,11 +128,11 @@ TEST(PermanovaKernel, TotalAndWithinSumsAgreeWithADirectDoubleLoop) {
       if (labels[i] == labels[j]) within += d(i, j);
     }
   PairSums sums(8, 3);
-  EXPECT_EQ(sums.within(d, labels), within);
+  EXPECT_EQ(sums.within(d, labels).value, within);
   EXPECT_EQ(pairTotal(d), total);
   // A new numbering of the same partition gives the same bits.
   const Labels renamed = {3, 2, 1, 3, 2, 1, 1, 3};
-  EXPECT_EQ(sums.within(d, renamed), within);
+  EXPECT_EQ(sums.within(d, renamed).value, within);
 }
 
 TEST(PermanovaKernel, ShuffleWithinPermutesEachLevelAsPermuteDoes) {
@@ -407,6 +407,60 @@ TEST(PermanovaPermtest, ThreadCountChangesNothing) {
   }
 }
 
+// The blocked evaluation of many groupings at once gives every grouping's values and
+// bounds bit for bit as its own evaluation does, in every design, over more groupings
+// than one set and more rows than one block.
+TEST(PermanovaKernel, BatchSumsEqualOneEvaluationAtATime) {
+  const int n = 600;
+  std::vector<double> x(n);
+  for (int i = 0; i < n; ++i) x[i] = std::fmod(i * 0.7071, 13.0) + (i % 7) * 0.25;
+  const PackedSquares d = squaredLine(x);
+  Labels a(n), b(n), blocks(n), groups(n);
+  for (int i = 0; i < n; ++i) {
+    a[i] = i / 200 + 1;
+    b[i] = (i / 100) % 2 + 1;
+    blocks[i] = i / 3 + 1;
+    groups[i] = i % 3 + 1;
+  }
+  struct Case {
+    Design design;
+    const Labels& a;
+    const Labels& b;
+    int ga, gb;
+  };
+  const std::vector<Case> cases = {{Design::OneWay, a, b, 3, 1},
+                                   {Design::Factorial, a, b, 3, 2},
+                                   {Design::RandomNested, a, b, 3, 2},
+                                   {Design::Blocks, blocks, groups, 200, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.design));
+    const Layout l = layoutOf(c.design, n, c.ga, c.gb);
+    const double sst = pairTotal(d) / n;
+    const int count = BatchSums::kSetSize + 5;
+    RandomState random;
+    std::int32_t seed = -5;
+    fw::eng::urand(seed, random);
+    ShuffleWork w(n, c.ga * c.gb);
+    Labels la = c.a, lb = c.b, allA, allB;
+    for (int s = 0; s < count; ++s) {
+      shufflePairs(la, lb, w, random);
+      allA.insert(allA.end(), la.begin(), la.end());
+      allB.insert(allB.end(), lb.begin(), lb.end());
+    }
+    std::vector<Evaluation> batch(count);
+    BatchSums sums(n, std::max(c.ga * c.gb, std::max(c.ga, c.gb)));
+    sums.evaluate(l, sst, d, allA.data(), allB.data(), count, batch.data());
+    PairSums one(n, std::max(c.ga * c.gb, std::max(c.ga, c.gb)));
+    for (int s = 0; s < count; ++s) {
+      const std::span<const std::int32_t> sa(allA.data() + s * n, n), sb(allB.data() + s * n, n);
+      const Evaluation e = evaluate(l, sst, d, sa, sb, one);
+      EXPECT_EQ(batch[s].f, e.f) << s;
+      EXPECT_EQ(batch[s].fBound, e.fBound) << s;
+      EXPECT_EQ(batch[s].ssr, e.ssr) << s;
+    }
+  }
+}
+
 // Rows at the corners of a simplex: every distance is the same, so every grouping has
 // the observed ratio and p = 1.
 TEST(PermanovaPermtest, EqualRatiosAllReachTheObservedOne) {
@@ -472,12 +526,14 @@ TEST(PermanovaReport, DistinctRatiosCountValuesThatTieAsOne) {
   PermOutcome o;
   o.layout.terms = 1;
   o.frun = {9.0, 1.5, 2.0, 1.5, 3.0, 2.0};
-  o.fscale.assign(o.frun.size(), 1.0);
+  o.fbound.assign(o.frun.size(), 0.0);
   EXPECT_EQ(distinctRatios(o, 0, 5), 3);
-  // Values within the rounding of their scale are one value.
-  o.frun = {9.0, 1.0, 1.0 + 1e-12, 2.0};
-  o.fscale.assign(o.frun.size(), 1.0);
+  // Values within their two bounds together are one value; a hair beyond, two.
+  o.frun = {9.0, 1.0, 1.0 + 0x1p-38, 2.0};
+  o.fbound.assign(o.frun.size(), 0x1p-39);
   EXPECT_EQ(distinctRatios(o, 0, 3), 2);
+  o.fbound.assign(o.frun.size(), 0x1.fp-40);
+  EXPECT_EQ(distinctRatios(o, 0, 3), 3);
 }
 
 }  // namespace

@@ -50,6 +50,16 @@ const Rows kLine8 = {{0, 0}, {1, 2}, {2, 1}, {3, 3}, {4, 0}, {5, 2}, {6, 1}, {7,
 const Rows kCells8 = {{0, 0}, {2, 0}, {4, 0}, {6, 0}, {0, 4}, {2, 4}, {4, 4}, {6, 4}};
 const Rows kBlocks12 = {{1, 0}, {2, 2}, {3, 1}, {2, 0}, {3, 2}, {4, 1},
                         {1, 2}, {2, 0}, {3, 1}, {2, 2}, {3, 0}, {4, 1}};
+// Two groups of three nearly identical replicates far apart: SST / SSR near 2.5e5, and
+// no grouping but the observed one ties it.
+const Rows kSeparated6 = {{1000, 0}, {1000, 0}, {1000, 1}, {0, 1000}, {0, 1000}, {1, 1000}};
+// kLine6 times 1000 with a third variable that is 0, 0, 0, 0, 1, 2: of the groupings
+// that tie in kLine6, those that keep the last two units together and those that part
+// them now differ by 4 in a within-groups sum of some 1e7, 4e-7 of it (every datum
+// still has at most six digits, so its decimal holds in single precision at every
+// unit).
+const Rows kNear6 = {{0, 1000, 0},    {1000, 0, 0}, {2000, 2000, 0},
+                     {3000, 1000, 0}, {4000, 0, 1}, {5000, 2000, 2}};
 
 // Squared Euclidean distances of whole-number rows, exactly.
 std::vector<std::int64_t> exactSquares(const Rows& x) {
@@ -164,6 +174,9 @@ struct Grouping {
 const Grouping kDuneOneWay = {Design::OneWay, &kDune10, {1, 2, 2, 1, 2, 2, 1, 1, 1, 2}, {}, 2, 1};
 const Grouping kHalves6 = {Design::OneWay, &kLine6, {1, 2, 1, 2, 1, 2}, {}, 2, 1};
 const Grouping kThirds6 = {Design::OneWay, &kLine6, {1, 2, 3, 1, 2, 3}, {}, 3, 1};
+const Grouping kSeparatedHalves = {Design::OneWay, &kSeparated6, {1, 1, 1, 2, 2, 2}, {}, 2, 1};
+const Grouping kNearHalves = {Design::OneWay, &kNear6, {1, 2, 1, 2, 1, 2}, {}, 2, 1};
+const Grouping kNearThirds = {Design::OneWay, &kNear6, {1, 2, 3, 1, 2, 3}, {}, 3, 1};
 const Grouping kTwoWay8 = {Design::Factorial,        &kLine8, {1, 1, 1, 1, 2, 2, 2, 2},
                            {1, 2, 1, 2, 1, 2, 1, 2}, 2,       2};
 const Grouping kNested8 = {Design::MixedNested,      &kLine8, {1, 1, 1, 1, 2, 2, 2, 2},
@@ -340,7 +353,7 @@ TEST(PermanovaTies, EveryArrangementThatTiesExactlyReachesTheObservedRatio) {
       const Evaluation obs = evaluate(l, e.sst, e.d, c.a, c.b, sums);
       std::int64_t engine = 0;
       eachDraw(c, [&](const Labels& a, const Labels& b) {
-        engine += reachesObserved(l, e.sst, evaluate(l, e.sst, e.d, a, b, sums), obs, c.term);
+        engine += reachesObserved(evaluate(l, e.sst, e.d, a, b, sums), obs, c.term);
       });
       EXPECT_EQ(engine, n.reached) << "exact p " << n.reached << "/" << n.arrangements;
     }
@@ -380,6 +393,143 @@ TEST(PermanovaTies, DistinctRatiosAreTheDistinctExactRatios) {
       ASSERT_FALSE(permtest(in, {&random, &progress, &out, 2}, o));
       EXPECT_EQ(distinctRatios(o, c.term, runs), n.distinct);
     }
+  }
+}
+
+// Groupings that differ from the observed one by rounding-sized amounts of the data must
+// not reach it, and groups far apart tie nothing but their own partition: every
+// arrangement counted as exact arithmetic counts it, at every unit.
+TEST(PermanovaTies, NearMissesAndSeparatedGroupsCountOnlyTrueTies) {
+  struct Case {
+    const char* name;
+    Grouping g;
+    std::int64_t reached, arrangements;  // worked out by hand where given (else -1)
+  };
+  const std::vector<Case> cases = {
+      // Only the observed partition (either way round) reaches F = 8.99e6: p = 2/20.
+      {"separated 3 + 3", kSeparatedHalves, 2, 20},
+      {"near ties 3 + 3", kNearHalves, -1, 20},
+      {"near ties 2 + 2 + 2", kNearThirds, -1, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TieCase tc{c.g, c.name, 0, TieCase::Moves::A};
+    const Layout l = layoutOf(c.g.design, static_cast<int>(c.g.x->size()), c.g.ga, c.g.gb);
+    const ExactCount n = exactCount(tc, l);
+    EXPECT_EQ(n.arrangements, c.arrangements);
+    if (c.reached >= 0) {
+      EXPECT_EQ(n.reached, c.reached);
+    }
+    // The near misses are real: arrangements that tie in kLine6 differ here.
+    if (c.g.x == &kNear6) {
+      TieCase line = tc;
+      line.x = &kLine6;
+      EXPECT_GT(n.distinct, exactCount(line, l).distinct);
+    }
+    for (double unit : kUnits) {
+      SCOPED_TRACE(unit);
+      const EngineCase e = engineCase(tc, unit);
+      PairSums sums(e.d.items(), c.g.ga);
+      const Evaluation obs = evaluate(l, e.sst, e.d, c.g.a, c.g.b, sums);
+      std::int64_t engine = 0;
+      std::vector<Evaluation> all;
+      eachDraw(tc, [&](const Labels& a, const Labels& b) {
+        all.push_back(evaluate(l, e.sst, e.d, a, b, sums));
+        engine += reachesObserved(all.back(), obs, 0);
+      });
+      EXPECT_EQ(engine, n.reached) << "exact p " << n.reached << "/" << n.arrangements;
+      // The count of distinct ratios among all the arrangements.
+      PermOutcome o;
+      o.layout = l;
+      for (const Evaluation& v : all) {
+        o.frun.push_back(v.f[0]);
+        o.fbound.push_back(v.fBound[0]);
+      }
+      o.frun.insert(o.frun.begin(), obs.f[0]);
+      o.fbound.insert(o.fbound.begin(), obs.fBound[0]);
+      EXPECT_EQ(distinctRatios(o, 0, static_cast<int>(all.size())), n.distinct);
+    }
+  }
+}
+
+// Data in three decimals (not binary fractions) of `units` units in `groups` groups of
+// `variables` variables, reproducible: k / 1000 with k drawn from 0..9999.
+Rows continuousThousandths(int units, int variables, unsigned seed) {
+  Rows x(static_cast<std::size_t>(units), std::vector<int>(static_cast<std::size_t>(variables)));
+  std::uint64_t state = seed;
+  for (auto& row : x)
+    for (int& v : row) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      v = static_cast<int>((state >> 33) % 10000);
+    }
+  return x;
+}
+
+// On continuous data every randomized ratio that differs from another in exact arithmetic
+// is a distinct value: the count equals that of the distinct within-groups sums of the
+// runs' groupings (the one-way ratio falls as the sum grows), worked out in integers (in
+// units of 1e-6) over the same draws, and p counts the sums not above the observed one.
+TEST(PermanovaTies, ContinuousDataGiveAsManyDistinctRatiosAsDistinctExactSums) {
+  struct Size {
+    int units, groups, runs;
+  };
+  for (const Size size : {Size{200, 2, 9999}, Size{1000, 4, 999}}) {
+    SCOPED_TRACE(size.units);
+    const Rows x = continuousThousandths(size.units, 4, 17u + static_cast<unsigned>(size.units));
+    const std::vector<std::int64_t> exact = exactSquares(x);
+    Labels labels(static_cast<std::size_t>(size.units));
+    for (int i = 0; i < size.units; ++i) labels[static_cast<std::size_t>(i)] = i % size.groups + 1;
+
+    const fw::eng::PackedSquares d = engineSquares(x, 0.001);
+    Labels engineLabels = labels;
+    PermInput in;
+    in.d = &d;
+    in.labelsA = engineLabels;
+    in.a = size.groups;
+    in.b = 1;
+    in.runs = size.runs;
+    fwtest::TempDir dir;
+    fw::eng::TextOut out;
+    out.open(dir / "out.txt");
+    fw::eng::NullProgress progress;
+    fw::eng::RandomState random;
+    std::int32_t seed = -77;
+    fw::eng::urand(seed, random);
+    PermOutcome o;
+    ASSERT_FALSE(permtest(in, {&random, &progress, &out, 0}, o));
+
+    // The same draws, summed exactly.
+    fw::eng::RandomState again;
+    seed = -77;
+    fw::eng::urand(seed, again);
+    Labels work(labels.size());
+    // The pairs within groups only, group by group.
+    const auto withinSum = [&](const Labels& lab) {
+      std::vector<std::vector<int>> members(static_cast<std::size_t>(size.groups));
+      for (int i = 0; i < size.units; ++i) members[lab[i] - 1].push_back(i);
+      std::int64_t s = 0;
+      for (const auto& m : members) {
+        const int* rows = m.data();
+        for (std::size_t p = 1; p < m.size(); ++p) {
+          const std::int64_t* row = exact.data() + fw::eng::PackedDistances::index(rows[p], 0);
+          for (std::size_t q = 0; q < p; ++q) s += row[rows[q]];
+        }
+      }
+      return s;
+    };
+    const std::int64_t observed = withinSum(labels);
+    ASSERT_EQ(observed, pairSum(exact, labels));
+    std::vector<std::int64_t> sums;
+    std::int64_t reached = 1;
+    for (int r = 1; r <= size.runs; ++r) {
+      fw::eng::permute(labels, work, again);
+      sums.push_back(withinSum(labels));
+      reached += sums.back() <= observed;
+    }
+    std::sort(sums.begin(), sums.end());
+    const auto distinct = std::unique(sums.begin(), sums.end()) - sums.begin();
+    EXPECT_EQ(distinctRatios(o, 0, size.runs), distinct);
+    EXPECT_EQ(o.nge[0], reached);
   }
 }
 

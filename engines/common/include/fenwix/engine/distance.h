@@ -87,7 +87,9 @@ class PackedDistances {
 };
 
 // Squared distances in double precision, packed as PackedDistances (the pair of 0-based
-// items i > j at PackedDistances::index(i, j)).
+// items i > j at PackedDistances::index(i, j)), with the rounding they carry: each held
+// square d differs from the square computed in exact arithmetic from the data's decimal
+// values by at most relativeRounding() d + absoluteRounding().
 class PackedSquares {
  public:
   PackedSquares() = default;
@@ -104,9 +106,17 @@ class PackedSquares {
   std::span<double> values() { return values_; }
   std::span<const double> values() const { return values_; }
 
+  double relativeRounding() const { return relative_; }
+  double absoluteRounding() const { return absolute_; }
+  void setRounding(double relative, double absolute) {
+    relative_ = relative;
+    absolute_ = absolute;
+  }
+
  private:
   int n_ = 0;
   std::vector<double> values_;
+  double relative_ = 0.0, absolute_ = 0.0;
 };
 
 struct DistanceOptions {
@@ -161,11 +171,12 @@ EngineError computeDistances(DistanceMeasure measure, const DataView& data,
                              const StepTick& tick = {});
 
 // The squares of the distances computeDistances gives with `square`, with its checks and
-// errors, held in double precision as the pair's sums give them: for Euclidean, relative
-// Euclidean and chi-squared the sum of squares itself (no root taken and squared back,
-// no rounding to single), so that data in whole numbers give whole squares and sums of
-// squares that tie exactly stay equal; for the other measures the square of the
-// distance before its rounding to single. On a failure `out` holds no items.
+// errors, computed in double precision from the data's decimal values (decimalValue: what
+// was typed, not the single's binary value) and held as the pair's sums give them: for
+// Euclidean, relative Euclidean and chi-squared the sum of squares itself (no root taken
+// and squared back), for the other measures the square of the distance, never rounded to
+// single on the way. `out` carries the bound of their rounding (setRounding), from the
+// measure's own operations on data of these magnitudes. On a failure `out` holds no items.
 EngineError computeSquares(DistanceMeasure measure, const DataView& data,
                            const DistanceOptions& options, PackedSquares& out, std::string& name,
                            std::span<const std::string> variableNames = {},

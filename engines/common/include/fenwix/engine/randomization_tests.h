@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/ties.h"
 
 namespace fw::eng {
@@ -15,6 +16,12 @@ namespace fw::eng {
 enum class TiePrecision {
   // A count: two values tie only when they are equal.
   WholeCounts,
+  // Computed in double precision from the data's decimal values (exact_data.h): a tie is
+  // a difference within the absolute rounding bound that the statistic derives from its
+  // own computation, which the caller gives (the two values' bounds together). Values
+  // that tie in exact arithmetic of the data as typed always tie; values that differ by
+  // more than rounding can move them never do, however close.
+  RoundingBound,
   // Computed in double precision from data held in single precision: a tie is a
   // difference within kSingleDataTolerance of the scale of the statistic's terms,
   // which the caller gives (the rounding of the data, the largest rounding present).
@@ -38,7 +45,7 @@ inline constexpr RandomizationTest kRandomizationTests[] = {
     {"PERMANOVA",
      "the pseudo-F ratio of each term, in every design and in every pairwise contrast, and the "
      "distinct values among the randomized ratios",
-     TiePrecision::SingleData},
+     TiePrecision::RoundingBound},
     {"PRINAX", "the eigenvalue and the pseudo-F ratio of each axis", TiePrecision::SingleStatistic},
     {"DIRGRAD", "the eigenvalue and the species-environment correlation of axes 1 to 3",
      TiePrecision::SingleStatistic},
@@ -54,13 +61,16 @@ consteval const RandomizationTest& randomizationTest(std::string_view engine) {
 }
 
 // Where a randomized statistic stands against the observed one under the rule of
-// `test`. `scale` is the magnitude of the terms the statistic is formed from
-// (SingleData only; the other rules ignore it).
+// `test`. `scale` is, for RoundingBound, the absolute rounding bound of the two values
+// together; for SingleData the magnitude of the terms the statistic is formed from; the
+// other rules ignore it.
 inline Versus versusObserved(const RandomizationTest& test, double randomized, double observed,
                              double scale = 0.0) {
   switch (test.precision) {
     case TiePrecision::WholeCounts:
       return versusObserved(randomized, observed, 0.0, 0.0);
+    case TiePrecision::RoundingBound:
+      return versusWithin(randomized, observed, scale);
     case TiePrecision::SingleData:
       return versusObserved(randomized, observed, scale, kSingleDataTolerance);
     case TiePrecision::SingleStatistic:
