@@ -92,7 +92,9 @@ double analyse(int threads) {
 void BM_PermanovaOneWay(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   data();
-  for (auto _ : state) benchmark::DoNotOptimize(analyse(threads));
+  double p = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(p = analyse(threads));
+  state.counters["p"] = p;  // the same in every build whose ties agree
   state.SetLabel(std::to_string(threads == 0 ? fw::eng::workerCount() : threads) + " threads");
 }
 BENCHMARK(BM_PermanovaOneWay)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
