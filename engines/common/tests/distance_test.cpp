@@ -261,6 +261,83 @@ TEST(Distances, SquareFlagAndSquareMatrix) {
     }
 }
 
+// The squares of every measure computed from whole numbers typed at several units, against
+// the same formulas evaluated in long double from the whole numbers and the unit: each
+// square within the rounding bound the matrix gives (relativeRounding d +
+// absoluteRounding), and that bound far below the differences data can make (a datum's
+// sixth digit, some 1e-6 of it). Taken from the singles' binary values rather than their
+// decimals, the squares at x 0.0005 and x 3.7e-8 are some 1e-8 off, and out of bound.
+TEST(Distances, SquaresFromDecimalsStayWithinTheirRoundingBound) {
+  const int n = 5, p = 4;
+  const std::vector<std::vector<int>> rows = {
+      {3, 0, 7, 1}, {1, 4, 0, 2}, {6, 2, 2, 9}, {0, 5, 1, 1}, {2, 2, 8, 3}};
+  using L = long double;
+  for (const M measure :
+       {M::Sorensen, M::RelativeSorensen, M::Jaccard, M::Euclidean, M::RelativeEuclidean,
+        M::Correlation, M::ChiSquared, M::SquaredEuclidean}) {
+    for (const double unit : {1.0, 0.0005, 1e6, 3.7e-8}) {
+      std::ostringstream trace;
+      trace << distanceName(measure) << " x " << unit;
+      SCOPED_TRACE(trace.str());
+      std::vector<float> x;
+      std::vector<std::vector<L>> v(n, std::vector<L>(p));
+      for (int i = 0; i < n; ++i)
+        for (int k = 0; k < p; ++k) {
+          x.push_back(static_cast<float>(rows[i][k] * unit));
+          v[i][k] = static_cast<L>(rows[i][k]) * static_cast<L>(unit);
+        }
+      PackedSquares d;
+      std::string name;
+      ASSERT_EQ(computeSquares(measure, DataView::rowMajor(x, n, p), {}, d, name).code, 0);
+      std::vector<L> a(n, 0), q(n, 0), c(p, 0);
+      for (int i = 0; i < n; ++i)
+        for (int k = 0; k < p; ++k) {
+          a[i] += v[i][k];
+          q[i] += v[i][k] * v[i][k];
+          c[k] += v[i][k];
+        }
+      L largest = 0;
+      std::vector<L> exact;
+      for (int i = 1; i < n; ++i)
+        for (int j = 0; j < i; ++j) {
+          L s = 0, m = 0, xy = 0;
+          for (int k = 0; k < p; ++k) {
+            const L xi = v[i][k], xj = v[j][k];
+            s += measure == M::Sorensen           ? std::fabs(xi - xj)
+                 : measure == M::RelativeSorensen ? std::fabs(xi / a[i] - xj / a[j])
+                 : measure == M::RelativeEuclidean
+                     ? (xi / std::sqrt(q[i]) - xj / std::sqrt(q[j])) *
+                           (xi / std::sqrt(q[i]) - xj / std::sqrt(q[j]))
+                 : measure == M::ChiSquared
+                     ? (xi / a[i] - xj / a[j]) * (xi / a[i] - xj / a[j]) / c[k]
+                     : (xi - xj) * (xi - xj);
+            m += std::min(xi, xj);
+            xy += xi * xj;
+          }
+          L e = s;
+          if (measure == M::Sorensen) e = (s / (a[i] + a[j])) * (s / (a[i] + a[j]));
+          if (measure == M::RelativeSorensen) e = s * s / 4;
+          if (measure == M::Jaccard) e = (1 - m / (a[i] + a[j] - m)) * (1 - m / (a[i] + a[j] - m));
+          if (measure == M::Correlation) {
+            const L r = (xy - a[i] * a[j] / p) /
+                        std::sqrt((q[i] - a[i] * a[i] / p) * (q[j] - a[j] * a[j] / p));
+            e = (1 - r) * (1 - r) / 4;
+          }
+          if (measure == M::SquaredEuclidean) e = s * s;
+          exact.push_back(e);
+          largest = std::max(largest, e);
+        }
+      EXPECT_LT(d.relativeRounding(), 1e-13);
+      EXPECT_LT(d.absoluteRounding(), 1e-13 * static_cast<double>(largest));
+      for (std::size_t k = 0; k < exact.size(); ++k) {
+        const double got = d.values()[k];
+        const L bound = d.relativeRounding() * got + d.absoluteRounding() + 1e-17L * exact[k];
+        EXPECT_LE(std::fabs(got - exact[k]), bound) << "pair " << k << ": " << got;
+      }
+    }
+  }
+}
+
 struct SmallCase {
   const char* name;
   M measure;

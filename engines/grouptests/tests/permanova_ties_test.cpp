@@ -60,6 +60,9 @@ const Rows kSeparated6 = {{1000, 0}, {1000, 0}, {1000, 1}, {0, 1000}, {0, 1000},
 // unit).
 const Rows kNear6 = {{0, 1000, 0},    {1000, 0, 0}, {2000, 2000, 0},
                      {3000, 1000, 0}, {4000, 0, 1}, {5000, 2000, 2}};
+// kLine8 likewise, for the two-factor designs.
+const Rows kNear8 = {{0, 0, 0},    {1000, 2000, 0}, {2000, 1000, 0}, {3000, 3000, 0},
+                     {4000, 0, 0}, {5000, 2000, 0}, {6000, 1000, 1}, {7000, 3000, 2}};
 
 // Squared Euclidean distances of whole-number rows, exactly.
 std::vector<std::int64_t> exactSquares(const Rows& x) {
@@ -177,6 +180,10 @@ const Grouping kThirds6 = {Design::OneWay, &kLine6, {1, 2, 3, 1, 2, 3}, {}, 3, 1
 const Grouping kSeparatedHalves = {Design::OneWay, &kSeparated6, {1, 1, 1, 2, 2, 2}, {}, 2, 1};
 const Grouping kNearHalves = {Design::OneWay, &kNear6, {1, 2, 1, 2, 1, 2}, {}, 2, 1};
 const Grouping kNearThirds = {Design::OneWay, &kNear6, {1, 2, 3, 1, 2, 3}, {}, 3, 1};
+const Grouping kNearTwoWay = {Design::Factorial,        &kNear8, {1, 1, 1, 1, 2, 2, 2, 2},
+                              {1, 2, 1, 2, 1, 2, 1, 2}, 2,       2};
+const Grouping kNearNested = {Design::MixedNested,      &kNear8, {1, 1, 1, 1, 2, 2, 2, 2},
+                              {1, 1, 2, 2, 1, 1, 2, 2}, 2,       2};
 const Grouping kTwoWay8 = {Design::Factorial,        &kLine8, {1, 1, 1, 1, 2, 2, 2, 2},
                            {1, 2, 1, 2, 1, 2, 1, 2}, 2,       2};
 const Grouping kNested8 = {Design::MixedNested,      &kLine8, {1, 1, 1, 1, 2, 2, 2, 2},
@@ -400,54 +407,63 @@ TEST(PermanovaTies, DistinctRatiosAreTheDistinctExactRatios) {
 // not reach it, and groups far apart tie nothing but their own partition: every
 // arrangement counted as exact arithmetic counts it, at every unit.
 TEST(PermanovaTies, NearMissesAndSeparatedGroupsCountOnlyTrueTies) {
+  using M = TieCase::Moves;
   struct Case {
     const char* name;
     Grouping g;
+    int term;
+    M moves;
     std::int64_t reached, arrangements;  // worked out by hand where given (else -1)
   };
   const std::vector<Case> cases = {
       // Only the observed partition (either way round) reaches F = 8.99e6: p = 2/20.
-      {"separated 3 + 3", kSeparatedHalves, 2, 20},
-      {"near ties 3 + 3", kNearHalves, -1, 20},
-      {"near ties 2 + 2 + 2", kNearThirds, -1, 90},
+      {"separated 3 + 3", kSeparatedHalves, 0, M::A, 2, 20},
+      {"near ties 3 + 3", kNearHalves, 0, M::A, -1, 20},
+      {"near ties 2 + 2 + 2", kNearThirds, 0, M::A, -1, 90},
+      {"near ties two-way A", kNearTwoWay, 0, M::Pairs, -1, 2520},
+      {"near ties two-way B", kNearTwoWay, 1, M::Pairs, -1, 2520},
+      {"near ties two-way interaction", kNearTwoWay, 2, M::Pairs, -1, 2520},
+      {"near ties nested B within A", kNearNested, 1, M::BWithinA, -1, 36},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TieCase tc{c.g, c.name, 0, TieCase::Moves::A};
+    const TieCase tc{c.g, c.name, c.term, c.moves};
     const Layout l = layoutOf(c.g.design, static_cast<int>(c.g.x->size()), c.g.ga, c.g.gb);
     const ExactCount n = exactCount(tc, l);
     EXPECT_EQ(n.arrangements, c.arrangements);
     if (c.reached >= 0) {
       EXPECT_EQ(n.reached, c.reached);
     }
-    // The near misses are real: arrangements that tie in kLine6 differ here.
-    if (c.g.x == &kNear6) {
+    // The near misses are real: arrangements that tie in kLine6 or kLine8 differ here.
+    if (c.g.x != &kSeparated6) {
       TieCase line = tc;
-      line.x = &kLine6;
+      line.x = c.g.x == &kNear6 ? &kLine6 : &kLine8;
       EXPECT_GT(n.distinct, exactCount(line, l).distinct);
     }
     for (double unit : kUnits) {
       SCOPED_TRACE(unit);
       const EngineCase e = engineCase(tc, unit);
-      PairSums sums(e.d.items(), c.g.ga);
+      PairSums sums(e.d.items(), c.g.ga * c.g.gb);
       const Evaluation obs = evaluate(l, e.sst, e.d, c.g.a, c.g.b, sums);
       std::int64_t engine = 0;
       std::vector<Evaluation> all;
       eachDraw(tc, [&](const Labels& a, const Labels& b) {
         all.push_back(evaluate(l, e.sst, e.d, a, b, sums));
-        engine += reachesObserved(all.back(), obs, 0);
+        engine += reachesObserved(all.back(), obs, c.term);
       });
       EXPECT_EQ(engine, n.reached) << "exact p " << n.reached << "/" << n.arrangements;
       // The count of distinct ratios among all the arrangements.
       PermOutcome o;
       o.layout = l;
-      for (const Evaluation& v : all) {
-        o.frun.push_back(v.f[0]);
-        o.fbound.push_back(v.fBound[0]);
+      for (const Evaluation* v : {&obs}) {
+        o.frun.insert(o.frun.end(), v->f.begin(), v->f.begin() + l.terms);
+        o.fbound.insert(o.fbound.end(), v->fBound.begin(), v->fBound.begin() + l.terms);
       }
-      o.frun.insert(o.frun.begin(), obs.f[0]);
-      o.fbound.insert(o.fbound.begin(), obs.fBound[0]);
-      EXPECT_EQ(distinctRatios(o, 0, static_cast<int>(all.size())), n.distinct);
+      for (const Evaluation& v : all) {
+        o.frun.insert(o.frun.end(), v.f.begin(), v.f.begin() + l.terms);
+        o.fbound.insert(o.fbound.end(), v.fBound.begin(), v.fBound.begin() + l.terms);
+      }
+      EXPECT_EQ(distinctRatios(o, c.term, static_cast<int>(all.size())), n.distinct);
     }
   }
 }
