@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <set>
@@ -93,10 +94,12 @@ struct Ran {
   std::string text, error;
 };
 
-Ran run(const GroupingEngine& e, const std::vector<int>& excluded = {}) {
+Ran run(const GroupingEngine& e, const std::vector<int>& excluded = {},
+        const std::function<void(const std::filesystem::path& second)>& edit = {}) {
   fwtest::EngineRun r(e.engine);
   r.main(species());
   r.second(grouping());
+  if (edit) edit(r / "second.wk1");
   fwtest::writeFile(r.path() / "species.txt",
                     "1 SpA    Species A\r\n2 SpB    Species B\r\n3 SpC    Species C\r\n");
   r.set("Description=Group codes of every length");
@@ -193,6 +196,25 @@ TEST(GroupCodes, AGroupLeftOutByItsCodeIsThatGroup) {
           EXPECT_FALSE(pair.count(out)) << l;
         }
     }
+  }
+}
+
+// A code that single precision cannot hold (20240115 is held as 20240116, a code of
+// another group) is refused by name, with its row and its value as the worksheet holds
+// it, by every engine: none merges two groups or names a code that does not exist.
+TEST(GroupCodes, ACodeASingleCannotHoldIsRefusedByName) {
+  for (const GroupingEngine& e : groupingEngines()) {
+    SCOPED_TRACE(e.engine);
+    const Ran r = run(e, {}, [](const std::filesystem::path& second) {
+      for (int i = 0; i < kUnits; ++i) {
+        const int g = i / kPerGroup;
+        if (g == 1 || g == 2) fwtest::setSheetCell(second, 1, i + 4, g == 1 ? 20240115 : 20240116);
+      }
+    });
+    EXPECT_FALSE(r.ok) << r.text;
+    EXPECT_NE(r.error.find("Row 4"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("holds 20240115"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("\"Group\""), std::string::npos) << r.error;
   }
 }
 

@@ -46,6 +46,16 @@ std::string asName(std::string_view s) {
 // The largest float below 2^31 and the smallest at or above -2^31: truncation of
 // anything beyond them has no integer value.
 constexpr float kIdentifierLimit = 2147483648.0f;
+// "Row 5 (name)", or "Row 5" for an item without a name.
+std::string rowOf(const GroupSource& source, std::size_t item) {
+  std::string row = "Row " + std::to_string(item + 1);
+  if (item < source.itemNames.size()) {
+    const std::string_view name = trimmed(source.itemNames[item]);
+    if (!name.empty()) row += " (" + std::string(name) + ")";
+  }
+  return row;
+}
+
 }  // namespace
 
 bool groupIdentifier(float value, int& id) {
@@ -70,21 +80,37 @@ std::string unusableGroupValue(const GroupSource& source, std::size_t item, floa
                          : std::to_chars(buf, buf + sizeof buf, value);
     shown = "the value " + std::string(buf, r.ptr);
   }
-  std::string row = "Row " + std::to_string(item + 1);
-  if (item < source.itemNames.size()) {
-    const std::string_view name = trimmed(source.itemNames[item]);
-    if (!name.empty()) row += " (" + std::string(name) + ")";
-  }
-  return row + " holds " + shown + " in the " + std::string(source.role) + " \"" +
+  return rowOf(source, item) + " holds " + shown + " in the " + std::string(source.role) + " \"" +
          std::string(trimmed(source.variable)) +
          "\": a group code is a whole number from -2147483648 to 2147483647.";
 }
+
+namespace {
+
+std::string beyondSingleValue(const GroupSource& source, std::size_t item, double value) {
+  char buf[64];
+  const auto r = std::abs(value) < 1e15
+                     ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0)
+                     : std::to_chars(buf, buf + sizeof buf, value);
+  return rowOf(source, item) + " holds " + std::string(buf, r.ptr) + " in the " +
+         std::string(source.role) + " \"" + std::string(trimmed(source.variable)) +
+         "\": the data are held in single precision, which keeps whole numbers exactly only "
+         "up to 16777216, so this code would be read as another; give the groups shorter "
+         "codes.";
+}
+
+}  // namespace
 
 EngineError assignGroups(std::span<const float> values, int capacity, GroupAllocation& out,
                          const GroupSource& source) {
   EngineError err;
   out = GroupAllocation{};
   out.groupOf.assign(values.size(), 0);
+  if (const Matrix::WholeBeyondSingle& b = source.beyondSingle; b.row >= 0) {
+    err.set(kErrGroupDefinition, 0, b.row + 1);
+    err.detail = beyondSingleValue(source, static_cast<std::size_t>(b.row), b.value);
+    return err;
+  }
   for (std::size_t i = 0; i < values.size(); ++i) {
     int ident = 0;
     if (!groupIdentifier(values[i], ident)) {

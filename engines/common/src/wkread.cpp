@@ -58,6 +58,7 @@ bool Matrix::allocate(int n, int p) {
     std::string vt(static_cast<std::size_t>(n > p ? n : p), ' ');
     xmat.swap(x);
     sheetBelowSingle.clear();
+    sheetWholeBeyondSingle.clear();
     rowname.swap(rn);
     colname.swap(cn);
     vartype.swap(vt);
@@ -92,6 +93,11 @@ bool Matrix::rowBelowSingle(int i) const {
   for (int j = 0; j < ncols; ++j)
     if (belowSingle(x(i - 1, j))) return true;
   return false;
+}
+
+Matrix::WholeBeyondSingle Matrix::wholeBeyondSingle(int j) const {
+  if (j < 0 || static_cast<std::size_t>(j) >= sheetWholeBeyondSingle.size()) return {};
+  return sheetWholeBeyondSingle[static_cast<std::size_t>(j)];
 }
 
 int Matrix::firstColumnBelowSingle() const {
@@ -455,6 +461,15 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
     if (m_.sheetBelowSingle.empty())
       m_.sheetBelowSingle.assign(static_cast<std::size_t>(sheetCols_), false);
     m_.sheetBelowSingle[static_cast<std::size_t>(col - 1)] = true;
+  }
+  // A whole number beyond what a single holds exactly: noted by its column, so that a
+  // group code read from it is refused rather than taken for its neighbour.
+  if (const double whole = std::trunc(c.value);
+      static_cast<double>(static_cast<float>(whole)) != whole) {
+    if (m_.sheetWholeBeyondSingle.empty())
+      m_.sheetWholeBeyondSingle.assign(static_cast<std::size_t>(sheetCols_), {});
+    Matrix::WholeBeyondSingle& first = m_.sheetWholeBeyondSingle[static_cast<std::size_t>(col - 1)];
+    if (first.row < 0) first = {static_cast<int>(index) - 1, c.value};
   }
   store(static_cast<int>(index), col, static_cast<float>(c.value));
   return kWkOk;

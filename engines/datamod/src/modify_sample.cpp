@@ -58,8 +58,9 @@ bool outOfBounds(Pass& ps, int number, int item) {
 }
 
 // The grouping value of each of the n rows being sampled, from the second matrix
-// (main matrix sampled) or from the sampled matrix itself.
-bool strataValues(Pass& ps, int n, std::vector<float>& values) {
+// (main matrix sampled) or from the sampled matrix itself, and the first whole number of
+// the variable's worksheet column that single precision could not hold.
+bool strataValues(Pass& ps, int n, std::vector<float>& values, Matrix::WholeBeyondSingle& beyond) {
   Matrix src;
   const Matrix* from = &ps.w;
   bool srcTransposed = ps.transposed;
@@ -89,6 +90,7 @@ bool strataValues(Pass& ps, int n, std::vector<float>& values) {
   values.resize(static_cast<std::size_t>(n));
   for (int r = 0; r < n; ++r)
     values[static_cast<std::size_t>(r)] = srcTransposed ? from->x(index, r) : from->x(r, index);
+  beyond = from->wholeBeyondSingle(index);  // the worksheet's column, either way
   return true;
 }
 
@@ -213,13 +215,15 @@ bool chooseRows(Pass& ps, int n) {
     out.write("(I10,' = sample size from each group defined by ',A)", {s.rowsStrata, s.strataVar});
     out.write("(I10,' = number of rows in original matrix.')", {n});
     std::vector<float> values;
-    if (!strataValues(ps, n, values)) return false;
+    Matrix::WholeBeyondSingle beyond;
+    if (!strataValues(ps, n, values, beyond)) return false;
     fw::eng::GroupRequest req;
     req.capacity = kMaxStrata;
     const std::vector<std::string>& rowNames = ps.transposed ? ps.w.colname : ps.w.rowname;
     std::vector<int> excluded;
-    const EngineError e = fw::eng::allocateGroups(values, {s.strataVar, rowNames}, req,
-                                                  &ps.ctx.progress(), out, groups, excluded);
+    const EngineError e =
+        fw::eng::allocateGroups(values, {s.strataVar, rowNames, "grouping variable", beyond}, req,
+                                &ps.ctx.progress(), out, groups, excluded);
     if (e) {
       ps.ctx.fail(e);
       ps.ctx.err.reported = e.reported;

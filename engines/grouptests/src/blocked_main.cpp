@@ -155,11 +155,11 @@ bool test(Run& r, bool pairwise) {
 }
 
 // Blocks in order of first appearance; the checks of their number and sizes.
-bool formBlocks(Run& r, const std::vector<float>& values) {
+bool formBlocks(Run& r, const std::vector<float>& values, const Matrix::WholeBeyondSingle& beyond) {
   RunContext& ctx = r.ctx;
   if (!ctx.update("Allocating data to blocks...")) return false;
-  EngineError e =
-      assignGroups(values, kMaxBlocks, r.blocks, {r.s.blockName, r.x.rowname, "blocking variable"});
+  EngineError e = assignGroups(values, kMaxBlocks, r.blocks,
+                               {r.s.blockName, r.x.rowname, "blocking variable", beyond});
   if (e.code == kErrTooManyGroups) e.set(kErrTooManyBlocks);
   if (e) return ctx.fail(e), false;
   const int nb = r.blocks.count();
@@ -196,10 +196,11 @@ bool formBlocks(Run& r, const std::vector<float>& values) {
   return true;
 }
 
-bool formGroups(Run& r, const std::vector<float>& values) {
+bool formGroups(Run& r, const std::vector<float>& values, const Matrix::WholeBeyondSingle& beyond) {
   RunContext& ctx = r.ctx;
   if (!ctx.update("Allocating data to groups...")) return false;
-  EngineError e = assignGroups(values, kMaxGroups, r.groups, {r.s.varName, r.x.rowname});
+  EngineError e = assignGroups(values, kMaxGroups, r.groups,
+                               {r.s.varName, r.x.rowname, "grouping variable", beyond});
   if (e) return ctx.fail(e), false;
   if (r.s.exclude > 1) {
     e = readExcludedGroups(r.s.groupingMatrix, kMaxGroups, r.excluded);
@@ -235,6 +236,7 @@ void blocked(RunContext& ctx) {
   ctx.scratch(fw::files::kTempFil);
 
   std::vector<float> grouping, blocking;
+  Matrix::WholeBeyondSingle groupingBeyond, blockingBeyond;
   Matrix second;
   if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
                   Orientation::Straight, {SIZE_DATA}, second))
@@ -245,6 +247,7 @@ void blocked(RunContext& ctx) {
     if (col < 0) return ctx.fail(e);
     if (!refuseColumnBelowSingle(ctx, second, col, WhichMatrix::Second)) return;
     grouping = columnOf(second, col);
+    groupingBeyond = second.wholeBeyondSingle(col);
   }
   const int blockCol = findColumn(r.s.blockName, second.colname);
   if (blockCol == kColumnTwice) {
@@ -262,6 +265,7 @@ void blocked(RunContext& ctx) {
   }
   if (!refuseColumnBelowSingle(ctx, second, blockCol, WhichMatrix::Second)) return;
   blocking = columnOf(second, blockCol);
+  blockingBeyond = second.wholeBeyondSingle(blockCol);
   const int secondRows = second.nrows;
   second = Matrix{};
 
@@ -276,6 +280,7 @@ void blocked(RunContext& ctx) {
     groupCol = columnOrFailure(r.s.varName, r.x.colname, kErrGroupNotFound, ctx.result, e);
     if (groupCol < 0) return ctx.fail(e);
     grouping = columnOf(r.x, groupCol);
+    groupingBeyond = r.x.wholeBeyondSingle(groupCol);
   }
 
   ctx.banner(1, 13, " Blocked Multi-Response Permutation Procedures (MRBP) ");
@@ -284,7 +289,7 @@ void blocked(RunContext& ctx) {
   ctx.result.line();
   ctx.result.write("(A80)", {r.s.description});
 
-  if (!formBlocks(r, blocking) || !formGroups(r, grouping)) return;
+  if (!formBlocks(r, blocking, blockingBeyond) || !formGroups(r, grouping, groupingBeyond)) return;
   if (!r.excluded.empty()) listExcludedCodes(r.excluded, ctx.result);
   if (groupCol >= 0) removeColumn(r.x, groupCol);
 

@@ -60,7 +60,7 @@ void readSettings(RunContext& ctx, Settings& s) {
 // The main matrix and the grouping variable (from the main or the second matrix);
 // groupCol is the grouping column of the main matrix, -1 when it is in the second.
 bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>& grouping,
-              int& groupCol) {
+              Matrix::WholeBeyondSingle& beyond, int& groupCol) {
   int secondRows = 0;
   if (s.groupingMatrix == 2) {
     Matrix second;
@@ -72,6 +72,7 @@ bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>&
     if (col < 0) return ctx.fail(e), false;
     if (!refuseColumnBelowSingle(ctx, second, col, WhichMatrix::Second)) return false;
     grouping = columnOf(second, col);
+    beyond = second.wholeBeyondSingle(col);
     secondRows = second.nrows;
   }
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
@@ -86,17 +87,19 @@ bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>&
     groupCol = columnOrFailure(s.varName, x.colname, kErrGroupNotFound, ctx.result, e);
     if (groupCol < 0) return ctx.fail(e), false;
     grouping = columnOf(x, groupCol);
+    beyond = x.wholeBeyondSingle(groupCol);
   }
   return true;
 }
 
 // Allocates the rows to groups, applies and lists the exclusions, and keeps in x
 // only the rows of the groups left (without the grouping column).
-bool allocate(RunContext& ctx, const Settings& s, const std::vector<float>& grouping, int groupCol,
-              Matrix& x, Groups& kept) {
+bool allocate(RunContext& ctx, const Settings& s, const std::vector<float>& grouping,
+              const Matrix::WholeBeyondSingle& beyond, int groupCol, Matrix& x, Groups& kept) {
   TextOut& out = ctx.result;
   GroupAllocation groups;
-  if (const EngineError e = assignGroups(grouping, kMaxGroups, groups, {s.varName, x.rowname}))
+  if (const EngineError e = assignGroups(grouping, kMaxGroups, groups,
+                                         {s.varName, x.rowname, "grouping variable", beyond}))
     return ctx.fail(e), false;
   std::vector<int> excluded;
   if (s.exclude >= 2) {
@@ -281,11 +284,12 @@ void fidelity(RunContext& ctx) {
   Matrix x;
   std::vector<float> grouping;
   int groupCol = -1;
-  if (!readData(ctx, s, x, grouping, groupCol)) return;
+  Matrix::WholeBeyondSingle beyond;
+  if (!readData(ctx, s, x, grouping, beyond, groupCol)) return;
   writeHead(ctx, s.description);
   if (!ctx.update("Allocating data to groups...")) return;
   Groups groups;
-  if (!allocate(ctx, s, grouping, groupCol, x, groups)) return;
+  if (!allocate(ctx, s, grouping, beyond, groupCol, x, groups)) return;
   if (!ctx.update("Calculating indicator values and monte carlo test...")) return;
   out.write("(7X,' Groups were defined by values of: ',A8)", {s.varName});
   out.write("(7X,' Input data has:',I6,1X,A8,' by',I6,1X,A8)",

@@ -222,6 +222,7 @@ void grpdiff(RunContext& ctx) {
 
   std::vector<float> grouping;
   int secondRows = 0;
+  Matrix::WholeBeyondSingle groupingBeyond;
   if (r.s.groupingMatrix == 2) {
     Matrix second;
     if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
@@ -232,6 +233,7 @@ void grpdiff(RunContext& ctx) {
     if (col < 0) return ctx.fail(e);
     if (!refuseColumnBelowSingle(ctx, second, col, WhichMatrix::Second)) return;
     grouping = columnOf(second, col);
+    groupingBeyond = second.wholeBeyondSingle(col);
     secondRows = second.nrows;
   }
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
@@ -246,6 +248,7 @@ void grpdiff(RunContext& ctx) {
     groupCol = columnOrFailure(r.s.varName, r.x.colname, kErrGroupNotFound, ctx.result, e);
     if (groupCol < 0) return ctx.fail(e);
     grouping = columnOf(r.x, groupCol);
+    groupingBeyond = r.x.wholeBeyondSingle(groupCol);
   }
 
   ctx.banner(1, 17, " Multi-Response Permutation Procedures (MRPP) ");
@@ -255,7 +258,8 @@ void grpdiff(RunContext& ctx) {
   ctx.result.write("(A80)", {r.s.description});
 
   if (!ctx.update("Allocating data to groups...")) return;
-  EngineError e = assignGroups(grouping, kMaxGroups, r.groups, {r.s.varName, r.x.rowname});
+  EngineError e = assignGroups(grouping, kMaxGroups, r.groups,
+                               {r.s.varName, r.x.rowname, "grouping variable", groupingBeyond});
   if (e) return ctx.fail(e);
   if (r.s.exclude > 1) {
     e = readExcludedGroups(r.s.groupingMatrix, kMaxGroups, r.excluded);

@@ -194,8 +194,9 @@ bool allocate(RunContext& ctx, const Matrix& second, Factor& f) {
   request.capacity = kMaxGroups;
   request.oneItemCheck = true;
   std::vector<int> excluded;
-  EngineError e = allocateGroups(values, {f.name, second.rowname}, request, &ctx.progress(),
-                                 ctx.result, f.groups, excluded);
+  EngineError e = allocateGroups(
+      values, {f.name, second.rowname, "grouping variable", second.wholeBeyondSingle(f.column)},
+      request, &ctx.progress(), ctx.result, f.groups, excluded);
   if (!e) return true;
   ctx.err = e;
   return false;

@@ -44,6 +44,7 @@ inline bool breakDownGroups(eng::RunContext& ctx, const std::string& name, int m
   }
   std::vector<float> values(static_cast<std::size_t>(g.nrows));
   for (int i = 0; i < g.nrows; ++i) values[static_cast<std::size_t>(i)] = g.x(i, column);
+  const eng::Matrix::WholeBeyondSingle beyond = g.wholeBeyondSingle(column);
   const std::vector<std::string> rowNames = std::move(g.rowname);
   g = eng::Matrix{};
   // A grouping must name every row of the main matrix, and only those.
@@ -54,7 +55,8 @@ inline bool breakDownGroups(eng::RunContext& ctx, const std::string& name, int m
     return false;
   }
   if (!ctx.update("Allocating data to groups...")) return false;
-  const eng::EngineError e = eng::assignGroups(values, maxGroups, groups, {name, rowNames});
+  const eng::EngineError e =
+      eng::assignGroups(values, maxGroups, groups, {name, rowNames, "grouping variable", beyond});
   if (e) {
     ctx.fail(e);
     return false;

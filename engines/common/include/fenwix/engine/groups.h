@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fenwix/engine/error.h"
+#include "fenwix/engine/matrix.h"
 #include "fenwix/engine/progress.h"
 
 namespace fw::eng {
@@ -32,6 +33,10 @@ struct GroupSource {
   std::string_view variable;
   std::span<const std::string> itemNames;
   std::string_view role = "grouping variable";
+  // The variable's first whole number on the worksheet that single precision could not
+  // hold (Matrix::wholeBeyondSingle of its column), refused by name: its code would be
+  // another group's.
+  Matrix::WholeBeyondSingle beyondSingle = {};
 };
 
 // Assigns every item to its group. Returns 65 when the groups would exceed

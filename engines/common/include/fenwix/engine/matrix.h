@@ -23,6 +23,15 @@ struct Matrix {
   // the normal range of single precision, which keeps a few of its digits in xmat or none
   // (read as 0): true at such a column, empty when there is none; allocate() clears it.
   std::vector<bool> sheetBelowSingle;
+  // A whole number on the worksheet that single precision cannot hold (20240115, held as
+  // 20240116): by the worksheet's column (0-based), the first data row (0-based) holding
+  // one and its value as the worksheet holds it; empty when there is none. A group code
+  // read from such a column would name another group.
+  struct WholeBeyondSingle {
+    int row = -1;
+    double value = 0;
+  };
+  std::vector<WholeBeyondSingle> sheetWholeBeyondSingle;
 
   float& x(int i, int j) { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
   float x(int i, int j) const { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
@@ -45,6 +54,9 @@ struct Matrix {
   // one read transposed).
   bool columnBelowSingle(int j) const;
   bool rowBelowSingle(int i) const;
+  // The first whole number that single precision could not hold in column j (0-based)
+  // of a matrix read straight (row -1 when there is none).
+  WholeBeyondSingle wholeBeyondSingle(int j) const;
 };
 
 inline const std::string kBlankName = "        ";
