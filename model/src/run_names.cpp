@@ -71,15 +71,14 @@ std::vector<RunPath> RunPaths(std::string_view engine, const AnalysisOptions& op
   return paths;
 }
 
-std::vector<ReadFile> FilesRecordsMayRead(const AnalysisOptions& options) {
+std::vector<ReadFile> FilesRunReads(std::string_view engine, const AnalysisOptions& options) {
   std::vector<ReadFile> files;
-  for (const opt::PathRecordUse& u : opt::kPathRecordUses) {
-    if (u.use != opt::PathUse::Reads) continue;
-    std::string f = fileOf(options, u.key);
-    if (f.empty() ||
-        std::any_of(files.begin(), files.end(), [&](const ReadFile& r) { return r.file == f; }))
+  for (const RunPath& p : RunPaths(engine, options)) {
+    if (p.use->use != opt::PathUse::Reads || p.file.empty() ||
+        std::any_of(files.begin(), files.end(),
+                    [&](const ReadFile& r) { return r.file == p.file; }))
       continue;
-    files.push_back({std::move(f), "the file of " + std::string(u.key)});
+    files.push_back({p.file, "the file of " + std::string(p.use->key)});
   }
   return files;
 }
@@ -90,10 +89,10 @@ std::string WrittenNameRefusal(std::string_view engine, const AnalysisOptions& o
   const std::vector<RunPath> paths = RunPaths(engine, options);
   // Every file the run reads, each with the words that name it.
   std::vector<ReadFile> reads = check.reads;
-  for (const RunPath& p : paths)
-    if (p.use->use == opt::PathUse::Reads && !p.file.empty())
-      reads.push_back({InWorkingFolder(check.startIn, p.file).string(),
-                       "the file of " + std::string(p.use->key)});
+  for (ReadFile& r : FilesRunReads(engine, options)) {
+    r.file = InWorkingFolder(check.startIn, r.file).string();
+    reads.push_back(std::move(r));
+  }
   HeldFiles held = check.held;
   held.workingFolder = check.startIn.empty() ? std::string() : (check.startIn / "").string();
   for (const ReadFile& r : reads) held.read.push_back(r.file);
@@ -103,10 +102,13 @@ std::string WrittenNameRefusal(std::string_view engine, const AnalysisOptions& o
   for (const RunPath& w : paths) {
     if (w.use->use != opt::PathUse::Writes) continue;
     const std::string key(w.use->key);
-    if (w.file.empty())
-      return key + " names no file, but " + switchedOnBy(*w.use, options) +
-             " asks for it to be written.\nThe analysis was not run: name the file with " + key +
+    if (w.file.empty()) {
+      const std::string by = switchedOnBy(*w.use, options);
+      return key + " names no file, but " + by +
+             (by.find(" and ") == std::string::npos ? " asks" : " ask") +
+             " for it to be written.\nThe analysis was not run: name the file with " + key +
              ", or switch it off.";
+    }
     const fs::path target = InWorkingFolder(check.startIn, w.file);
     // The other files the run writes through its records: one would replace the other.
     HeldFiles all = held;

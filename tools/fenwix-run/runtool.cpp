@@ -337,13 +337,14 @@ const char* groupsFile(const model::AnalysisOptions& o) {
 }
 
 // The files the run reads that the command line names: the matrices and every file an option
-// names for reading, whichever analysis reads it.
+// names that this engine reads in the mode the options switch on, as the program's check takes
+// them.
 std::vector<model::ReadFile> filesNamed(const Command& c, const model::AnalysisOptions& o) {
   std::vector<model::ReadFile> read;
   if (!c.mainFile.empty()) read.push_back({c.mainFile.string(), "the main matrix (--main)"});
   if (!c.secondFile.empty())
     read.push_back({c.secondFile.string(), "the second matrix (--second)"});
-  for (model::ReadFile& f : model::FilesRecordsMayRead(o)) {
+  for (model::ReadFile& f : model::FilesRunReads(c.name, o)) {
     f.file = model::InWorkingFolder(c.startIn, f.file).string();
     read.push_back(std::move(f));
   }

@@ -353,11 +353,12 @@ TEST(FenwixRun, EveryEngineWithTheDefaultsRunsOrSaysWhatToSet) {
 }
 
 // An export never writes over a file the run reads: the export name is refused by the
-// program's own guard when it is the main or second matrix, a file an option names for
-// reading, or a working file of the folder, reached by any path: another spelling, a link, a
-// hard link (as a disk that ignores letter case shows Main.WK1 for main.wk1), in the
-// comma-delimited and the list form alike. The worksheet stays to the byte, and nothing is
-// written in the working folder.
+// program's own guard when it is the main or second matrix, a file an option names that the
+// export reads (the species file of the compact form), or a working file of the folder, reached
+// by any path: another spelling, a link, a hard link (as a disk that ignores letter case shows
+// Main.WK1 for main.wk1), in the comma-delimited and the list form alike. The worksheet stays to
+// the byte, and nothing is written in the working folder. A file an option names that this
+// export does not read is the user's to write, as in the program.
 TEST(FenwixRun, AnExportNeverWritesOverAFileTheRunReads) {
   fwtest::TempDir work, data;
   const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
@@ -379,14 +380,16 @@ TEST(FenwixRun, AnExportNeverWritesOverAFileTheRunReads) {
       {(data / "link.wk1").string(), "is currently in use by FENWIX"},
       {(data / "Main.WK1").string(), "is currently in use by FENWIX"},
       {(data / "env.wk1").string(), "is currently in use by FENWIX"},
-      {(data / "species.txt").string(), "is currently in use by FENWIX"},
       {(data / "work-copy.wk1").string(), "is currently in use by FENWIX"},
       {fw::files::kWork, "WORK.WK1 is a reserved name used by FENWIX."},
       {(work / "result.txt").string(), "RESULT.TXT is a reserved name used by FENWIX."},
   };
   fs::create_directory(data / "x");
-  for (const char* fileType : {"4", "3"}) {
-    for (const Case& c : cases) {
+  for (const char* fileType : {"4", "3", "1"}) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (std::string(fileType) == "1")
+      all = {{(data / "species.txt").string(), "is currently in use by FENWIX"}};
+    for (const Case& c : all) {
       SCOPED_TRACE(std::string(fileType) + " " + c.exportName);
       const ToolRun r =
           tool({"--program-dir", fwtest::programDir().string(), "--start-in", work.path().string(),
@@ -413,6 +416,16 @@ TEST(FenwixRun, AnExportNeverWritesOverAFileTheRunReads) {
             "FileType=4", "--set", "ExportName=" + (data / "out.csv").string(), "PORTER"});
   ASSERT_EQ(written.code, 0) << written.err;
   EXPECT_NE(fwtest::readFile(data / "out.csv").find("Achimill"), std::string::npos);
+  EXPECT_EQ(fwtest::readFile(data / "main.wk1"), sheet);
+  // The species file that only the compact form reads: the comma-delimited export is written
+  // there when asked.
+  const ToolRun overSpecies = tool({"--program-dir", fwtest::programDir().string(), "--start-in",
+                                    work.path().string(), "--main", (data / "main.wk1").string(),
+                                    "--set", "SpeciesFile=" + (data / "species.txt").string(),
+                                    "--set", "ImportExportOption=2", "--set", "FileType=4", "--set",
+                                    "ExportName=" + (data / "species.txt").string(), "PORTER"});
+  ASSERT_EQ(overSpecies.code, 0) << overSpecies.err;
+  EXPECT_NE(fwtest::readFile(data / "species.txt").find("Achimill"), std::string::npos);
   EXPECT_EQ(fwtest::readFile(data / "main.wk1"), sheet);
 }
 

@@ -10,6 +10,7 @@
 
 #include "fenwix/formats/selection_users.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/run_names.h"
 #include "fenwix/options/path_records.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -173,6 +174,67 @@ TEST(FenwixRunWrittenNames, EveryWrittenRecordAgainstEveryFileTheRunReadsAndEver
     }
   EXPECT_EQ(folderBytes(data.path()), dataBefore);
   EXPECT_GT(refused, 0);
+}
+
+// The other half of the walk: every record a run writes, switched on and named as a fresh file
+// beside the files the run reads, lets the run go and is written; no file the run reads
+// changes. The files read are real ones the engines take: the score file of an NMS run, a
+// worksheet and its comma-delimited export.
+TEST(FenwixRunWrittenNames, EveryWrittenRecordAtAFreshNameRunsAndWritesItsFile) {
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  fwtest::TempDir made, data;
+  fs::copy_file(dune, data / "main.wk1");
+  fs::copy_file(dune, data / "env.wk1");
+  // The readable file of each record a run may read: a worksheet, its export and the scores
+  // of an ordination of it.
+  const NamesRun csv =
+      runNames({"--start-in", made.path().string(), "--main", (data / "main.wk1").string(), "--set",
+                "ImportExportOption=2", "--set", "FileType=4", "--set",
+                "ExportName=" + (data / "in.csv").string(), "PORTER"});
+  ASSERT_EQ(csv.code, 0) << csv.err;
+  const NamesRun nms = runNames(
+      {"--start-in", made.path().string(), "--main", (data / "main.wk1").string(), "SCALER"});
+  ASSERT_EQ(nms.code, 0) << nms.err;
+  fs::copy_file(made / fw::files::kGraphRow, data / "calib.gph");
+  fs::copy_file(dune, data / "calib.wk1");
+  const std::map<std::string, fs::path> readable = {
+      {"ImportName", data / "in.csv"},
+      {"ImportExportWorkFile", data / "main.wk1"},
+      {"CalibrationDataFile", data / "calib.wk1"},
+      {"CalibrationScoresFile", data / "calib.gph"},
+  };
+  int written = 0;
+  for (const fw::opt::PathRecordUse& w : fw::opt::kPathRecordUses) {
+    if (w.use != fw::opt::PathUse::Writes) continue;
+    const std::string engine(w.engine), key(w.key);
+    SCOPED_TRACE(engine + " " + key);
+    std::map<std::string, int> on;
+    ASSERT_TRUE(switchOn(on, w));
+    // Each file the run reads in that mode, the other settings at their defaults.
+    fw::model::AnalysisOptions options;
+    for (const auto& [k, v] : on) FieldByKey(options, k)->setChoice(static_cast<std::uint16_t>(v));
+    std::vector<std::string> more;
+    for (const fw::model::RunPath& p : fw::model::RunPaths(engine, options)) {
+      if (p.use->use != fw::opt::PathUse::Reads) continue;
+      const auto file = readable.find(std::string(p.use->key));
+      ASSERT_NE(file, readable.end()) << "no readable file for " << p.use->key;
+      more.push_back(std::string(p.use->key) + "=" + file->second.string());
+    }
+    const fs::path fresh = data / ("fresh-" + key);
+    more.push_back(key + "=" + fresh.string());
+    fwtest::TempDir work;
+    const auto held = folderBytes(data.path());
+    const NamesRun r = runNames(namesArgs(work.path(), data.path(), engine, on, more));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(fresh)) << r.err;
+    EXPECT_GT(fs::exists(fresh) ? fs::file_size(fresh) : 0, 0u);
+    auto after = folderBytes(data.path());
+    after.erase(fresh.string());
+    EXPECT_EQ(after, held);
+    fs::remove(fresh);
+    ++written;
+  }
+  EXPECT_GT(written, 0);
 }
 
 // The runs the user met, each written out here and not made from the list: the distance

@@ -33,9 +33,10 @@ struct ReadFile {
   std::string what;
 };
 
-// Every file that a path record some engine reads names, whatever the options switch on, each
-// once, as the record gives it.
-std::vector<ReadFile> FilesRecordsMayRead(const AnalysisOptions& options);
+// The files the run of `engine` reads through its path records with these options (the
+// records that the engine reads in the mode the options switch on), each once, as the record
+// gives it. The one list of them: the check of written names and fenwix-run take it alike.
+std::vector<ReadFile> FilesRunReads(std::string_view engine, const AnalysisOptions& options);
 
 // A path as the engine finds it: relative to the working folder.
 std::filesystem::path InWorkingFolder(const std::filesystem::path& startIn,
