@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   xvfb xauth fonts-liberation fonts-dejavu-core locales
   openbox xdotool  # a window manager and real key presses for the tests of the keyboard on X11
+  strace  # watches which files the engines open (the test of the path records' uses)
   xterm  # the terminal window an add-in program runs in, where the desktop names none
   emf2svg libwmf-bin fonts-urw-base35 poppler-utils  # converters that tests check the graph files with (wmf2svg needs the fonts)
   libgif-dev giflib-tools python3-pil  # reference GIF files and decodings (imaging/tests/reference)

@@ -23,7 +23,7 @@ std::string trimmedPath(const std::string& s) {
 bool holds(const opt::PathWhen& w, const AnalysisOptions& o) {
   if (w.key.empty()) return true;
   const std::optional<std::uint16_t> v = ChoiceByKey(o, w.key);
-  return v && ((*v == w.value) == w.equal);
+  return v && w.holdsFor(*v);
 }
 
 std::string fileOf(const AnalysisOptions& o, std::string_view key) {

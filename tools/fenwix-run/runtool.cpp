@@ -420,6 +420,13 @@ class MadeLockFile {
 
 }  // namespace
 
+int commandOptions(const std::vector<std::string>& args, model::AnalysisOptions& options,
+                   std::ostream& err) {
+  Command c;
+  if (const int code = parseCommand(args, c, err)) return code;
+  return buildOptions(c, options, err);
+}
+
 int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Command c;
   if (const int code = parseCommand(args, c, err)) return code;

@@ -25,7 +25,15 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/model/settings.h"
+
 namespace fw::tools {
+
+// The options a run of this command line writes for its engine, as runTool makes them (the
+// defaults, the settings given and what the tool sets for the engine); the exit code of a
+// command line refused before that (2), else 0.
+int commandOptions(const std::vector<std::string>& args, model::AnalysisOptions& options,
+                   std::ostream& err);
 
 // Runs the driver; returns the process exit code (0 success, 1 engine or run
 // failure, 2 bad command line). Messages go to `out` and `err`.

@@ -46,7 +46,7 @@ bool switchOn(std::map<std::string, int>& set, const fw::opt::PathWhen& w) {
   if (w.key.empty()) return true;
   const std::string key(w.key);
   const auto known = set.find(key);
-  if (known != set.end()) return (known->second == w.value) == w.equal;
+  if (known != set.end()) return w.holdsFor(known->second);
   set[key] = w.equal ? w.value : (w.value == 0 ? 1 : 0);
   return true;
 }

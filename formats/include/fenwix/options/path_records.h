@@ -18,12 +18,24 @@ enum class PathUse : unsigned char { Reads, Writes };
 
 // An option value a use needs: the settings record's value of a choice or flag record (as
 // the settings hold it: zero-based, a check box 0 or 1) equal to `value`, or, with `equal`
-// false, any other value. An empty key needs nothing.
+// false, any other value, or, with `last` set, any value from `value` to `last`. An empty key
+// needs nothing.
 struct PathWhen {
   std::string_view key;
   int value = 0;
   bool equal = true;
+  int last = -1;
+
+  constexpr bool holdsFor(int v) const {
+    if (last >= 0) return v >= value && v <= last;
+    return (v == value) == equal;
+  }
 };
+
+// A use that needs a choice from `first` to `last`.
+constexpr PathWhen oneOf(std::string_view key, int first, int last) {
+  return {key, first, true, last};
+}
 
 struct PathRecordUse {
   std::string_view engine;  // as engines.def names it
@@ -40,6 +52,8 @@ inline constexpr int kAddInCsvFileType = 5;  // FileType: the add-in's comma-del
 inline constexpr int kAppendMatrix = 24;     // TransOption
 inline constexpr int kStartFromFile = 1;     // Coordinates
 inline constexpr int kResultOnly = 0;        // WriteTo
+inline constexpr int kSheetWk1 = 0;          // SpreadsheetFileType: a worksheet; any value
+inline constexpr int kSheetCsv = 1;          // beyond the comma-delimited file writes none
 
 inline constexpr PathRecordUse kPathRecordUses[] = {
     // An import reads its file; the add-in's exchange writes the worksheet it is given
@@ -72,7 +86,11 @@ inline constexpr PathRecordUse kPathRecordUses[] = {
     {"PLACER", "ScoresGraphFileName", PathUse::Writes, {"ScoresGraphFile", 1}},
     {"PLACER", "ScoresTextFileName", PathUse::Writes, {"ScoresTextFile", 1}},
     {"PLACER", "ScoresSpreadsheetFileName", PathUse::Writes, {"ScoresSpreadsheet", 1}},
-    {"PAIRWISE", "WriteSpreadsheetFile", PathUse::Writes, {"WriteTo", kResultOnly, false}},
+    {"PAIRWISE",
+     "WriteSpreadsheetFile",
+     PathUse::Writes,
+     {"WriteTo", kResultOnly, false},
+     oneOf("SpreadsheetFileType", kSheetWk1, kSheetCsv)},
     {"MODIFY", "AppendMatrixFile", PathUse::Reads, {"TransOption", kAppendMatrix}},
 };
 
