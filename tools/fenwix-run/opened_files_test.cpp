@@ -282,6 +282,7 @@ ModeRun runMode(const Mode& m) {
       "--start-in",    work.path().string(),
       "--main",        (m.main.empty() ? fixtures().main : m.main).string(),
       "--second",      fixtures().second.string()};
+  // ExecutablePath among them, which the tool sets to the program folder itself.
   for (const std::string& key : pathRecords()) {
     const fs::path sentinel = data / sentinelName(key);
     const auto held = m.holds.find(key);
@@ -500,6 +501,16 @@ TEST(FenwixRunOpenedFiles, EveryEngineHasItsModes) {
   for (const auto& [first, next] : runAfter()) grouped.insert(next.begin(), next.end());
   for (const std::string& e : listedEngines()) EXPECT_TRUE(grouped.contains(e)) << e;
   EXPECT_EQ(grouped.size(), listedEngines().size());
+  // Every option that the list says switches a use of an engine on is varied in its modes.
+  for (const fw::opt::PathRecordUse& u : fw::opt::kPathRecordUses)
+    for (const fw::opt::PathWhen* w : {&u.when, &u.also}) {
+      if (w->key.empty()) continue;
+      bool varied = false;
+      for (const Group& g : groups())
+        if (g.engine == u.engine)
+          for (const Switch& s : g.switches) varied = varied || s.key == w->key;
+      EXPECT_TRUE(varied) << u.engine << " " << u.key << ": " << w->key;
+    }
   fwtest::TempDir d;
   EXPECT_EQ(spawn({"strace", "-V"}, d / "out"), 0) << "strace is missing";
 }
