@@ -25,7 +25,8 @@
 namespace {
 
 #include "randomization/ties_enumeration.inc"
-constexpr double kScalerLine[] = {0, 1, 3};
+// Three units by three species, row by row.
+constexpr double kScalerUnits[] = {1, 0, 2, 0, 3, 1, 2, 2, 0};
 
 // A number at the start of `field` (blanks before it skipped), "." whatever the locale;
 // NaN when there is none.
@@ -212,10 +213,10 @@ Fixture fixtureOf(std::string_view engine) {
         }};
   }
   if (engine == "SCALER") {
-    // A stress is where an iteration from a random start stops; two runs tie in exact
-    // arithmetic where both reach a perfect fit (stress 0). Three units on a line: every
-    // randomized matrix is the real one with its units relabelled, and in 2 dimensions
-    // every run reaches a perfect fit, so every randomized run ties the real one.
+    // A stress is where an iteration from a random start stops; two runs tie where both
+    // reach a perfect fit, which a run stopped by its stability criterion may reach only
+    // to within the criterion. Any three units take a perfect fit in 2 dimensions, so
+    // every randomized run ties the real one.
     const int runs = 20;
     return {runs,
             {{"stress of 2 dimensions", 1.0}},
@@ -232,7 +233,9 @@ Fixture fixtureOf(std::string_view engine) {
               n.NMSRealRuns = "5";
               n.NMSStress = 1;
               n.NMSGraphCol = 0;
-              run.main(column(kScalerLine, scale));
+              std::vector<double> units;
+              for (double v : kScalerUnits) units.push_back(v * scale);
+              run.main(fwtest::matrixByRows(3, 3, units));
             },
             pUnder("Axes  Minimum", 3)};
   }

@@ -11,7 +11,8 @@ namespace {
 constexpr const eng::RandomizationTest& kStressTest = eng::randomizationTest("SCALER");
 }  // namespace
 
-StressSummary summarize(const StressTable& s, int k, int realRuns, int randRuns, float best) {
+StressSummary summarize(const StressTable& s, int k, int realRuns, int randRuns, float best,
+                        float perfectFit) {
   StressSummary out;
   out.realMin = best;
   float mx = s.at(k, 1);
@@ -31,7 +32,7 @@ StressSummary summarize(const StressTable& s, int k, int realRuns, int randRuns,
       mn = std::min(mn, v);
       rmx = std::max(rmx, v);
       rsum += v;
-      if (eng::atMostObserved(kStressTest, v, best)) ++c;
+      if (eng::atMostObserved(kStressTest, v, best, perfectFit)) ++c;
     }
     out.randMin = mn;
     out.randMax = rmx;

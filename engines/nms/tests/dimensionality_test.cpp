@@ -62,7 +62,7 @@ TEST(StressSummary, MinMeanMaxAndMonteCarloP) {
   s.reset(2, 6);  // 3 real and 3 randomized runs
   const float k1[] = {30, 20, 25, 19, 40, 20};
   for (int r = 1; r <= 6; ++r) s.at(1, r) = k1[r - 1], s.at(2, r) = 10.0f * r;
-  const StressSummary a = summarize(s, 1, 3, 3, 20.0f);
+  const StressSummary a = summarize(s, 1, 3, 3, 20.0f, 0.0f);
   EXPECT_EQ(a.realMin, 20.0f);
   EXPECT_EQ(a.realMax, 30.0f);
   EXPECT_FLOAT_EQ(a.realMean, 25.0f);
@@ -71,23 +71,47 @@ TEST(StressSummary, MinMeanMaxAndMonteCarloP) {
   EXPECT_FLOAT_EQ(a.randMean, 79.0f / 3.0f);
   EXPECT_EQ(a.below, 2);  // 19 and 20 are <= 20
   EXPECT_FLOAT_EQ(a.p, 3.0f / 4.0f);
-  const StressSummary b = summarize(s, 2, 3, 0, 10.0f);
+  const StressSummary b = summarize(s, 2, 3, 0, 10.0f, 0.0f);
   EXPECT_FALSE(b.randomized);
   EXPECT_EQ(b.realMax, 30.0f);
 }
 
-// A randomized stress that ties the best real one up to the rounding of its sums
-// counts as "< or = observed".
-TEST(StressSummary, RandomizedStressTyingTheBestUpToRoundingCounts) {
-  const float a = 0.6f, b = std::nextafter(a, 1.0f);  // one unit in the last place apart
-  StressTable s;
-  s.reset(1, 3);  // 1 real and 2 randomized runs
-  s.at(1, 1) = std::min(a, b);
-  s.at(1, 2) = std::max(a, b);
-  s.at(1, 3) = 2.0f;
-  const StressSummary sum = summarize(s, 1, 1, 2, std::min(a, b));
-  EXPECT_EQ(sum.below, 1);
-  EXPECT_FLOAT_EQ(sum.p, 2.0f / 3.0f);
+// A stress at or below twice the stability criterion (times 100) is a perfect fit, and
+// every perfect fit ties with every other; any other stress counts as it is, one unit in
+// the last place above the best no longer "< or = observed".
+TEST(StressSummary, PerfectFitsTieAndOtherStressesCountAsTheyAre) {
+  const float perfect = perfectFitStress(0.00001f);  // the default criterion
+  EXPECT_FLOAT_EQ(perfect, 0.002f);
+  const float six = 0.6f, aboveSix = std::nextafter(six, 1.0f);
+  struct Case {
+    const char* what;
+    float best, randomized;
+    int below;
+  };
+  const Case cases[] = {
+      {"real exactly 0, randomized stopped at 0.0007", 0.0f, 0.0007f, 1},
+      {"real stopped at 0.0003, randomized exactly 0", 0.0003f, 0.0f, 1},
+      {"both stopped short of 0, the randomized one higher", 0.0002f, 0.0019f, 1},
+      {"randomized on the criterion itself", 0.0f, perfect, 1},
+      {"randomized near-perfect, just past the criterion", 0.0f, 0.0021f, 0},
+      {"randomized near-perfect, one unit past the criterion", 0.0f, std::nextafter(perfect, 1.0f),
+       0},
+      {"real near-perfect, randomized perfect", 0.0021f, 0.0019f, 1},
+      {"equal stresses", six, six, 1},
+      {"one unit in the last place above the best", six, aboveSix, 0},
+      {"one unit in the last place below the best", aboveSix, six, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StressTable s;
+    s.reset(1, 3);  // 1 real and 2 randomized runs, the second never below
+    s.at(1, 1) = c.best;
+    s.at(1, 2) = c.randomized;
+    s.at(1, 3) = 20.0f;
+    const StressSummary sum = summarize(s, 1, 1, 2, c.best, perfect);
+    EXPECT_EQ(sum.below, c.below);
+    EXPECT_FLOAT_EQ(sum.p, (c.below + 1.0f) / 3.0f);
+  }
 }
 
 // The stress table's p = (c + 1)/(R + 1) in F10.4: from 20,000 randomized runs on, a p of

@@ -30,6 +30,8 @@ enum class TiePrecision {
   // correlation, a stress): a tie is a difference within kTieTolerance<float> of the
   // larger value.
   SingleStatistic,
+  // An iteration's result (a stress) as it is; all at or below `scale` tie, as perfect fits.
+  PerfectFit,
 };
 
 struct RandomizationTest {
@@ -49,7 +51,7 @@ inline constexpr RandomizationTest kRandomizationTests[] = {
     {"PRINAX", "the eigenvalue and the pseudo-F ratio of each axis", TiePrecision::SingleStatistic},
     {"DIRGRAD", "the eigenvalue and the species-environment correlation of axes 1 to 3",
      TiePrecision::SingleStatistic},
-    {"SCALER", "the stress of each dimensionality", TiePrecision::SingleStatistic},
+    {"SCALER", "the stress of each dimensionality", TiePrecision::PerfectFit},
     {"NESTEDNESS", "the discrepancy of each null matrix", TiePrecision::WholeCounts},
 };
 
@@ -62,8 +64,8 @@ consteval const RandomizationTest& randomizationTest(std::string_view engine) {
 
 // Where a randomized statistic stands against the observed one under the rule of
 // `test`. `scale` is, for RoundingBound, the absolute rounding bound of the two values
-// together; for SingleData the magnitude of the terms the statistic is formed from; the
-// other rules ignore it.
+// together; for SingleData the magnitude of the terms the statistic is formed from; for
+// PerfectFit the largest value that is a perfect fit; the other rules ignore it.
 inline Versus versusObserved(const RandomizationTest& test, double randomized, double observed,
                              double scale = 0.0) {
   switch (test.precision) {
@@ -75,6 +77,9 @@ inline Versus versusObserved(const RandomizationTest& test, double randomized, d
       return versusObserved(randomized, observed, scale, kSingleDataTolerance);
     case TiePrecision::SingleStatistic:
       break;
+    case TiePrecision::PerfectFit:
+      return versusObserved(randomized <= scale ? 0.0 : randomized,
+                            observed <= scale ? 0.0 : observed, 0.0, 0.0);
   }
   return versusObserved(static_cast<float>(randomized), static_cast<float>(observed));
 }

@@ -43,8 +43,18 @@ struct StressSummary {
 };
 
 // Summary of dimensionality k: real runs 1..realRuns, randomized runs after them.
-// best is b(k), the minimum over the real runs as the driver kept it.
-StressSummary summarize(const StressTable& s, int k, int realRuns, int randRuns, float best);
+// best is b(k), the minimum over the real runs as the driver kept it. A stress at or
+// below `perfectFit` (stress times 100) is a perfect fit: every such stress ties with
+// every other, the best real one too; other stresses count as they are.
+StressSummary summarize(const StressTable& s, int k, int realRuns, int randRuns, float best,
+                        float perfectFit);
+
+// The stress (times 100) at or below which a solution is a perfect fit, for the stability
+// criterion `stable`. The iteration stops once the standard deviation of its last
+// stresses is at most the criterion, and stresses anywhere in [0, 2 stable] have a
+// standard deviation of at most `stable`: the iteration cannot tell such a stress from 0
+// (a run falling towards a perfect fit stops at 0.0003 or 0.001 where another reaches 0).
+constexpr float perfectFitStress(float stable) { return 200.0f * stable; }
 
 // PICKDIM: the recommended dimensionality (0 when none), with its conclusion
 // written to the result file as the driver's report has it.
