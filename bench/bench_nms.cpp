@@ -137,6 +137,7 @@
 #include "fenwix/engine/parallel.h"
 #include "fenwix/nms/rank.h"
 #include "fenwix/nms/solve.h"
+#include "fenwix/nms/tie_groups.h"
 #include "support/side_by_side.h"
 
 namespace {
@@ -149,6 +150,7 @@ struct Ranked {
   int n = 0;
   std::vector<fw::nms::Pair> pairs;
   std::vector<float> diss;
+  std::vector<std::uint32_t> group;  // the tie groups of diss
 };
 
 // Sorensen dissimilarities, ranked (ties occur where units share no species).
@@ -178,6 +180,7 @@ Ranked makeData(int n, int p, unsigned seed) {
   for (std::size_t q = 0; q < order.size(); ++q)
     ranked[q] = r.pairs[order[q]], r.diss[q] = d[order[q]];
   r.pairs = std::move(ranked);
+  r.group = fw::nms::exactTieGroups(r.diss);
   return r;
 }
 
@@ -199,8 +202,8 @@ void BM_FiftyRandomStarts(benchmark::State& state) {
     for (int start = 0; start < 50; ++start) {
       for (float& v : y) v = u(rng);
       int lastPos = 0;
-      const auto res =
-          fw::nms::solve({y.data(), n, kAxes, n}, data.pairs, data.diss, st, ws, progress, lastPos);
+      const auto res = fw::nms::solve({y.data(), n, kAxes, n}, data.pairs, data.group, st, ws,
+                                      progress, lastPos);
       benchmark::DoNotOptimize(res.stress);
       iterations += res.iterations;
     }
@@ -231,7 +234,7 @@ void FiftyStartsSteppingDown(benchmark::State& state, const Ranked& data, int n)
       for (int k = kAxes; k >= 1; --k) {
         int lastPos = 0;
         const auto res =
-            fw::nms::solve({y.data(), n, k, n}, data.pairs, data.diss, st, ws, progress, lastPos);
+            fw::nms::solve({y.data(), n, k, n}, data.pairs, data.group, st, ws, progress, lastPos);
         benchmark::DoNotOptimize(res.stress);
         iterations += res.iterations;
       }
@@ -291,7 +294,7 @@ void BM_OneIteration2D(benchmark::State& state) {
     for (float& v : y) v = u(rng);
     int lastPos = 0;
     const auto res =
-        fw::nms::solve({y.data(), n, 2, n}, data.pairs, data.diss, st, ws, progress, lastPos);
+        fw::nms::solve({y.data(), n, 2, n}, data.pairs, data.group, st, ws, progress, lastPos);
     benchmark::DoNotOptimize(res.stress);
     iterations += res.iterations;
   }
@@ -327,7 +330,7 @@ void BM_DistancesAndGradient(benchmark::State& state) {
   std::vector<float> dist(m);
   std::vector<fw::nms::MonotBlock> work(m);
   std::vector<fw::nms::TieRun> ties;
-  fw::nms::findTies(data.diss, ties);
+  fw::nms::findTies(data.group, ties);
   const fw::nms::Config cfg{y.data(), n, k, n};
   fw::nms::cfgdist(cfg, data.pairs, dist);
   const std::span<const fw::nms::MonotBlock> fit(work.data(),
@@ -374,10 +377,10 @@ void BM_MonotoneRegression(benchmark::State& state) {
     st.stable = -1.0f;
     fw::eng::NullProgress progress;
     int lastPos = 0;
-    fw::nms::solve({y.data(), n, 2, n}, data.pairs, data.diss, st, ws, progress, lastPos);
+    fw::nms::solve({y.data(), n, 2, n}, data.pairs, data.group, st, ws, progress, lastPos);
   }
   std::vector<fw::nms::TieRun> ties;
-  fw::nms::findTies(data.diss, ties);
+  fw::nms::findTies(data.group, ties);
   fw::nms::MonotPlan plan;
   plan.reset(ties, m);
   const bool split = state.range(0) != 0;

@@ -11,12 +11,12 @@
 #include "fenwix/nms/kernel.h"
 
 namespace fw::nms {
-void findTies(std::span<const float> diss, std::vector<TieRun>& runs) {
+void findTies(std::span<const std::uint32_t> groups, std::vector<TieRun>& runs) {
   runs.clear();
-  const std::size_t m = diss.size();
+  const std::size_t m = groups.size();
   for (std::size_t p = 0; p < m;) {
     std::size_t end = p + 1;
-    while (end < m && diss[end] == diss[p]) ++end;
+    while (end < m && groups[end] == groups[p]) ++end;
     if (end - p > 1)
       runs.push_back({static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(end - p)});
     p = end;

@@ -132,7 +132,11 @@ class Fitter {
     }
     update();
     eng::rankIndex(diss_, idx_, sortWork_, eng::RankOrder::Ascending);
-    findTies(diss_, ties_);
+    // The dissimilarities as computed tie where they are equal.
+    groups_.resize(diss_.size());
+    for (std::size_t q = 0; q < diss_.size(); ++q)
+      groups_[q] = q == 0 ? 0 : groups_[q - 1] + (diss_[q] == diss_[q - 1] ? 0 : 1);
+    findTies(groups_, ties_);
     update();
     for (std::size_t q = 0; q < pairCount_; ++q)
       pairs_[q] = savedPairs_[static_cast<std::size_t>(idx_[q])];
@@ -478,7 +482,8 @@ class Fitter {
   std::size_t pairCount_;
   std::vector<float> savedDiss_, diss_, sortWork_, values_;
   std::vector<Pair> savedPairs_, pairs_;
-  std::vector<TieRun> ties_;  // runs of equal values in diss_ once it is ranked
+  std::vector<std::uint32_t> groups_;  // the tie group of each value of diss_ once it is ranked
+  std::vector<TieRun> ties_;           // runs of equal values in diss_ once it is ranked
   std::vector<std::int32_t> idx_;
   std::deque<TrialWork> pool_;  // one per concurrent trial, kept for the whole run
   std::mutex poolLock_;

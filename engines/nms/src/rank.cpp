@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "fenwix/engine/parallel.h"
@@ -22,20 +23,28 @@ constexpr std::int64_t kRecordsPerFill = std::int64_t{1} << 16;
 // Rankings at least this long sort their passes of fewer chains in segments.
 constexpr std::int64_t kSegmentedFrom = std::int64_t{1} << 16;
 
+// A value to rank (a single, or a tie group) and its position.
+template <class Value>
 struct Record {
-  float value;
+  Value value;
   std::int32_t pos;
 };
 
-// Whether a's value comes before b's: the single-precision difference strictly above 0,
-// the test of the insertion steps (equal values never swap).
-inline bool before(const Record& a, const Record& b) { return b.value - a.value > 0.0f; }
+// Whether value a comes before value b: for singles the difference strictly above 0, the
+// test of the insertion steps (equal values never swap); for tie groups, a lower group.
+inline bool less(float a, float b) { return b - a > 0.0f; }
+inline bool less(std::uint32_t a, std::uint32_t b) { return a < b; }
+template <class Value>
+inline bool before(const Record<Value>& a, const Record<Value>& b) {
+  return less(a.value, b.value);
+}
 
 // The insertion steps of one chain held together in [first, last): each record moves
 // down past the records before it whose values are greater.
-void insertionSort(Record* first, Record* last) {
-  for (Record* u = first + 1; u < last; ++u)
-    for (Record* v = u; v > first && before(v[0], v[-1]); --v) std::swap(v[0], v[-1]);
+template <class Rec>
+void insertionSort(Rec* first, Rec* last) {
+  for (Rec* u = first + 1; u < last; ++u)
+    for (Rec* v = u; v > first && before(v[0], v[-1]); --v) std::swap(v[0], v[-1]);
 }
 
 // One pass with a gap of few chains. The insertion steps of a pass leave each chain in
@@ -43,8 +52,9 @@ void insertionSort(Record* first, Record* last) {
 // stable sort of each chain gives the same permutation: each chain is gathered, sorted in
 // segments on all cores, the segments merged in order (the earlier segment's record first
 // among equals), and put back.
-void segmentedPass(Record* r, std::int64_t m, std::int64_t gap, int threads,
-                   std::vector<Record>& held, std::vector<Record>& merged) {
+template <class Rec>
+void segmentedPass(Rec* r, std::int64_t m, std::int64_t gap, int threads, std::vector<Rec>& held,
+                   std::vector<Rec>& merged) {
   held.resize(static_cast<std::size_t>(m));
   merged.resize(static_cast<std::size_t>(m));
   // Chain c (the positions c, c + gap, ...) is held at [c * length + min(c, longer) ...).
@@ -65,8 +75,8 @@ void segmentedPass(Record* r, std::int64_t m, std::int64_t gap, int threads,
     const std::int64_t c = task / segments, k = task % segments;
     insertionSort(held.data() + segmentStart(c, k), held.data() + segmentStart(c, k + 1));
   });
-  Record* from = held.data();
-  Record* to = merged.data();
+  Rec* from = held.data();
+  Rec* to = merged.data();
   for (std::int64_t width = 1; width < segments; width *= 2) {
     const std::int64_t pairsPerChain = (segments + 2 * width - 1) / (2 * width);
     fw::eng::parallelFor(0, static_cast<int>(gap * pairsPerChain), [&](int task) {
@@ -74,7 +84,7 @@ void segmentedPass(Record* r, std::int64_t m, std::int64_t gap, int threads,
       const std::int64_t a = segmentStart(c, k),
                          mid = segmentStart(c, std::min(k + width, segments)),
                          e = segmentStart(c, std::min(k + 2 * width, segments));
-      std::merge(from + a, from + mid, from + mid, from + e, to + a, before);
+      std::merge(from + a, from + mid, from + mid, from + e, to + a, before<decltype(Rec::value)>);
     });
     std::swap(from, to);
   }
@@ -83,15 +93,18 @@ void segmentedPass(Record* r, std::int64_t m, std::int64_t gap, int threads,
   });
 }
 
-}  // namespace
-
-void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
+// The permutation of the diminishing-gap insertion sort of `values` (singles, or tie
+// groups) into rec; the comparisons alone decide it.
+template <class Value>
+void shellRank(std::span<const Value> values,
+               std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec) {
+  using R = Record<Value>;
   const auto m = static_cast<std::int64_t>(values.size());
   const int threads = fw::eng::workerCount();
   // The records, and the ranking below, are written in full before they are read:
   // none is zero-filled first. Both fill in blocks on all cores.
-  std::vector<Record, Uninitialized<Record>> rec(static_cast<std::size_t>(m));
-  Record* const r = rec.data();
+  rec.resize(static_cast<std::size_t>(m));
+  R* const r = rec.data();
   const int fillBlocks = static_cast<int>(std::min<std::int64_t>(
       std::max<std::int64_t>(m / kRecordsPerFill, 1), std::int64_t{8} * threads));
   fw::eng::parallelFor(0, fillBlocks, [&](int b) {
@@ -101,17 +114,15 @@ void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
   // One insertion step of the pass with this gap: record u + gap moves down its chain.
   const auto insert = [r](std::int64_t u, std::int64_t gap) {
     for (std::int64_t v = u; v >= 0; v -= gap) {
-      // The single-precision difference, strictly above 0: equal values never swap.
-      const float diff = r[v].value - r[v + gap].value;
-      if (!(diff > 0.0f)) break;
+      // Equal values never swap.
+      if (!less(r[v + gap].value, r[v].value)) break;
       std::swap(r[v], r[v + gap]);
     }
   };
   // The segments' merges need an order: values that are not numbers keep the steps.
-  const bool segmented =
-      threads > 1 && m >= kSegmentedFrom &&
-      std::none_of(values.begin(), values.end(), [](float v) { return std::isnan(v); });
-  std::vector<Record> held, merged;
+  const bool segmented = threads > 1 && m >= kSegmentedFrom &&
+                         std::none_of(values.begin(), values.end(), [](Value v) { return v != v; });
+  std::vector<R> held, merged;
   for (std::int64_t gap = m / 2; gap > 0; gap /= 2) {
     // A pass touches each chain of positions u mod gap apart on its own, in the order
     // of u; chains never meet, so with many of them they are shared out over the
@@ -130,6 +141,19 @@ void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
       for (std::int64_t u = 0; u < m - gap; ++u) insert(u, gap);
     }
   }
+}
+
+// The pairs of the ranked positions and their dissimilarities. With tie groups, every
+// pair of a group takes the dissimilarity of the group's first ranked pair, and none
+// lies below the one before it: tied dissimilarities read equal, and the list ascends.
+template <class Value>
+void ranked(const std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec,
+            std::span<const float> values, int n, RankedPairs& out) {
+  const auto m = static_cast<std::int64_t>(rec.size());
+  const int threads = fw::eng::workerCount();
+  const int fillBlocks = static_cast<int>(std::min<std::int64_t>(
+      std::max<std::int64_t>(m / kRecordsPerFill, 1), std::int64_t{8} * threads));
+  const Record<Value>* const r = rec.data();
   // Position hi(hi-1)/2 + lo is the pair (hi, lo): find hi among the row starts.
   std::vector<std::int64_t> rowStart(static_cast<std::size_t>(std::max(n, 1)));
   for (int hi = 0; hi < n; ++hi) rowStart[hi] = std::int64_t{hi} * (hi > 0 ? hi - 1 : 0) / 2;
@@ -137,6 +161,7 @@ void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
   out.pairs.resize(static_cast<std::size_t>(m));
   out.diss.clear();
   out.diss.resize(static_cast<std::size_t>(m));
+  out.group.resize(static_cast<std::size_t>(m));
   Pair* const pairs = out.pairs.data();
   float* const diss = out.diss.data();
   fw::eng::parallelFor(0, fillBlocks, [&](int b) {
@@ -145,9 +170,38 @@ void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
       const auto hi = static_cast<std::int32_t>(
           std::upper_bound(rowStart.begin() + 1, rowStart.end(), pos) - rowStart.begin() - 1);
       pairs[q] = {hi, static_cast<std::int32_t>(pos - rowStart[hi])};
-      diss[q] = r[q].value;
+      diss[q] = values[static_cast<std::size_t>(pos)];
     }
   });
+  if constexpr (std::is_same_v<Value, float>) {
+    // Given values tie where they are equal.
+    std::uint32_t g = 0;
+    for (std::int64_t q = 0; q < m; ++q) {
+      if (q > 0 && !(diss[q] == diss[q - 1])) ++g;
+      out.group[static_cast<std::size_t>(q)] = g;
+    }
+  } else {
+    for (std::int64_t q = 0; q < m; ++q) {
+      out.group[static_cast<std::size_t>(q)] = r[q].value;
+      if (q == 0) continue;
+      if (r[q].value == r[q - 1].value || diss[q] < diss[q - 1]) diss[q] = diss[q - 1];
+    }
+  }
+}
+
+}  // namespace
+
+void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
+  std::vector<Record<float>, Uninitialized<Record<float>>> rec;
+  shellRank(values, rec);
+  ranked(rec, values, n, out);
+}
+
+void rankPairs(std::span<const float> values, std::span<const std::uint32_t> groups, int n,
+               RankedPairs& out) {
+  std::vector<Record<std::uint32_t>, Uninitialized<Record<std::uint32_t>>> rec;
+  shellRank(groups, rec);
+  ranked(rec, values, n, out);
 }
 
 }  // namespace fw::nms

@@ -41,6 +41,7 @@
 #include "fenwix/nms/plots.h"
 #include "fenwix/nms/rank.h"
 #include "fenwix/nms/solve.h"
+#include "fenwix/nms/tie_groups.h"
 #include "fenwix/nms/varimax.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/results/numfield.h"
@@ -454,8 +455,19 @@ void Scaler::realDistances() {
   caption("Ranking distances...");
   realDist_ = std::move(dist_);
   dist_ = eng::PackedDistances();
-  rankPairs(realDist_.values(), n_, realRank_);
+  rankByTies(x_, realDist_.values(), realRank_);
   realRanked_ = true;
+}
+
+// Ranks the distances of the data `x` (n by p, column by column) by their tie groups,
+// which the data's decimals decide.
+void Scaler::rankByTies(std::span<const float> x, std::span<const float> dist,
+                        RankedPairs& out) const {
+  std::vector<TieKey> keys;
+  dissimilarityKeys(static_cast<eng::DistanceMeasure>(s_.measure), x, n_, p_, keys);
+  std::vector<std::uint32_t> groups;
+  tieGroups(keys, groups);
+  rankPairs(dist, groups, n_, out);
 }
 
 // One list-directed line per ranked distance. The lines of a round of distances are

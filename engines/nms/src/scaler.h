@@ -22,6 +22,7 @@
 #include "fenwix/nms/dimensionality.h"
 #include "fenwix/nms/rank.h"
 #include "fenwix/nms/solve.h"
+#include "fenwix/nms/tie_groups.h"
 #include "scaler_settings.h"
 
 namespace fw::nms {
@@ -63,6 +64,7 @@ class Scaler {
     std::vector<float> start;    // as drawn (or read), n by kmax
     std::vector<float> rounded;  // as read back from the starting-configuration file
     eng::PackedDistances dist;   // a randomized run's own distances, until ranked
+    std::vector<float> data;     // and its shuffled data, whose decimals decide their ties
     RankedPairs own;             // a randomized run's own ranking
     const RankedPairs* ranked = nullptr;
     std::vector<Level> levels;
@@ -111,6 +113,7 @@ class Scaler {
   void distances(bool randomized);
   void refuseEqualDistances();
   void realDistances();
+  void rankByTies(std::span<const float> x, std::span<const float> dist, RankedPairs& out) const;
   void writeDissim();
   void writtenDissim();
   void readGraph(std::string file, int k, eng::GraphFileContent& g);

@@ -207,6 +207,7 @@ void Scaler::prepare(Slot& slot, int r, int kmax) {
     caption("Ranking distances...");
     slot.dist = std::move(dist_);
     dist_ = eng::PackedDistances();
+    slot.data = x_;
   } else {
     slot.ranked = &realRank_;
     if (s_.realRuns >= 2 && r == 1) writeDissim();
@@ -255,8 +256,9 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
       [&](int i) {
         Slot& slot = batch[i];
         if (!slot.randomized) return;
-        rankPairs(slot.dist.values(), n_, slot.own);
+        rankByTies(slot.data, slot.dist.values(), slot.own);
         slot.dist = eng::PackedDistances();
+        slot.data = std::vector<float>();
         slot.ranked = &slot.own;
       },
       threads);
@@ -309,7 +311,7 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
           Recorder recorder(lv.events);
           int lastPos = 0;
           const SolveSettings st{s_.maxIterations, s_.stepLength, s_.stable, s_.lastN};
-          lv.res = solve({lv.y.data(), n_, k, n_}, slot.ranked->pairs, slot.ranked->diss, st, ws,
+          lv.res = solve({lv.y.data(), n_, k, n_}, slot.ranked->pairs, slot.ranked->group, st, ws,
                          jobProgress, lastPos, &recorder);
           progress.solved.fetch_add(1);
           if (ahead) picker.solved(i, lv.res);
@@ -364,7 +366,7 @@ void Scaler::solveAhead(const Slot& slot, int c, int k, int kmax, BatchProgress&
   int lastPos = 0;
   const SolveSettings st{s_.maxIterations, s_.stepLength, s_.stable, s_.lastN};
   a.settings = st;
-  a.level.res = solve({a.level.y.data(), n_, k, n_}, realRank_.pairs, realRank_.diss, st, ws,
+  a.level.res = solve({a.level.y.data(), n_, k, n_}, realRank_.pairs, realRank_.group, st, ws,
                       aheadProgress, lastPos, &recorder);
   if (a.level.res.code != kCancelled) {
     if (s_.plotDistance)

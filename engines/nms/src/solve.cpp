@@ -43,15 +43,16 @@ void Workspace::reset(int points, int maxAxes, std::size_t pairs) {
   instabilityHistory.assign(kMaxStressHistory, 0.0f);
 }
 
-SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const float> diss,
-                  const SolveSettings& settings, Workspace& ws, eng::ProgressSink& progress,
-                  int& lastPos, SolveObserver* observer) {
+SolveResult solve(const Config& y, std::span<const Pair> pairs,
+                  std::span<const std::uint32_t> groups, const SolveSettings& settings,
+                  Workspace& ws, eng::ProgressSink& progress, int& lastPos,
+                  SolveObserver* observer) {
   SolveResult res;
   const std::size_t m = pairs.size();
   const std::span<float> dist(ws.dist.data(), m);
   const std::span<float> dhat(ws.dhat.data(), m);
   const std::span<MonotBlock> work(ws.blocks.data(), m);
-  findTies(diss, ws.ties);
+  findTies(groups, ws.ties);
   ws.monotPlan.reset(ws.ties, m);
   // The fitted blocks of the last regression; dhat gets them once, on the way out.
   std::span<const MonotBlock> fit;

@@ -12,6 +12,7 @@
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/sorting.h"
 #include "fenwix/nms/solve.h"
+#include "fenwix/nms/tie_groups.h"
 #include "fw_test.h"
 #include "nms_reference.h"
 
@@ -199,7 +200,7 @@ TEST(Monot, SameBitsAsTheBlockTableAlgorithm) {
     EXPECT_TRUE(sameBits(fitted(dist, diss), ref));
 
     std::vector<TieRun> ties;
-    findTies(diss, ties);
+    findTies(exactTieGroups(diss), ties);
     std::vector<MonotBlock> work(dist.size());
     const std::size_t count = monotBlocks(work, dist, ties);
     std::vector<float> dhat(dist.size(), -1.0f);
@@ -233,7 +234,7 @@ TEST(Kernel, GradientFromBlocksEqualsGradientFromDisparities) {
     std::vector<float> dist(pairs.size()), dhat(pairs.size()), gA(y.size()), gB(y.size());
     std::vector<MonotBlock> work(pairs.size());
     std::vector<TieRun> ties;
-    findTies(diss, ties);
+    findTies(exactTieGroups(diss), ties);
     cfgdist(cfg, pairs, dist);
     const std::span<const MonotBlock> fit = std::span(work).first(monotBlocks(work, dist, ties));
     expandBlocks(fit, dhat);
@@ -423,8 +424,8 @@ TEST(Kernel, EveryPathGivesTheBitsOfTheBaseline) {
         ws.reset(n, k, m);
         fw::eng::NullProgress progress;
         int lastPos = 0;
-        const SolveResult r =
-            solve({start.data(), n, k, n}, pairs, diss, SolveSettings{}, ws, progress, lastPos);
+        const SolveResult r = solve({start.data(), n, k, n}, pairs, exactTieGroups(diss),
+                                    SolveSettings{}, ws, progress, lastPos);
         o.hist.assign(ws.stressHistory.begin(), ws.stressHistory.begin() + r.iterations);
         o.solution = start;
         return o;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/nms/tie_groups.h"
+
 namespace fw::nms {
 namespace {
 
@@ -61,7 +63,7 @@ Ranking noisyRise(std::size_t m, float slope, float noise, int tie, unsigned see
 
 // A plan over the ranking's ties, solving its stretches one at a time or in the lanes.
 MonotPlan planFor(const Ranking& r, std::vector<TieRun>& ties, bool oneAtATime) {
-  findTies(r.diss, ties);
+  findTies(exactTieGroups(r.diss), ties);
   MonotPlan plan;
   plan.setSplitOneAtATime(oneAtATime);
   plan.reset(ties, r.dist.size());
@@ -205,7 +207,7 @@ TEST(MonotStretch, EdgesJoinOnlyWhereNothingCrossesThem) {
   const std::vector<float> dist = {1, 5, 2, 6, 7};
   const std::vector<float> diss = {1, 2, 3, 4, 5};
   std::vector<TieRun> ties;
-  findTies(diss, ties);
+  findTies(exactTieGroups(diss), ties);
   std::vector<MonotBlock> work(dist.size());
   const MonotStretch left = monotStretch(work, dist, ties, 0, 3);
   const MonotStretch right = monotStretch(work, dist, ties, 3, 5);
@@ -233,7 +235,7 @@ TEST(MonotStretch, LanesMatchOneAtATime) {
   for (float& d : coarse.dist) d = std::round(d * 4.0f) / 4.0f;
   for (const Ranking& r : {noisyRise(30000, 0.0005f, 0.8f, 2, 31), coarse}) {
     std::vector<TieRun> ties;
-    findTies(r.diss, ties);
+    findTies(exactTieGroups(r.diss), ties);
     std::vector<std::int32_t> len(r.dist.size(), 1);
     for (const TieRun& t : ties) {
       if (t.start == kNoTie) break;

@@ -284,6 +284,85 @@ TEST_F(ScalerRun, MonteCarloPEqualsCountFromTheRunLog) {
   EXPECT_EQ(lines(file(fw::files::kNmsLog)).size(), 60u);  // 20 runs of 3 solutions
 }
 
+// NMS reads only the order of the dissimilarities and their ties, which the data's
+// decimals decide: dune in any unit gives, with the same seed, every run's stress and
+// iterations, the stress table and the final configuration to the last digit.
+TEST_F(ScalerRun, TheDataUnitChangesNoRunAndNoResult) {
+  auto o = nmsOptions();
+  o.NmsOptions.NmsDistance = 3;  // Euclidean
+  o.NmsOptions.Axes = "2";
+  o.NmsOptions.NMSRealRuns = "5";
+  o.NmsOptions.NmsRandomizationRuns = "10";
+  std::map<std::string, std::string> first;
+  for (const double scale : {1.0, 0.01, 0.0005, 1e-30, 1e30}) {
+    SCOPED_TRACE(scale);
+    writeInputs(o, fwtest::duneMatrix(scale));
+    run();
+    ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+    for (const char* f : {fw::files::kNmsLog, fw::files::kTempStress, fw::files::kGraphRow}) {
+      SCOPED_TRACE(f);
+      const std::string text = file(f);
+      ASSERT_FALSE(text.empty());
+      if (!first.count(f))
+        first[f] = text;
+      else
+        EXPECT_EQ(text, first[f]);
+    }
+  }
+}
+
+// Where every fit is perfect, every randomized run ties with the best real one, however
+// short of 0 each solution stopped by its stability criterion: p is 1 exactly, at the
+// data's unit and at x 0.0005. Some randomized runs must stop above 0 for the case to
+// be the one that matters.
+TEST_F(ScalerRun, EveryPerfectFitTiesWithThePerfectRealFit) {
+  struct Case {
+    const char* what;
+    int n, axes;
+    std::vector<double> rows;
+  };
+  const Case cases[] = {
+      {"3 units x 3 species in 2-D", 3, 2, {1, 0, 2, 0, 3, 1, 2, 2, 0}},
+      {"4 units x 4 species in 3-D", 4, 3, {1, 0, 2, 5, 0, 3, 1, 1, 2, 2, 0, 4, 3, 1, 1, 0}},
+  };
+  const int realRuns = 5, randRuns = 30;
+  for (const Case& c : cases) {
+    for (const double scale : {1.0, 0.0005}) {
+      SCOPED_TRACE(testing::Message() << c.what << " x " << scale);
+      std::vector<double> v;
+      for (double x : c.rows) v.push_back(x * scale);
+      auto o = nmsOptions();
+      o.NmsOptions.NmsDistance = 3;  // Euclidean
+      o.NmsOptions.Axes = std::to_string(c.axes);
+      o.NmsOptions.NMSStepDown = 0;
+      o.NmsOptions.NMSRealRuns = std::to_string(realRuns);
+      o.NmsOptions.NmsRandomizationRuns = std::to_string(randRuns);
+      writeInputs(o, fwtest::matrixByRows(c.n, c.n, v));
+      run();
+      ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+      int stoppedShort = 0, randomized = 0;
+      for (const std::string& line : lines(file(fw::files::kNmsLog))) {
+        if (num(line.substr(0, 7)) <= realRuns) continue;
+        const double stress = num(line.substr(13, 15));
+        ++randomized;
+        EXPECT_LE(stress, 0.002) << line;
+        stoppedShort += stress > 0.0;
+      }
+      EXPECT_EQ(randomized, randRuns);
+      EXPECT_GT(stoppedShort, 0);
+      int rows = 0;
+      for (const std::string& line : lines(file(fw::files::kResult))) {
+        int k = 0;
+        if (line.size() != 68 || !fw::eng::parseIntField(line.substr(0, 4), k) || k != c.axes)
+          continue;
+        EXPECT_EQ(num(line.substr(58, 10)), 1.0) << line;
+        ++rows;
+      }
+      EXPECT_EQ(rows, 1);
+    }
+  }
+}
+
 // Real runs alone write a "Real" stress file whose lines the scree plot reads as the
 // result's table gives them; a single run from a file writes the head alone, which the
 // scree plot refuses as a file without data.

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "fenwix/nms/tie_groups.h"
 #include "fw_test.h"
 #include "nms_reference.h"
 
@@ -79,7 +80,8 @@ TEST(Solve, ConvergesOnAConfigurationThatFitsAndReportsItsStress) {
     st.maxIterations = 400;
     st.stable = 0.00001f;
     const Config cfg{y.data(), pr.n, 2, pr.n};
-    const SolveResult res = solve(cfg, pr.pairs, pr.diss, st, ws, progress, lastPos);
+    const SolveResult res =
+        solve(cfg, pr.pairs, exactTieGroups(pr.diss), st, ws, progress, lastPos);
     ASSERT_EQ(res.code, 0);
     EXPECT_NE(res.stop, StopRule::IterationLimit);
     EXPECT_LT(res.stress100, 1.0f);
@@ -109,8 +111,8 @@ TEST(Solve, PerfectFitStopsAtOnceAtTheCutoff) {
   fw::eng::NullProgress progress;
   Recorder rec;
   int lastPos = 0;
-  const SolveResult res =
-      solve({y.data(), 3, 1, 3}, pairs, diss, SolveSettings{}, ws, progress, lastPos, &rec);
+  const SolveResult res = solve({y.data(), 3, 1, 3}, pairs, exactTieGroups(diss), SolveSettings{},
+                                ws, progress, lastPos, &rec);
   EXPECT_EQ(res.code, 0);
   EXPECT_EQ(res.stop, StopRule::Cutoff);
   EXPECT_EQ(res.stress100, 0.0f);
@@ -130,8 +132,8 @@ TEST(Solve, StepLengthIsListedBeforeItsAdjustment) {
   SolveSettings st;
   st.maxIterations = 3;
   st.stepLength = 0.3f;
-  const SolveResult res =
-      solve({y.data(), pr.n, 2, pr.n}, pr.pairs, pr.diss, st, ws, progress, lastPos, &rec);
+  const SolveResult res = solve({y.data(), pr.n, 2, pr.n}, pr.pairs, exactTieGroups(pr.diss), st,
+                                ws, progress, lastPos, &rec);
   ASSERT_EQ(res.code, 0);
   EXPECT_EQ(res.stop, StopRule::IterationLimit);
   EXPECT_EQ(res.iterations, 3);
@@ -156,8 +158,8 @@ TEST(Solve, ConstantStressCountsAsStableNotAsAnError) {
   st.stable = 1e-6f;
   st.maxIterations = 50;
   st.lastN = 5;
-  const SolveResult res =
-      solve({y.data(), pr.n, 2, pr.n}, pr.pairs, pr.diss, st, ws, progress, lastPos);
+  const SolveResult res = solve({y.data(), pr.n, 2, pr.n}, pr.pairs, exactTieGroups(pr.diss), st,
+                                ws, progress, lastPos);
   EXPECT_EQ(res.code, 0);
   EXPECT_EQ(res.stop, StopRule::Stable);
   EXPECT_EQ(res.iterations, 10);  // the stability rule waits for iteration 10
@@ -174,8 +176,8 @@ TEST(Solve, CancelAtTheGaugeEndsWithCode50) {
   int lastPos = 0;
   SolveSettings st;
   st.maxIterations = 100;
-  const SolveResult res =
-      solve({y.data(), pr.n, 2, pr.n}, pr.pairs, pr.diss, st, ws, progress, lastPos);
+  const SolveResult res = solve({y.data(), pr.n, 2, pr.n}, pr.pairs, exactTieGroups(pr.diss), st,
+                                ws, progress, lastPos);
   EXPECT_EQ(res.code, kCancelled);
   EXPECT_EQ(progress.calls, 3);
 }

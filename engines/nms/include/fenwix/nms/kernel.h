@@ -88,9 +88,10 @@ struct TieRun {
 };
 inline constexpr std::uint32_t kNoTie = 0xFFFFFFFFu;
 
-// The runs of equal values in diss (ascending, fewer than kNoTie values), in order,
-// then the end entry. Found once per ranking; the regression then never reads diss.
-void findTies(std::span<const float> diss, std::vector<TieRun>& runs);
+// The runs of pairs that share a tie group in a ranking (`groups` ascending, one per
+// ranked pair, fewer than kNoTie of them: RankedPairs::group), in order, then the end
+// entry. Found once per ranking; the regression then never reads the groups.
+void findTies(std::span<const std::uint32_t> groups, std::vector<TieRun>& runs);
 
 // MONOT: dhat := monotone regression of dist on the order of diss (ascending) by
 // Kruskal's up-and-down blocks: runs of exactly equal diss start as one block

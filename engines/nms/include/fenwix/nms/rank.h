@@ -4,6 +4,7 @@
 // values end in the same order, here on contiguous (value, position) records.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -16,9 +17,18 @@ struct RankedPairs {
   // Written in full by the ranking, so never zero-filled first.
   std::vector<Pair, Uninitialized<Pair>> pairs;   // the two points of each pair, in ranked order
   std::vector<float, Uninitialized<float>> diss;  // their dissimilarities, ascending
+  // The tie group of each, ascending: pairs tie exactly when they share a group.
+  std::vector<std::uint32_t> group;
 };
 
-// Ranks the packed dissimilarities of n points (values.size() == n(n-1)/2).
+// Ranks the packed dissimilarities of n points (values.size() == n(n-1)/2), held
+// exactly as they are: equal values tie.
 void rankPairs(std::span<const float> values, int n, RankedPairs& out);
+
+// Ranks them by their tie groups (tieGroups, in the same packed order): the order of
+// the groups, and within a group the order the sort leaves equal values in. A group's
+// pairs all read the dissimilarity of its first ranked pair.
+void rankPairs(std::span<const float> values, std::span<const std::uint32_t> groups, int n,
+               RankedPairs& out);
 
 }  // namespace fw::nms

@@ -75,10 +75,11 @@ struct Workspace {
   void reset(int points, int maxAxes, std::size_t pairs);
 };
 
-// Runs one solution in place on y. pairs and diss are in ranked (ascending) order.
-// lastPos is the caller's last gauge position.
-SolveResult solve(const Config& y, std::span<const Pair> pairs, std::span<const float> diss,
-                  const SolveSettings& settings, Workspace& ws, eng::ProgressSink& progress,
-                  int& lastPos, SolveObserver* observer = nullptr);
+// Runs one solution in place on y. pairs and their tie groups are in ranked (ascending)
+// order (RankedPairs). lastPos is the caller's last gauge position.
+SolveResult solve(const Config& y, std::span<const Pair> pairs,
+                  std::span<const std::uint32_t> groups, const SolveSettings& settings,
+                  Workspace& ws, eng::ProgressSink& progress, int& lastPos,
+                  SolveObserver* observer = nullptr);
 
 }  // namespace fw::nms
