@@ -1,8 +1,8 @@
 // DCA at the size the issue names: 1,000 sample units of 200 species, sparse like
-// community data (most cells 0), with rescaling and 26 segments, and RA on the same
-// data. After the benchmarks the whole job a user waits for (PORTER's export, then
-// DETREND, through fenwix-run) is timed in rounds beside vegan's decorana, where
-// /usr/bin/Rscript and vegan are installed.
+// community data (most cells 0), with rescaling and 26 segments, RA on the same data,
+// and PORTER's export of them in the condensed format that DCA reads. After the benchmarks the
+// whole job a user waits for (PORTER's export, then DETREND, through fenwix-run) is timed in rounds
+// beside vegan's decorana, where /usr/bin/Rscript and vegan are installed.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/datamod/condensed.h"
 #include "fenwix/engine/parallel.h"
+#include "fenwix/engine/progress.h"
+#include "fenwix/formats/format.h"
 #include "fenwix/secondstage/community.h"
 #include "fenwix/secondstage/detrend.h"
 #include "support/side_by_side.h"
@@ -74,6 +77,25 @@ void BM_Ra(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(analyse(fw::sst::CaMethod::Ra));
 }
 BENCHMARK(BM_Ra)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// PORTER's export of the same data in the condensed format, which decides on every value
+// whether a form gives it back before writing it.
+void BM_CondensedExport(benchmark::State& state) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("fenwix_bench_deco_" + std::to_string(getpid()) + ".fil");
+  fw::datamod::CondensedHead head;
+  head.title = "bench";
+  for (auto _ : state) {
+    fw::eng::TextOut out(file);
+    fw::eng::NullProgress progress;
+    fw::eng::EngineError err;
+    int lastPos = 0;
+    benchmark::DoNotOptimize(
+        fw::datamod::writeCondensed(data(), head, out, progress, lastPos, err));
+  }
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_CondensedExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole DCA job a user waits for (PORTER's export of the condensed file, then
 // DETREND, through fenwix-run with its process start, files and report) and the

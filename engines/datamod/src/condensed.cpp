@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -169,6 +171,34 @@ bool formGivesBack(float v, const ValueForm& form) {
   return fw::eng::readsBackAs(field, v);
 }
 
+// formGivesBack of the fixed and the seven-digit forms, each decided once per distinct
+// value that is asked about: community data hold few distinct values (counts, cover
+// classes), each in many cells, and writing and reading back a text costs far more than
+// a look-up. The values share a small table by their bits; a value whose slot another
+// holds is decided afresh, with the same answer.
+class GivesBack {
+ public:
+  bool fixed(float v) { return ask(v, 0, kFixedForm); }
+  bool seven(float v) { return ask(v, 1, kExponentForm); }
+
+ private:
+  static constexpr std::size_t kSlots = 1024;
+  struct Slot {
+    std::uint32_t bits = 0;
+    bool used = false;
+    std::int8_t known[2] = {-1, -1};  // per form: -1 not asked, else 0 or 1
+  };
+  bool ask(float v, int form, const ValueForm& f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Slot& s = slots_[(bits ^ (bits >> 13) ^ (bits >> 23)) % kSlots];
+    if (!s.used || s.bits != bits) s = Slot{bits, true, {-1, -1}};
+    if (s.known[form] < 0) s.known[form] = formGivesBack(v, f) ? 1 : 0;
+    return s.known[form] == 1;
+  }
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+};
+
 void writeNames(const std::vector<std::string>& names, fw::eng::TextOut& out) {
   std::string line;
   for (std::size_t k = 0; k < names.size(); ++k) {
@@ -332,6 +362,7 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
   // Empty columns and rows stop the export before anything is written.
   float smallest = 100000000.0f, largest = 0.0f;
   bool fixedHoldsAll = true, sevenHoldAll = true;
+  GivesBack givesBack;
   for (int j = 0; j < m.ncols; ++j) {
     float sum = 0.0f;
     for (int i = 0; i < m.nrows; ++i) {
@@ -345,8 +376,8 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
         largest = std::max(largest, a);
         // The second stages decide on the value they read (a pseudospecies level, a
         // weight): a form that gives back another single gives them other data.
-        if (fixedHoldsAll && !formGivesBack(v, kFixedForm)) fixedHoldsAll = false;
-        if (sevenHoldAll && !formGivesBack(v, kExponentForm)) sevenHoldAll = false;
+        if (fixedHoldsAll && !givesBack.fixed(v)) fixedHoldsAll = false;
+        if (sevenHoldAll && !givesBack.seven(v)) sevenHoldAll = false;
       }
     }
     if (sum == 0.0f) return failNamed(err, kErrEmptyColumn, j + 1, m.colname[j]);

@@ -86,6 +86,30 @@ TEST(PorterCondensed, OneTinyOrLargeValueSwitchesTheFileToExponentForm) {
   }
 }
 
+// The form is chosen on every value, however many distinct values come before the one
+// that decides it: 3049 binary fractions that both forms give back, then one value that
+// the fixed form, or both, cannot give back.
+TEST(PorterCondensed, TheLastOfManyDistinctValuesStillDecidesTheForm) {
+  struct Case {
+    float last;
+    const char* format;
+  };
+  const Case cases[] = {{3050.0f / 8, "(I5,4(I5,F11.5))"},
+                        {0.0123456f, "(I5,4(I5,E13.7))"},
+                        {19999.996f, "(I5,4(I5,E16.9))"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    std::vector<double> v;
+    for (int k = 1; k < 50 * 61; ++k) v.push_back(k / 8.0);
+    v.push_back(c.last);
+    Porter p;
+    fwtest::writeMatrix(p / "m.wk1", fwtest::matrixByRows(50, 61, v));
+    p.run(with(kExport, {"FileType=2"}));
+    ASSERT_EQ(p.code, 0) << p.err;
+    EXPECT_EQ(lines(p.read("out.txt"))[1].substr(0, 16), c.format);
+  }
+}
+
 TEST(PorterCondensed, ExportAndImportGiveTheSameMatrix) {
   Porter p;
   Matrix m = nineSpecies();
