@@ -240,18 +240,22 @@ void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups)
   const std::size_t m = keys.size();
   groups.resize(m);
   if (m == 0) return;
-  std::vector<std::uint32_t> order(m);
-  for (std::size_t q = 0; q < m; ++q) order[q] = static_cast<std::uint32_t>(q);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return keys[a].value < keys[b].value || (keys[a].value == keys[b].value && a < b);
+  // Sorted as (value, position) records side by side, which the sort reads in order.
+  struct Entry {
+    double value;
+    std::uint32_t pos;
+  };
+  std::vector<Entry> order(m);
+  for (std::size_t q = 0; q < m; ++q) order[q] = {keys[q].value, static_cast<std::uint32_t>(q)};
+  std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+    return a.value < b.value || (a.value == b.value && a.pos < b.pos);
   });
   std::uint32_t group = 0;
-  groups[order[0]] = 0;
+  groups[order[0].pos] = 0;
   for (std::size_t q = 1; q < m; ++q) {
-    const TieKey& prev = keys[order[q - 1]];
-    const TieKey& cur = keys[order[q]];
-    if (!(cur.value - prev.value <= prev.bound + cur.bound)) ++group;
-    groups[order[q]] = group;
+    const double prevBound = keys[order[q - 1].pos].bound, bound = keys[order[q].pos].bound;
+    if (!(order[q].value - order[q - 1].value <= prevBound + bound)) ++group;
+    groups[order[q].pos] = group;
   }
 }
 
