@@ -717,6 +717,12 @@ const std::map<std::string, const char*>& openOnProportions() {
       {"DIRGRAD environment in its units, centred and standardized, rows optimized",
        "an axis converges an iteration sooner or later on the data's own rounding"},
       {"DENSITY discrete", "proportions are no counts: refused, as at x 1e-6"},
+      // NMS ties two dissimilarities where the data's decimals make them equal. Proportions
+      // rounded to single precision at each unit are other decimals at each: two Sorensen
+      // (and Jaccard) dissimilarities that differ at x 1 are equal at x 1e-4, and the
+      // solution takes the tie.
+      {"SCALER grid Sorensen", "two dissimilarities tie at one unit's decimals, not another's"},
+      {"SCALER grid Jaccard", "two dissimilarities tie at one unit's decimals, not another's"},
   };
   return m;
 }
