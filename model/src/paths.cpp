@@ -11,6 +11,7 @@
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/platform/files.h"
+#include "fenwix/platform/letter_case.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::model {
@@ -157,14 +158,23 @@ std::string RunFileCopyMessage(std::string_view path) {
 }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) {
-    const bool same = std::filesystem::equivalent(a, b, ec);
-    if (!ec) return same;
-  }
-  const auto na = std::filesystem::absolute(a, ec).lexically_normal();
-  const auto nb = std::filesystem::absolute(b, ec).lexically_normal();
-  return na == nb;
+  if (fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec) && !ec) return true;
+  fs::path na = fs::absolute(a, ec).lexically_normal();
+  fs::path nb = fs::absolute(b, ec).lexically_normal();
+  if (na == nb) return true;
+  // A folder given with its "/" names the folder itself.
+  if (!na.has_filename()) na = na.parent_path();
+  if (!nb.has_filename()) nb = nb.parent_path();
+  // Names in one folder that differ in letter case alone are one file where the disk ignores
+  // letter case, whatever inode numbers it gives each spelling (exFAT through FUSE gives each
+  // its own); the folders too may be spelt so.
+  const std::string fa = na.filename().string(), fb = nb.filename().string();
+  if (na == nb || na.parent_path() == na || nb.parent_path() == nb ||
+      !platform::SameFoldedName(fa, fb) || !SameFile(na.parent_path(), nb.parent_path()))
+    return na == nb;
+  return fa == fb || platform::IgnoresLetterCase(na.parent_path());
 }
 
 bool FileInUse(const std::filesystem::path& path, std::span<const std::string> openFiles) {

@@ -24,6 +24,7 @@
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/files.h"
+#include "fenwix/platform/letter_case.h"
 #include "fenwix/platform/library.h"
 #include "fenwix/workfiles.h"
 
@@ -57,8 +58,10 @@ bool fileExists(const fs::path& p) {
 // writing beside its outputs, which nothing writes any more; then its set, settled as its
 // journal says.
 KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
+  // Never a file of the user's that a disk ignoring letter case takes for one of these.
   const auto removeIfPresent = [&folder](const std::string& name) {
-    if (platform::StampOf(folder / name).present) platform::RemoveFile(folder / name);
+    if (platform::StampOf(folder / name).present && otherSpelling(folder, {name}).first.empty())
+      platform::RemoveFile(folder / name);
   };
   if (KeptOutputs::setLeft(folder)) {
     for (const std::string& name : allScratchFiles()) removeIfPresent(name);
@@ -167,32 +170,31 @@ std::string lower(std::string s) {
   return s;
 }
 
-// The first of `names` that the disk of `folder` finds as a file the folder lists under
-// another spelling, as a disk that ignores letter case (FAT, exFAT) finds a user's Result.txt
-// for RESULT.TXT: that file, and the name of ours. The name in small letters is the program's
-// own as some disks show it (FAT mounted with short names in small letters, a CD), never taken
-// for the user's. Empty when there is none.
+}  // namespace
+
 std::pair<std::string, std::string> otherSpelling(const fs::path& folder,
                                                   const std::vector<std::string>& names) {
   std::vector<std::string> entries;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     entries.push_back(it->path().filename().string());
-  for (const std::string& ours : names) {
-    struct stat held {};
-    if (::lstat((folder / ours).c_str(), &held) != 0) continue;
-    for (const std::string& theirs : entries) {
-      if (theirs == ours || theirs == lower(ours) || upper(theirs) != upper(ours)) continue;
-      struct stat st {};
-      if (::lstat((folder / theirs).c_str(), &st) == 0 && st.st_dev == held.st_dev &&
-          st.st_ino == held.st_ino)
+  // Only a folder that lists a name of ours in another spelling is asked how it treats case;
+  // a disk that shows the one file under both names (a kernel's FAT driver) says so itself.
+  const auto oneFile = [&folder](const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return ::lstat((folder / a).c_str(), &sa) == 0 && ::lstat((folder / b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  };
+  for (const std::string& ours : names)
+    for (const std::string& theirs : entries)
+      if (theirs != ours && theirs != lower(ours) && platform::SameFoldedName(theirs, ours) &&
+          (oneFile(theirs, ours) || platform::IgnoresLetterCase(folder)))
         return {theirs, ours};
-    }
-  }
   return {};
 }
 
-}  // namespace
+namespace {}  // namespace
 
 const char* secondStage(const RunRequest& req) {
   return req.runDivisive ? "DIVISIVE" : (req.dcara > 0 ? "DETREND" : nullptr);
@@ -245,14 +247,7 @@ std::vector<std::string> runOutputs(const RunRequest& req) {
   return names;
 }
 
-bool sameFile(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fileExists(a) && fileExists(b)) {
-    const bool eq = fs::equivalent(a, b, ec);
-    if (!ec) return eq;
-  }
-  return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
-}
+bool sameFile(const fs::path& a, const fs::path& b) { return SameFile(a, b); }
 
 bool copyFileKeepDate(const fs::path& source, const fs::path& target, platform::WriteFailure* why) {
   const platform::WriteFailure failure =

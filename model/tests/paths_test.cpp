@@ -130,6 +130,39 @@ TEST(Paths, SameFileByIdentity) {
   EXPECT_FALSE(FileInUse("a.wk1", open));
 }
 
+// On a disk that ignores letter case, names that differ in case alone are one file, also
+// where the driver gives each spelling its own inode number (exFAT through FUSE), the folders
+// spelt so as well; other names, and the same names in other folders, are other files.
+TEST(Paths, SameFileOnADiskThatIgnoresLetterCase) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  std::filesystem::create_directories(stick / "Data/sub");
+  std::filesystem::create_directories(stick / "other");
+  fwtest::writeFile(stick / "Data/dune.wk1", "d");
+  fwtest::writeFile(stick / "other/dune.wk1", "o");
+  fwtest::writeFile(stick / "Data/Été.txt", "e");
+  struct Case {
+    const char *a, *b;
+    bool same;
+  };
+  for (const Case& c :
+       {Case{"Data/dune.wk1", "Data/DUNE.WK1", true}, Case{"Data/dune.wk1", "DATA/Dune.Wk1", true},
+        Case{"Data/dune.wk1", "data/sub/../DUNE.WK1", true},
+        Case{"Data/Été.txt", "Data/ÉTÉ.TXT", true},
+        Case{"Data/new.csv", "Data/NEW.CSV", true},  // neither there yet
+        Case{"Data/sub", "DATA/SUB/", true}, Case{"Data/dune.wk1", "other/DUNE.WK1", false},
+        Case{"Data/dune.wk1", "Data/dune.wk2", false},
+        Case{"Data/Été.txt", "Data/Ete.txt", false}}) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.b);
+    EXPECT_EQ(SameFile(stick / c.a, stick / c.b), c.same);
+    EXPECT_EQ(FileInUse(stick / c.b, std::vector<std::string>{(stick / c.a).string()}), c.same);
+  }
+  // The question leaves nothing on the disk.
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  EXPECT_EQ(stick.listed(), (std::vector<std::string>{"Data", "other"}));
+  EXPECT_EQ(stick.listed("Data"), (std::vector<std::string>{"dune.wk1", "sub", "Été.txt"}));
+}
+
 TEST(Paths, SeparatorsAndMessages) {
   EXPECT_EQ(PointToDecimalSeparator("1.5 and .25", ','), "1,5 and ,25");
   EXPECT_EQ(DecimalSeparatorToPoint("1,5", ','), "1.5");

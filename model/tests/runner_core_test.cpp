@@ -669,40 +669,72 @@ TEST_F(RunnerTest, AKeptSetThatCannotBeFinishedIsNamedByWhatItsFolderHolds) {
 }
 
 // On a disk that ignores letter case (FAT, exFAT) a file of the user's named Result.txt is the
-// file RESULT.TXT: such a disk is shown here by a second name of the file. A run that would
-// write over a file so spelled is refused by its name, the file untouched; the program's own
-// name in small letters, as some disks show it, is its own.
+// file RESULT.TXT. A kernel driver shows it as a second name of the file (as a hard link is
+// here); exFAT through FUSE gives each spelling its own inode number, and only what the folder
+// does tells it (a real stick below). A run that would write over, or remove, a file so spelt
+// is refused by its name, the file untouched on the disk when it is mounted again; the
+// program's own name in small letters, as some disks show it, is its own. A run whose report
+// is written there once the user's file is renamed succeeds.
 TEST_F(RunnerTest, AFileOfTheUsersThatTheDiskTakesForARunFileIsNeverWritten) {
   struct Case {
     const char* theirs;
     const char* ours;
     bool refused;
   };
-  for (const Case c :
-       {Case{"Result.txt", fw::files::kResult, true},
-        Case{"GraphRow.gph", fw::files::kGraphRow, true}, Case{"Work.wk1", fw::files::kWork, true},
-        Case{"result.txt", fw::files::kResult, false}}) {
-    SCOPED_TRACE(c.theirs);
-    fwtest::TempDir folder;
-    fwtest::writeFile(folder / c.theirs, "my notes\r\n");
-    fs::create_hard_link(folder / c.theirs, folder / c.ours);
+  const Case cases[] = {{"Result.txt", fw::files::kResult, true},
+                        {"GraphRow.gph", fw::files::kGraphRow, true},
+                        {"Work.wk1", fw::files::kWork, true},
+                        {"Work2.wk1", fw::files::kWork2, true},   // removed by a run without one
+                        {"Fenwix.err", fw::files::kError, true},  // removed before a run
+                        {"result.txt", fw::files::kResult, false}};
+  const auto check = [&](const fs::path& folder, const Case& c) {
     host.errors.clear();
     RunRequest req;
     req.name = "RUNOK";
     req.expectGraphFiles = true;
     req.mainMatrix = data / "main.wk1";
-    const RunOutcome out = EngineRunner(prog.path(), folder.path(), host).run(req);
+    const RunOutcome out = EngineRunner(prog.path(), folder, host).run(req);
     if (!c.refused) {
-      EXPECT_EQ(out.stage, RunStage::Succeeded);
-      continue;
+      EXPECT_EQ(out.stage, RunStage::Succeeded) << (host.errors.empty() ? "" : host.errors[0]);
+      return;
     }
     EXPECT_EQ(fwtest::readFile(folder / c.theirs), "my notes\r\n");
     EXPECT_FALSE(out.engineRan);
     EXPECT_EQ(host.errors,
               std::vector<std::string>{msg::OtherSpelling((folder / c.theirs).string(), c.ours)});
-    EXPECT_TRUE(fs::equivalent(folder / c.theirs, folder / c.ours));
     EXPECT_FALSE(fs::exists(folder / fw::files::kOptions));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("second name ") + c.theirs);
+    fwtest::TempDir folder;
+    fwtest::writeFile(folder / c.theirs, "my notes\r\n");
+    fs::create_hard_link(folder / c.theirs, folder / c.ours);
+    check(folder.path(), c);
   }
+
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(std::string("stick ") + cases[k].theirs);
+    const fs::path folder = stick / ("run" + std::to_string(k));
+    fs::create_directory(folder);
+    fwtest::writeFile(folder / cases[k].theirs, "my notes\r\n");
+    check(folder, cases[k]);
+  }
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    if (!cases[k].refused) continue;
+    const std::string folder = "run" + std::to_string(k);
+    EXPECT_EQ(stick.listed(folder),
+              (std::vector<std::string>{fw::files::kRunLock, cases[k].theirs}));
+    EXPECT_EQ(fwtest::readFile(stick / folder / cases[k].theirs), "my notes\r\n");
+  }
+  // Renamed out of the way, the next run writes its report.
+  fs::rename(stick / "run0/Result.txt", stick / "run0/notes.txt");
+  check(stick / "run0", {"notes.txt", fw::files::kResult, false});
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  EXPECT_EQ(fwtest::readFile(stick / "run0/notes.txt"), "my notes\r\n");
+  EXPECT_TRUE(fs::exists(stick / "run0" / fw::files::kResult));
   EXPECT_EQ(msg::OtherSpelling("/stick/Result.txt", "RESULT.TXT"),
             "/stick/Result.txt\ris a file of yours that this analysis would replace: on this disk "
             "Result.txt and RESULT.TXT are one name.\rRename Result.txt, or move it to another "

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,6 +29,7 @@
 
 #include "fenwix/platform/channel.h"
 #include "fenwix/platform/file_meta.h"
+#include "fenwix/platform/letter_case.h"
 #include "fenwix/platform/own_record.h"
 #include "fenwix/platform/scratch.h"
 
@@ -293,6 +295,74 @@ bool emptyEntry(const fs::path& path) {
   return S_ISDIR(st.st_mode) && fs::is_empty(path, ec) && !ec;
 }
 
+// A hidden entry the program makes where the disk keeps no marks carries a token that survives
+// the disk being mounted again (new device and inode numbers) and its folder being renamed: the
+// random tail of its name (".fenwix5~RESULT.TXT.a1B2c3", ".fenwix5-kept.a1B2c3",
+// ".fenwix5-case.a1B2c3"), or, for the room held for an error report, whose name is fixed, a
+// first line written into it ("<kTokenLine><token>\n"). The user's record holds a note keyed
+// by the entry's name and token ("%<name>\n", "%<name>/<token>\n"), made before the entry is,
+// naming the path it was made at; the note proves an entry of that name and token wherever it
+// stands, and goes with the entry. A user's file carries no such token unless it is a copy of
+// the program's own one, made while the note stood.
+constexpr std::string_view kTokenLine = "fenwix5-own ";
+constexpr std::size_t kTokenLength = 6;
+
+bool tokenChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// True for a hidden name of the program's that ends in its random token (".<six letters>").
+bool nameWithToken(std::string_view name) {
+  if (!name.starts_with(kOwnNameStart) || name.size() < kOwnNameStart.size() + kTokenLength + 2)
+    return false;
+  const std::string_view tail = name.substr(name.size() - kTokenLength);
+  const char before = name[name.size() - kTokenLength - 1];
+  return (before == '.' || before == '-') && std::all_of(tail.begin(), tail.end(), tokenChar);
+}
+
+// The token written into the first line of the file at `path`; empty when it holds none.
+std::string contentToken(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return {};
+  char head[32] = {};
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  const std::size_t line = kTokenLine.size() + kTokenLength + 1;
+  if (n < static_cast<ssize_t>(line)) return {};
+  const std::string_view text(head, line);
+  const std::string_view token = text.substr(kTokenLine.size(), kTokenLength);
+  if (!text.starts_with(kTokenLine) || text.back() != '\n' ||
+      !std::all_of(token.begin(), token.end(), tokenChar))
+    return {};
+  return std::string(token);
+}
+
+// The key of the token note of the entry at `path` (its name's token, or the one written in
+// it); empty when it carries none.
+std::string tokenKey(const fs::path& path) {
+  const std::string name = path.filename().string();
+  if (nameWithToken(name)) return "%" + name + "\n";
+  if (!name.starts_with(kOwnNameStart)) return {};
+  const std::string token = contentToken(path);
+  return token.empty() ? std::string() : "%" + name + "/" + token + "\n";
+}
+
+// Notes `key` as a token of an entry made at `path` (not synced: see writeNote); 0 or the
+// errno.
+int noteToken(const std::string& key, const fs::path& path) {
+  return key.empty() ? 0 : writeNote(key, ownKey(path), false);
+}
+
+// Whether the entry at `path` carries a token the user's record holds.
+bool tokenNoted(const fs::path& path) {
+  const std::string key = tokenKey(path);
+  return !key.empty() && readNote(key).has_value();
+}
+
+// Forgets the token note `key`; 0 also when there is none.
+int forgetToken(const std::string& key) {
+  if (key.empty() || !readNote(key)) return 0;
+  return RemoveFile(ownRecord(key));
+}
+
 // A note of a path in the user's record: its file, the path it names, its tag and when it
 // was written.
 struct PathNote {
@@ -309,7 +379,9 @@ std::vector<PathNote> notesNaming(const std::string& name) {
     if (entry.path().filename().string().size() != 16) continue;
     const std::optional<std::string> text = ReadWholeFile(entry.path());
     struct stat st {};
-    if (!text || text->starts_with('#') || ::lstat(entry.path().c_str(), &st) != 0) continue;
+    if (!text || text->starts_with('#') || text->starts_with('%') ||
+        ::lstat(entry.path().c_str(), &st) != 0)
+      continue;
     const std::size_t nl = text->find('\n');
     if (nl != std::string::npos && fs::path(text->substr(0, nl)).filename() == name &&
         ownRecord(text->substr(0, nl + 1)) == entry.path())
@@ -380,6 +452,8 @@ bool notedOwn(const fs::path& path) {
         (stamp.empty() || stamp == changeStamp(path)))
       return true;
   }
+  // The disk mounted again (other device and inode numbers) and the folder renamed: the token.
+  if (tokenNoted(path)) return true;
   return notedBeforeMade(path);
 }
 
@@ -406,6 +480,8 @@ int forgetOwn(const fs::path& path, std::string identity = {}) {
   if (tag && identity.empty() && tag->starts_with('@')) identity = *tag;
   int error = tag ? RemoveFile(ownRecord(ownKey(path))) : 0;
   if (const int e = forgetIdentity(identity); error == 0) error = e;
+  if (nameWithToken(path.filename().string()))
+    if (const int e = forgetToken(tokenKey(path)); error == 0) error = e;
   return error;
 }
 
@@ -430,8 +506,11 @@ int removeOwn(const fs::path& path, const std::string& identity) {
       }
     }
   }
+  const std::string token = tokenKey(path);
   if (const int e = RemoveFile(path)) return e;
-  return forgetOwn(path, identity);
+  const int error = forgetOwn(path, identity);
+  static_cast<void>(forgetToken(token));
+  return error;
 }
 
 std::filesystem::path g_workingFolder;
@@ -486,7 +565,8 @@ mode_t newFileMode() { return 0666 & ~processUmask(); }
 // noted in the current folder's list (kReplacementFolders), so that what a killed writer
 // leaves there is found by the next run in this folder (RemoveAbandonedReplacements). One
 // short line appended at a time, which concurrent writers cannot interleave.
-int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted);
+int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted,
+              bool tokenInside = false);
 
 void noteFolderElsewhere(const fs::path& dir) {
   std::error_code ec;
@@ -667,10 +747,6 @@ int SyncOpenFile(int fd, bool dataOnly) {
 
 std::uint64_t SyncsMade() { return fw_channel_syncs(); }
 
-namespace {
-int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted);
-}  // namespace
-
 SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t bytes) {
   // Always a new file, marked as the program's own before it has its name: one a killed run
   // left goes first; anything else at the name is the user's, and stays (the run then holds
@@ -679,7 +755,7 @@ SpaceReserve::SpaceReserve(const std::filesystem::path& file, std::uint64_t byte
   std::string name = file.string();
   bool noted = false;
   const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  const int fd = createOwn(dir, name, false, noted);
+  const int fd = createOwn(dir, name, false, noted, true);
   if (fd < 0) return;
   // Room the program could neither mark nor note as its own would stay for good, as a user's
   // file does: undone at once, the run holds none.
@@ -708,6 +784,76 @@ void SpaceReserve::release() {
   bytes_ = 0;
 }
 
+namespace {
+
+// The name with every letter in the other case: the spelling a probe is looked up by.
+std::string otherCase(std::string name) {
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::islower(u))
+      c = static_cast<char>(std::toupper(u));
+    else if (std::isupper(u))
+      c = static_cast<char>(std::tolower(u));
+  }
+  return name;
+}
+
+// Whether `folder` ignores letter case, asked by a file of its own: made under a free random
+// name (O_EXCL), marked or noted as the program's before it has the name, looked up in the
+// other case and removed at once. nullopt when no such file can be made there.
+std::optional<bool> probeLetterCase(const fs::path& folder) {
+  std::string name = (folder / (std::string(kCaseProbePrefix) + "xxxxxx")).string();
+  bool noted = false;
+  const int fd = createOwn(folder, name, true, noted);
+  if (fd < 0) return std::nullopt;
+  ::close(fd);
+  const fs::path made(name);
+  const std::string identity = identityAt(made);
+  struct stat st {};
+  const bool found = ::lstat((folder / otherCase(made.filename().string())).c_str(), &st) == 0;
+  static_cast<void>(removeOwn(made, identity));
+  return found;
+}
+
+// The same question asked without writing, by an entry of the folder with a letter in its name,
+// looked up in the other case where the folder lists no entry so spelt.
+bool listedLetterCase(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string& n : names) {
+    const std::string other = otherCase(n);
+    if (other == n || std::binary_search(names.begin(), names.end(), other)) continue;
+    struct stat st {};
+    return ::lstat((folder / other).c_str(), &st) == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IgnoresLetterCase(const std::filesystem::path& folder) {
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  static std::mutex guard;
+  static std::map<std::pair<dev_t, ino_t>, bool> known;
+  const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
+  {
+    const std::lock_guard<std::mutex> lock(guard);
+    if (const auto it = known.find(key); it != known.end()) return it->second;
+  }
+  const std::optional<bool> probed = probeLetterCase(dir);
+  const bool ignores = probed ? *probed : listedLetterCase(dir);
+  // An answer from the listing alone that finds nothing to ask by is asked again next time.
+  if (!probed && !ignores) return false;
+  const std::lock_guard<std::mutex> lock(guard);
+  known[key] = ignores;
+  return ignores;
+}
+
 WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
                               const std::filesystem::path& target, std::string_view bytes) {
   const auto failed = [&](Step step, int error) {
@@ -723,6 +869,7 @@ WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
   // Only the blocks already held: anything more would ask the full disk for new ones.
   if (error == 0 && (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) < bytes.size()))
     error = ENOSPC;
+  const std::string token = error == 0 ? tokenKey(reserve) : std::string();  // written over next
   if (error == 0) error = writeAll(fd, bytes);
   if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
   if (error == 0) error = SetFileMode(fd, newFileMode());
@@ -732,6 +879,7 @@ WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
   if (error != 0) return failed(Step::Write, error);
   if (const int e = RenameFile(reserve, target)) return failed(Step::Rename, e);
   static_cast<void>(forgetOwn(reserve, identity));  // the name is free again
+  static_cast<void>(forgetToken(token));
   return {};
 }
 
@@ -989,8 +1137,9 @@ void randomTail(std::string& name) {
 // or one that the next run can prove its own. Made unnamed, marked and then linked to its
 // name where the file system allows; otherwise its name is noted in the user's record before
 // the file is made (`noted` set). -1 with errno set when no file could be made.
-int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) {
+int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted, bool tokenInside) {
   noted = false;
+  std::string tokenNote;  // the key of the token note made for the name tried now
   int fd = plainDisk() ? -1 : ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   bool marked = false;
   if (fd >= 0) {
@@ -1017,8 +1166,27 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) 
         error = e;
         break;
       }
+      // The token first, which proves the file once the disk is mounted again and its folder
+      // renamed (see nameWithToken): in its name, or a new one written into it.
+      tokenNote.clear();
+      if (random) {
+        tokenNote = "%" + fs::path(name).filename().string() + "\n";
+      } else if (tokenInside) {
+        std::string token(kTokenLength, 'x');
+        randomTail(token);
+        tokenNote = "%" + fs::path(name).filename().string() + "/" + token + "\n";
+      }
+      if (noteToken(tokenNote, name) != 0) tokenNote.clear();
       noted = noteOwn(name) == 0;
     }
+    // The token line of a file that carries its token inside, written before it has its name
+    // where it is made unnamed; a file that cannot take it is proved by its other notes alone.
+    const auto writeToken = [&tokenNote, tokenInside](int to) {
+      if (!tokenInside || tokenNote.empty()) return;
+      const std::string token = tokenNote.substr(tokenNote.size() - 1 - kTokenLength, kTokenLength);
+      static_cast<void>(writeAll(to, std::string(kTokenLine) + token + "\n"));
+    };
+    if (fd >= 0) writeToken(fd);
     if (fd >= 0 &&
         ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       // Unmarked (a disk with unnamed files but no marks): noted as itself once named.
@@ -1031,11 +1199,13 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) 
       if (made >= 0) {
         lockOwn(made);
         markOwn(made);
+        writeToken(made);
         // Made and not yet noted as itself: a kill here leaves an empty file that the note of
         // its name made before proves (notedBeforeMade).
         if (const int e = FileStep()) {
           ::close(made);
           if (RemoveFile(name) == 0 && noted) static_cast<void>(forgetOwn(name));
+          static_cast<void>(forgetToken(tokenNote));
           noted = false;
           errno = e;
           return -1;
@@ -1047,6 +1217,7 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted) 
     }
     error = errno;
     if (noted) static_cast<void>(forgetOwn(name));
+    static_cast<void>(forgetToken(tokenNote));
     noted = false;
     if (error != EEXIST || !random) break;
   }
@@ -1538,6 +1709,16 @@ int SweepOwnNotes() {
           ++removed;
         continue;
       }
+      // A token stands while its entry may be anywhere: it goes once the folder it was made in
+      // is there without it (a disk mounted again at its place, nothing renamed, finds it).
+      if (text->starts_with('%')) {
+        const fs::path made = tag.substr(0, tag.find('\n'));
+        struct stat st {};
+        if (::lstat(made.c_str(), &st) != 0 && errno == ENOENT &&
+            fs::is_directory(made.parent_path(), ec) && RemoveFile(entry) == 0)
+          ++removed;
+        continue;
+      }
       // Stale: the folder is there and nothing is at the name, or another file than the one
       // noted. A folder not there (a disk not mounted now) keeps its notes.
       struct stat st {};
@@ -1565,6 +1746,8 @@ std::filesystem::path MakeNotedFolder(const std::filesystem::path& parent,
       errno = e;
       return {};
     }
+    // Its token, which proves it once the disk is mounted again and the folder renamed.
+    static_cast<void>(noteToken(tokenKey(name), name));
     if (const int e = FileStep()) {
       static_cast<void>(forgetOwn(name));
       errno = e;

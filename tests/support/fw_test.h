@@ -87,6 +87,37 @@ class SmallDisk {
   bool mounted_ = false;
 };
 
+// A disk that ignores letter case as a USB stick does: an exFAT image (mkfs.exfat) in a
+// temporary folder, on a loop device, mounted through FUSE (mount.exfat-fuse) at `path()`,
+// which gives each spelling of a name an inode number of its own. Only where the test may make
+// one (root, /dev/fuse, a free loop device, exfatprogs and exfat-fuse): false otherwise, and
+// why() says what is missing for the test's skip message. remount() mounts it again, as a
+// stick pulled and put back (a new device, new inode numbers, the kernel's cache dropped), to
+// see what really is on the disk. Unmounted and its image removed at the end.
+class CaseBlindDisk {
+ public:
+  explicit CaseBlindDisk(unsigned long mib = 16);
+  ~CaseBlindDisk();
+  CaseBlindDisk(const CaseBlindDisk&) = delete;
+  CaseBlindDisk& operator=(const CaseBlindDisk&) = delete;
+  explicit operator bool() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  const std::filesystem::path& path() const { return at_; }
+  std::filesystem::path operator/(const std::string& name) const { return at_ / name; }
+  // False (why() set) when it could not be mounted again.
+  bool remount();
+  // The names the disk lists in `folder` (relative to path()), as the driver reads them.
+  std::vector<std::string> listed(const std::filesystem::path& folder = {}) const;
+
+ private:
+  bool mount();
+  void unmount();
+  TempDir dir_;
+  std::filesystem::path image_, at_;
+  std::string loop_, why_;
+  bool mounted_ = false;
+};
+
 // The immutable attribute on a file or folder: nobody, root included, may change, replace
 // or remove the file, or add to or remove from the folder. False where the file system or
 // the process cannot set it (the test then skips); cleared again at the end.

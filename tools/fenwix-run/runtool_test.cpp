@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <tuple>
@@ -427,6 +429,196 @@ TEST(FenwixRun, AnExportNeverWritesOverAFileTheRunReads) {
   ASSERT_EQ(overSpecies.code, 0) << overSpecies.err;
   EXPECT_NE(fwtest::readFile(data / "species.txt").find("Achimill"), std::string::npos);
   EXPECT_EQ(fwtest::readFile(data / "main.wk1"), sheet);
+}
+
+// On a stick that ignores letter case (exFAT through FUSE, each spelling its own inode number)
+// no run and no option-named output writes or removes a file of the user's that the disk takes
+// for one of the run's: the user's report, the copies of the matrices, a matrix the run reads
+// named again by an output, an export over the matrix, score files named as the ones read.
+// Each is refused by name; mounted again, the disk holds the user's files to the byte and
+// nothing of the program's. A run with the names out of the way writes its report.
+TEST(FenwixRun, NoRunWritesAUsersFileOnADiskThatIgnoresLetterCase) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  const std::string sheet = fwtest::readFile(dune);
+  const fs::path folder = stick / "field";
+  fs::create_directory(folder);
+  const std::vector<std::pair<std::string, std::string>> mine = {
+      {"dune.wk1", sheet},          {"Result.txt", "my field notes\r\n"},
+      {"Work.wk1", "my worksheet"}, {"Work2.wk1", "my second worksheet"},
+      {"cal.gph", "my scores\r\n"}, {"caldata.wk1", sheet}};
+  for (const auto& [name, bytes] : mine) fwtest::writeFile(folder / name, bytes);
+  const std::vector<std::string> start = {"--program-dir", fwtest::programDir().string(),
+                                          "--start-in", folder.string()};
+  const auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), start.begin(), start.end());
+    return tool(args);
+  };
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--main", (folder / "dune.wk1").string(), "PRINAX"}, 1, "are one name"},
+      {{"--main", (folder / "dune.wk1").string(), "--set", "WriteTo=1", "--set",
+        "WriteSpreadsheetFile=DUNE.WK1", "PAIRWISE"},
+       2,
+       "is currently in use by FENWIX"},
+      {{"--main", (folder / "dune.wk1").string(), "--set", "ImportExportOption=2", "--set",
+        "FileType=4", "--set", "ExportName=DUNE.WK1", "PORTER"},
+       2,
+       "is currently in use by FENWIX"},
+      {{"--main", (folder / "dune.wk1").string(), "--set", "CalibrationDataFile=caldata.wk1",
+        "--set", "CalibrationScoresFile=cal.gph", "--set", "ScoresGraphFile=1", "--set",
+        "ScoresGraphFileName=CAL.GPH", "PLACER"},
+       2,
+       "is currently in use by FENWIX"},
+      {{"--main", (folder / "dune.wk1").string(), "--set", "CalibrationDataFile=CalData.WK1",
+        "--set", "CalibrationScoresFile=cal.gph", "--set", "ScoresTextFile=1", "--set",
+        "ScoresTextFileName=caldata.WK1", "PLACER"},
+       2,
+       "is currently in use by FENWIX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back() + " " + c.says);
+    const ToolRun r = run(c.args);
+    EXPECT_EQ(r.code, c.code) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  // The run names each of the user's files in its way in turn, as the one before goes.
+  std::map<std::string, std::string> moved;  // the user's name: where it went
+  for (int k = 0; k < 3; ++k) {
+    const ToolRun r = run(cases[0].args);
+    EXPECT_EQ(r.code, 1) << r.out;
+    for (const char* n : {"Result.txt", "Work.wk1", "Work2.wk1"})
+      if (!moved.contains(n) &&
+          r.err.find("/field/" + std::string(n) + "\nis a file of yours") != std::string::npos) {
+        moved[n] = "mine" + std::to_string(k) + ".txt";
+        fs::rename(folder / n, folder / moved[n]);
+      }
+    ASSERT_EQ(moved.size(), static_cast<std::size_t>(k + 1)) << r.err;
+  }
+
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  std::vector<std::string> names = {fw::files::kRunLock};
+  for (const auto& [name, bytes] : mine) {
+    const std::string now = moved.contains(name) ? moved[name] : name;
+    EXPECT_EQ(fwtest::readFile(folder / now), bytes) << now;
+    names.push_back(now);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(stick.listed("field"), names);
+
+  // Out of the way, the run writes its report and its copies of the matrices, and an output at
+  // a new name is written.
+  const ToolRun pca = run(cases[0].args);
+  ASSERT_EQ(pca.code, 0) << pca.err;
+  EXPECT_NE(fwtest::readFile(folder / fw::files::kResult).find("PRINCIPAL COMPONENTS"),
+            std::string::npos);
+  const ToolRun pairwise = run({"--main", (folder / "dune.wk1").string(), "--set", "WriteTo=1",
+                                "--set", "WriteSpreadsheetFile=Distances.wk1", "PAIRWISE"});
+  ASSERT_EQ(pairwise.code, 0) << pairwise.err;
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  EXPECT_NE(fwtest::readFile(folder / fw::files::kResult).find("Writing distance matrix"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(folder / "Distances.wk1"));
+  EXPECT_EQ(fwtest::readFile(folder / "dune.wk1"), sheet);
+  for (const std::string& n : stick.listed("field"))
+    EXPECT_TRUE(!n.starts_with(".fenwix5") || n == fw::files::kRunLock) << n;
+}
+
+// A run killed on a stick (exFAT through FUSE: no marks, no birth times, and other device and
+// inode numbers each time it is mounted), the stick pulled and put back and the folder renamed:
+// the next run there removes every hidden file the killed one left (the room for its error
+// report, the new files it was writing, its kept folder), and the user's matrix stays. A handful
+// of kill points spread over a run, checked to meet each kind of hidden file.
+TEST(FenwixRun, WhatAKilledRunLeftOnAStickGoesAfterARemountAndARename) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  fwtest::TempDir hookDir, state;
+  fwtest::ScopedEnv record{{"XDG_STATE_HOME", state.path().c_str()}};
+  const fs::path hookFile = hookDir / "faults";
+  fwtest::writeFile(hookFile, std::string(sizeof(fw::platform::FaultRecord), '\0'));
+  const int fd = ::open(hookFile.c_str(), O_RDWR | O_CLOEXEC);
+  void* at =
+      ::mmap(nullptr, sizeof(fw::platform::FaultRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ::close(fd);
+  ASSERT_NE(at, MAP_FAILED);
+  auto* hook = static_cast<fw::platform::FaultRecord*>(at);
+  fwtest::ScopedEnv faults{{fw::platform::kFaultVariable, hookFile.c_str()}};
+  const auto arm = [hook](std::uint64_t step) {
+    hook->failAt = 0;
+    hook->steps = 0;
+    hook->error = 0;  // the process ends there, as a kill
+    hook->sticky = 0;
+    __atomic_store_n(&hook->failAt, step, __ATOMIC_SEQ_CST);
+  };
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  const std::string sheet = fwtest::readFile(dune);
+  const auto pca = [&](const fs::path& folder) {
+    return tool({"--program-dir", fwtest::programDir().string(), "--start-in", folder.string(),
+                 "--main", (folder / "dune.wk1").string(), "PRINAX"});
+  };
+  const auto hidden = [&](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const std::string& n : stick.listed(folder))
+      if (n.starts_with(".fenwix5") && n != fw::files::kRunLock && n != fw::files::kProgramLock)
+        names.push_back(n);
+    return names;
+  };
+  // The steps of a run after a run before (whose report it keeps aside while it runs).
+  fs::create_directory(stick / "count");
+  fwtest::writeFile(stick / "count/dune.wk1", sheet);
+  ASSERT_EQ(pca(stick / "count").code, 0);
+  arm(0);
+  ASSERT_EQ(pca(stick / "count").code, 0);
+  const std::uint64_t steps = __atomic_load_n(&hook->steps, __ATOMIC_SEQ_CST);
+  ASSERT_GT(steps, 20u);
+
+  std::set<std::string> kinds;  // what the kills left, by kind
+  constexpr int kPoints = 9;
+  for (int k = 1; k <= kPoints; ++k) {
+    const std::uint64_t step = steps * k / (kPoints + 1);
+    SCOPED_TRACE("killed at step " + std::to_string(step) + " of " + std::to_string(steps));
+    const std::string name = "kill" + std::to_string(k);
+    fs::create_directory(stick / name);
+    fwtest::writeFile(stick / name / "dune.wk1", sheet);
+    arm(0);
+    ASSERT_EQ(pca(stick / name).code, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      arm(step);
+      pca(stick / name);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    arm(0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode);
+    for (const std::string& n : hidden(name))
+      kinds.insert(n == fw::files::kErrorReserve    ? "reserve"
+                   : n.starts_with(".fenwix5~")     ? "replacement"
+                   : n.starts_with(".fenwix5-kept") ? "kept"
+                                                    : n);
+  }
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  for (int k = 1; k <= kPoints; ++k) {
+    const std::string name = "kill" + std::to_string(k), moved = "moved" + std::to_string(k);
+    SCOPED_TRACE(moved);
+    fs::rename(stick / name, stick / moved);
+    const ToolRun again = pca(stick / moved);
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(hidden(moved), std::vector<std::string>{});
+    EXPECT_EQ(fwtest::readFile(stick / moved / "dune.wk1"), sheet);
+  }
+  // Nothing the next runs did put anything back on the disk that a remount shows.
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  for (int k = 1; k <= kPoints; ++k)
+    EXPECT_EQ(hidden("moved" + std::to_string(k)), std::vector<std::string>{}) << k;
+  EXPECT_EQ(kinds, (std::set<std::string>{"kept", "replacement", "reserve"}));
+  ::munmap(at, sizeof(fw::platform::FaultRecord));
 }
 
 // No file a run writes in the working folder (its report, its outputs, the copies of the

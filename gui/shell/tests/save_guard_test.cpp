@@ -143,4 +143,47 @@ TEST(SaveGuard, EverySaveAsOverAHeldFileIsRefusedAndLeavesItWhole) {
   }
 }
 
+// On a stick that ignores letter case (exFAT through FUSE, each spelling its own inode number)
+// a save to a held file's name in another case is that file: refused with the in-use question,
+// and the file is whole when the stick is mounted again.
+TEST(SaveGuard, ASaveAsToAHeldFileInAnotherCaseOnAStickIsRefused) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  const fs::path main = stick / "grad.wk1", second = stick / "env.wk1";
+  fs::copy_file(fwtest::sourceDir() / "samples" / "gradients.wk1", main);
+  fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1", second);
+  const std::string mainBytes = fwtest::readFile(main), secondBytes = fwtest::readFile(second);
+  struct Case {
+    const char* item;
+    const char* target;
+  };
+  for (const Case& c : {Case{"SaveAsMain", "ENV.WK1"}, Case{"ExportMainMatrix", "Grad.WK1"},
+                        Case{"SaveAsSecond", "GRAD.wk1"}}) {
+    SCOPED_TRACE(c.item);
+    fwgui::MainWindow p;
+    ASSERT_TRUE(p.Start());
+    auto& o = fwgui::TMainFormTestAccess::Settings(*p.form).MainOptions;
+    o.SuppressOpeningMsg = o.SuppressOrdGraphMsg = true;
+    p.Open(ChildKind::Main, main);
+    p.Open(ChildKind::Second, second);
+    p.f.messages.shown.clear();
+    const std::string target = (stick / c.target).string();
+    p.f.dialogs.script.push_back([](QDialog& d) { return fwgui::PressOk(d); });
+    p.f.files.answers = {QString::fromStdString(target), std::nullopt};
+    const QString refusal = QString::fromStdString(fw::model::FileInUseMessage(target));
+    p.f.messages.onShow = [&p, refusal](const QString& text) {
+      if (text == refusal) p.f.messages.answers.push_front(mrYes);
+    };
+    ASSERT_TRUE(p.ChooseMenuItem(c.item));
+    QApplication::processEvents();
+    EXPECT_TRUE(p.f.messages.saw(refusal))
+        << (p.f.messages.shown.empty() ? "no message" : p.f.messages.shown[0].toStdString());
+    EXPECT_TRUE(p.f.files.replaceAsked.empty());
+  }
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  EXPECT_EQ(fwtest::readFile(main), mainBytes);
+  EXPECT_EQ(fwtest::readFile(second), secondBytes);
+  EXPECT_EQ(stick.listed(), (std::vector<std::string>{"env.wk1", "grad.wk1"}));
+}
+
 }  // namespace

@@ -64,7 +64,9 @@ inline constexpr int kReservedNameHelpContext = 1021;
 bool IsRunFile(std::string_view path);
 std::string RunFileCopyMessage(std::string_view path);
 
-// Same file: the files' identity when both exist, normalised absolute paths otherwise.
+// Same file: the files' identity when both exist, normalised absolute paths otherwise; and,
+// where the disk ignores letter case (platform::IgnoresLetterCase), names in one folder that
+// differ in letter case alone, whatever inode numbers the disk gives each spelling.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // True when `path` names one of the open files (empty entries are ignored).
 bool FileInUse(const std::filesystem::path& path, std::span<const std::string> openFiles);

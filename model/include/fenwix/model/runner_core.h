@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fenwix/platform/file_lock.h"
@@ -144,9 +145,17 @@ class RunnerHost {
   virtual void engineFailed(const fs::path& /*report*/) {}
 };
 
-// Same file in the file system's sense: equivalent() when both exist,
-// otherwise the normalised absolute paths compared exactly (names are case-sensitive).
+// Same file, as SameFile (paths.h) tells it: equivalent() when both exist, else the normalised
+// absolute paths, and names differing in letter case alone in a folder that ignores it.
 bool sameFile(const fs::path& a, const fs::path& b);
+// The first of `names` (the program's own) that `folder` lists in another spelling where the
+// disk ignores letter case, as FAT and exFAT find a user's Result.txt for RESULT.TXT, whatever
+// inode numbers the disk gives: that entry of the folder's listing, and the name of ours. The
+// name in small letters is the program's own as some disks show it (FAT mounted with short
+// names in small letters, a CD), never taken for the user's. Empty when there is none; only a
+// folder that lists such a name is asked how it treats letter case.
+std::pair<std::string, std::string> otherSpelling(const fs::path& folder,
+                                                  const std::vector<std::string>& names);
 
 // Copies every byte as a replacement of the target (platform/files.h): the target gets
 // the source's modification time and keeps its own mode and links; an empty source gives

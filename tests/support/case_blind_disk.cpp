@@ -1,0 +1,116 @@
+// A disk that ignores letter case for the tests: an exFAT image mounted through FUSE (see
+// fw_test.h).
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fw_test.h"
+
+namespace fs = std::filesystem;
+
+namespace fwtest {
+namespace {
+
+// Runs `command` through the shell; its exit status, and its first line of output in `line`.
+int shell(const std::string& command, std::string* line = nullptr) {
+  std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (!p) return -1;
+  char buf[512] = {};
+  const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
+  const int status = ::pclose(p);
+  if (line) {
+    *line = got ? buf : "";
+    while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool onPath(const char* tool) {
+  return shell(std::string("command -v ") + tool + " >/dev/null") == 0;
+}
+
+}  // namespace
+
+CaseBlindDisk::CaseBlindDisk(unsigned long mib) {
+  image_ = dir_ / "stick.img";
+  at_ = dir_ / "stick";
+  if (::geteuid() != 0) {
+    why_ = "a mount needs root";
+    return;
+  }
+  if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+    why_ = "no /dev/fuse";
+    return;
+  }
+  for (const char* tool : {"mkfs.exfat", "mount.exfat-fuse", "losetup"})
+    if (!onPath(tool)) {
+      why_ = std::string("no ") + tool + " (packages exfatprogs, exfat-fuse)";
+      return;
+    }
+  std::error_code ec;
+  fs::create_directories(at_, ec);
+  if (ec || shell("truncate -s " + std::to_string(mib) + "M '" + image_.string() + "'") != 0 ||
+      shell("mkfs.exfat '" + image_.string() + "' >/dev/null") != 0) {
+    why_ = "mkfs.exfat failed";
+    return;
+  }
+  if (shell("losetup -f --show '" + image_.string() + "'", &loop_) != 0 || loop_.empty()) {
+    why_ = "no free loop device";
+    loop_.clear();
+    return;
+  }
+  mounted_ = mount();
+}
+
+bool CaseBlindDisk::mount() {
+  if (shell("mount.exfat-fuse -o noatime '" + loop_ + "' '" + at_.string() + "' >/dev/null") != 0) {
+    why_ = "mount.exfat-fuse failed";
+    return false;
+  }
+  return true;
+}
+
+void CaseBlindDisk::unmount() {
+  if (!mounted_) return;
+  // The driver writes its last blocks when it is let go: waited for, so that the image is whole
+  // before it is mounted again (the pattern's brackets keep the shell that asks out of it).
+  // A process whose current folder is on the disk keeps it busy (a run makes its working folder
+  // current): it leaves it first.
+  std::error_code ec;
+  const std::string here = fs::current_path(ec).string();
+  if (!ec && (here == at_.string() || here.starts_with(at_.string() + "/")))
+    fs::current_path(dir_.path(), ec);
+  if (::umount2(at_.c_str(), 0) != 0) ::umount2(at_.c_str(), MNT_DETACH);
+  for (int i = 0;
+       i < 200 && shell("pgrep -f '[m]ount.exfat-fuse .* " + loop_ + " ' >/dev/null") == 0; ++i)
+    ::usleep(10'000);
+  mounted_ = false;
+}
+
+bool CaseBlindDisk::remount() {
+  unmount();
+  mounted_ = mount();
+  return mounted_;
+}
+
+std::vector<std::string> CaseBlindDisk::listed(const fs::path& folder) const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(at_ / folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+CaseBlindDisk::~CaseBlindDisk() {
+  unmount();
+  if (!loop_.empty()) shell("losetup -d '" + loop_ + "'");
+}
+
+}  // namespace fwtest
