@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
@@ -351,8 +352,21 @@ int noteToken(const std::string& key, const fs::path& path) {
   return key.empty() ? 0 : writeNote(key, ownKey(path), false);
 }
 
-// Whether the entry at `path` carries a token the user's record holds.
+// Whether `folder` is on a disk whose files get other device and inode numbers each time it
+// is mounted (a stick: FAT or exFAT, in the kernel or through FUSE): there alone a token
+// proves an entry. Elsewhere the notes of its identity do, and a copy of the folder, which
+// carries the token along, is never taken for the program's.
+bool tokenDisk(const fs::path& folder) {
+  constexpr long kFuse = 0x65735546, kFat = 0x4d44, kExfat = 0x2011BAB0;
+  struct statfs sf {};
+  if (::statfs((folder.empty() ? fs::path(".") : folder).c_str(), &sf) != 0) return false;
+  const long type = static_cast<long>(sf.f_type);
+  return type == kFuse || type == kFat || type == kExfat;
+}
+
+// Whether the entry at `path` carries a token the user's record holds, on such a disk.
 bool tokenNoted(const fs::path& path) {
+  if (!tokenDisk(path.parent_path())) return false;
   const std::string key = tokenKey(path);
   return !key.empty() && readNote(key).has_value();
 }
@@ -1169,7 +1183,9 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted, 
       // The token first, which proves the file once the disk is mounted again and its folder
       // renamed (see nameWithToken): in its name, or a new one written into it.
       tokenNote.clear();
-      if (random) {
+      if (!tokenDisk(dir)) {
+        // Its identity proves it wherever its folder goes.
+      } else if (random) {
         tokenNote = "%" + fs::path(name).filename().string() + "\n";
       } else if (tokenInside) {
         std::string token(kTokenLength, 'x');
@@ -1747,7 +1763,7 @@ std::filesystem::path MakeNotedFolder(const std::filesystem::path& parent,
       return {};
     }
     // Its token, which proves it once the disk is mounted again and the folder renamed.
-    static_cast<void>(noteToken(tokenKey(name), name));
+    if (tokenDisk(parent)) static_cast<void>(noteToken(tokenKey(name), name));
     if (const int e = FileStep()) {
       static_cast<void>(forgetOwn(name));
       errno = e;
