@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -852,20 +851,10 @@ bool IgnoresLetterCase(const std::filesystem::path& folder) {
   const fs::path dir = folder.empty() ? fs::path(".") : folder;
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  static std::mutex guard;
-  static std::map<std::pair<dev_t, ino_t>, bool> known;
-  const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
-  {
-    const std::lock_guard<std::mutex> lock(guard);
-    if (const auto it = known.find(key); it != known.end()) return it->second;
-  }
+  // Asked each time: a stick put in where another was gets the same device, and inode numbers
+  // counted afresh, so that no answer kept by them could be trusted.
   const std::optional<bool> probed = probeLetterCase(dir);
-  const bool ignores = probed ? *probed : listedLetterCase(dir);
-  // An answer from the listing alone that finds nothing to ask by is asked again next time.
-  if (!probed && !ignores) return false;
-  const std::lock_guard<std::mutex> lock(guard);
-  known[key] = ignores;
-  return ignores;
+  return probed ? *probed : listedLetterCase(dir);
 }
 
 WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
@@ -1451,7 +1440,12 @@ bool IsReplacementName(std::string_view name) {
 }
 
 bool IsAbandonedReplacement(const std::filesystem::path& file) {
-  if (!IsReplacementName(file.filename().string())) return false;
+  // A probe of letter case (letter_case.h) killed before it went is one as well.
+  const std::string name = file.filename().string();
+  if (!IsReplacementName(name) &&
+      !(name.starts_with(kCaseProbePrefix) && nameWithToken(name) &&
+        name.size() == std::string_view(kCaseProbePrefix).size() + kTokenLength))
+    return false;
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
@@ -1468,6 +1462,7 @@ bool IsAbandonedReplacement(const std::filesystem::path& file) {
 
 int RemoveAbandonedReplacements(const std::filesystem::path& folder) {
   int removed = removeAbandoned(folder, kReplacementPrefix, {});
+  removed += removeAbandoned(folder, kCaseProbePrefix, {});
   // The folders elsewhere that replacements were made in while this one was current: what
   // a killed writer left there goes as well; a folder that still holds one being written
   // stays on the list.

@@ -2,12 +2,17 @@
 // asks a folder how it treats case.
 #include "fenwix/platform/letter_case.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fenwix/platform/files.h"
 #include "fw_test.h"
 
 namespace fs = std::filesystem;
@@ -47,7 +52,7 @@ TEST(LetterCase, NamesAreFoldedAsTheDisksTablesFoldThem) {
 
 // A folder is asked by a hidden file of the program's own that is gone again at once: a disk
 // that ignores case says so, one that tells case apart says that, and a file of the user's
-// named as a probe would be stays. Asked again, the answer is known without a new probe.
+// named as a probe would be stays.
 TEST(LetterCase, AFolderIsAskedByAProbeThatLeavesNothing) {
   fwtest::TempDir plain;
   fwtest::writeFile(plain / ".fenwix5-case.aaaaaa", "mine");
@@ -69,4 +74,46 @@ TEST(LetterCase, AFolderIsAskedByAProbeThatLeavesNothing) {
   ASSERT_TRUE(stick.remount()) << stick.why();
   EXPECT_EQ(stick.listed(), std::vector<std::string>{"run"});
   EXPECT_TRUE(stick.listed("run").empty());
+}
+
+// A process killed while its probe stands (made, not yet removed) leaves it: the next clean-up of
+// the folder removes it as the program's own, also once the stick was mounted again and the
+// folder renamed, and a user's file at a probe's name stays.
+TEST(LetterCase, AProbeAKillLeftGoesAfterARemountAndARename) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  fwtest::TempDir hookDir, state;
+  const fwtest::ScopedEnv record{{"XDG_STATE_HOME", state.path().c_str()}};
+  const fs::path hookFile = hookDir / "faults";
+  fwtest::writeFile(hookFile, std::string(sizeof(fw::platform::FaultRecord), '\0'));
+  const int fd = ::open(hookFile.c_str(), O_RDWR | O_CLOEXEC);
+  void* at =
+      ::mmap(nullptr, sizeof(fw::platform::FaultRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  ::close(fd);
+  ASSERT_NE(at, MAP_FAILED);
+  auto* hook = static_cast<fw::platform::FaultRecord*>(at);
+  const fwtest::ScopedEnv faults{{fw::platform::kFaultVariable, hookFile.c_str()}};
+  fs::create_directory(stick / "run");
+  fwtest::writeFile(stick / "run/.fenwix5-case.Ab12Cd", "the user's");
+  // The probe's steps: its note, then the file made; the kill comes at the step after that.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    hook->steps = 0;
+    hook->error = 0;
+    __atomic_store_n(&hook->failAt, 2, __ATOMIC_SEQ_CST);
+    fw::platform::IgnoresLetterCase(stick / "run");
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  __atomic_store_n(&hook->failAt, 0, __ATOMIC_SEQ_CST);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode)
+      << status << " steps " << hook->steps;
+  ASSERT_EQ(stick.listed("run").size(), 2u) << "the probe is left";
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  fs::rename(stick / "run", stick / "moved");
+  EXPECT_EQ(fw::platform::RemoveAbandonedReplacements(stick / "moved"), 1);
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  EXPECT_EQ(stick.listed("moved"), std::vector<std::string>{".fenwix5-case.Ab12Cd"});
+  ::munmap(at, sizeof(fw::platform::FaultRecord));
 }

@@ -78,7 +78,8 @@ inline constexpr const char* kReplacementFolders = ".fenwix5-elsewhere";
 // True when `file` is such a new file that no one is writing any more (the process that
 // wrote it was killed): named so, a plain file carrying the program's own mark (an extended
 // attribute the replacement puts on it while it is written), and its lock free. False
-// whenever that cannot be proved: a user's file of such a name is never taken for one.
+// whenever that cannot be proved: a user's file of such a name is never taken for one. A probe
+// of letter case that a killed process left (letter_case.h) counts as one.
 bool IsAbandonedReplacement(const std::filesystem::path& file);
 // Removes the abandoned replacements in `folder` (never anything else), and those in the
 // folders listed in its kReplacementFolders, which a replacement made while `folder` was

@@ -14,7 +14,8 @@
 namespace fw::platform {
 
 // Every probe's name starts so, a random tail of small letters and digits after it
-// (".fenwix5-case.k3xq9tmb2a"). It lives for three system calls and is removed at once.
+// (".fenwix5-case.a1B2c3"). It lives for three system calls and is removed at once; one a
+// killed process left is removed with the abandoned replacements (RemoveAbandonedReplacements).
 inline constexpr const char* kCaseProbePrefix = ".fenwix5-case.";
 
 // `name` (UTF-8) in capitals as a disk that ignores letter case compares it: the small letters
@@ -29,8 +30,8 @@ bool SameFoldedName(std::string_view a, std::string_view b);
 // else has and removed at once; where no file can be made there (a folder or a disk that may
 // not be written), by an entry the folder lists, looked up in another spelling that it does
 // not list. False when the folder cannot be read, or holds nothing to ask by and may not be
-// written. The answer is kept for the folder (its device and inode) for the life of the
-// process: a disk mounted again is another device and is asked again.
+// written. Asked anew at each call (a stick put in where another was may get the same device
+// and inode numbers): callers ask only where a name differs from another in letter case alone.
 bool IgnoresLetterCase(const std::filesystem::path& folder);
 
 }  // namespace fw::platform
