@@ -100,6 +100,11 @@ bool isUtf8(std::string_view s) {
 
 std::string titleToUtf8(std::string_view title) { return toUtf8(title); }
 
+std::string pathInReport(std::string_view path) {
+  Converted c = fromUtf8(path);
+  return c.ok ? std::move(c.text) : std::string(path);
+}
+
 TypedText typedText(std::string_view utf8) {
   TypedText out;
   Converted c = fromUtf8(utf8);

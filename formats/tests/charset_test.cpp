@@ -207,6 +207,28 @@ TEST(Charset, ATitleIsReadInTheWorksheetsSet) {
   EXPECT_EQ(titleToUtf8(""), "");
 }
 
+// A path goes into a report in the worksheets' set where every character has a byte there, so
+// that the report reads a byte a character; one the set cannot spell keeps its own bytes.
+TEST(Charset, APathInAReportIsInTheWorksheetsSetWhereItCanBe) {
+  struct Case {
+    std::string path, report;
+  };
+  const Case cases[] = {
+      {"/home/j\xC3\xBCrg/Fl\xC3\xA4"
+       "chen.txt",
+       "/home/j\xFCrg/Fl\xE4"
+       "chen.txt"},                                                  // ü, ä
+      {"/data/\xE2\x82\xAC/\xC5\xA0umava", "/data/\x80/\x8Aumava"},  // €, Š
+      {"/plain/dune.wk1", "/plain/dune.wk1"},
+      {"/home/\xC5\x81\xC3\xB3"
+       "d\xC5\xBA/x.txt",
+       "/home/\xC5\x81\xC3\xB3"
+       "d\xC5\xBA/x.txt"},                           // Ł
+      {"/odd/\xE9t\xE9.txt", "/odd/\xE9t\xE9.txt"},  // not UTF-8: the folder's own bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(pathInReport(c.path), c.report) << c.path;
+}
+
 // A typed text is held in the set, one byte a character, or refused naming the character.
 TEST(Charset, ATypedTextIsHeldInTheSetOrRefusedByItsCharacter) {
   const TypedText held = typedText("\u00C9t\u00E9 \u0160umava");

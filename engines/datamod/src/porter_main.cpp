@@ -21,6 +21,7 @@
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
+#include "fenwix/formats/charset.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
@@ -135,7 +136,7 @@ struct Run {
     ctx.result.line(matrixLine);
     ctx.result.line();
     std::string line = fileLabel;
-    putA(line, file, kPathColumns);
+    putA(line, fw::text::pathInReport(file), kPathColumns);
     ctx.result.line(line);
   }
 };
@@ -273,7 +274,7 @@ bool Run::importCsv(LineReader& in, WkOutput& out) {
   ctx.header();
   ctx.result.line();
   std::string line = kImportFile;
-  putA(line, opt.ImportName, kPathColumns);
+  putA(line, fw::text::pathInReport(opt.ImportName), kPathColumns);
   ctx.result.line(line);
   noteCharset(in);
   reportShortened(shortened);
@@ -314,7 +315,7 @@ bool Run::importList(LineReader& in, WkOutput& out) {
   ctx.header();
   ctx.result.line();
   std::string line = kImportFile;
-  putA(line, opt.ImportName, kPathColumns);
+  putA(line, fw::text::pathInReport(opt.ImportName), kPathColumns);
   ctx.result.line(line);
   noteCharset(in);
   ctx.result.line();

@@ -16,6 +16,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/species.h"
 #include "fenwix/engine/wkmatrix.h"
+#include "fenwix/formats/charset.h"
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
@@ -393,11 +394,11 @@ void Run::run() {
   ctx.result.line();
   ctx.result.line("Compact format data file: ");
   line.clear();
-  putA(line, opt.ImportName, 240);
+  putA(line, fw::text::pathInReport(opt.ImportName), 240);
   ctx.result.line(line);
   ctx.result.line("Species file:    ");
   line.clear();
-  putA(line, opt.SpeciesFile, 240);
+  putA(line, fw::text::pathInReport(opt.SpeciesFile), 240);
   ctx.result.line(line);
   ctx.result.line();
 

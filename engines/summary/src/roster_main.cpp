@@ -14,6 +14,7 @@
 #include "fenwix/engine/species.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkmatrix.h"
+#include "fenwix/formats/charset.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
@@ -100,7 +101,7 @@ bool readSpecies(RunContext& ctx, const Settings& s, SpeciesList& list) {
   out.line();
   out.line();
   std::string l = "Species file:    ";
-  putA(l, s.speciesFile, kPathShown);
+  putA(l, fw::text::pathInReport(s.speciesFile), kPathShown);
   out.line(l);
   LineReader in;
   if (!in.open(trimmed(s.speciesFile))) {

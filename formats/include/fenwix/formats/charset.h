@@ -52,6 +52,12 @@ bool isUtf8(std::string_view s);
 // title's bytes are never guessed from (a title "\xC3\xA9" is two letters, as typed).
 std::string titleToUtf8(std::string_view title);
 
+// A path as a report holds it. A report is written in the worksheets' set, so that the text
+// windows show it a byte a character: a path (UTF-8, as the folders give it) goes in as its
+// Windows-1252 bytes when the set has one for every character, else as its own bytes, which
+// no text of the set could spell.
+std::string pathInReport(std::string_view path);
+
 // The character set of a text file brought from elsewhere, decided once for the whole file:
 // UTF-8 when every line of it reads as UTF-8, otherwise Windows-1252 for every line (the
 // worksheets' own set, as the exports and the system's older files are written). A file is
