@@ -82,8 +82,9 @@ std::vector<std::pair<int, int>> CommonLines(const std::vector<int>& a, const st
 
 }  // namespace
 
-std::string ShownLine(std::string_view bytes) {
-  return text::isUtf8(bytes) ? std::string(bytes) : text::toUtf8(bytes);
+std::string ShownLine(std::string_view bytes, TextOrigin origin) {
+  if (origin == TextOrigin::Elsewhere && text::isUtf8(bytes)) return std::string(bytes);
+  return text::toUtf8(bytes);
 }
 
 std::string TypedLine(std::string_view utf8) {
@@ -108,7 +109,8 @@ std::vector<FileLine> SplitFileLines(std::string_view bytes) {
   return lines;
 }
 
-std::string KeptText(std::string_view loaded, const std::vector<std::string>& shown) {
+std::string KeptText(std::string_view loaded, const std::vector<std::string>& shown,
+                     TextOrigin origin) {
   const std::vector<FileLine> lines = SplitFileLines(loaded);
   std::string_view end = "\r\n";  // the file's own line end, CR LF for a file without one
   for (const FileLine& l : lines)
@@ -123,7 +125,7 @@ std::string KeptText(std::string_view loaded, const std::vector<std::string>& sh
   };
   std::vector<int> a, b;
   a.reserve(lines.size());
-  for (const FileLine& l : lines) a.push_back(key(ShownLine(l.text)));
+  for (const FileLine& l : lines) a.push_back(key(ShownLine(l.text, origin)));
   b.reserve(shown.size());
   for (const std::string& s : shown) b.push_back(key(s));
 

@@ -291,16 +291,17 @@ TEST(DataText, ThePicturesTextsAreUtf8AndNeverGuessed) {
   EXPECT_NE(drawn("Z\xFCrich"), drawn("Z\xC3\xBCrich"));
 }
 
-// A report shown in the program: each line in the encoding it was written in (the names an
-// engine wrote in the worksheets' set, a path in UTF-8), and a pane saved line for line
-// gives the same bytes back.
-TEST(DataText, AReportIsReadLineByLine) {
+// A text file from elsewhere, shown line by line: each line in the encoding it reads as (a
+// name in the worksheets' set, a path in UTF-8), and a pane saved line for line gives the
+// same bytes back.
+TEST(DataText, AFileFromElsewhereIsReadLineByLine) {
+  constexpr auto elsewhere = model::TextOrigin::Elsewhere;
   const std::string report =
       "Import file: /home/j\xC3\xBCrg/Fl\xC3\xA4"
       "chen.txt\r\n"
       "  B\xF6hm     1.000\r\n"
       "  \x80/m\xB2    2.000\r\n";
-  const QString shown = gui::FromTextFile(report);
+  const QString shown = gui::FromTextFile(report, elsewhere);
   EXPECT_EQ(shown, QStringLiteral("Import file: /home/j\u00FCrg/Fl\u00E4"
                                   "chen.txt\r\n"
                                   "  B\u00F6hm     1.000\r\n"
@@ -310,7 +311,7 @@ TEST(DataText, AReportIsReadLineByLine) {
   std::string back;
   for (const QString& line : shown.split(QLatin1Char('\n')))
     back += (back.empty() ? "" : "\n") + gui::ToTextLine(line);
-  EXPECT_EQ(gui::FromTextFile(back), shown);
+  EXPECT_EQ(gui::FromTextFile(back, elsewhere), shown);
   EXPECT_EQ(gui::ToTextLine(QStringLiteral("  B\u00F6hm")), "  B\xF6hm");
 }
 

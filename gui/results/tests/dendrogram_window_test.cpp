@@ -117,6 +117,21 @@ TEST(DendrogramWindow, ReadsTheFileAndScrollsATallPicture) {
 
 // Without a printer nothing can be printed or set up: Print, Print Setup and Page Setup
 // are grey; with one they are offered.
+// Save Data As twice: each file is the data the window shows, and the window then names the
+// last one.
+TEST(DendrogramWindow, SavingTheDataAgainWritesTheDataShown) {
+  ShownDendrogram w;
+  w.Show();
+  const std::string data = DenText(4);
+  for (const char* name : {"first.den", "second.den"}) {
+    const std::string target = (w.dir.path() / name).string();
+    w.host.services.answers = {target};
+    w.form->SaveFileAsClick();
+    EXPECT_EQ(fwtest::readFile(target), data) << name;
+    EXPECT_EQ(w.host.files[kDendrogramKind], target);
+  }
+}
+
 TEST(DendrogramWindow, ThePrinterItemsNeedAPrinter) {
   for (const bool printer : {false, true}) {
     ShownDendrogram w;

@@ -158,6 +158,20 @@ TEST(TwoWayWindow, OutlinesAndEditedNamesAreSavedIntoTheFile) {
   ASSERT_TRUE(dendro::readTwoWay(saved, back));
   EXPECT_EQ(back.boxes, form->Outlines());
   EXPECT_EQ(back.rows.names, (text::SheetTexts{"A", "Birch", "C", "D"}));
+  // Another name edited after the save, and saved again under another name: the file holds
+  // both edits and the outlines, as the window shows them.
+  QTest::mouseDClick(box, Qt::LeftButton, {}, {L.RowLeavesX + 3, L.FirstRowTop + 2 * L.Grid.K + 2});
+  ASSERT_EQ(edit->text(), "C");
+  edit->setText("Cedar");
+  QTest::keyClick(edit, Qt::Key_Return);
+  const std::string again = (w.dir / "outlined2.twd").string();
+  w.host.services.answers = {again};
+  form->SaveFileAsClick();
+  EXPECT_EQ(w.host.files[kTwoWayKind], again);
+  dendro::TwoWayDendrogram second;
+  ASSERT_TRUE(dendro::readTwoWay(again, second));
+  EXPECT_EQ(second.boxes, form->Outlines());
+  EXPECT_EQ(second.rows.names, (text::SheetTexts{"A", "Birch", "Cedar", "D"}));
   // Showing the window again reads the saved file with its outlines.
   form->close();
   QApplication::processEvents();

@@ -18,8 +18,10 @@ class RunnerEngineService::Host final : public model::RunnerHost {
     // it when the program is activated (it shows again with the next caption when the run
     // goes on).
     progress.PutAway();
-    // An engine's error lines hold names in the worksheets' set, paths in UTF-8.
-    main_.services.messages->Show(FromTextFile(text), MsgIcon::Error, MsgButtons::Ok);
+    // An engine's error lines hold names in the worksheets' set, paths in UTF-8: each line
+    // is read by what it reads as.
+    main_.services.messages->Show(FromTextFile(text, model::TextOrigin::Elsewhere), MsgIcon::Error,
+                                  MsgButtons::Ok);
   }
   bool askYesNo(const std::string& text) override {
     progress.PutAway();

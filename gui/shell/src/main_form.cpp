@@ -385,7 +385,7 @@ void TMainForm::LoadIniFiles() {
     return !f.empty() && !std::filesystem::is_directory(f, ec);
   };
   for (ChildKind k : {ChildKind::Result, ChildKind::Row, ChildKind::Col})
-    if (toReopen(k)) OpenAText(k);
+    if (toReopen(k)) OpenAText(k, model::TextOrigin::Elsewhere);
   for (ChildKind k : {ChildKind::Second, ChildKind::Main})
     if (toReopen(k)) OpenAMatrix(k);
   UpdateMenus();

@@ -252,7 +252,7 @@ bool TMainForm::ChooseFileToOpen(ChildKind kind, FileDialogSpec spec, bool& retr
 
 // ---- Text files -------------------------------------------------------------------------
 
-bool TMainForm::OpenText() {
+bool TMainForm::OpenText(model::TextOrigin origin) {
   TChildParams& r = *CurrentChild;
   if (!IsFile(r.FileName) || FileBlocked(r.FileName)) {
     r.FileName.clear();
@@ -275,7 +275,9 @@ bool TMainForm::OpenText() {
   form->Ready = true;
   form->PositionWindow();
   form->SetFont();
-  const bool loaded = form->SetupWindow(pane);
+  // A graph score file is a file of the program's own, wherever it came from.
+  if (r.Kind != ChildKind::Result) origin = model::TextOrigin::Program;
+  const bool loaded = form->SetupWindow(pane, origin);
   WorkingMsg(false);
   if (!loaded)
     services.messages->Show(Q(model::FileAccessErrorMsg(r.FileName)), MsgIcon::Error,
@@ -283,7 +285,7 @@ bool TMainForm::OpenText() {
   return loaded;
 }
 
-void TMainForm::OpenAText(ChildKind kind) {
+void TMainForm::OpenAText(ChildKind kind, model::TextOrigin origin) {
   TChildParams& r = ChildParams[kind];
   CurrentChild = &r;
   std::error_code ec;
@@ -294,7 +296,7 @@ void TMainForm::OpenAText(ChildKind kind) {
                                        MsgIcon::Confirmation, MsgButtons::YesNo) == mrYes;
     if (!accepted) r.FileName.clear(), r.ShortName.clear();
   }
-  if (accepted && OpenText()) {
+  if (accepted && OpenText(origin)) {
     if (model::FileNamePart(r.FileName) != files::kResult)
       r.ShortName = model::FileNamePart(r.FileName);
     UpdatePanels();
@@ -322,7 +324,7 @@ void TMainForm::OpenATextClick(ChildKind kind) {
     if (!ModifiedOK(kind)) return;
     CurrentChild = &r;
     if (!ChooseFileToOpen(kind, spec, retry)) continue;
-    OpenAText(kind);
+    OpenAText(kind, model::TextOrigin::Elsewhere);
     UpdateMenus();
     return;
   }
@@ -360,7 +362,7 @@ void TMainForm::ReOpenClick(int kind, const std::string& path) {
   } else {
     if (!ModifiedOK(child)) return;
     ChildParams[child].FileName = path;
-    OpenAText(child);
+    OpenAText(child, model::TextOrigin::Elsewhere);
   }
   AddToHistory(kind, ChildParams[child].History, path);
   UpdateMenus();

@@ -204,13 +204,13 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     TChildParams& row = ChildParams[ChildKind::Row];
     row.FileName = StartInFolder + files::kGraphRow;
     row.Temporary = true;
-    OpenAText(ChildKind::Row);
+    OpenAText(ChildKind::Row, model::TextOrigin::Program);
     GraphColPresent = out.graphColPresent;
     if (GraphColPresent) {
       TChildParams& col = ChildParams[ChildKind::Col];
       col.FileName = StartInFolder + files::kGraphCol;
       col.Temporary = true;
-      OpenAText(ChildKind::Col);
+      OpenAText(ChildKind::Col, model::TextOrigin::Program);
     }
     if (!Settings.MainOptions.SuppressOrdGraphMsg) {
       if (!Window(ChildKind::Row)) {
@@ -236,7 +236,7 @@ void TMainForm::ShowRunReport(const std::string& path) {
   const std::string kept = r.FileName;
   const std::string keptName = r.ShortName;
   r.FileName = path;
-  OpenAText(ChildKind::Result);
+  OpenAText(ChildKind::Result, model::TextOrigin::Program);
   if (!r.FileName.empty()) {
     r.FileName = kept;
     r.ShortName = keptName;

@@ -62,12 +62,17 @@ int LineCount(const QPlainTextEdit* pane) {
 bool TMainForm::WritePaneText(TextSave door, const std::string& path) {
   const auto* d = std::find_if(kTextSaveDoors.begin(), kTextSaveDoors.end(),
                                [door](const TextSaveDoor& e) { return e.door == door; });
-  const TTextForm* text = d == kTextSaveDoors.end() ? nullptr : TextFormOf(d->window);
+  TTextForm* text = d == kTextSaveDoors.end() ? nullptr : TextFormOf(d->window);
   if (!text) return false;
   // The bytes the pane was read with, the lines typed into it converted: nothing that was
   // read is written back in another set. The file is replaced whole (a failure leaves it).
-  const std::string bytes = text->SavedText(d->window == ChildKind::Col ? 1 : 0);
-  return !platform::ReplaceFileContents(path, bytes);
+  const int pane = d->window == ChildKind::Col ? 1 : 0;
+  std::string bytes = text->SavedText(pane);
+  if (platform::ReplaceFileContents(path, bytes)) return false;
+  // What the pane shows now lies in that file: the next save starts from these bytes, so
+  // that a save after this one writes what the window shows, edited again or not.
+  text->Written(pane, std::move(bytes));
+  return true;
 }
 
 // ---- The save-name guard -------------------------------------------------------------------
@@ -289,7 +294,7 @@ void TMainForm::KeepUnreplacedGraphFiles() {
     p.ShortName = model::FileNamePart(file);
     // The window shows what the file holds (a failed run puts back the same bytes).
     const std::optional<std::string> now = platform::ReadWholeFile(file);
-    if (!now || *now != text->PaneBytes[pane]) OpenAText(k);
+    if (!now || *now != text->PaneBytes[pane]) OpenAText(k, model::TextOrigin::Program);
   }
   if (!changed) return;
   UpdatePanels();
@@ -537,7 +542,8 @@ bool TMainForm::AppendResult(TextSave door) {
   }
   r.Temporary = false;
   r.Editing = false;
-  OpenAText(ChildKind::Result);
+  // The results file holds the reports appended to it, in the set the engines wrote them.
+  OpenAText(ChildKind::Result, model::TextOrigin::Program);
   if (TTextForm* shown = TextFormOf(ChildKind::Result)) {
     // Down by the lines the file has now less those appended: the start of the appended
     // run comes to the top of the window (the panes do not wrap, so a line is a step).

@@ -46,10 +46,11 @@ QPlainTextEdit* MakePane(QWidget* parent, const char* name) {
   return pane;
 }
 
-// Text files are 8-bit: each line UTF-8 when it is valid UTF-8, else in the worksheets'
-// character set (a report's names).
-QString DecodeText(const QByteArray& bytes) {
-  return FromTextFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+// Text files are 8-bit: the program's own in the worksheets' set, a byte a character; one
+// from elsewhere line by line (fenwix/model/kept_text.h).
+QString DecodeText(const QByteArray& bytes, model::TextOrigin origin) {
+  return FromTextFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                      origin);
 }
 
 }  // namespace
@@ -102,14 +103,15 @@ void TTextForm::SetFont() {
   }
 }
 
-bool TTextForm::SetupWindow(int pane) {
+bool TTextForm::SetupWindow(int pane, model::TextOrigin origin) {
   const auto p = static_cast<std::size_t>(pane);
   QPlainTextEdit* edit = pane == 0 ? RichEdit1 : RichEdit2;
   QFile file(QString::fromStdString(PaneFiles[p]));
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.readAll();
   PaneBytes[p].assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  edit->setPlainText(DecodeText(bytes));
+  PaneOrigins[p] = origin;
+  edit->setPlainText(DecodeText(bytes, origin));
   edit->document()->setModified(false);
   RichEdit1->document()->setModified(false);
   FormResize();
@@ -125,7 +127,11 @@ std::string TTextForm::SavedText(int pane) const {
     if (!b.next().isValid() && b.text().isEmpty()) break;  // the last line's own end
     shown.push_back(b.text().toStdString());
   }
-  return model::KeptText(PaneBytes[p], shown);
+  return model::KeptText(PaneBytes[p], shown, PaneOrigins[p]);
+}
+
+void TTextForm::Written(int pane, std::string bytes) {
+  PaneBytes[static_cast<std::size_t>(pane)] = std::move(bytes);
 }
 
 void TTextForm::ClearPane(int pane) {

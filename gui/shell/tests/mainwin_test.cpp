@@ -489,7 +489,7 @@ TEST_F(MainWindowTest, ArrangeHelpAndGraphWindows) {
   form->OpenAMatrix(ChildKind::Main);
   fwgui::TMainFormTestAccess::Record(*form, ChildKind::Result).FileName =
       (work / "scores.gph").string();
-  form->OpenAText(ChildKind::Result);
+  form->OpenAText(ChildKind::Result, fw::model::TextOrigin::Elsewhere);
   ASSERT_NE(form->Window(ChildKind::Result), nullptr);
   EXPECT_EQ(form->TextFormOf(ChildKind::Result)->windowTitle(),
             QStringLiteral("Result - scores.gph"));

@@ -14,14 +14,20 @@
 #include <QTextCursor>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/formats/charset.h"
 #include "fenwix/graph/graph_main_form.h"
+#include "fenwix/model/kept_text.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/model/wksheet.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
 #include "fenwix/shell/text_form.h"
 #include "fenwix/view3d/ordination3d_form.h"
 #include "fenwix/workfiles.h"
@@ -209,6 +215,289 @@ TEST(TextSaves, EveryDoorKeepsTheBytesTheWindowRead) {
       }
     }
   }
+}
+
+// The bytes each text window's file should hold after a save: the file it read, with the lines
+// typed since put in (as the worksheets' set holds them). Worked out beside the program, from
+// the files read and the keys typed, and compared with every file a door writes.
+struct PaneModel {
+  std::map<ChildKind, std::string> bytes;
+  void Read(SavesDay& t, ChildKind k, const std::string& file) { bytes[k] = t.File(file); }
+};
+
+// The run's three files, shown again as the run showed them: unsaved, in their windows.
+void ShowRunFilesAgain(SavesDay& t, const std::map<ChildKind, std::string>& run, PaneModel& m) {
+  // The menu entries each save replaced go, as the event loop lets them between commands.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (const ChildKind k : {ChildKind::Result, ChildKind::Row, ChildKind::Col}) {
+    fwgui::TMainFormTestAccess::Record(*t.form, k).Temporary = false;
+    fwgui::TMainFormTestAccess::Record(*t.form, k).Editing = false;
+  }
+  if (QPlainTextEdit* pane = t.Pane(ChildKind::Result)) pane->document()->setModified(false);
+  for (const auto& [k, name] : {std::pair{ChildKind::Result, fw::files::kResult},
+                                std::pair{ChildKind::Row, fw::files::kGraphRow},
+                                std::pair{ChildKind::Col, fw::files::kGraphCol}}) {
+    fwtest::writeFile(t.work / name, run.at(k));
+    m.bytes[k] = run.at(k);
+    if (k == ChildKind::Result) {
+      fwgui::TMainFormTestAccess::ShowRunResult(*t.form);
+      continue;
+    }
+    TChildParams& p = fwgui::TMainFormTestAccess::Record(*t.form, k);
+    p.FileName = (t.work / name).string();
+    p.Temporary = true;
+    t.form->OpenAText(k, fw::model::TextOrigin::Program);
+  }
+}
+
+// Types a line before the Result pane's line `at`; the model takes it in Windows-1252.
+void TypeLine(SavesDay& t, PaneModel& m, int at, const char* word) {
+  QTextCursor c(t.Pane(ChildKind::Result)->document()->findBlockByNumber(at));
+  c.insertText(QString::fromUtf8(word) + QStringLiteral(" \u00E9t\u00E9\n"));
+  m.bytes[ChildKind::Result] =
+      WithTypedLine(m.bytes[ChildKind::Result], at, std::string(word) + " \xE9t\xE9");
+}
+
+// Whether the door can write its window now: its menu item or button is enabled, or, for a
+// question, the guard would ask it (the window holds a run's file not yet kept, or typed
+// lines).
+bool DoorOpen(SavesDay& t, TextSave door) {
+  t.form->UpdateMenus();
+  const auto item = [&](const char* name) {
+    return t.form->MenuItem(QString::fromLatin1(name))->isEnabled();
+  };
+  const auto unsaved = [&](ChildKind k) {
+    const bool edited = k == ChildKind::Result && t.Pane(k) && t.Pane(k)->document()->isModified();
+    return t.form->Window(k) && (t.form->Child(k).Temporary || edited);
+  };
+  switch (door) {
+    case TextSave::SaveAsRow:
+      return item("SaveAsGraphRow");
+    case TextSave::SaveAsCol:
+      return item("SaveAsGraphCol");
+    case TextSave::SaveAsResult:
+      return item("SaveAsResult");
+    case TextSave::SaveAsResultTxt:
+      return item("SaveAsResultTxt");
+    case TextSave::AppendMenu:
+      return item("AppendResults");
+    case TextSave::AppendButton:
+      return t.form->findChild<QPushButton*>(QStringLiteral("AppendResultsBtn"))->isEnabled();
+    case TextSave::QuestionSaveRow:
+      return unsaved(ChildKind::Row);
+    case TextSave::QuestionSaveCol:
+      return unsaved(ChildKind::Col);
+    case TextSave::QuestionSaveResult:
+      return unsaved(ChildKind::Result);
+    case TextSave::QuestionAppendResult:
+      return unsaved(ChildKind::Result) && t.form->Child(ChildKind::Result).Temporary;
+  }
+  return false;
+}
+
+// Writes the door's window to `target` and checks the file against the model; the model then
+// follows what the window shows afterwards (after an append, the results file). A question is
+// asked by the guard that stands before anything that replaces or closes the window.
+void SaveThrough(SavesDay& t, PaneModel& m, const TextSaveDoor& d, const std::string& target) {
+  const std::string expected = m.bytes[d.window];
+  const QString shown = t.Pane(d.window)->toPlainText();
+  t.f.messages.shown.clear();
+  t.f.messages.icons.clear();
+  bool appended = false;
+  switch (d.door) {
+    case TextSave::QuestionSaveRow:
+    case TextSave::QuestionSaveCol:
+    case TextSave::QuestionSaveResult:
+    case TextSave::QuestionAppendResult: {
+      appended = d.door == TextSave::QuestionAppendResult;
+      t.f.files.answers.push_back(QString::fromStdString((t.work / target).string()));
+      t.f.dialogs.script.push_back([appended](QDialog& dialog) {
+        EXPECT_TRUE(
+            dialog.windowTitle().endsWith(QString::fromLatin1(fw::model::msg::kNotSavedSuffix)));
+        return appended ? int(mrAppend) : int(mrOk);
+      });
+      EXPECT_TRUE(t.form->ModifiedOK(d.window));
+      break;
+    }
+    default:
+      appended = d.door == TextSave::AppendMenu || d.door == TextSave::AppendButton;
+      t.Through(d.door, target);
+  }
+  ASSERT_TRUE(t.Errors().empty()) << t.Errors().front().toStdString();
+  EXPECT_EQ(t.File(target), expected);
+  if (appended) {
+    m.Read(t, ChildKind::Result, target);  // the window shows the results file now
+  } else {
+    EXPECT_EQ(t.Pane(d.window)->toPlainText(), shown) << "a save changed the window";
+  }
+}
+
+// Every ordered pair of doors, after a line typed into the report, with and without a line
+// typed between: each file written is what the window showed, the lines still as they were
+// read byte for byte (the names among them), however many saves came before. One run gives
+// the files; each pair starts from them shown again as the run showed them.
+TEST(TextSaves, EverySaveAfterASaveWritesWhatTheWindowShows) {
+  SavesDay t;
+  t.Choose("PCA", {});
+  ASSERT_TRUE(t.Errors().empty()) << t.Errors().front().toStdString();
+  const std::map<ChildKind, std::string> run = {{ChildKind::Result, t.File(fw::files::kResult)},
+                                                {ChildKind::Row, t.File(fw::files::kGraphRow)},
+                                                {ChildKind::Col, t.File(fw::files::kGraphCol)}};
+  ASSERT_NE(run.at(ChildKind::Row).find(kSavesEpaiss), std::string::npos);
+  ASSERT_NE(run.at(ChildKind::Result).find(kSavesANbspB), std::string::npos);
+  std::map<TextSave, int> seconds;  // how often each door was the second
+  int sequence = 0;
+  for (const TextSaveDoor& a : kTextSaveDoors) {
+    for (const TextSaveDoor& b : kTextSaveDoors) {
+      for (const bool editBetween : {false, true}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(a.door)) + " then " +
+                     std::to_string(static_cast<int>(b.door)) +
+                     (editBetween ? ", edited between" : ""));
+        PaneModel m;
+        ShowRunFilesAgain(t, run, m);
+        if (a.door == TextSave::SaveAsResult) {
+          // This door writes the user's results file the window shows.
+          fwtest::writeFile(t.work / "mine.txt", run.at(ChildKind::Result));
+          t.f.dialogs.script.push_back([](QDialog&) { return static_cast<int>(mrDiscard); });
+          t.form->ReOpenClick(ToInt(ChildKind::Result), (t.work / "mine.txt").string());
+          m.Read(t, ChildKind::Result, "mine.txt");
+        }
+        TypeLine(t, m, 2, "First");
+        // Names of their own: a file named earlier may still be a window's or the results file.
+        const std::string tag = std::to_string(++sequence);
+        ASSERT_TRUE(DoorOpen(t, a.door));
+        SaveThrough(t, m, a, "first" + tag + ".out");
+        if (editBetween) TypeLine(t, m, 4, "Between");
+        if (!DoorOpen(t, b.door)) continue;  // the program offers no such second save
+        ++seconds[b.door];
+        SaveThrough(t, m, b, "second" + tag + ".out");
+      }
+    }
+  }
+  for (const TextSaveDoor& d : kTextSaveDoors)
+    EXPECT_GT(seconds[d.door], 0) << static_cast<int>(d.door) << " never followed a save";
+}
+
+// The doors through which an edited matrix window is written.
+enum class MatrixSave { Save, SaveAs, QuestionSave };
+
+// Every ordered pair of the matrix doors, a cell typed before the first and, or not, another
+// between: each file written holds every cell as the window shows it, the names among them.
+TEST(TextSaves, EverySaveOfAnEditedMatrixWritesWhatTheWindowShows) {
+  constexpr MatrixSave kDoors[] = {MatrixSave::Save, MatrixSave::SaveAs, MatrixSave::QuestionSave};
+  int sequence = 0;
+  for (const MatrixSave a : kDoors) {
+    for (const MatrixSave b : kDoors) {
+      for (const bool editBetween : {false, true}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(a)) + " then " +
+                     std::to_string(static_cast<int>(b)) + (editBetween ? ", edited between" : ""));
+        SavesDay t;
+        TMatrixForm& m = *t.form->MatrixFormOf(ChildKind::Main);
+        const auto type = [&](int col, int row, const char* text) {
+          if (!t.form->Child(ChildKind::Main).Editing) t.form->EditMatrixClick(ChildKind::Main);
+          ASSERT_TRUE(
+              m.Model->setData(m.Model->index(row, col), QString::fromLatin1(text), Qt::EditRole));
+        };
+        const auto save = [&](MatrixSave door) -> fs::path {
+          switch (door) {
+            case MatrixSave::Save:
+              t.Trigger("SaveMainMatrix");
+              break;
+            case MatrixSave::SaveAs: {
+              const fs::path to = t.work / ("copy" + std::to_string(++sequence) + ".wk1");
+              t.f.files.answers.push_back(QString::fromStdString(to.string()));
+              t.Trigger("SaveAsMain");
+              break;
+            }
+            case MatrixSave::QuestionSave:
+              t.f.dialogs.script.push_back([](QDialog&) { return int(mrOk); });
+              if (!m.Modified) return t.form->Child(ChildKind::Main).FileName;  // nothing asked
+              EXPECT_TRUE(t.form->EditedOK(ChildKind::Main));
+              break;
+          }
+          return t.form->Child(ChildKind::Main).FileName;
+        };
+        // Every cell of the file as the window shows it, the names as the worksheet's bytes.
+        const auto check = [&](const fs::path& file) {
+          fw::model::WkSheet sheet(file);
+          sheet.SetupIndex(true);
+          ASSERT_EQ(sheet.Params.NumRows, 8);
+          for (int row = 4; row < 12; ++row)
+            for (int col = 0; col < 6; ++col) {
+              std::string cell;
+              sheet.GetCell(col, row, cell);
+              EXPECT_EQ(QString::fromStdString(fw::text::toUtf8(cell)), m.CellText(col, row))
+                  << file << " column " << col << " row " << row;
+            }
+          std::string name;
+          sheet.GetCell(0, 4, name);
+          EXPECT_EQ(name, kSavesEpaiss);
+        };
+
+        type(2, 4, "17");
+        check(save(a));
+        if (editBetween) type(3, 6, "23");
+        check(save(b));
+        EXPECT_EQ(m.CellText(2, 4), QStringLiteral("17"));
+        if (editBetween) {
+          EXPECT_EQ(m.CellText(3, 6), QStringLiteral("23"));
+        }
+        m.Modified = false;
+      }
+    }
+  }
+}
+
+// Each line of `file` as `pane` shows it: a byte a character, so that a fixed column stands
+// where the engine put it, and every name the matrix window shows appears as it shows it.
+void ExpectShownAsTheMatrix(SavesDay& t, QPlainTextEdit* pane, const std::string& file,
+                            const std::vector<QString>& names) {
+  ASSERT_NE(pane, nullptr);
+  const std::vector<fw::model::FileLine> lines = fw::model::SplitFileLines(t.File(file));
+  QTextBlock b = pane->document()->begin();
+  std::map<QString, int> found;
+  for (const fw::model::FileLine& l : lines) {
+    ASSERT_TRUE(b.isValid()) << file;
+    const QString shown = b.text();
+    EXPECT_EQ(static_cast<std::size_t>(shown.size()), l.text.size())
+        << file << ": " << shown.toStdString();
+    for (const QString& n : names) found[n] += shown.contains(n);
+    b = b.next();
+  }
+  for (const QString& n : names) EXPECT_GT(found[n], 0) << file << " shows no " << n.toStdString();
+}
+
+// The names "Ã©paiss" and "AÂ b" as the matrix window shows them are what the Row, Col and
+// Result panes show of the files the run wrote, their fixed columns in line; so after F4 (the
+// results file the run went into) and for graph files the user opens. A result file the user
+// opens is read line by line: a UTF-8 line of it shows as UTF-8.
+TEST(TextSaves, ThePanesShowTheProgramsFilesInTheWorksheetsLetters) {
+  SavesDay t;
+  t.Choose("PCA", {});
+  ASSERT_TRUE(t.Errors().empty()) << t.Errors().front().toStdString();
+  const TMatrixForm& m = *t.form->MatrixFormOf(ChildKind::Main);
+  const std::vector<QString> rows = {m.CellText(0, 4), m.CellText(0, 5)};
+  const std::vector<QString> cols = {m.CellText(1, 3), m.CellText(2, 3)};
+  // Worked out from the Windows-1252 table: C3 is Ã, A9 ©, C2 Â, A0 a no-break space.
+  ASSERT_EQ(rows[0], QStringLiteral("\u00C3\u00A9paiss"));
+  ASSERT_EQ(rows[1], QStringLiteral("A\u00C2\u00A0b"));
+  ASSERT_EQ(cols, rows);
+  ExpectShownAsTheMatrix(t, t.Pane(ChildKind::Row), fw::files::kGraphRow, rows);
+  ExpectShownAsTheMatrix(t, t.Pane(ChildKind::Col), fw::files::kGraphCol, cols);
+  ExpectShownAsTheMatrix(t, t.Pane(ChildKind::Result), fw::files::kResult, rows);
+
+  t.Through(TextSave::AppendMenu, "day.txt");
+  ExpectShownAsTheMatrix(t, t.Pane(ChildKind::Result), "day.txt", rows);
+
+  fs::copy_file(t.work / fw::files::kGraphRow, t.work / "rows.gph");
+  t.f.dialogs.script.push_back([](QDialog&) { return static_cast<int>(mrDiscard); });
+  t.form->ReOpenClick(ToInt(ChildKind::Row), (t.work / "rows.gph").string());
+  ExpectShownAsTheMatrix(t, t.Pane(ChildKind::Row), "rows.gph", rows);
+
+  fwtest::writeFile(t.work / "notes.txt", "Field notes: \xC3\xA9t\xC3\xA9\r\n\xE9t\xE9 1999\r\n");
+  t.form->ReOpenClick(ToInt(ChildKind::Result), (t.work / "notes.txt").string());
+  EXPECT_EQ(t.Pane(ChildKind::Result)->toPlainText(),
+            QStringLiteral("Field notes: \u00E9t\u00E9\n\u00E9t\u00E9 1999\n"));
 }
 
 // F4 refuses, naming it, a file the program reads as a matrix or workbook, whatever its name;

@@ -48,7 +48,7 @@ void MainWindow::Open(ChildKind kind, const fs::path& file) {
   if (fw::gui::IsMatrix(kind))
     form->OpenAMatrix(kind);
   else
-    form->OpenAText(kind);
+    form->OpenAText(kind, fw::model::TextOrigin::Elsewhere);  // as the user opens it
 }
 
 QLineEdit* MainWindow::TypeInto(int col, int row, const QString& text, ChildKind kind) {

@@ -34,20 +34,19 @@ inline fw::text::SheetText NameFromList(const QString& shown) {
   return fw::text::SheetText::fromBytes(ToWorksheet(shown).text);
 }
 
-// A line of a report the text windows show (RESULT.TXT, an engine's error file): UTF-8 when
-// it reads as UTF-8 (a path, the run description as typed), otherwise in the worksheets' set
-// (the names an engine wrote). A report mixes both sets line by line, so its viewer alone
-// decides per line (fenwix/model/kept_text.h, which also keeps the bytes of a line saved
-// again); every other window knows the set of each text it shows (FromWorksheet).
-inline QString FromTextLine(std::string_view line) {
-  return QString::fromStdString(fw::model::ShownLine(line));
+// A line of a text file the text windows show: a file the program wrote (a report, a graph
+// score file) in the worksheets' set, a byte a character, as the grid shows its names; a
+// file from elsewhere line by line, UTF-8 where a line reads as UTF-8 (fenwix/model/
+// kept_text.h, which also keeps the bytes of a line saved again).
+inline QString FromTextLine(std::string_view line, fw::model::TextOrigin origin) {
+  return QString::fromStdString(fw::model::ShownLine(line, origin));
 }
 // A whole text file, line by line.
-inline QString FromTextFile(std::string_view text) {
+inline QString FromTextFile(std::string_view text, fw::model::TextOrigin origin) {
   QString out;
   for (std::size_t start = 0; start <= text.size();) {
     const std::size_t nl = std::min(text.find('\n', start), text.size());
-    out += FromTextLine(text.substr(start, nl - start));
+    out += FromTextLine(text.substr(start, nl - start), origin);
     if (nl == text.size()) break;
     out += QLatin1Char('\n');
     start = nl + 1;

@@ -19,6 +19,7 @@
 #include "fenwix/kit/child_params.h"
 #include "fenwix/kit/seams.h"
 #include "fenwix/model/advisor.h"
+#include "fenwix/model/kept_text.h"
 #include "fenwix/model/menu_state.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/printers.h"
@@ -124,7 +125,10 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // and the unsaved-work guards the child windows ask.
   void OpenAMatrix(ChildKind kind);
   void OpenAMatrixClick(ChildKind kind);
-  void OpenAText(ChildKind kind);
+  // Shows the record's file in its text window. A graph file is the program's whatever
+  // `origin` says; a result file is shown as `origin` says: the program's (a run's report,
+  // the results file the reports were appended to) or one the user chose.
+  void OpenAText(ChildKind kind, model::TextOrigin origin);
   void OpenATextClick(ChildKind kind);
   void ReOpenClick(int kind, const std::string& path);
   bool CloseAClick(ChildKind kind);  // false when the user kept the window open
@@ -283,7 +287,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // ---- Opening matrices and text files; recent-file lists.
   bool CreateMatrixForm();
   bool OpenMatrix();
-  bool OpenText();
+  bool OpenText(model::TextOrigin origin);
   void APanelClick(int tag);  // the status panel's Tag: the kind's number
   void AddToHistory(int kind, model::HistoryList& history, const std::string& path);
   void BuildReopenSubmenu(int kind, model::HistoryList& history);

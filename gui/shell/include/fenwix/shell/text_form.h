@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fenwix/kit/child_params.h"
+#include "fenwix/model/kept_text.h"
 
 class QPlainTextEdit;
 
@@ -24,8 +25,11 @@ class TTextForm final : public QMdiSubWindow {
 
   std::array<TChildParams*, 2> Panes{};
   std::array<std::string, 2> PaneFiles;
-  // The bytes each pane's file held when it was loaded (what the pane shows).
+  // The bytes of the file each pane shows, as it was loaded or last written from the pane.
   std::array<std::string, 2> PaneBytes;
+  // How each pane shows its file's bytes.
+  std::array<model::TextOrigin, 2> PaneOrigins{model::TextOrigin::Program,
+                                               model::TextOrigin::Program};
   bool Ready = false;
   QPlainTextEdit* RichEdit1 = nullptr;
   QPlainTextEdit* RichEdit2 = nullptr;
@@ -33,14 +37,17 @@ class TTextForm final : public QMdiSubWindow {
   void PositionWindow();
   void SetCaption();
   void SetFont();
-  // Loads PaneFiles[pane] into its pane; false when the file cannot be read.
-  bool SetupWindow(int pane);
+  // Loads PaneFiles[pane] into its pane, shown as `origin` says; false when the file cannot
+  // be read.
+  bool SetupWindow(int pane, model::TextOrigin origin);
   void FormResize();  // the layout of the panes
   bool ResultModified() const;
   // The file a save of the pane writes: the bytes it was loaded from when it was not
   // edited, else those bytes for every line still as it was read and the typed lines
   // converted (fenwix/model/kept_text.h).
   std::string SavedText(int pane) const;
+  // `bytes`, the pane's SavedText, were written: the pane's text lies in them now.
+  void Written(int pane, std::string bytes);
   // Empties the pane (its file closed).
   void ClearPane(int pane);
 
