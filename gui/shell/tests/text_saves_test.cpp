@@ -1,8 +1,10 @@
 // The text windows' files in a day's work with the real engines: every door that writes the
 // Result, Graph Row or Graph Col window keeps the bytes the window read (names whose
-// worksheet bytes also read as UTF-8 stay as they are), F4 never appends a report to a
-// matrix or workbook, and a graph file discarded for a run that did not replace it is named
-// again, so that the graph commands draw it.
+// worksheet bytes also read as UTF-8 stay as they are), and so does every save after a save;
+// an edited matrix saved again holds every cell the window shows; the panes show the
+// program's files in the worksheets' letters; F4 never appends a report to a matrix or
+// workbook, and a graph file discarded for a run that did not replace it is named again, so
+// that the graph commands draw it.
 #include "fenwix/shell/text_saves.h"
 
 #include <QAction>

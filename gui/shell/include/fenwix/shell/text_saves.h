@@ -1,7 +1,8 @@
 // Every door through which the text of a Result, Graph Row or Graph Col window is written
 // to a file. Each writes through TMainForm::WritePaneText naming its door, which keeps the
-// bytes the pane was read with (TTextForm::SavedText); the window tests drive every door
-// of this list, so that a door added here is tested as the others are.
+// bytes the pane was read or last written with (TTextForm::SavedText) and makes the bytes
+// written the pane's own; the window tests drive every door of this list, and every ordered
+// pair of them, so that a door added here is tested as the others are.
 #pragma once
 
 #include <array>
