@@ -69,7 +69,9 @@ bool decodeScalerOptions(const eng::Options& opt, ScalerSettings& s, eng::Engine
   s.stepLength = d.positive(opt.StepLength, ScalerSettings{}.stepLength);
   s.axes = d.inRange(opt.NmsAxes, 1, kMaxAxes);
   s.maxIterations = d.inRange(opt.MaxIterations, 1, kMaxIterationLimit);
-  s.lastN = d.inRange(opt.NMSLastN, 1, kMaxIterationLimit);
+  // The stability window may reach past the iteration limit: it then looks back over the
+  // whole solution. Its one bound is the setup dialog's.
+  s.lastN = d.ranged(opt.NMSLastN);
   s.realRuns = d.inRange(opt.NMSRealRuns, 1, kMaxRealRuns);
   s.stable = opt.NMSStable;
   s.randRuns = opt.NmsRandomizationTest == 2

@@ -792,6 +792,50 @@ TEST_F(ScalerRun, RandomizedRunsUpTo15999WidenTheRunLogAndCountInTheCaption) {
   EXPECT_NEAR(num(r.substr(row + 2 + 58, 10)), (c + 1.0) / 16000.0, 0.00005);
 }
 
+// A stability window longer than the run (the dialog takes up to 999 iterations, a solution
+// stops at 500) looks back over the whole run: from iteration 10 on, each listed instability
+// is the standard deviation of every stress listed up to it. A window that dropped the first
+// stress would miss it.
+TEST_F(ScalerRun, StabilityWindowLongerThanTheRunLooksBackOverTheWholeRun) {
+  for (const char* lastN : {"999", "501"}) {
+    SCOPED_TRACE(lastN);
+    auto o = singleRun();
+    o.NmsOptions.Axes = "1";
+    o.NmsOptions.NMSStepDown = 0;
+    o.NmsOptions.MaxIterations = "40";
+    o.NmsOptions.NMSStable = "0";
+    o.NmsOptions.NMSLastN = lastN;
+    o.NmsOptions.ListStress = 1;
+    writeInputs(o, twoGradients(4));
+    run();
+    ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+    const auto ls = lines(file(fw::files::kResult));
+    const auto head =
+        std::find(ls.begin(), ls.end(), "  Step    Stress Instability  StepLength    Mag(G)");
+    ASSERT_NE(head, ls.end());
+    std::vector<double> stress;
+    int checked = 0;
+    for (auto it = head + 1; it != ls.end() && it->size() >= 28; ++it) {
+      ASSERT_EQ(num(it->substr(0, 6)), static_cast<double>(stress.size() + 1)) << *it;
+      stress.push_back(num(it->substr(6, 10)) / 100.0);
+      if (stress.size() < 10) continue;
+      const auto sd = [](std::span<const double> s) {
+        double mean = 0, var = 0;
+        for (double v : s) mean += v / static_cast<double>(s.size());
+        for (double v : s) var += (v - mean) * (v - mean) / static_cast<double>(s.size());
+        return std::sqrt(var);
+      };
+      const double listed = num(it->substr(16, 12));
+      const double whole = sd(stress);
+      const double lastButFirst = sd(std::span(stress).subspan(1));
+      EXPECT_NEAR(listed, whole, 2e-7) << *it;
+      EXPECT_GT(std::fabs(lastButFirst - whole), 1e-6) << "the near miss must count";
+      ++checked;
+    }
+    EXPECT_EQ(checked, 31);  // iterations 10 to 40
+  }
+}
+
 // With the runs solved side by side, the caption follows the runs solved so far: it counts
 // up through the 50 runs of the first dimensionality instead of staying at run 1.
 TEST_F(ScalerRun, CaptionCountsTheRunsSolvedSideBySide) {
