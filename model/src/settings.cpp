@@ -8,6 +8,7 @@
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/model/option_ranges.h"
+#include "fenwix/options/choices.h"
 #include "fenwix/options/ranges.h"
 #include "settings_binding.h"
 
@@ -198,7 +199,9 @@ std::string OptionRangeRefusal(std::string_view keyValue) {
   const opt::Record* rec = ec == std::errc() && p == key.data() + key.size()
                                ? opt::recordByNumber(number)
                                : opt::recordByKey(key);
-  const opt::Range* range = rec ? opt::rangeOfRecord(rec->record) : nullptr;
+  // A number's fixed range, or the choices its radio group or check box offers.
+  const std::optional<opt::Range> range =
+      rec ? opt::limitsOfRecord(rec->record) : std::optional<opt::Range>();
   if (!range) return {};
   // The cut levels are lines separated by "|"; a seed pair's value is its first line.
   std::vector<std::string_view> lines;

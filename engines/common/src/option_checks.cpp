@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "fenwix/options/choices.h"
 #include "fenwix/options/layout.h"
 #include "fenwix/options/ranges.h"
 
@@ -61,6 +62,18 @@ void OptionDecoder::refuse(const void* field, double value, opt::Range range) {
   failed_ = true;
 }
 
+bool checkChoices(const Options& opt, std::string_view engine, int lastItem, EngineError& err) {
+  OptionDecoder d(err, opt);
+  for (const opt::Choice& c : opt::kChoices) {
+    const opt::Record* rec = opt::recordByNumber(c.record);
+    if (!rec || rec->item > lastItem || !opt::readBy(c, engine)) continue;
+    if (const std::int32_t* value = OptionOfRecord(opt, c.record).integer)
+      d.ranged(*value);
+    if (!d.ok()) return false;
+  }
+  return true;
+}
+
 int OptionDecoder::choice(const std::int32_t& oneBased, int count) {
   return inRange(oneBased, 1, count) - 1;
 }
@@ -70,9 +83,11 @@ bool OptionDecoder::flag(const std::int32_t& oneBased) { return choice(oneBased,
 opt::Range OptionDecoder::bounds(const void* field, opt::Range own) const {
   const int item = opt_ ? optionItemAt(*opt_, field) : 0;
   const opt::Record* rec = item > 0 ? opt::recordByItem(item) : nullptr;
-  const opt::Range* table = rec ? opt::rangeOfRecord(rec->record) : nullptr;
+  const std::optional<opt::Range> table =
+      rec ? opt::limitsOfRecord(rec->record) : std::optional<opt::Range>();
   if (!table) return own;
-  // The table's range is in the numbers the settings hold; the value as the engine has it.
+  // The table's range (or choices) is in the numbers the settings hold; the value as the
+  // engine has it.
   opt::Range b = *table;
   b.lo += choiceOffset(*rec);
   b.hi += choiceOffset(*rec);

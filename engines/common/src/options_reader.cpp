@@ -10,6 +10,7 @@
 
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/option_checks.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/options/layout.h"
@@ -170,7 +171,7 @@ ReaderProfile readerProfileFor(std::string_view engine) {
 #undef FW_ENGINE
   };
   for (const Entry& e : kEntries)
-    if (e.name == engine) return ReaderProfile{e.lastItem, engine == "DIGEST"};
+    if (e.name == engine) return ReaderProfile{e.lastItem, engine == "DIGEST", e.name};
   return ReaderProfile{};
 }
 
@@ -203,14 +204,19 @@ int READOPT(Options& opt, EngineError& err, const ReaderProfile& profile,
   opt.OPTTITLE = readText(title, kOptionsTitleWidth);
 
   std::string key;
+  int lastRead = 0;  // the last item the file held
   for (const opt::Record& rec : opt::kLayout) {
     if (rec.item > profile.lastItem) break;
     const Slot& slot = kSlots[static_cast<std::size_t>(rec.record - 1)];
     const Outcome got = in.next(key) ? readValue(in, slot, rec.read, opt) : Outcome::End;
-    if (got == Outcome::End && rec.engineMayEndBefore) return 0;
+    if (got == Outcome::End && rec.engineMayEndBefore) break;
     if (got != Outcome::Ok) return fail(err, dir, rec.item);
     makeCopies(rec.item, profile, opt);
+    lastRead = rec.item;
   }
+  // A choice outside what its dialog offers is refused by name before anything is read.
+  if (!profile.engine.empty() && !checkChoices(opt, profile.engine, lastRead, err))
+    return err.code;
   return 0;
 }
 

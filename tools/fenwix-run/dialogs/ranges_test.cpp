@@ -4,6 +4,8 @@
 // holds the same bounds.
 #include "fenwix/options/ranges.h"
 
+#include "fenwix/options/choices.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -133,6 +135,73 @@ TEST(OptionRanges, EveryDialogFieldOfARangedOptionHoldsTheTablesRange) {
     EXPECT_EQ(f->lo, range.lo);
     EXPECT_EQ(f->hi, range.hi);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every option offered as a choice, from the one table that the dialogs' field tables and the
+// engines read: each end of what its dialog offers runs through fenwix-run, the next value is
+// refused before anything is written, naming the option, the value and the choices; and the
+// program's own default lies among them.
+TEST(OptionChoices, EveryOfferedChoiceRunsAndTheNextIsRefusedByName) {
+  const fw::model::AnalysisOptions defaults;
+  for (const fw::opt::Choice& c : fw::opt::kChoices) {
+    const fw::opt::Record* rec = fw::opt::recordByNumber(c.record);
+    ASSERT_NE(rec, nullptr) << c.record;
+    SCOPED_TRACE(std::string(rec->key));
+    const std::string key(rec->key);
+    for (const int inside : {0, c.count - 1}) {
+      const RangedRun r = runWith(key + "=" + std::to_string(inside));
+      EXPECT_EQ(r.code, 0) << inside << ": " << r.err;
+    }
+    const RangedRun r = runWith(key + "=" + std::to_string(c.count));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "option \"" + key + "\" is " + std::to_string(c.count) +
+                         ", outside its range: a whole number from 0 to " +
+                         std::to_string(c.count - 1) + "\n");
+    EXPECT_FALSE(r.wroteOptions);
+    const auto held = fw::model::ChoiceByKey(defaults, key);
+    ASSERT_TRUE(held.has_value());
+    EXPECT_LT(*held, c.count) << "the default lies outside the choices";
+  }
+}
+
+// Every radio group and check box of the dialogs' field tables is an option of the table of
+// choices, with the values the table gives it.
+TEST(OptionChoices, EveryChoiceFieldOfTheDialogsIsInTheTable) {
+  using namespace fw::dialogs;
+  const std::vector<std::span<const FieldSpec>> tables = {
+      PcaSetupFields(),         CcaSetupFields(),          RaSetupFields(),
+      DcaSetupFields(),         TwinSpanLimitFields(),     BcordSetupFields(),
+      BcordDeviationFields(),   BcordEndpointMethodFields(), ClustrSetupFields(),
+      ClustrTwoWayFields(),     ClustrBetaFields(),        GroupingMatrixFields(),
+      MrppSetupFields(),        BmrppSetupFields(),        IndicatorSetupFields(),
+      MantelSetupFields(),      PerMANOVASetupFields(),    DistributionsFields(),
+      FileTypeFields(),         CompactSetupFields(),      TreeDataFields(),
+      TreeMainFields(),         ImportListFields(),        ExportListFields(),
+      CompactSummaryFields(),   RowColsFields(),           OutliersFields(),
+      SpeciesListSetupFields(), AggregateStatisticsFields(), SpeciesAreaDistanceFields(),
+      WriteDistanceMatrixFields(), TransPowerFields(),     RelGeneralFields(),
+      RelOptionsFields(),       MulAddConstantFields(),    MultiplyFields()};
+  std::vector<FieldSpec> fields;
+  for (auto table : tables) fields.insert(fields.end(), table.begin(), table.end());
+  for (const NmsFieldSpec& f : NmsSetupFields()) fields.push_back(f.field);
+  int checked = 0;
+  for (const FieldSpec& f : fields) {
+    if (f.kind != FieldKind::Choice && f.kind != FieldKind::Flag) continue;
+    SCOPED_TRACE(f.control);
+    fw::model::AnalysisOptions o;
+    const auto variable = BoundVariable(f, o);
+    ASSERT_TRUE(variable.has_value());
+    const fw::opt::Choice* c = fw::opt::choiceOfRecord(variable->record().record);
+    ASSERT_NE(c, nullptr) << "a choice of the dialogs missing from the table";
+    EXPECT_EQ(f.hi, c->count - 1);
+    if (f.kind == FieldKind::Flag) EXPECT_EQ(c->count, 2);
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
 }
 
 }  // namespace

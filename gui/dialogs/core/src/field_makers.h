@@ -2,17 +2,26 @@
 #pragma once
 
 #include "fenwix/dialogs/field_table.h"
+#include "fenwix/options/choices.h"
 
 namespace fw::dialogs::makers {
 
 // A name's edit takes eight characters, as do the short number edits beside the names.
 constexpr int kNameLength = 8;
 
-constexpr FieldSpec flag(const char* control, const char* key) {
-  return {FieldKind::Flag, control, key};
+// A check box or a radio group of an option of the table of choices (fenwix/options/choices.h),
+// the choices fenwix-run and the engines hold it to: one missing there does not compile.
+consteval FieldSpec flag(const char* control, const char* key) {
+  const opt::Choice& c = opt::choiceOf(key);
+  if (c.count != 2) throw "a check box offers two values";
+  FieldSpec field{FieldKind::Flag, control, key};
+  field.hi = 1;
+  return field;
 }
-constexpr FieldSpec choice(const char* control, const char* key) {
-  return {FieldKind::Choice, control, key};
+consteval FieldSpec choice(const char* control, const char* key) {
+  FieldSpec field{FieldKind::Choice, control, key};
+  field.hi = opt::choiceOf(key).count - 1;
+  return field;
 }
 constexpr FieldSpec name(const char* control, const char* key) {
   return {FieldKind::Name, control, key, 0, KeyFilter::None, kNameLength};

@@ -1,6 +1,8 @@
 // Field tables of the setup dialogs (see field_table.h).
 #include "fenwix/dialogs/field_table.h"
 
+#include "fenwix/options/choices.h"
+
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -132,9 +134,11 @@ void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked,
   if (v->isChoice()) {
     int n = -1;
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-    // A radio group with no item chosen leaves its variable alone.
+    // A radio group with no item chosen leaves its variable alone, and so does a value that
+    // the option's choices do not hold (the engines would refuse it).
+    const std::optional<opt::Range> limits = opt::limitsOfRecord(v->record().record);
     if (ec == std::errc() && ptr == value.data() + value.size() && n >= 0 &&
-        n <= std::numeric_limits<std::uint16_t>::max())
+        n <= std::numeric_limits<std::uint16_t>::max() && (!limits || (n >= limits->lo && n <= limits->hi)))
       v->setChoice(static_cast<std::uint16_t>(n));
     return;
   }

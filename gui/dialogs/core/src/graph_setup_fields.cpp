@@ -4,19 +4,19 @@
 #include <array>
 
 #include "fenwix/formats/text.h"
+#include "field_makers.h"
 
 namespace fw::dialogs {
 namespace {
 
-using K = FieldKind;
 using F = KeyFilter;
 
 constexpr std::array<FieldSpec, 5> kDistributionsFields{{
     RangedField("CurveStepsEdit", "CurveSteps", F::Integer, 3),
     RangedField("ConstantEdit", "LognormalConstant", F::Real, 8),
     RangedField("DistributionsFixedPercentEdit", "FixedPercent", F::Real, 5),
-    {K::Choice, "DistributionTypeRadioGroup", "DistributionType"},
-    {K::Choice, "LognormalMethodRadioGroup", "LognormalMethod"},
+    makers::choice("DistributionTypeRadioGroup", "DistributionType"),
+    makers::choice("LognormalMethodRadioGroup", "LognormalMethod"),
 }};
 
 // Upper case in the worksheets' set (Windows-1252): the accented small letters lie 0x20 above

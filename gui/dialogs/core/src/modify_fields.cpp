@@ -9,6 +9,7 @@ namespace {
 using K = FieldKind;
 using F = KeyFilter;
 using makers::choice;
+using makers::flag;
 
 constexpr std::array<FieldSpec, 1> kTransPower{{
     RangedField("PowerPValueEdit", "PowerPValue", F::Real, 8),
@@ -24,7 +25,7 @@ constexpr std::array<FieldSpec, 3> kMulAddConstant{{
     choice("RowColRadioGroup", "RowCol"),
 }};
 const std::array<FieldSpec, 2> kMultiply{{
-    {K::Flag, "NormalizeCheckBox", "Normalize"},
+    flag("NormalizeCheckBox", "Normalize"),
     choice("DivideRadioGroup", "Divide"),
 }};
 

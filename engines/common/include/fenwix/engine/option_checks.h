@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/options.h"
@@ -54,6 +55,11 @@ class OptionDecoder {
   const Options* opt_ = nullptr;
   bool failed_ = false;
 };
+
+// The choices of the options that `engine` reads (fenwix/options/choices.h) among the records
+// up to `lastItem`: the first value outside what its dialog offers is refused as error 15 with
+// its item and a line naming the option, the value and the choices. False on a refusal.
+bool checkChoices(const Options& opt, std::string_view engine, int lastItem, EngineError& err);
 
 // The item number of the options variable at `field` inside `opt`, 0 when `field` is
 // not one of the variables read from the options file.

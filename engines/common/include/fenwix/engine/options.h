@@ -58,6 +58,9 @@ struct Options {
 struct ReaderProfile {
   int lastItem = opt::kLastItem;
   bool digestModifyCopy = false;  // DIGEST's reader also copies ModifyOption
+  // The engine reading: the choices it reads are held to what their dialogs offer
+  // (fenwix/options/choices.h). Empty: none is checked.
+  std::string_view engine;
 };
 inline constexpr int kLastItemFull = opt::kLastItem;
 inline constexpr int kLastItemExecutablePath = opt::itemOfKey("ExecutablePath");
