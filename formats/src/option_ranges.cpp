@@ -1,8 +1,10 @@
-// The fixed ranges of the options typed as numbers (see fenwix/options/ranges.h).
+// The fixed ranges of the options typed as numbers (see fenwix/options/ranges.h) and the
+// choices of those set by radio groups and check boxes (fenwix/options/choices.h).
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
+#include "fenwix/options/choices.h"
 #include "fenwix/options/ranges.h"
 
 namespace fw::opt {
@@ -80,6 +82,27 @@ std::string outOfRange(std::string_view key, std::string_view value, const Range
   return "\"" + std::string(key) + "\" is " +
          (text.empty() ? std::string("blank") : std::string(text)) +
          ", outside its range: " + rangeText(range);
+}
+
+}  // namespace fw::opt
+
+namespace fw::opt {
+
+std::string choicesText(const Choice& choice) {
+  if (contiguous(choice)) return rangeText(rangeOfChoice(choice));
+  std::string text;
+  for (int k = 0; k < choice.count; ++k)
+    text += (k == 0                  ? ""
+             : k + 1 == choice.count ? " or "
+                                     : ", ") +
+            std::to_string(choice.first + k * choice.step);
+  return text;
+}
+
+std::string notOffered(std::string_view key, long long value, const Choice& choice) {
+  return "\"" + std::string(key) + "\" is " + std::to_string(value) +
+         (contiguous(choice) ? ", outside its range: " : ", outside its choices: ") +
+         choicesText(choice);
 }
 
 }  // namespace fw::opt

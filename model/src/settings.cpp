@@ -199,6 +199,17 @@ std::string OptionRangeRefusal(std::string_view keyValue) {
   const opt::Record* rec = ec == std::errc() && p == key.data() + key.size()
                                ? opt::recordByNumber(number)
                                : opt::recordByKey(key);
+  // The codes of a radio group whose buttons stand for codes of their own.
+  if (const opt::Choice* c = rec ? opt::choiceOfRecord(rec->record) : nullptr;
+      c && !opt::contiguous(*c)) {
+    long long v = 0;
+    const auto [end, why] = std::from_chars(value.data(), value.data() + value.size(), v);
+    const bool whole = why == std::errc() && end == value.data() + value.size();
+    if (whole && opt::offers(*c, v)) return {};
+    return whole ? "option " + opt::notOffered(rec->key, v, *c)
+                 : "option \"" + std::string(rec->key) + "\" is " + std::string(value) +
+                       ", outside its choices: " + opt::choicesText(*c);
+  }
   // A number's fixed range, or the choices its radio group or check box offers.
   const std::optional<opt::Range> range =
       rec ? opt::limitsOfRecord(rec->record) : std::optional<opt::Range>();

@@ -68,10 +68,29 @@ bool checkChoices(const Options& opt, std::string_view engine, int lastItem, Eng
     const opt::Record* rec = opt::recordByNumber(c.record);
     if (!rec || rec->item > lastItem || !opt::readBy(c, engine)) continue;
     if (const std::int32_t* value = OptionOfRecord(opt, c.record).integer)
-      d.ranged(*value);
+      opt::contiguous(c) ? d.ranged(*value) : d.chosen(*value, c);
     if (!d.ok()) return false;
   }
   return true;
+}
+
+void OptionDecoder::refuseWith(const void* field, const std::string& detail) {
+  if (!failed_ && !err_) {
+    err_.set(kErrReadOptions, 0, opt_ ? optionItemAt(*opt_, field) : 0);
+    err_.detail = detail;
+  }
+  failed_ = true;
+}
+
+int OptionDecoder::chosen(const std::int32_t& value, const opt::Choice& choice) {
+  const opt::Record* rec = opt::recordByNumber(choice.record);
+  const int offset = rec ? choiceOffset(*rec) : 0;
+  if (opt::offers(choice, static_cast<long long>(value) - offset)) return value;
+  refuseWith(&value, "The option " +
+                         opt::notOffered(rec ? rec->key : "?",
+                                         static_cast<long long>(value) - offset, choice) +
+                         ".");
+  return choice.first + offset;
 }
 
 int OptionDecoder::choice(const std::int32_t& oneBased, int count) {

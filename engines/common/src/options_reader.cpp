@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/engine/options.h"
 #include "fenwix/engine/option_checks.h"
+#include "fenwix/engine/options.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/options/layout.h"
@@ -215,8 +215,7 @@ int READOPT(Options& opt, EngineError& err, const ReaderProfile& profile,
     lastRead = rec.item;
   }
   // A choice outside what its dialog offers is refused by name before anything is read.
-  if (!profile.engine.empty() && !checkChoices(opt, profile.engine, lastRead, err))
-    return err.code;
+  if (!profile.engine.empty() && !checkChoices(opt, profile.engine, lastRead, err)) return err.code;
   return 0;
 }
 

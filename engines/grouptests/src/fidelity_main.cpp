@@ -12,6 +12,7 @@
 #include "batches.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/groups.h"
+#include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/randomization_tests.h"
@@ -55,6 +56,12 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.runs = s.test ? std::max(1, o.IndicatorRandomizationRuns) : 1;
   s.randomOption = o.IndicatorRandomOption;
   s.seed = o.IndicatorRandomSeeds[0];
+  // The randomized runs, and the seed where the user gives it, as their dialog allows them.
+  if (s.test) {
+    OptionDecoder dec(ctx.err, o);
+    s.runs = dec.ranged(o.IndicatorRandomizationRuns);
+    if (s.randomOption == 2) s.seed = dec.ranged(o.IndicatorRandomSeeds[0]);
+  }
 }
 
 // The main matrix and the grouping variable (from the main or the second matrix);

@@ -11,6 +11,7 @@
 #include "batches.h"
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/frame.h"
+#include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/randomization_tests.h"
@@ -62,6 +63,12 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.runs = std::max(0, o.MantelRandomizationRuns);
   s.randomOption = o.MantelRandomOption;
   s.seed = o.MantelRandomSeeds[0];
+  // The randomized runs, and the seed where the user gives it, as their dialog allows them.
+  if (s.testOption == 2) {
+    OptionDecoder dec(ctx.err, o);
+    s.runs = dec.ranged(o.MantelRandomizationRuns);
+    if (s.randomOption == 2) s.seed = dec.ranged(o.MantelRandomSeeds[0]);
+  }
 }
 
 // A matrix's distances: computed from data, or the square matrix as it stands.

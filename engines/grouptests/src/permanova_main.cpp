@@ -84,6 +84,8 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.runs = s.randomTest ? dec.beyondTable(o.PerMANOVARandomizationRuns, 0,
                                           std::numeric_limits<std::int32_t>::max() - 1)
                         : 0;
+  // The seed where the user gives it, as its dialog allows it.
+  if (s.randomTest && s.randomOption == 2) s.seed = dec.ranged(o.PerMANOVARandomSeeds);
 }
 
 bool isBlank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }

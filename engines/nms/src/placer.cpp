@@ -129,6 +129,10 @@ class Placer {
     Settings& s = r_.s;
     eng::OptionDecoder d(ctx_.err, opt);
     s.measure = d.inRange(opt.NmsDistance, 1, 8);
+    // The extrapolation limit, and the user's flag for a poor fit where it is chosen, in the
+    // ranges their dialog allows.
+    d.ranged(opt.Limit);
+    if (opt.Flag == 2) d.ranged(opt.UserFlag);  // 2: the user defines the flag
     if (!d.ok()) throw Stop{};
     s.calibData = trimmed(opt.CalibrationDataFile);
     s.calibScores = trimmed(opt.CalibrationScoresFile);

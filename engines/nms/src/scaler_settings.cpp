@@ -73,7 +73,8 @@ bool decodeScalerOptions(const eng::Options& opt, ScalerSettings& s, eng::Engine
   // whole solution. Its one bound is the setup dialog's.
   s.lastN = d.ranged(opt.NMSLastN);
   s.realRuns = d.inRange(opt.NMSRealRuns, 1, kMaxRealRuns);
-  s.stable = opt.NMSStable;
+  if (s.randomOption == 2) s.seed = d.ranged(opt.NMSRandomSeeds[0]);  // the user's seed
+  s.stable = d.ranged(opt.NMSStable);
   s.randRuns = opt.NmsRandomizationTest == 2
                    ? d.inRange(opt.NmsRandomizationRuns, 0, kMaxRandomizedRuns)
                    : 0;

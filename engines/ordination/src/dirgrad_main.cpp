@@ -26,6 +26,7 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/matrix.h"
+#include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
@@ -765,6 +766,13 @@ bool Analysis::readOptions() {
   s_.seed = o.CcaRandomSeeds[0];
   s_.randomTest = o.CcaRandomizationTest;
   s_.runs = o.CcaRandomizationRuns;
+  // The randomized runs, and the seed where the user gives it, as their dialog allows them.
+  if (s_.randomTest == kTest) {
+    fw::eng::OptionDecoder dec(ctx_.err, o);
+    s_.runs = dec.ranged(o.CcaRandomizationRuns);
+    if (s_.randomOption != kClockSeed) s_.seed = dec.ranged(o.CcaRandomSeeds[0]);
+    if (!dec.ok()) return false;
+  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/graphfile.h"
+#include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/outfile.h"
 #include "fenwix/engine/steptick.h"
@@ -54,13 +55,15 @@ void readSettings(RunContext& ctx, PolarSettings& s) {
   s.description = o.Description;
   s.measure = o.BcordDistance;
   s.endpoint = o.BcordEndPoint;
-  s.axes = o.BcordAxes;
+  // The axes and the residual matrix listed, in the ranges their dialog allows.
+  OptionDecoder dec(ctx.err, o);
+  s.axes = dec.ranged(o.BcordAxes);
   s.nsepa = o.BcordNSEPA;
   s.projection = o.AxisProjection;
   s.minimizing = o.BcordMinimizing;
   s.residuals = o.ResidualDistances;
   s.listDistance = o.ListDistance;
-  s.listResidual = o.ListResidual;
+  s.listResidual = dec.ranged(o.ListResidual);
   s.nonSubjective = o.BcordNonSubjective;
   s.graphCol = o.BcordGraphCol;
 }

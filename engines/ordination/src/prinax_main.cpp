@@ -3,12 +3,16 @@
 // result file, gauge and clock, and the options reader with the engine's
 // defaults for the items an older options file may lack.
 #include "fenwix/engine/frame.h"
+#include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "prinax_run.h"
 
 namespace {
 
 using fw::ord::prinax::PcaSettings;
+
+constexpr int kTestRequested = 2;  // PCARandomizationTest that asks for the test
+constexpr int kUserSeed = 2;       // PcaRandomOption of a seed the user gives
 
 fw::eng::EngineError readSettings(PcaSettings& s) {
   fw::eng::Options o;
@@ -27,6 +31,12 @@ fw::eng::EngineError readSettings(PcaSettings& s) {
   s.randomOption = o.PcaRandomOption;
   s.seed = o.PcaRandomSeeds[0];
   s.runs = o.PcaRandomizationRuns;
+  // The randomized runs, and the seed where the user gives it, as their dialog allows them.
+  if (!err && s.randomTest == kTestRequested) {
+    fw::eng::OptionDecoder dec(err, o);
+    s.runs = dec.ranged(o.PcaRandomizationRuns);
+    if (s.randomOption == kUserSeed) s.seed = dec.ranged(o.PcaRandomSeeds[0]);
+  }
   return err;
 }
 

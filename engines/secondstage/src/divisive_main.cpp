@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <charconv>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "deco_input.h"
 #include "fenwix/engine/frame.h"
+#include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/options/cut_levels.h"
+#include "fenwix/options/ranges.h"
 #include "fenwix/secondstage/twinspan.h"
 
 namespace {
@@ -121,6 +124,10 @@ void readSettings(RunContext& ctx) {
   s.description = o.Description;
   const int choice = o.TwinSpanCutLevel - 1;
   if (choice == kUserLevels) {
+    // Each level in the range its dialog allows, named where one is not.
+    OptionDecoder dec(ctx.err, o);
+    for (const float& level : o.NineUserCutLevels) dec.ranged(level);
+    if (!dec.ok()) return;
     if (!userLevels(o.NineUserCutLevels, s.twin.cutLevels)) return ctx.fail(kErrCutLevels);
   } else if (choice >= 0 && choice < kUserLevels) {
     s.twin.cutLevels = kPresetLevels[choice];
@@ -134,19 +141,28 @@ void readSettings(RunContext& ctx) {
     ctx.err.detail = why;
     return;
   }
+  // Each limit in the range its dialog allows; one outside it fails with its own message and a
+  // line naming the option, the value and the range.
   struct Limit {
+    std::string_view key;
     std::int32_t value;
-    int lo, hi, code;
+    int code;
     int* into;
   };
   const Limit limits[] = {
-      {o.GroupSize, 2, 100, kErrGroupSize, &s.twin.minGroup},
-      {o.Indicators, 1, 15, kErrIndicators, &s.twin.indicators},
-      {o.Species, 1, 9999, kErrSpeciesInTable, &s.twin.maxSpecies},
-      {o.Divisions, 1, 14, kErrDivisions, &s.twin.maxLevel},
+      {"GroupSize", o.GroupSize, kErrGroupSize, &s.twin.minGroup},
+      {"Indicators", o.Indicators, kErrIndicators, &s.twin.indicators},
+      {"Species", o.Species, kErrSpeciesInTable, &s.twin.maxSpecies},
+      {"Divisions", o.Divisions, kErrDivisions, &s.twin.maxLevel},
   };
   for (const Limit& l : limits) {
-    if (l.value < l.lo || l.value > l.hi) return ctx.fail(l.code);
+    const fw::opt::Range& range = fw::opt::rangeOf(l.key);
+    if (l.value < range.lo || l.value > range.hi) {
+      ctx.fail(l.code);
+      ctx.err.detail =
+          "The option " + fw::opt::outOfRange(l.key, std::to_string(l.value), range) + ".";
+      return;
+    }
     *l.into = l.value;
   }
   ctx.options = s;

@@ -367,10 +367,12 @@ void Run::run() {
   s.trees.cutOffValue = opt.TreeCutOff;
   s.quadratSize = opt.QuadratSize;
   // Tree summaries divide by the quadrat area: the size the dialog accepts, however the
-  // options file was written (0 would print infinite densities).
-  if (s.summary && s.type == DataType::Trees) {
+  // options file was written (0 would print infinite densities); the cutoff of the trees
+  // left out in the range its dialog allows.
+  if (s.type == DataType::Trees) {
     OptionDecoder d(ctx.err, opt);
-    s.quadratSize = d.inRange(opt.QuadratSize, kMinQuadratSize, kMaxQuadratSize);
+    if (s.summary) s.quadratSize = d.inRange(opt.QuadratSize, kMinQuadratSize, kMaxQuadratSize);
+    if (s.trees.cutOff) s.trees.cutOffValue = d.ranged(opt.TreeCutOff);
     if (!d.ok()) return ctx.fail(ctx.err);
   }
   s.description = opt.Description;

@@ -570,8 +570,9 @@ TEST(PairwiseResult, FailuresReportOnce) {
       {"unknown measure",
        threeItems(),
        {"Distance=8"},
-       "Options from Fenwix options file not recognized\n",
-       true},
+       "Error reading Fenwix options file.\nItem:   186\nThe option \"Distance\" is 8, outside "
+       "its range: a whole number from 0 to 7.\n",
+       false},
       {"zero variance with correlation",
        fromRows(3, 2, {1, 1, 2, 5, 3, 1}),
        {"DistanceCorrelation=1"},

@@ -262,7 +262,7 @@ TEST(ProductErrors, EachEndsTheRunWithoutACompletionLine) {
       {"no such type",
        secondE(),
        {"MultiplyType=5"},
-       "Options from Fenwix options file not recognized",
+       "The option \"MultiplyType\" is 5, outside its range: a whole number from 0 to 4.",
        false},
   };
   for (const Case& c : cases) {

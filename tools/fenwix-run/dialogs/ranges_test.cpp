@@ -4,8 +4,6 @@
 // holds the same bounds.
 #include "fenwix/options/ranges.h"
 
-#include "fenwix/options/choices.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +15,7 @@
 #include "fenwix/dialogs/modify_fields.h"
 #include "fenwix/dialogs/nms_fields.h"
 #include "fenwix/dialogs/summary_fields.h"
+#include "fenwix/options/choices.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "runtool.h"
@@ -146,25 +145,34 @@ namespace {
 // refused before anything is written, naming the option, the value and the choices; and the
 // program's own default lies among them.
 TEST(OptionChoices, EveryOfferedChoiceRunsAndTheNextIsRefusedByName) {
-  const fw::model::AnalysisOptions defaults;
+  fw::model::AnalysisOptions defaults;
   for (const fw::opt::Choice& c : fw::opt::kChoices) {
     const fw::opt::Record* rec = fw::opt::recordByNumber(c.record);
     ASSERT_NE(rec, nullptr) << c.record;
     SCOPED_TRACE(std::string(rec->key));
-    const std::string key(rec->key);
-    for (const int inside : {0, c.count - 1}) {
-      const RangedRun r = runWith(key + "=" + std::to_string(inside));
+    const std::string key(rec->key), name = settingName(*rec);
+    const int last = c.first + (c.count - 1) * c.step;
+    for (const int inside : {c.first, last}) {
+      const RangedRun r = runWith(name + "=" + std::to_string(inside));
       EXPECT_EQ(r.code, 0) << inside << ": " << r.err;
     }
-    const RangedRun r = runWith(key + "=" + std::to_string(c.count));
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "option \"" + key + "\" is " + std::to_string(c.count) +
-                         ", outside its range: a whole number from 0 to " +
-                         std::to_string(c.count - 1) + "\n");
-    EXPECT_FALSE(r.wroteOptions);
-    const auto held = fw::model::ChoiceByKey(defaults, key);
-    ASSERT_TRUE(held.has_value());
-    EXPECT_LT(*held, c.count) << "the default lies outside the choices";
+    std::vector<int> outside = {last + 1};
+    if (c.first > 0) outside.push_back(c.first - 1);
+    if (!fw::opt::contiguous(c)) outside.push_back(c.first + 1);
+    for (const int value : outside) {
+      const RangedRun r = runWith(name + "=" + std::to_string(value));
+      EXPECT_EQ(r.code, 2) << value;
+      const std::string why = fw::opt::contiguous(c)
+                                  ? "range: a whole number from " + std::to_string(c.first) +
+                                        " to " + std::to_string(last)
+                                  : "choices: " + fw::opt::choicesText(c);
+      EXPECT_EQ(r.err, "option \"" + key + "\" is " + std::to_string(value) + ", outside its " +
+                           why + "\n");
+      EXPECT_FALSE(r.wroteOptions);
+    }
+    const auto held = fw::model::FieldByRecord(defaults, c.record);
+    ASSERT_TRUE(held.has_value() && held->isChoice());
+    EXPECT_TRUE(fw::opt::offers(c, held->choice())) << "the default lies outside the choices";
   }
 }
 
@@ -172,19 +180,42 @@ TEST(OptionChoices, EveryOfferedChoiceRunsAndTheNextIsRefusedByName) {
 // choices, with the values the table gives it.
 TEST(OptionChoices, EveryChoiceFieldOfTheDialogsIsInTheTable) {
   using namespace fw::dialogs;
-  const std::vector<std::span<const FieldSpec>> tables = {
-      PcaSetupFields(),         CcaSetupFields(),          RaSetupFields(),
-      DcaSetupFields(),         TwinSpanLimitFields(),     BcordSetupFields(),
-      BcordDeviationFields(),   BcordEndpointMethodFields(), ClustrSetupFields(),
-      ClustrTwoWayFields(),     ClustrBetaFields(),        GroupingMatrixFields(),
-      MrppSetupFields(),        BmrppSetupFields(),        IndicatorSetupFields(),
-      MantelSetupFields(),      PerMANOVASetupFields(),    DistributionsFields(),
-      FileTypeFields(),         CompactSetupFields(),      TreeDataFields(),
-      TreeMainFields(),         ImportListFields(),        ExportListFields(),
-      CompactSummaryFields(),   RowColsFields(),           OutliersFields(),
-      SpeciesListSetupFields(), AggregateStatisticsFields(), SpeciesAreaDistanceFields(),
-      WriteDistanceMatrixFields(), TransPowerFields(),     RelGeneralFields(),
-      RelOptionsFields(),       MulAddConstantFields(),    MultiplyFields()};
+  const std::vector<std::span<const FieldSpec>> tables = {PcaSetupFields(),
+                                                          CcaSetupFields(),
+                                                          RaSetupFields(),
+                                                          DcaSetupFields(),
+                                                          TwinSpanLimitFields(),
+                                                          BcordSetupFields(),
+                                                          BcordDeviationFields(),
+                                                          BcordEndpointMethodFields(),
+                                                          ClustrSetupFields(),
+                                                          ClustrTwoWayFields(),
+                                                          ClustrBetaFields(),
+                                                          GroupingMatrixFields(),
+                                                          MrppSetupFields(),
+                                                          BmrppSetupFields(),
+                                                          IndicatorSetupFields(),
+                                                          MantelSetupFields(),
+                                                          PerMANOVASetupFields(),
+                                                          DistributionsFields(),
+                                                          FileTypeFields(),
+                                                          CompactSetupFields(),
+                                                          TreeDataFields(),
+                                                          TreeMainFields(),
+                                                          ImportListFields(),
+                                                          ExportListFields(),
+                                                          CompactSummaryFields(),
+                                                          RowColsFields(),
+                                                          OutliersFields(),
+                                                          SpeciesListSetupFields(),
+                                                          AggregateStatisticsFields(),
+                                                          SpeciesAreaDistanceFields(),
+                                                          WriteDistanceMatrixFields(),
+                                                          TransPowerFields(),
+                                                          RelGeneralFields(),
+                                                          RelOptionsFields(),
+                                                          MulAddConstantFields(),
+                                                          MultiplyFields()};
   std::vector<FieldSpec> fields;
   for (auto table : tables) fields.insert(fields.end(), table.begin(), table.end());
   for (const NmsFieldSpec& f : NmsSetupFields()) fields.push_back(f.field);
@@ -198,7 +229,9 @@ TEST(OptionChoices, EveryChoiceFieldOfTheDialogsIsInTheTable) {
     const fw::opt::Choice* c = fw::opt::choiceOfRecord(variable->record().record);
     ASSERT_NE(c, nullptr) << "a choice of the dialogs missing from the table";
     EXPECT_EQ(f.hi, c->count - 1);
-    if (f.kind == FieldKind::Flag) EXPECT_EQ(c->count, 2);
+    if (f.kind == FieldKind::Flag) {
+      EXPECT_EQ(c->count, 2);
+    }
     ++checked;
   }
   EXPECT_GT(checked, 100);

@@ -91,6 +91,8 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.groups.allLevels = dec.flag(o.LevelCheck);
   s.mainDistance = dec.flag(o.MainDistanceMatrix);
   s.mainSquared = dec.flag(o.MainDistancesSquared);
+  // The beta of flexible beta linkage in the range its dialog allows.
+  if (s.method == static_cast<int>(Method::FlexibleBeta)) s.beta = dec.ranged(o.ClustrBetaValue);
   if (s.twoWay) {
     s.textDendrogram = false;
     s.addGroup = false;

@@ -274,7 +274,7 @@ TEST(Linkage, RunsStoppedByTheirData) {
       {"unknown method",
        fixture(),
        {"ClustrMethod=9"},
-       "Options from Fenwix options file not recognized"},
+       "The option \"ClustrMethod\" is 9, outside its range: a whole number from 0 to 7."},
   };
   for (Case& c : cases) {
     LinkageRun run(c.m);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "fenwix/options/layout.h"
@@ -17,8 +18,10 @@ namespace fw::opt {
 
 struct Choice {
   int record = 0;
-  int count = 0;             // the values 0 .. count-1 that the dialog offers
+  int count = 0;             // how many values the dialog offers: first, first + step, ...
   std::string_view engines;  // the engines that read it, by name, a blank between names
+  int first = 0;             // the first value (a radio group's first button gives 0)
+  int step = 1;              // between two values (a group mapped to codes of its own)
 };
 
 namespace detail {
@@ -29,6 +32,13 @@ constexpr Choice choice(std::string_view key, int count, std::string_view engine
 constexpr Choice flag(std::string_view key, std::string_view engines) {
   return {recordOfKey(key), 2, engines};
 }
+// A check box of a record whose key another record shares ("SpeciesList").
+constexpr Choice flagOfRecord(int record, std::string_view engines) { return {record, 2, engines}; }
+// A radio group whose buttons stand for codes of their own, `first` and every `step` after it.
+constexpr Choice codes(std::string_view key, int count, int first, int step,
+                       std::string_view engines) {
+  return {recordOfKey(key), count, engines, first, step};
+}
 
 }  // namespace detail
 
@@ -38,6 +48,7 @@ inline constexpr Choice kChoices[] = {
     // Transformations
     detail::choice("RowCol", 2, "MODIFY"),
     detail::choice("Operator", 2, "MODIFY"),
+    detail::choice("MultiplyType", 5, "PRODUCT"),
     detail::flag("Normalize", "PRODUCT"),
     detail::choice("Divide", 3, "PRODUCT"),
     detail::choice("SimpleOrStratified", 2, "MODIFY"),
@@ -84,6 +95,7 @@ inline constexpr Choice kChoices[] = {
     detail::flag("DendrogramLog", "LINKAGE"),
     detail::flag("PrintDistanceMatrix", "LINKAGE"),
     detail::flag("AddGroup", "LINKAGE"),
+    detail::flag("LevelCheck", "LINKAGE"),
     detail::flag("CrudeDen", "LINKAGE"),
     detail::flag("MainDistanceMatrix", "LINKAGE"),
     detail::flag("MainDistancesSquared", "LINKAGE"),
@@ -95,7 +107,7 @@ inline constexpr Choice kChoices[] = {
     detail::flag("MRPPExclude", "GRPDIFF BLOCKED FIDELITY"),
     detail::flag("MRPPPairwise", "GRPDIFF BLOCKED"),
     detail::flag("MRPPTransform", "GRPDIFF"),
-    detail::choice("BMRPPDistance", 2, "BLOCKED"),
+    detail::codes("BMRPPDistance", 2, 3, 4, "BLOCKED"),  // Euclidean 3, squared Euclidean 7
     detail::flag("BMRPPAverage", "BLOCKED"),
     detail::flag("BMRPPMedian", "BLOCKED"),
     detail::flag("IndicatorRandomizationTest", "FIDELITY"),
@@ -164,6 +176,8 @@ inline constexpr Choice kChoices[] = {
     detail::flag("Breakpoints", "DIGEST"),
     detail::choice("ImportDataType", 3, "DIGEST"),
     detail::flag("ImportAggregate", "DIGEST"),
+    detail::flagOfRecord(41, "DIGEST"),  // "SpeciesList" of the compact summary
+    detail::flagOfRecord(50, "DIGEST"),  // "SpeciesList" of the compact import
     detail::choice("TreeDataUnits", 5, "DIGEST"),
     detail::flag("ExcludeTrees", "DIGEST"),
     detail::choice("TreeDataMain", 2, "DIGEST"),
@@ -217,17 +231,36 @@ constexpr bool readBy(const Choice& choice, std::string_view engine) {
   return false;
 }
 
-// The values a choice allows, as a range of whole numbers in the settings' numbers.
+// Whether the values a choice offers follow one another (0 .. count-1 and the like).
+constexpr bool contiguous(const Choice& choice) { return choice.step == 1; }
+
+// Whether a value (in the settings' numbers) is one the choice offers.
+constexpr bool offers(const Choice& choice, long long value) {
+  const long long k = value - choice.first;
+  return k >= 0 && k % choice.step == 0 && k / choice.step < choice.count;
+}
+
+// The values a choice offers that follow one another, as a range of whole numbers in the
+// settings' numbers.
 constexpr Range rangeOfChoice(const Choice& choice) {
-  return {choice.record, Number::Whole, 0, static_cast<double>(choice.count - 1)};
+  return {choice.record, Number::Whole, static_cast<double>(choice.first),
+          static_cast<double>(choice.first + choice.count - 1)};
 }
 
 // What a record's value must be: the fixed range of a number, or the choices of a radio group
-// or check box; nullopt for any other record.
+// or check box that follow one another; nullopt for any other record.
 constexpr std::optional<Range> limitsOfRecord(int record) {
   if (const Range* r = rangeOfRecord(record)) return *r;
-  if (const Choice* c = choiceOfRecord(record)) return rangeOfChoice(*c);
+  if (const Choice* c = choiceOfRecord(record); c && contiguous(*c)) return rangeOfChoice(*c);
   return std::nullopt;
 }
+
+// The values a choice offers, as a message says them: "a whole number from 0 to 3", or the
+// values one by one where they do not follow one another: "3 or 7".
+std::string choicesText(const Choice& choice);
+
+// The refusal of a value that a choice does not offer, in the form of outOfRange:
+// `"BMRPPDistance" is 4, outside its choices: 3 or 7`.
+std::string notOffered(std::string_view key, long long value, const Choice& choice);
 
 }  // namespace fw::opt

@@ -18,9 +18,19 @@ consteval FieldSpec flag(const char* control, const char* key) {
   field.hi = 1;
   return field;
 }
+// A check box of a record whose key another record shares, by its number.
+consteval FieldSpec flagOfRecord(const char* control, int record) {
+  const opt::Choice* c = opt::choiceOfRecord(record);
+  if (!c || c->count != 2) throw "a check box offers two values";
+  FieldSpec field{FieldKind::Flag, control, nullptr, record};
+  field.hi = 1;
+  return field;
+}
 consteval FieldSpec choice(const char* control, const char* key) {
+  const opt::Choice& c = opt::choiceOf(key);
+  if (!opt::contiguous(c) || c.first != 0) throw "a radio group's buttons give 0, 1, ...";
   FieldSpec field{FieldKind::Choice, control, key};
-  field.hi = opt::choiceOf(key).count - 1;
+  field.hi = c.count - 1;
   return field;
 }
 constexpr FieldSpec name(const char* control, const char* key) {

@@ -1,8 +1,6 @@
 // Field tables of the setup dialogs (see field_table.h).
 #include "fenwix/dialogs/field_table.h"
 
-#include "fenwix/options/choices.h"
-
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -12,6 +10,7 @@
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/formats/typed_text.h"
 #include "fenwix/model/inputchecks.h"
+#include "fenwix/options/choices.h"
 
 namespace fw::dialogs {
 namespace {
@@ -136,9 +135,9 @@ void StoreField(const FieldSpec& field, std::string_view value, bool wasChecked,
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
     // A radio group with no item chosen leaves its variable alone, and so does a value that
     // the option's choices do not hold (the engines would refuse it).
-    const std::optional<opt::Range> limits = opt::limitsOfRecord(v->record().record);
+    const opt::Choice* offered = opt::choiceOfRecord(v->record().record);
     if (ec == std::errc() && ptr == value.data() + value.size() && n >= 0 &&
-        n <= std::numeric_limits<std::uint16_t>::max() && (!limits || (n >= limits->lo && n <= limits->hi)))
+        n <= std::numeric_limits<std::uint16_t>::max() && (!offered || opt::offers(*offered, n)))
       v->setChoice(static_cast<std::uint16_t>(n));
     return;
   }

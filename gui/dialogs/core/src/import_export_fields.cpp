@@ -31,7 +31,7 @@ constexpr std::array<FieldSpec, 5> kCompactSetupFields{{
     name("ColNameEdit", "ImportColName"),
     choice("DataTypeGroup", "ImportDataType"),
     flag("AggregateCheckBox", "ImportAggregate"),
-    {K::Flag, "SpeciesListCheckBox", nullptr, kImportSpeciesListRecord},
+    makers::flagOfRecord("SpeciesListCheckBox", kImportSpeciesListRecord),
 }};
 
 constexpr std::array<FieldSpec, 4> kTreeDataFields{{

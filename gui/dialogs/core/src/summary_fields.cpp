@@ -20,7 +20,7 @@ constexpr std::array<FieldSpec, 9> kCompactSummaryFields{{
     name("ColNameEdit", "CompactColName"),
     choice("DataTypeRadioGroup", "CompactDataType"),
     flag("AggregateCheckBox", "CompactAggregate"),
-    {K::Flag, "SpeciesListCheckBox", nullptr, kCompactSpeciesListRecord},
+    makers::flagOfRecord("SpeciesListCheckBox", kCompactSpeciesListRecord),
     flag("StatisticalCheckBox", "Statistical"),
     flag("BreakpointsCheckBox", "Breakpoints"),
     flag("VerificationCheckBox", "Verification"),

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/options/choices.h"
 #include "fenwix/options/ranges.h"
 
 namespace fw::eng {
@@ -43,11 +45,16 @@ class OptionDecoder {
   // fact the dialogs, fenwix-run and the engines share; a value without a fixed range passes.
   int ranged(const std::int32_t& value);
   float ranged(const float& value);
+  // A value of `opt` that must be one the choice offers (fenwix/options/choices.h); the first
+  // value offered otherwise.
+  int chosen(const std::int32_t& value, const opt::Choice& choice);
 
   bool ok() const { return !failed_; }
 
  private:
   void refuse(const void* field, double value, opt::Range range);
+  // Records the refusal with `detail` as its line, once.
+  void refuseWith(const void* field, const std::string& detail);
   // The range a value at `field` is held to: `own`, within its option's fixed range.
   opt::Range bounds(const void* field, opt::Range own) const;
   float within(const float& value, const opt::Range& bounds, float fallback);

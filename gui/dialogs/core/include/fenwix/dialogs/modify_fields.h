@@ -12,6 +12,7 @@
 #include "fenwix/dialogs/field_table.h"
 #include "fenwix/formats/sheet_text.h"
 #include "fenwix/model/settings.h"
+#include "fenwix/options/choices.h"
 
 namespace fw::dialogs {
 
@@ -98,7 +99,7 @@ struct MatrixShape {
   text::SheetText colEntity;
 };
 
-inline constexpr int kMultiplyKinds = 5;
+inline constexpr int kMultiplyKinds = opt::choiceOf("MultiplyType").count;  // its buttons
 inline constexpr int kMultiplyToGraphFile = model::kProductGraphFiles;
 
 // A multiplication is possible when E has as many rows as A has rows or columns.

@@ -1,0 +1,226 @@
+// Every engine that reads an option offered as a choice (a radio group or a check box) takes
+// each end of what its dialog offers and refuses the values just beyond them, naming the
+// option, the value and the values allowed, before it reads any data; and every engine that
+// reads an option with a fixed range takes both ends of it and refuses a value just outside,
+// naming the option, the value and the range. The engines run on small matrices with a gauge
+// that cancels at its first call, so that a value taken costs nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine_run.h"
+#include "fenwix/options/choices.h"
+#include "fenwix/options/layout.h"
+#include "fenwix/options/ranges.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+
+namespace {
+
+// What every run is given besides, so that a choice at its end finds the value it asks for
+// (a seed where the user gives it, the user's flag for a poor fit, the quadrat size of a tree
+// summary), and what an engine needs to run at all (the second stage of DCA).
+std::vector<std::string> baseSettings(const std::string& engine) {
+  std::vector<std::string> s = {
+      "NMSRandomSeeds=1",    "PcaRandomSeeds=1",       "CcaRandomSeeds=1", "IndicatorRandomSeeds=1",
+      "MantelRandomSeeds=1", "PerMANOVARandomSeeds=1", "UserFlag=50",      "QuadratSize=1"};
+  if (engine == "DETREND") s.push_back("DCARA=1");
+  return s;
+}
+
+// How much higher the options file writes the record than the settings hold it.
+int offsetOf(const fw::opt::Record& rec) {
+  return rec.form == fw::opt::Form::ValuePlus4 ? 4 : rec.form == fw::opt::Form::ValuePlus1 ? 1 : 0;
+}
+
+// Runs `engine` on small matrices with `settings` and the value line of record `rec` written
+// as `line` (its first line, for a record of several); its error file, or "".
+std::string errorWith(const std::string& engine, const fw::opt::Record& rec,
+                      const std::string& line, const std::vector<std::string>& settings = {}) {
+  fwtest::EngineRun run(engine);
+  run.cancelAfter = 0;
+  // The matrices under the names the runner copies them to.
+  run.main(fwtest::smallGroupedMatrix(), fw::files::kWork);
+  run.second(fwtest::smallEnvironment(), fw::files::kTemp);
+  run.set(baseSettings(engine));
+  run.set(settings);
+  run.writeOptions();
+  // The value line follows the record's key line; a key two records share is found by the
+  // records before it that have it.
+  const std::filesystem::path file = run.path() / fw::files::kOptions;
+  std::string text = fwtest::readFile(file);
+  const std::string keyLine = "\r\n" + std::string(rec.key) + "\r\n";
+  std::size_t at = text.find(keyLine);
+  for (const fw::opt::Record& before : fw::opt::kLayout)
+    if (before.record < rec.record && before.key == rec.key) at = text.find(keyLine, at + 1);
+  at += keyLine.size();
+  const std::size_t end = text.find("\r\n", at);
+  text.replace(at, end - at, line);
+  fwtest::writeFile(file, text);
+  run.call();
+  return run.has(fw::files::kError) ? run.read(fw::files::kError) : "";
+}
+std::string errorWith(const std::string& engine, const fw::opt::Record& rec, int line) {
+  return errorWith(engine, rec, std::to_string(line));
+}
+
+TEST(EngineChoices, EachEngineTakesEveryOfferedChoiceAndRefusesTheNextByName) {
+  int runs = 0;
+  for (const fw::opt::Choice& c : fw::opt::kChoices) {
+    const fw::opt::Record* rec = fw::opt::recordByNumber(c.record);
+    ASSERT_NE(rec, nullptr);
+    for (const std::string& engine : fwtest::programEngines()) {
+      if (!fw::opt::readBy(c, engine)) continue;
+      SCOPED_TRACE(engine + " " + std::string(rec->key));
+      const int offset = offsetOf(*rec);
+      const int last = c.first + (c.count - 1) * c.step;
+      for (const int taken : {c.first, last}) {
+        const std::string err = errorWith(engine, *rec, taken + offset);
+        EXPECT_EQ(err.find("Error reading Fenwix options file"), std::string::npos)
+            << taken << ":\n"
+            << err;
+      }
+      std::vector<int> refused = {c.first - 1, last + 1};
+      if (!fw::opt::contiguous(c)) refused.push_back(c.first + 1);
+      for (const int value : refused) {
+        const std::string err = errorWith(engine, *rec, value + offset);
+        const std::string named = "The option " + fw::opt::notOffered(rec->key, value, c) + ".";
+        EXPECT_NE(err.find(named), std::string::npos) << named << "\n" << err;
+      }
+      ++runs;
+    }
+  }
+  // Every engine that a choice names is one of the program's.
+  for (const fw::opt::Choice& c : fw::opt::kChoices) {
+    std::string_view rest = c.engines;
+    while (!rest.empty()) {
+      const std::size_t blank = rest.find(' ');
+      const std::string name(rest.substr(0, blank));
+      const auto engines = fwtest::programEngines();
+      EXPECT_NE(std::find(engines.begin(), engines.end(), name), engines.end()) << name;
+      rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    }
+  }
+  EXPECT_GT(runs, 0);
+}
+
+// The engines that read each option with a fixed range (fenwix/options/ranges.h), and the
+// settings under which they use it. Every range of the table has its line here.
+struct RangeReader {
+  int record;
+  const char* engine;
+  std::vector<std::string> settings;
+  bool takesMore = false;  // the engine takes values beyond the range at both ends
+};
+
+std::vector<RangeReader> rangeReaders() {
+  const auto key = [](std::string_view k) { return fw::opt::detail::recordOfKey(k); };
+  return {
+      {key("DcaThreshold"), "DETREND", {"DCARA=1"}},
+      {key("DcaSegments"), "DETREND", {"DCARA=1"}},
+      {key("Indicators"), "DIVISIVE", {}},
+      {key("Divisions"), "DIVISIVE", {}},
+      {key("GroupSize"), "DIVISIVE", {}},
+      {key("Species"), "DIVISIVE", {}},
+      {key("NineUserCutLevels"), "DIVISIVE", {"TwinSpanCutLevel=3"}},
+      {fw::opt::kBcordAxesRecord, "POLAR", {}},
+      {key("ListResidual"), "POLAR", {}},
+      {key("ClustrBetaValue"), "LINKAGE", {"ClustrMethod=6"}},
+      {fw::opt::kNmsAxesRecord, "SCALER", {"NMSAutopilot=0"}},
+      {key("MaxIterations"), "SCALER", {"NMSAutopilot=0"}},
+      {key("StepLength"), "SCALER", {"NMSAutopilot=0"}},
+      {key("NMSRealRuns"), "SCALER", {"NMSAutopilot=0"}},
+      {key("NMSStable"), "SCALER", {"NMSAutopilot=0"}},
+      {key("NMSLastN"), "SCALER", {"NMSAutopilot=0"}},
+      {key("Limit"), "PLACER", {}},
+      {key("UserFlag"), "PLACER", {"Flag=1"}},
+      {key("NmsRandomizationRuns"), "SCALER", {"NMSAutopilot=0", "NmsRandomizationTest=1"}},
+      {key("PcaRandomizationRuns"), "PRINAX", {"PCARandomizationTest=1"}},
+      {key("CcaRandomizationRuns"), "DIRGRAD", {"CcaRandomizationTest=1"}},
+      {key("IndicatorRandomizationRuns"), "FIDELITY", {"IndicatorRandomizationTest=1"}},
+      {key("MantelRandomizationRuns"), "MATCORR", {"MantelRandomizationTest=1"}},
+      // PERMANOVA takes the counts of an options file written elsewhere beyond the dialog's.
+      {key("PerMANOVARandomizationRuns"), "PERMANOVA", {"PerMANOVARandomizationTest=1"}, true},
+      {key("NMSRandomSeeds"), "SCALER", {"NMSAutopilot=0", "NMSRandomOption=1"}},
+      {key("PcaRandomSeeds"), "PRINAX", {"PCARandomizationTest=1", "PcaRandomOption=1"}},
+      {key("CcaRandomSeeds"), "DIRGRAD", {"CcaRandomizationTest=1", "CcaRandomOption=1"}},
+      {key("IndicatorRandomSeeds"),
+       "FIDELITY",
+       {"IndicatorRandomizationTest=1", "IndicatorRandomOption=1"}},
+      {key("MantelRandomSeeds"), "MATCORR", {"MantelRandomizationTest=1", "MantelRandomOption=1"}},
+      {key("PerMANOVARandomSeeds"),
+       "PERMANOVA",
+       {"PerMANOVARandomizationTest=1", "PerMANOVARandomOption=1"}},
+      {key("PowerPValue"), "MODIFY", {"TransOption=1"}},
+      {key("RelPValue"), "MODIFY", {"TransOption=7"}},
+      {key("Constant"), "MODIFY", {"TransOption=22"}},
+      {key("Cutoff"), "MARGINS", {"RowColOutliersOption=2"}},
+      {key("QuadratSize"), "DIGEST", {"SummaryType=2", "CompactDataType=0"}},
+      {key("TreeCutOff"), "DIGEST", {"SummaryType=2", "CompactDataType=0", "ExcludeTrees=1"}},
+      {key("CurveSteps"), "DENSITY", {}},
+      {key("LognormalConstant"), "DENSITY", {"LognormalMethod=1"}},
+      {key("FixedPercent"), "DENSITY", {}},
+  };
+}
+
+// A value line that the engines read as `v` (F12.3 takes a number without a point as
+// thousandths, so a point is always written).
+std::string valueLine(double v, fw::opt::Number number) {
+  if (number == fw::opt::Number::Whole) return std::to_string(static_cast<long long>(v));
+  std::string t = fw::opt::numberText(v, number);
+  if (t.find('e') != std::string::npos) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.9f", static_cast<double>(static_cast<float>(v)));
+    t = buf;
+  }
+  if (t.find('.') == std::string::npos) t += ".";
+  return t;
+}
+
+TEST(EngineRanges, EachEngineTakesBothEndsOfEveryRangeAndRefusesJustOutsideByName) {
+  const std::vector<RangeReader> readers = rangeReaders();
+  for (const fw::opt::Range& range : fw::opt::kRanges) {
+    const fw::opt::Record* rec = fw::opt::recordByNumber(range.record);
+    ASSERT_NE(rec, nullptr);
+    SCOPED_TRACE(std::string(rec->key) + " (record " + std::to_string(rec->record) + ")");
+    int engines = 0;
+    for (const RangeReader& r : readers) {
+      if (r.record != range.record) continue;
+      ++engines;
+      SCOPED_TRACE(r.engine);
+      const auto step = [&](double bound) {
+        return range.number == fw::opt::Number::Whole ? 1.0
+                                                      : std::max(std::fabs(bound), 1.0) * 1e-4;
+      };
+      const double bottom = range.aboveLo ? range.lo + step(range.lo) : range.lo;
+      for (const double inside : {bottom, range.hi}) {
+        const std::string err =
+            errorWith(r.engine, *rec, valueLine(inside, range.number), r.settings);
+        EXPECT_EQ(err.find("outside its range"), std::string::npos) << inside << ":\n" << err;
+        EXPECT_EQ(err.find("Error reading Fenwix options file"), std::string::npos) << err;
+      }
+      const double below = range.aboveLo ? range.lo : range.lo - step(range.lo);
+      const double above = range.hi + step(range.hi);
+      for (const double outside : {below, above}) {
+        const std::string err =
+            errorWith(r.engine, *rec, valueLine(outside, range.number), r.settings);
+        if (r.takesMore) {
+          EXPECT_EQ(err.find("outside its range"), std::string::npos) << err;
+          continue;
+        }
+        const std::string named = "The option \"" + std::string(rec->key) + "\" is " +
+                                  fw::opt::numberText(outside, range.number) +
+                                  ", outside its range: " + fw::opt::rangeText(range) + ".";
+        EXPECT_NE(err.find(named), std::string::npos) << named << "\n" << err;
+      }
+    }
+    EXPECT_GT(engines, 0) << "no engine is listed as reading this range";
+  }
+}
+
+}  // namespace
