@@ -115,7 +115,10 @@ struct RangeReader {
   int record;
   const char* engine;
   std::vector<std::string> settings;
-  bool takesMore = false;  // the engine takes values beyond the range at both ends
+  // The randomized runs that an options file written elsewhere may ask for beyond the dialog:
+  // the engine takes more, and refuses fewer than its own least by its own range.
+  bool takesMore = false;
+  bool takesNone = false;  // ... and takes none (PERMANOVA's own range starts at 0)
 };
 
 std::vector<RangeReader> rangeReaders() {
@@ -140,12 +143,16 @@ std::vector<RangeReader> rangeReaders() {
       {key("Limit"), "PLACER", {}},
       {key("UserFlag"), "PLACER", {"Flag=1"}},
       {key("NmsRandomizationRuns"), "SCALER", {"NMSAutopilot=0", "NmsRandomizationTest=1"}},
-      {key("PcaRandomizationRuns"), "PRINAX", {"PCARandomizationTest=1"}},
-      {key("CcaRandomizationRuns"), "DIRGRAD", {"CcaRandomizationTest=1"}},
-      {key("IndicatorRandomizationRuns"), "FIDELITY", {"IndicatorRandomizationTest=1"}},
-      {key("MantelRandomizationRuns"), "MATCORR", {"MantelRandomizationTest=1"}},
+      {key("PcaRandomizationRuns"), "PRINAX", {"PCARandomizationTest=1"}, true},
+      {key("CcaRandomizationRuns"), "DIRGRAD", {"CcaRandomizationTest=1"}, true},
+      {key("IndicatorRandomizationRuns"), "FIDELITY", {"IndicatorRandomizationTest=1"}, true},
+      {key("MantelRandomizationRuns"), "MATCORR", {"MantelRandomizationTest=1"}, true},
       // PERMANOVA takes the counts of an options file written elsewhere beyond the dialog's.
-      {key("PerMANOVARandomizationRuns"), "PERMANOVA", {"PerMANOVARandomizationTest=1"}, true},
+      {key("PerMANOVARandomizationRuns"),
+       "PERMANOVA",
+       {"PerMANOVARandomizationTest=1"},
+       true,
+       true},
       {key("NMSRandomSeeds"), "SCALER", {"NMSAutopilot=0", "NMSRandomOption=1"}},
       {key("PcaRandomSeeds"), "PRINAX", {"PCARandomizationTest=1", "PcaRandomOption=1"}},
       {key("CcaRandomSeeds"), "DIRGRAD", {"CcaRandomizationTest=1", "CcaRandomOption=1"}},
@@ -209,14 +216,18 @@ TEST(EngineRanges, EachEngineTakesBothEndsOfEveryRangeAndRefusesJustOutsideByNam
       for (const double outside : {below, above}) {
         const std::string err =
             errorWith(r.engine, *rec, valueLine(outside, range.number), r.settings);
-        if (r.takesMore) {
+        if ((outside == above && r.takesMore) || (outside == below && r.takesNone)) {
           EXPECT_EQ(err.find("outside its range"), std::string::npos) << err;
           continue;
         }
         const std::string named = "The option \"" + std::string(rec->key) + "\" is " +
                                   fw::opt::numberText(outside, range.number) +
-                                  ", outside its range: " + fw::opt::rangeText(range) + ".";
-        EXPECT_NE(err.find(named), std::string::npos) << named << "\n" << err;
+                                  ", outside its range: ";
+        const std::string own = "a whole number from 1 to 2147483646";
+        EXPECT_NE(err.find(named + (r.takesMore ? own : fw::opt::rangeText(range)) + "."),
+                  std::string::npos)
+            << named << "\n"
+            << err;
       }
     }
     EXPECT_GT(engines, 0) << "no engine is listed as reading this range";

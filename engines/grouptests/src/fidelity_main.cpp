@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,9 @@ void readSettings(RunContext& ctx, Settings& s) {
   // The randomized runs, and the seed where the user gives it, as their dialog allows them.
   if (s.test) {
     OptionDecoder dec(ctx.err, o);
-    s.runs = dec.ranged(o.IndicatorRandomizationRuns);
+    // An options file written elsewhere may ask for more runs than the dialog takes.
+    s.runs = dec.beyondTable(o.IndicatorRandomizationRuns, 1,
+                             std::numeric_limits<std::int32_t>::max() - 1);
     if (s.randomOption == 2) s.seed = dec.ranged(o.IndicatorRandomSeeds[0]);
   }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,9 @@ void readSettings(RunContext& ctx, Settings& s) {
   // The randomized runs, and the seed where the user gives it, as their dialog allows them.
   if (s.testOption == 2) {
     OptionDecoder dec(ctx.err, o);
-    s.runs = dec.ranged(o.MantelRandomizationRuns);
+    // An options file written elsewhere may ask for more runs than the dialog takes.
+    s.runs =
+        dec.beyondTable(o.MantelRandomizationRuns, 1, std::numeric_limits<std::int32_t>::max() - 1);
     if (s.randomOption == 2) s.seed = dec.ranged(o.MantelRandomSeeds[0]);
   }
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -769,7 +770,9 @@ bool Analysis::readOptions() {
   // The randomized runs, and the seed where the user gives it, as their dialog allows them.
   if (s_.randomTest == kTest) {
     fw::eng::OptionDecoder dec(ctx_.err, o);
-    s_.runs = dec.ranged(o.CcaRandomizationRuns);
+    // An options file written elsewhere may ask for more runs than the dialog takes.
+    s_.runs =
+        dec.beyondTable(o.CcaRandomizationRuns, 1, std::numeric_limits<std::int32_t>::max() - 1);
     if (s_.randomOption != kClockSeed) s_.seed = dec.ranged(o.CcaRandomSeeds[0]);
     if (!dec.ok()) return false;
   }

@@ -2,6 +2,9 @@
 // the gauge and reports the failure; this file hands the analysis the frame's
 // result file, gauge and clock, and the options reader with the engine's
 // defaults for the items an older options file may lack.
+#include <cstdint>
+#include <limits>
+
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
@@ -13,6 +16,9 @@ using fw::ord::prinax::PcaSettings;
 
 constexpr int kTestRequested = 2;  // PCARandomizationTest that asks for the test
 constexpr int kUserSeed = 2;       // PcaRandomOption of a seed the user gives
+// An options file written elsewhere may ask for more randomized runs than the dialog takes
+// (beyond 16000 the eigenvalues' worksheet is left out); one run at least.
+constexpr int kMostRuns = std::numeric_limits<std::int32_t>::max() - 1;
 
 fw::eng::EngineError readSettings(PcaSettings& s) {
   fw::eng::Options o;
@@ -34,7 +40,7 @@ fw::eng::EngineError readSettings(PcaSettings& s) {
   // The randomized runs, and the seed where the user gives it, as their dialog allows them.
   if (!err && s.randomTest == kTestRequested) {
     fw::eng::OptionDecoder dec(err, o);
-    s.runs = dec.ranged(o.PcaRandomizationRuns);
+    s.runs = dec.beyondTable(o.PcaRandomizationRuns, 1, kMostRuns);
     if (s.randomOption == kUserSeed) s.seed = dec.ranged(o.PcaRandomSeeds[0]);
   }
   return err;
