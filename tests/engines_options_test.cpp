@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,11 +85,21 @@ TEST(EngineChoices, EachEngineTakesEveryOfferedChoiceAndRefusesTheNextByName) {
             << taken << ":\n"
             << err;
       }
-      std::vector<int> refused = {c.first - 1, last + 1};
+      // An engine that takes more values than the dialog offers names its own range.
+      fw::opt::Choice own = c;
+      own.count = std::max(c.count, c.engineCount);
+      const int ownLast = own.first + (own.count - 1) * own.step;
+      if (ownLast != last) {
+        const std::string err = errorWith(engine, *rec, ownLast + offset);
+        EXPECT_EQ(err.find("Error reading Fenwix options file"), std::string::npos)
+            << ownLast << ":\n"
+            << err;
+      }
+      std::vector<int> refused = {c.first - 1, ownLast + 1};
       if (!fw::opt::contiguous(c)) refused.push_back(c.first + 1);
       for (const int value : refused) {
         const std::string err = errorWith(engine, *rec, value + offset);
-        const std::string named = "The option " + fw::opt::notOffered(rec->key, value, c) + ".";
+        const std::string named = "The option " + fw::opt::notOffered(rec->key, value, own) + ".";
         EXPECT_NE(err.find(named), std::string::npos) << named << "\n" << err;
       }
       ++runs;
@@ -119,6 +129,9 @@ struct RangeReader {
   // the engine takes more, and refuses fewer than its own least by its own range.
   bool takesMore = false;
   bool takesNone = false;  // ... and takes none (PERMANOVA's own range starts at 0)
+  // The engine holds a value outside the range to rules of its own (its own message, or a
+  // value it takes): only the ends of the range are run.
+  bool ownRules = false;
 };
 
 std::vector<RangeReader> rangeReaders() {
@@ -130,7 +143,7 @@ std::vector<RangeReader> rangeReaders() {
       {key("Divisions"), "DIVISIVE", {}},
       {key("GroupSize"), "DIVISIVE", {}},
       {key("Species"), "DIVISIVE", {}},
-      {key("NineUserCutLevels"), "DIVISIVE", {"TwinSpanCutLevel=3"}},
+      {key("NineUserCutLevels"), "DIVISIVE", {"TwinSpanCutLevel=3"}, false, false, true},
       {fw::opt::kBcordAxesRecord, "POLAR", {}},
       {key("ListResidual"), "POLAR", {}},
       {key("ClustrBetaValue"), "LINKAGE", {"ClustrMethod=6"}},
@@ -145,8 +158,13 @@ std::vector<RangeReader> rangeReaders() {
       {key("NmsRandomizationRuns"), "SCALER", {"NMSAutopilot=0", "NmsRandomizationTest=1"}},
       {key("PcaRandomizationRuns"), "PRINAX", {"PCARandomizationTest=1"}, true},
       {key("CcaRandomizationRuns"), "DIRGRAD", {"CcaRandomizationTest=1"}, true},
-      {key("IndicatorRandomizationRuns"), "FIDELITY", {"IndicatorRandomizationTest=1"}, true},
-      {key("MantelRandomizationRuns"), "MATCORR", {"MantelRandomizationTest=1"}, true},
+      {key("IndicatorRandomizationRuns"),
+       "FIDELITY",
+       {"IndicatorRandomizationTest=1"},
+       true,
+       false,
+       true},
+      {key("MantelRandomizationRuns"), "MATCORR", {"MantelRandomizationTest=1"}, true, false, true},
       // PERMANOVA takes the counts of an options file written elsewhere beyond the dialog's.
       {key("PerMANOVARandomizationRuns"),
        "PERMANOVA",
@@ -158,20 +176,28 @@ std::vector<RangeReader> rangeReaders() {
       {key("CcaRandomSeeds"), "DIRGRAD", {"CcaRandomizationTest=1", "CcaRandomOption=1"}},
       {key("IndicatorRandomSeeds"),
        "FIDELITY",
-       {"IndicatorRandomizationTest=1", "IndicatorRandomOption=1"}},
-      {key("MantelRandomSeeds"), "MATCORR", {"MantelRandomizationTest=1", "MantelRandomOption=1"}},
+       {"IndicatorRandomizationTest=1", "IndicatorRandomOption=1"},
+       false,
+       false,
+       true},
+      {key("MantelRandomSeeds"),
+       "MATCORR",
+       {"MantelRandomizationTest=1", "MantelRandomOption=1"},
+       false,
+       false,
+       true},
       {key("PerMANOVARandomSeeds"),
        "PERMANOVA",
        {"PerMANOVARandomizationTest=1", "PerMANOVARandomOption=1"}},
-      {key("PowerPValue"), "MODIFY", {"TransOption=1"}},
-      {key("RelPValue"), "MODIFY", {"TransOption=7"}},
-      {key("Constant"), "MODIFY", {"TransOption=22"}},
-      {key("Cutoff"), "MARGINS", {"RowColOutliersOption=2"}},
+      {key("PowerPValue"), "MODIFY", {"TransOption=1"}, false, false, true},
+      {key("RelPValue"), "MODIFY", {"TransOption=7"}, false, false, true},
+      {key("Constant"), "MODIFY", {"TransOption=22"}, false, false, true},
+      {key("Cutoff"), "MARGINS", {"RowColOutliersOption=2"}, false, false, true},
       {key("QuadratSize"), "DIGEST", {"SummaryType=2", "CompactDataType=0"}},
       {key("TreeCutOff"), "DIGEST", {"SummaryType=2", "CompactDataType=0", "ExcludeTrees=1"}},
-      {key("CurveSteps"), "DENSITY", {}},
-      {key("LognormalConstant"), "DENSITY", {"LognormalMethod=1"}},
-      {key("FixedPercent"), "DENSITY", {}},
+      {key("CurveSteps"), "DENSITY", {}, false, false, true},
+      {key("LognormalConstant"), "DENSITY", {"LognormalMethod=1"}, false, false, true},
+      {key("FixedPercent"), "DENSITY", {}, false, false, true},
   };
 }
 
@@ -181,9 +207,11 @@ std::string valueLine(double v, fw::opt::Number number) {
   if (number == fw::opt::Number::Whole) return std::to_string(static_cast<long long>(v));
   std::string t = fw::opt::numberText(v, number);
   if (t.find('e') != std::string::npos) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.9f", static_cast<double>(static_cast<float>(v)));
-    t = buf;
+    // Fixed notation, in no locale's form.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(static_cast<float>(v)),
+                                 std::chars_format::fixed, 9);
+    t.assign(buf, r.ptr);
   }
   if (t.find('.') == std::string::npos) t += ".";
   return t;
@@ -211,6 +239,7 @@ TEST(EngineRanges, EachEngineTakesBothEndsOfEveryRangeAndRefusesJustOutsideByNam
         EXPECT_EQ(err.find("outside its range"), std::string::npos) << inside << ":\n" << err;
         EXPECT_EQ(err.find("Error reading Fenwix options file"), std::string::npos) << err;
       }
+      if (r.ownRules) continue;
       const double below = range.aboveLo ? range.lo : range.lo - step(range.lo);
       const double above = range.hi + step(range.hi);
       for (const double outside : {below, above}) {

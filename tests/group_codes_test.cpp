@@ -82,7 +82,7 @@ const std::vector<GroupingEngine>& groupingEngines() {
         "SpeciesBreakDown=1", "MRPPVarName=Group"},
        false},
       {"MODIFY",
-       {"TransOption=19", "SimpleOrStratified=2", "RowsStatified=2",
+       {"TransOption=19", "SimpleOrStratified=1", "RowsStatified=2",
         "StratificationVariable=Group"},
        false},
   };

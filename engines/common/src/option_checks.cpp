@@ -67,8 +67,17 @@ bool checkChoices(const Options& opt, std::string_view engine, int lastItem, Eng
   for (const opt::Choice& c : opt::kChoices) {
     const opt::Record* rec = opt::recordByNumber(c.record);
     if (!rec || rec->item > lastItem || !opt::readBy(c, engine)) continue;
-    if (const std::int32_t* value = OptionOfRecord(opt, c.record).integer)
-      opt::contiguous(c) ? d.ranged(*value) : d.chosen(*value, c);
+    const std::int32_t* value = OptionOfRecord(opt, c.record).integer;
+    if (!value) continue;
+    if (c.engineCount > 0) {
+      // The values the engine takes beyond the dialog's, named with its own range.
+      const int offset = choiceOffset(*rec);
+      d.beyondTable(*value, offset, offset + c.engineCount - 1);
+    } else if (opt::contiguous(c)) {
+      d.ranged(*value);
+    } else {
+      d.chosen(*value, c);
+    }
     if (!d.ok()) return false;
   }
   return true;

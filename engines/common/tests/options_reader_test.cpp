@@ -300,7 +300,10 @@ TEST(OptionsReader, CopiesFollowTheProfile) {
   for (const Case& c : {Case{"PLACER", false, false, false}, Case{"SCALER", true, false, false},
                         Case{"BLOCKED", true, true, false}, Case{"DIGEST", true, true, true}}) {
     fwtest::TempDir dir;
-    const ReadRun run = read(dir, spec, fw::eng::readerProfileFor(c.engine));
+    // The copies alone: the file's other values are no choices the engines check.
+    fw::eng::ReaderProfile profile = fw::eng::readerProfileFor(c.engine);
+    profile.engine = {};
+    const ReadRun run = read(dir, spec, profile);
     ASSERT_EQ(run.code, 0) << c.engine;
     EXPECT_EQ(run.opt.BMRPPGroupingMatrix, 2) << c.engine;
     EXPECT_EQ(run.opt.BMRPPGroupVarName, "HABITAT_") << c.engine;

@@ -27,10 +27,6 @@ namespace {
 
 constexpr std::size_t kNameWidth = 8;
 constexpr char kCtrlZ = '\x1a';
-// The transformations (TransOption) that take a value of their own.
-constexpr int kPowerOption = 1;
-constexpr int kGeneralRelativizationOption = 7;
-constexpr int kConstantOption = 22;
 
 std::string trimmed(std::string_view s) { return std::string(fw::text::trim(s)); }
 
@@ -58,12 +54,7 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.rowsSimpleItem = optionItemAt(o, &o.RowsSimple);
   s.rowsStrataItem = optionItemAt(o, &o.RowsStatified);
   s.which = o.ModifyOption - 1;
-  if (s.which < 0 || s.which > 2) return ctx.fail(kErrOptionRange);
-  // The value of the transformation asked for, in the range its dialog allows.
-  OptionDecoder dec(ctx.err, o);
-  if (s.op == kPowerOption) s.powerP = dec.ranged(o.PowerPValue);
-  if (s.op == kGeneralRelativizationOption) s.relP = dec.ranged(o.RelPValue);
-  if (s.op == kConstantOption) s.constant = dec.ranged(o.Constant);
+  if (s.which < 0 || s.which > 2) ctx.fail(kErrOptionRange);
 }
 
 // READCHOI: up to `capacity` names of CHOICES.TMP, each its line's first 8

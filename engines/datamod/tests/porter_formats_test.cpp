@@ -558,7 +558,8 @@ TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
       {"an unknown method",
        {"ImpDbsMethod=2", "ImpDbsComma=1"},
        "a,b,1\r\n",
-       "Options from Fenwix options file not recognized\r\n",
+       "Error reading Fenwix options file.\r\nItem:   161\r\nThe option \"ImpDbsMethod\" is 2, "
+       "outside its range: a whole number from 0 to 1.\r\n",
        {}},
   };
   for (const Case& c : cases) {

@@ -296,6 +296,10 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
     std::vector<const char*> absent;
   };
   const std::string notRecognized = "Options from Fenwix options file not recognized\r\n";
+  // A format the dialog does not offer is named by the options reader.
+  const std::string kFormat7 =
+      "Error reading Fenwix options file.\r\nItem:    35\r\nThe option \"FileType\" is 6, outside "
+      "its range: a whole number from 0 to 5.\r\n";
   const std::vector<std::string> imp = {"ImportExportOption=1", "ImportName=@in.csv"};
   const std::vector<std::string> exp = {"ImportExportOption=2", "ExportName=@out.txt",
                                         "ImportExportWorkFile=@m.wk1"};
@@ -370,7 +374,7 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
        "Database file must have delimiters\r\n",
        {fw::files::kResult},
        {fw::files::kTempDat}},
-      {"import format 7", with(imp, {"FileType=6"}), notRecognized, {}, {}},
+      {"import format 7", with(imp, {"FileType=6"}), kFormat7, {}, {}},
       {"import damaged",
        {"ImportExportOption=1", "FileType=4", "ImportName=@bad.csv"},
        "Error reading CSV file.\r\nData read error.\r\n@bad.csv\r\n"
@@ -391,7 +395,7 @@ TEST(PorterOptions, DirectionFormatAndMatrixMatrix) {
        {"out.txt"}},
       {"export condensed", with(exp, {"FileType=2"}), "", {"out.txt", fw::files::kResult}, {}},
       {"export list", with(exp, {"FileType=3"}), "", {"out.txt", fw::files::kResult}, {}},
-      {"export format 7", with(exp, {"FileType=6"}), notRecognized, {fw::files::kResult}, {}},
+      {"export format 7", with(exp, {"FileType=6"}), kFormat7, {}, {}},
       {"export missing worksheet",
        {"ImportExportOption=2", "FileType=4", "ExportName=@out.txt",
         "ImportExportWorkFile=@none.wk1"},

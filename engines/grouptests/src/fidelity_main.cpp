@@ -6,14 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "batches.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/groups.h"
-#include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/randomization_tests.h"
@@ -57,14 +55,6 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.runs = s.test ? std::max(1, o.IndicatorRandomizationRuns) : 1;
   s.randomOption = o.IndicatorRandomOption;
   s.seed = o.IndicatorRandomSeeds[0];
-  // The randomized runs, and the seed where the user gives it, as their dialog allows them.
-  if (s.test) {
-    OptionDecoder dec(ctx.err, o);
-    // An options file written elsewhere may ask for more runs than the dialog takes.
-    s.runs = dec.beyondTable(o.IndicatorRandomizationRuns, 1,
-                             std::numeric_limits<std::int32_t>::max() - 1);
-    if (s.randomOption == 2) s.seed = dec.ranged(o.IndicatorRandomSeeds[0]);
-  }
 }
 
 // The main matrix and the grouping variable (from the main or the second matrix);

@@ -5,14 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "batches.h"
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/frame.h"
-#include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/randomization_tests.h"
@@ -64,14 +62,6 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.runs = std::max(0, o.MantelRandomizationRuns);
   s.randomOption = o.MantelRandomOption;
   s.seed = o.MantelRandomSeeds[0];
-  // The randomized runs, and the seed where the user gives it, as their dialog allows them.
-  if (s.testOption == 2) {
-    OptionDecoder dec(ctx.err, o);
-    // An options file written elsewhere may ask for more runs than the dialog takes.
-    s.runs =
-        dec.beyondTable(o.MantelRandomizationRuns, 1, std::numeric_limits<std::int32_t>::max() - 1);
-    if (s.randomOption == 2) s.seed = dec.ranged(o.MantelRandomSeeds[0]);
-  }
 }
 
 // A matrix's distances: computed from data, or the square matrix as it stands.

@@ -751,7 +751,7 @@ TEST(Permanova, DesignChecksStopWithTheirErrors) {
        design(7, "G"),
        data12,
        threeByFour,
-       "Options from Fenwix options file not recognized",
+       "The option \"PerMANOVADesign\" is 6, outside its range: a whole number from 0 to 4.",
        {}},
   };
   for (const ErrorCase& c : cases) {

@@ -535,8 +535,9 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
          o.NmsScoresOptions.Method = 2;
          t.writeCalibration();
        },
-       "Options from Fenwix options file not recognized\r\n",
-       "     Distance measure   =   SORENSEN "},
+       "Error reading Fenwix options file.\r\nItem:   139\r\nThe option \"Method\" is 2, outside "
+       "its range: a whole number from 0 to 1.\r\n",
+       nullptr},
       {"two empty calibration rows",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          for (int j = 0; j < 6; ++j) t.calib_.x(2, j) = t.calib_.x(5, j) = 0.0f;

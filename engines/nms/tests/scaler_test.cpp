@@ -521,9 +521,11 @@ TEST_F(ScalerRun, ErrorFiles) {
          o.NmsOptions.NMSAutopilot = 1;
          o.NmsOptions.NMSSpeed = 3;
        },
-       // Found before the report's header: the report of the case before stays.
+       // Found by the options reader, named with its choices: the report of the case before
+       // stays.
        false,
-       "Error reading Fenwix options file.\r\nItem:   156\r\nThe report of this run was not kept: "
+       "Error reading Fenwix options file.\r\nItem:   157\r\nThe option \"NMSSpeed\" is 3, outside "
+       "its range: a whole number from 0 to 2.\r\nThe report of this run was not kept: "
        "RESULT.TXT still holds the report of the run before.\r\n"},
       {"16000 randomized runs", [](auto& o) { o.NmsOptions.NmsRandomizationRuns = "16000"; }, false,
        "Error reading Fenwix options file.\r\nItem:    74\r\nThe option "

@@ -570,8 +570,7 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
          run.test(1, 10, 5);
          run.hypothesisZero = true;
        },
-       "Options from Fenwix options file not recognized",
-       "Scores for graphing Stands   are linear combinations of Env     \r\n"},
+       "The option \"CcaHypothesis\" is -1, outside its range: a whole number from 0 to 1.", ""},
       {"Hill's scaling with an eigenvalue of 1",
        [](CcaRun& run, fw::eng::Matrix& x, fw::eng::Matrix& z) {
          // Two blocks of sample units sharing no species, told apart by the first variable.
@@ -600,7 +599,7 @@ TEST(Dirgrad, FailuresReportTheirCodeAndStopWhereTheyArise) {
        [](CcaRun& run, fw::eng::Matrix&, fw::eng::Matrix&) {
          run.options.CcaOptions.CcaScaledBy = 2;
        },
-       "Options from Fenwix options file not recognized", "OPTIONS SELECTED\r\n"},
+       "The option \"CcaScaledBy\" is 2, outside its range: a whole number from 0 to 1.", ""},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -741,7 +741,7 @@ TEST(Prinax, ErrorFiles) {
        reference(),
        [](AnalysisOptions& o) { o.PcaOptions.PCAOption = 4; },
        true,
-       {"Options from Fenwix options file not recognized"}},
+       {"The option \"PCAOption\" is 4, outside its range: a whole number from 0 to 3."}},
       {"constant column, correlation",
        constant,
        [](AnalysisOptions& o) { choose(o, 1); },

@@ -124,10 +124,6 @@ void readSettings(RunContext& ctx) {
   s.description = o.Description;
   const int choice = o.TwinSpanCutLevel - 1;
   if (choice == kUserLevels) {
-    // Each level in the range its dialog allows, named where one is not.
-    OptionDecoder dec(ctx.err, o);
-    for (const float& level : o.NineUserCutLevels) dec.ranged(level);
-    if (!dec.ok()) return;
     if (!userLevels(o.NineUserCutLevels, s.twin.cutLevels)) return ctx.fail(kErrCutLevels);
   } else if (choice >= 0 && choice < kUserLevels) {
     s.twin.cutLevels = kPresetLevels[choice];

@@ -18,7 +18,6 @@
 
 #include "density_report.h"
 #include "fenwix/engine/frame.h"
-#include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/wkmatrix.h"
@@ -63,12 +62,6 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.constant = o.LognormalConstant;
   s.steps = o.CurveSteps;
   s.fixedPercent = o.FixedPercent;
-  // The curves' steps and fixed percent, and the lognormal constant where it is the user's, in
-  // the ranges their dialog allows.
-  OptionDecoder dec(ctx.err, o);
-  s.steps = dec.ranged(o.CurveSteps);
-  s.fixedPercent = dec.ranged(o.FixedPercent);
-  if (!s.automatic) s.constant = dec.ranged(o.LognormalConstant);
 }
 
 // Whether the statistics and the densities of the data stay finite in single precision:

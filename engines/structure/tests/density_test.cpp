@@ -574,7 +574,7 @@ TEST(Density, ManualLognormalConstantFarAboveTheValuesIsLeftOut) {
     std::vector<double> v = vec(kCData);
     for (double& x : v) x *= scale;
     DensityRun run(v, false, 4);
-    run.set({"LognormalMethod=2", "LognormalConstant=1.0"});
+    run.set({"LognormalMethod=1", "LognormalConstant=1.0"});
     ASSERT_TRUE(run.run()) << run.error();
     const gr::Content c = run.curves();
     const bool held = scale >= 1e-3;

@@ -12,7 +12,6 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/group_codes.h"
 #include "fenwix/engine/groups.h"
-#include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkmatrix.h"
@@ -67,11 +66,6 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.output = o.Outlier;
   s.measure = o.OutlierDistance;
   s.cutoff = o.Cutoff;
-  // The outliers' cutoff in the range its dialog allows.
-  if (s.kind == kOutlierAnalysis) {
-    OptionDecoder dec(ctx.err, o);
-    s.cutoff = dec.ranged(o.Cutoff);
-  }
 }
 
 bool cancelled(RunContext& ctx) {

@@ -535,13 +535,14 @@ TEST(PairwiseResult, WhatEachWriteToChoiceLeaves) {
   EXPECT_EQ(ls[at + 3], "       1        3" + g15("1.00000"));
   EXPECT_EQ(ls[at + 4], "       2        3" + g15("0.250000"));
 
-  // A file type that names no file writes none, and says *.csv.
+  // A file type the dialog does not offer is refused by name, and no file is written.
   PairwiseRun noType(threeItems(), {"WriteTo=2", "SpreadsheetFileType=65535", kPath});
-  ASSERT_EQ(noType.code, 0) << noType.err;
+  EXPECT_EQ(noType.code, 1);
+  EXPECT_NE(noType.err.find("The option \"SpreadsheetFileType\" is 65535, outside its range: "
+                            "a whole number from 0 to 1."),
+            std::string::npos)
+      << noType.err;
   EXPECT_FALSE(noType.has(kSheet));
-  EXPECT_NE(noType.result().find("     File type = *.csv (comma-separated values)\r\n"),
-            std::string::npos);
-  EXPECT_EQ(noType.result().find("Writing distance matrix to"), std::string::npos);
 }
 
 TEST(PairwiseResult, FailuresReportOnce) {

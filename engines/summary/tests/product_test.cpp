@@ -262,7 +262,8 @@ TEST(ProductErrors, EachEndsTheRunWithoutACompletionLine) {
       {"no such type",
        secondE(),
        {"MultiplyType=5"},
-       "The option \"MultiplyType\" is 5, outside its range: a whole number from 0 to 4.",
+       "Error reading Fenwix options file.\r\nItem:   102\r\nThe option \"MultiplyType\" is 5, "
+       "outside its range: a whole number from 0 to 4.",
        false},
   };
   for (const Case& c : cases) {

@@ -22,12 +22,16 @@ struct Choice {
   std::string_view engines;  // the engines that read it, by name, a blank between names
   int first = 0;             // the first value (a radio group's first button gives 0)
   int step = 1;              // between two values (a group mapped to codes of its own)
+  // The values 0 .. engineCount-1 that the engines take from an options file written
+  // elsewhere, where they take more than the dialog offers (0: none more).
+  int engineCount = 0;
 };
 
 namespace detail {
 
-constexpr Choice choice(std::string_view key, int count, std::string_view engines) {
-  return {recordOfKey(key), count, engines};
+constexpr Choice choice(std::string_view key, int count, std::string_view engines,
+                        int engineCount = 0) {
+  return {recordOfKey(key), count, engines, 0, 1, engineCount};
 }
 constexpr Choice flag(std::string_view key, std::string_view engines) {
   return {recordOfKey(key), 2, engines};
@@ -59,7 +63,7 @@ inline constexpr Choice kChoices[] = {
     detail::choice("Outlier", 4, "MARGINS"),
     detail::choice("OutlierDistance", kDistanceChoices, "MARGINS"),
     // PCA
-    detail::choice("PCAOption", 3, "PRINAX"),
+    detail::choice("PCAOption", 3, "PRINAX", 4),  // the engine's fourth: Sorensen
     detail::choice("PCAGraphCol", 3, "PRINAX"),
     detail::flag("PCAPrint", "PRINAX"),
     detail::flag("PCARandomizationTest", "PRINAX"),
