@@ -91,7 +91,7 @@ inline constexpr Choice kChoices[] = {
     detail::choice("BcordMinimizing", 2, "POLAR"),
     detail::choice("BcordNonSubjective", 3, "POLAR"),
     // Cluster analysis
-    detail::choice("ClustrDistance", 7, "LINKAGE"),
+    detail::choice("ClustrDistance", 7, "LINKAGE", kDistanceChoices),  // the engine: squared too
     detail::choice("ClustrMethod", 8, "LINKAGE"),
     detail::choice("DendrogramWidth", 2, "LINKAGE"),
     detail::choice("DendrogramSpacing", 2, "LINKAGE"),
