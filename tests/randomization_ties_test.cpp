@@ -25,6 +25,7 @@
 namespace {
 
 #include "randomization/ties_enumeration.inc"
+#include "randomization/ties_near_enumeration.inc"
 // Three units by three species, row by row.
 constexpr double kScalerUnits[] = {1, 0, 2, 0, 3, 1, 2, 2, 0};
 
@@ -253,6 +254,147 @@ Fixture fixtureOf(std::string_view engine) {
             pBefore(" = p, as proportion of randomizations")};
   }
   return {};
+}
+
+// A square matrix of n by n values, times `scale`, with `offset` added off the diagonal.
+fw::eng::Matrix square(std::span<const double> v, int n, double scale, double offset = 0) {
+  std::vector<double> cells;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      cells.push_back(v[static_cast<std::size_t>(i * n + j)] * scale + (i == j ? 0.0 : offset));
+  return fwtest::matrixByRows(n, n, cells);
+}
+
+// Data whose arrangements either tie the observed statistic exactly or fall short of
+// it (or pass it) by a few millionths: a test that counts values that really differ as
+// ties comes out far above the exact share. The units are those at which every datum
+// is typed as a decimal that single precision holds as itself, or as the shortest
+// decimal of the single it is read as: the data's own, a scale of small decimals,
+// and 1e6 (1e-6 and 1e6 where a 1e6 stands beside small whole numbers).
+std::vector<Fixture> nearFixturesOf(std::string_view engine) {
+  const std::vector<double> decimals = {1.0, 0.0005, 1e6}, wide = {1.0, 1e-6, 1e6};
+  if (engine == "MATCORR") {
+    // Two distance matrices as given; then the second with 1e6 added off its diagonal,
+    // which adds the same amount to Z under every relabelling (r unchanged).
+    const std::vector<std::string> options = {"MantelMainMatrix=1",
+                                              "MantelSecondMatrix=1",
+                                              "MantelListFirst=0",
+                                              "MantelListSecond=0",
+                                              "WriteMantelList=0",
+                                              "MantelRandomizationTest=1",
+                                              "MantelRandomizationRuns=" + kRunsText,
+                                              "MantelRandomOption=1",
+                                              "MantelRandomSeeds=2718"};
+    static_assert(kMantelPositive, "r >= 0: the test counts Z at least the observed");
+    auto data = [](double offset) {
+      return [offset](fwtest::EngineRun& run, double scale) {
+        run.main(square(kMantelFirst, 6, scale));
+        run.second(square(kMantelSecond, 6, scale, offset * scale));
+      };
+    };
+    return {{kRuns,
+             {{"Z", share(kMantelGivenReached, kMantelRelabellings)}},
+             options,
+             data(0),
+             pBefore(" = p (type I error)"),
+             decimals},
+            {kRuns,
+             {{"Z, second matrix + 1e6", share(kMantelOffsetReached, kMantelRelabellings)}},
+             options,
+             data(1e6),
+             pBefore(" = p (type I error)"),
+             wide}};
+  }
+  if (engine == "FIDELITY") {
+    return {
+        {kRuns - 1,
+         {{"largest indicator value of 1e6 + k",
+           share(kIndicatorNearReached, kIndicatorNearArrangements)}},
+         {"MRPPGroupingMatrix=0", "MRPPVarName=Group", "MRPPExclude=0",
+          "IndicatorRandomizationTest=1", "IndicatorRandomizationRuns=" + kRunsText,
+          "IndicatorRandomOption=1", "IndicatorRandomSeeds=4321"},
+         [](fwtest::EngineRun& run, double scale) {
+           run.main(column(kIndicatorNear, scale, {1, 1, 1, 2, 2, 2, 3, 3, 3}, {"Group", "Sp"}));
+         },
+         pUnder("------------- --------", 1),
+         wide}};
+  }
+  if (engine == "PRINAX") {
+    // Covariances of three columns of whole numbers.
+    std::vector<Share> shares;
+    for (int k = 0; k < 3; ++k)
+      shares.push_back(
+          {"axis " + std::to_string(k + 1), share(kCovarianceReached[k], kCovarianceArrangements)});
+    Fixture f = fixtureOf("PRINAX");
+    f.shares = shares;
+    f.options = {"PCAOption=1", "PCARandomizationTest=1", "PcaRandomizationRuns=" + kRunsText,
+                 "PcaRandomOption=1", "PcaRandomSeeds=90"};
+    f.data = [](fwtest::EngineRun& run, double scale) {
+      std::vector<double> x;
+      for (double v : kCovarianceMain) x.push_back(v * scale);
+      run.main(fwtest::matrixByRows(6, 3, x));
+    };
+    f.scales = decimals;
+    return {f};
+  }
+  if (engine == "DIRGRAD") {
+    Fixture f = fixtureOf("DIRGRAD");
+    f.shares = {{"eigenvalue of axis 1", share(kCcaNearReached[0], kCcaNearArrangements)},
+                {"species-environment correlation of axis 1",
+                 share(kCcaNearReached[1], kCcaNearArrangements)}};
+    f.data = [](fwtest::EngineRun& run, double scale) {
+      run.request.expectGraphFiles = true;
+      std::vector<double> y;
+      for (double v : kCcaNearMain) y.push_back(v * scale);
+      run.main(fwtest::matrixByRows(6, 3, y));
+      run.second(column(kCcaNearZ, scale, {}, {"Env"}));
+    };
+    f.scales = decimals;
+    return {f};
+  }
+  return {};
+}
+
+// Runs `f` at each of its scales and checks each p against the exact share.
+void expectExactShares(const fw::eng::RandomizationTest& test, const Fixture& f) {
+  for (const double scale : f.scales) {
+    SCOPED_TRACE(scale);
+    fwtest::EngineRun run{std::string(test.engine)};
+    run.set("Description=Tied arrangements");
+    run.set(f.options);
+    f.data(run, scale);
+    if (!run.run()) {
+      ADD_FAILURE() << run.error();
+      continue;
+    }
+    const std::vector<double> p = f.pValues(run.result());
+    if (p.size() != f.shares.size()) {
+      ADD_FAILURE() << run.result();
+      continue;
+    }
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      const Share& s = f.shares[k];
+      SCOPED_TRACE(s.what);
+      const double q = s.q, r = f.randomized;
+      const double expected = (1 + r * q) / (1 + r);
+      const double sd = std::sqrt(r * q * (1 - q)) / (1 + r);
+      EXPECT_NEAR(p[k], expected, 4.5 * sd);
+    }
+  }
+}
+
+// Every test whose ties are decided by its computation's rounding bound counts the
+// exact ties and none of the values a few millionths away.
+TEST(RandomizationTies, TheRoundingBoundCountsNoValueThatDiffers) {
+  setenv("FW_TEST_CLOCK", "2026-03-09 09:05:12", 1);
+  for (const fw::eng::RandomizationTest& test : fw::eng::kRandomizationTests) {
+    if (test.precision != fw::eng::TiePrecision::RoundingBound) continue;
+    SCOPED_TRACE(std::string(test.engine));
+    const std::vector<Fixture> fixtures = nearFixturesOf(test.engine);
+    if (fixtures.empty()) ADD_FAILURE() << "no data with near-tied arrangements for this test";
+    for (const Fixture& f : fixtures) expectExactShares(test, f);
+  }
+  unsetenv("FW_TEST_CLOCK");
 }
 
 TEST(RandomizationTies, EveryTestCountsTheArrangementsThatTieTheObservedOne) {

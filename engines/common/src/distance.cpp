@@ -550,4 +550,211 @@ EngineError computeSquares(DistanceMeasure measure, const DataView& data,
   return err;
 }
 
+namespace {
+
+// A sum over a divisor; 0 where there is nothing to divide by (the single-precision
+// kernel refuses such a pair first).
+double quotientOrZero(double s, double t) { return t != 0.0 ? s / t : 0.0; }
+
+// The pieces of one pair's wide distance: its sum, and the sums its bound is built from.
+struct WidePair {
+  double s = 0;   // the measure's sum
+  double m = 0;   // a magnitude: sum |term| (Sorensen, Jaccard, correlation)
+  double e2 = 0;  // sum of squared bounds of the differences (Euclidean family)
+};
+
+}  // namespace
+
+EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
+                                 const DistanceOptions& options, WideDistances& out) {
+  EngineError err;
+  const int n = data.items, p = data.variables;
+  out = WideDistances{};
+  if (!data.fits() || !isKnownMeasure(measure)) {
+    err.set(kErrUnexpected);
+    return err;
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  const double pd = static_cast<double>(p), nd = static_cast<double>(n);
+  try {
+    out.items = n;
+    out.diagonal = measure == M::Correlation && options.similarity ? 1.0 : 0.0;
+    const std::size_t pairs = n < 2 ? 0 : static_cast<std::size_t>(n) * (n - 1) / 2;
+    out.values.assign(pairs, 0.0);
+    out.bounds.assign(pairs, 0.0);
+    // The decimals by columns, each within a unit roundoff of its value.
+    std::vector<double> w(static_cast<std::size_t>(n) * p);
+    for (int k = 0; k < p; ++k)
+      for (int i = 0; i < n; ++i)
+        w[static_cast<std::size_t>(k) * n + i] = decimalValue(data.at(i, k));
+    const auto at = [&](int i, int k) { return w[static_cast<std::size_t>(k) * n + i]; };
+    // Item totals a, their magnitudes A, sums of squares q; column totals c, magnitudes C.
+    std::vector<double> a(n, 0.0), mag(n, 0.0), q(n, 0.0), c(p, 0.0), cmag(p, 0.0);
+    for (int k = 0; k < p; ++k)
+      for (int i = 0; i < n; ++i) {
+        const double v = at(i, k);
+        a[i] += v;
+        mag[i] += std::fabs(v);
+        q[i] += v * v;
+        c[k] += v;
+        cmag[k] += std::fabs(v);
+      }
+    // Rescaled values (relative Sorensen and chi-squared: x / a; relative Euclidean:
+    // x / sqrt(q)) and the relative bound of each item's divisor (rho).
+    std::vector<double> rel, rho(n, 0.0);
+    const bool rescaled = measure == M::RelativeSorensen || measure == M::ChiSquared ||
+                          measure == M::RelativeEuclidean;
+    if (rescaled) {
+      rel.assign(w.size(), 0.0);
+      for (int i = 0; i < n; ++i) {
+        double by = a[i];
+        rho[i] = a[i] != 0.0 ? roundingBound(pd + 1.0) * mag[i] / std::fabs(a[i]) : inf;
+        if (measure == M::RelativeEuclidean) {
+          by = std::sqrt(q[i]);
+          rho[i] = roundingBound(pd + 3.0);
+        }
+        for (int k = 0; k < p; ++k)
+          rel[static_cast<std::size_t>(k) * n + i] = by != 0.0 ? at(i, k) / by : 0.0;
+      }
+    }
+    const auto r = [&](int i, int k) { return rel[static_cast<std::size_t>(k) * n + i]; };
+    std::vector<double> colRho(p, 0.0);
+    if (measure == M::ChiSquared)
+      for (int k = 0; k < p; ++k)
+        colRho[k] = c[k] != 0.0 ? roundingBound(nd + 3.0) * cmag[k] / std::fabs(c[k]) : inf;
+    const double u = kDoubleRoundoff;
+    for (int i = 1; i < n; ++i)
+      for (int j = 0; j < i; ++j) {
+        WidePair pr;
+        for (int k = 0; k < p; ++k) {
+          const double xi = at(i, k), xj = at(j, k);
+          switch (measure) {
+            case M::Sorensen:
+              pr.s += std::fabs(xi - xj);
+              break;
+            case M::RelativeSorensen:
+              pr.s += std::fabs(r(i, k) - r(j, k));
+              pr.m += std::fabs(r(i, k)) + std::fabs(r(j, k));
+              break;
+            case M::Jaccard:
+              pr.s += std::min(xi, xj);
+              pr.m += std::fabs(std::min(xi, xj));
+              break;
+            case M::Euclidean:
+            case M::SquaredEuclidean: {
+              const double d = xi - xj, e = std::fabs(xi) + std::fabs(xj);
+              pr.s += d * d;
+              pr.e2 += e * e;
+              break;
+            }
+            case M::RelativeEuclidean: {
+              const double d = r(i, k) - r(j, k), e = std::fabs(r(i, k)) + std::fabs(r(j, k));
+              pr.s += d * d;
+              pr.e2 += e * e;
+              break;
+            }
+            case M::ChiSquared: {
+              const double d = r(i, k) - r(j, k);
+              pr.s += d * d / c[k];
+              const double e = (rho[i] + rho[j] + roundingBound(4.0) + colRho[k]) *
+                               (std::fabs(r(i, k)) + std::fabs(r(j, k))) /
+                               std::sqrt(std::fabs(c[k]));
+              pr.e2 += e * e;
+              break;
+            }
+            case M::Correlation:
+              pr.s += xi * xj;
+              pr.m += std::fabs(xi * xj);
+              break;
+          }
+        }
+        double d = 0, b = 0;
+        const double t = a[i] + a[j], tBound = roundingBound(pd + 2.0) * (mag[i] + mag[j]);
+        switch (measure) {
+          case M::Sorensen: {
+            // Each |x_i - x_j| within two roundoffs of |x_i| + |x_j|, p more on the sum.
+            const double sBound = roundingBound(pd + 2.0) * (mag[i] + mag[j]);
+            d = quotientOrZero(pr.s, t);
+            b = std::fabs(t) > tBound
+                    ? (sBound + std::fabs(d) * tBound) / (std::fabs(t) - tBound) + u * std::fabs(d)
+                    : inf;
+            break;
+          }
+          case M::RelativeSorensen:
+            d = 0.5 * pr.s;
+            b = 0.5 * (rho[i] + rho[j] + roundingBound(pd + 4.0)) * pr.m;
+            break;
+          case M::Jaccard: {
+            const double sBound = roundingBound(pd + 1.0) * pr.m;
+            const double den = t - pr.s, denBound = tBound + sBound + u * std::fabs(den);
+            const double ratio = quotientOrZero(pr.s, den);
+            d = 1.0 - ratio;
+            b = std::fabs(den) > denBound
+                    ? (sBound + std::fabs(ratio) * denBound) / (std::fabs(den) - denBound) +
+                          2.0 * u * (std::fabs(ratio) + 1.0)
+                    : inf;
+            break;
+          }
+          case M::Euclidean:
+          case M::RelativeEuclidean:
+          case M::ChiSquared: {
+            // ||d computed - d|| from the differences' bounds, p + 2 roundings of the root.
+            const double scale = measure == M::Euclidean ? roundingBound(2.0)
+                                 : measure == M::RelativeEuclidean
+                                     ? rho[i] + rho[j] + roundingBound(3.0)
+                                     : 1.0;
+            d = std::sqrt(pr.s);
+            b = scale * std::sqrt(pr.e2) + roundingBound(pd + 2.0) * d;
+            break;
+          }
+          case M::SquaredEuclidean: {
+            const double e = roundingBound(2.0) * std::sqrt(pr.e2);
+            d = pr.s;
+            b = 2.0 * (std::sqrt(d) + e) * e + e * e + roundingBound(pd + 1.0) * d;
+            break;
+          }
+          case M::Correlation: {
+            const double num = pr.s - a[i] * a[j] / pd;
+            const double numBound = roundingBound(pd + 2.0) * pr.m +
+                                    roundingBound(2.0 * pd + 4.0) * mag[i] * mag[j] / pd +
+                                    u * std::fabs(num);
+            const double vi = q[i] - a[i] * a[i] / pd, vj = q[j] - a[j] * a[j] / pd;
+            const double viBound = roundingBound(pd + 2.0) * q[i] +
+                                   roundingBound(2.0 * pd + 4.0) * mag[i] * mag[i] / pd;
+            const double vjBound = roundingBound(pd + 2.0) * q[j] +
+                                   roundingBound(2.0 * pd + 4.0) * mag[j] * mag[j] / pd;
+            double rr = 0, rb = inf;
+            if (vi > viBound && vj > vjBound) {
+              const double den = std::sqrt(vi * vj);
+              const double rho2 =
+                  0.5 * (viBound / (vi - viBound) + vjBound / (vj - vjBound)) + roundingBound(3.0);
+              rr = num / den;
+              rb = (numBound / den + std::fabs(rr) * rho2) * (1.0 + 2.0 * rho2) + u * std::fabs(rr);
+            } else if (vi * vj > 0.0) {
+              rr = num / std::sqrt(vi * vj);
+            }
+            rr = std::clamp(rr, -1.0, 1.0);
+            if (options.similarity) {
+              d = rr;
+              b = rb;
+            } else if (options.form == DistanceForm::Pairs) {
+              d = std::sqrt((1.0 - rr) / 2.0);
+              b = std::sqrt(rb / 2.0 + u) + u * d;
+            } else {
+              d = (1.0 - rr) / 2.0;
+              b = rb / 2.0 + u * (1.0 + std::fabs(d));
+            }
+            break;
+          }
+        }
+        const std::size_t at2 = PackedDistances::index(i, j);
+        out.values[at2] = d;
+        out.bounds[at2] = std::isnan(b) ? inf : b;
+      }
+  } catch (const std::bad_alloc&) {
+    err.set(kErrMemory);
+  }
+  return err;
+}
+
 }  // namespace fw::eng

@@ -184,14 +184,13 @@ Observed observe(const SpeciesColumns& cols, const std::vector<bool>& empty, con
   return o;
 }
 
-// Indicator values of the data as read carry the rounding of single-precision input
-// (a few 1e-8 of their size), so arrangements that tie differ by that much; real
-// differences of two arrangements stand far above it. A value is a product and
-// quotient of sums of non-negative values: its own size is its scale.
+// Indicator values computed in double from the values' decimals: two arrangements
+// tie when their values differ by no more than the rounding both can carry
+// (exactRelativeBound of each, every term being non-negative).
 constexpr const RandomizationTest& kIndicatorTest = randomizationTest("FIDELITY");
-bool reachesObserved(double randomized, double observed) {
+bool reachesObserved(double randomized, double observed, double relative) {
   return atLeastObserved(kIndicatorTest, randomized, observed,
-                         std::max(std::fabs(randomized), std::fabs(observed)));
+                         relative * (std::fabs(randomized) + std::fabs(observed)));
 }
 
 // Per column, over runs 1..R (run 1 the observed arrangement): the sum and sum of
@@ -223,6 +222,7 @@ bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const S
   std::int64_t present = 0;
   for (const auto& c : cols.rows) present += static_cast<std::int64_t>(c.size());
   const int perBatch = runsPerBatch(n, present + static_cast<std::int64_t>(p) * G);
+  const double relative = exactRelativeBound(n, G);
   for (int firstRun = 2; firstRun <= R; firstRun += perBatch) {
     const int count = std::min(perBatch, R - firstRun + 1);
     batch.resize(static_cast<std::size_t>(count) * n);
@@ -239,7 +239,7 @@ bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const S
         const double m = maxima[static_cast<std::size_t>(k) * p + j];
         mc.sum[j] += m;
         mc.sumSq[j] += m * m;
-        if (reachesObserved(m, o.exact[j])) ++mc.reached[j];
+        if (reachesObserved(m, o.exact[j], relative)) ++mc.reached[j];
       }
   }
   return true;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/parallel.h"
 
 namespace fw::grouptests {
@@ -17,12 +18,14 @@ SpeciesColumns SpeciesColumns::from(std::span<const float> x, int n, int p) {
   s.p = p;
   s.rows.resize(p);
   s.values.resize(p);
+  s.exact.resize(p);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < p; ++j) {
       const float v = x[static_cast<std::size_t>(i) * p + j];
       if (v > 0.0f) {
         s.rows[j].push_back(i);
         s.values[j].push_back(v);
+        s.exact[j].push_back(fw::eng::decimalValue(v));
       }
     }
   return s;
@@ -43,7 +46,10 @@ T indicatorOf(const SpeciesColumns& s, int j, std::span<const int> groupOf,
   const std::vector<float>& values = s.values[j];
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const int g = groupOf[rows[k]];
-    sums[g] += values[k];
+    if constexpr (std::is_same_v<T, double>)
+      sums[g] += s.exact[j][k];
+    else
+      sums[g] += values[k];
     ++counts[g];
   }
   T total = T(0);
@@ -96,6 +102,10 @@ double exactIndicator(const SpeciesColumns& s, int j, std::span<const int> group
                       std::vector<int>& counts) {
   int g = 0;
   return indicatorOf(s, j, groupOf, sizes, nullptr, nullptr, nullptr, g, sums, counts);
+}
+
+double exactRelativeBound(int n, int groups) {
+  return fw::eng::roundingBound(2.0 * n + 2.0 * groups + 8.0);
 }
 
 void arrangementMaxima(const SpeciesColumns& s, const std::vector<bool>& empty,

@@ -17,6 +17,7 @@ struct SpeciesColumns {
   int n = 0, p = 0;
   std::vector<std::vector<int>> rows;      // per column: rows with a value > 0
   std::vector<std::vector<float>> values;  // and those values
+  std::vector<std::vector<double>> exact;  // and their decimal values (exact_data.h)
 
   // x is n rows by p columns, row major.
   static SpeciesColumns from(std::span<const float> x, int n, int p);
@@ -36,12 +37,20 @@ float columnIndicator(const SpeciesColumns& s, int j, std::span<const int> group
                       std::span<const int> sizes, float* ra, float* rf, float* iv, int& maxGroup,
                       std::vector<float>& sums, std::vector<int>& counts);
 
-// The largest indicator value of column j computed in double precision: the
-// statistic the randomization test compares, so that arrangements that tie differ
-// only by double rounding and real differences stand far above it.
+// The largest indicator value of column j computed in double precision from the
+// values' decimals: the statistic the randomization test compares, so that
+// arrangements that tie differ by no more than exactRelativeBound of their values, and
+// real differences stand far above it.
 double exactIndicator(const SpeciesColumns& s, int j, std::span<const int> groupOf,
                       std::span<const int> sizes, std::vector<double>& sums,
                       std::vector<int>& counts);
+
+// The relative rounding bound of an exactIndicator of n rows in `groups` groups: every
+// term is non-negative, so each step's rounding is relative to the value. The decimals
+// carry a unit roundoff each, a group's sum at most n - 1 roundings more, its mean one,
+// the total of the groups' means G - 1 on top of the largest mean's n + 1, the share one,
+// the frequency one and the two products two: 2n + G + 4 in all, taken as 2n + 2G + 8.
+double exactRelativeBound(int n, int groups);
 
 // The largest indicator value (`exactIndicator`) of every column not marked empty
 // for `count` arrangements of the labels (arrangement k at labels[k * n ..]) into

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/tprob.h"
 #include "pearson3.h"
@@ -40,27 +41,68 @@ MantelSums mantelSums(std::span<const float> m, int n) {
   return a;
 }
 
-double crossProduct(std::span<const float> d1, std::span<const float> d2, int n,
-                    std::span<const std::int32_t> perm) {
+namespace {
+
+template <typename T>
+double crossProductOf(std::span<const T> d1, std::span<const T> d2, int n,
+                      std::span<const std::int32_t> perm) {
   double z = 0;
   for (int i = 0; i < n; ++i) {
-    const float* r1 = d1.data() + static_cast<std::size_t>(i) * n;
+    const T* r1 = d1.data() + static_cast<std::size_t>(i) * n;
     if (perm.empty()) {
-      const float* r2 = d2.data() + static_cast<std::size_t>(i) * n;
+      const T* r2 = d2.data() + static_cast<std::size_t>(i) * n;
       for (int j = 0; j < n; ++j) z += static_cast<double>(r1[j]) * r2[j];
     } else {
-      const float* r2 = d2.data() + static_cast<std::size_t>(perm[i]) * n;
+      const T* r2 = d2.data() + static_cast<std::size_t>(perm[i]) * n;
       for (int j = 0; j < n; ++j) z += static_cast<double>(r1[j]) * r2[perm[j]];
     }
   }
   return z;
 }
 
+template <typename T>
+void crossProductsOf(std::span<const T> d1, std::span<const T> d2, int n,
+                     std::span<const std::int32_t> perms, int count, std::span<double> z) {
+  fw::eng::parallelFor(0, count, [&](int k) {
+    z[k] = crossProductOf(d1, d2, n, perms.subspan(static_cast<std::size_t>(k) * n, n));
+  });
+}
+
+}  // namespace
+
+double crossProduct(std::span<const float> d1, std::span<const float> d2, int n,
+                    std::span<const std::int32_t> perm) {
+  return crossProductOf(d1, d2, n, perm);
+}
+double crossProduct(std::span<const double> d1, std::span<const double> d2, int n,
+                    std::span<const std::int32_t> perm) {
+  return crossProductOf(d1, d2, n, perm);
+}
+
 void crossProducts(std::span<const float> d1, std::span<const float> d2, int n,
                    std::span<const std::int32_t> perms, int count, std::span<double> z) {
-  fw::eng::parallelFor(0, count, [&](int k) {
-    z[k] = crossProduct(d1, d2, n, perms.subspan(static_cast<std::size_t>(k) * n, n));
-  });
+  crossProductsOf(d1, d2, n, perms, count, z);
+}
+void crossProducts(std::span<const double> d1, std::span<const double> d2, int n,
+                   std::span<const std::int32_t> perms, int count, std::span<double> z) {
+  crossProductsOf(d1, d2, n, perms, count, z);
+}
+
+double crossProductBound(std::span<const double> d1, std::span<const double> d2,
+                         std::span<const double> e1, std::span<const double> e2, int n) {
+  const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+  double s1 = 0, s2 = 0, b1 = 0, b2 = 0;
+  for (std::size_t c = 0; c < cells; ++c) {
+    s1 += d1[c] * d1[c];
+    s2 += d2[c] * d2[c];
+    b1 += e1[c] * e1[c];
+    b2 += e2[c] * e2[c];
+  }
+  const double n1 = std::sqrt(s1), n2 = std::sqrt(s2), f1 = std::sqrt(b1), f2 = std::sqrt(b2);
+  // The norms are sums of their own: n^2 + 2 roundings more on the same magnitudes.
+  const double roundings = 2.0 * static_cast<double>(cells) + 4.0;
+  return (f1 * n2 + n1 * f2 + f1 * f2) * (1.0 + fw::eng::roundingBound(roundings)) +
+         fw::eng::roundingBound(roundings) * (n1 + f1) * (n2 + f2);
 }
 
 fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d2, int n,

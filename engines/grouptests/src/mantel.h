@@ -20,14 +20,27 @@ using MantelSums = std::array<double, 12>;
 MantelSums mantelSums(std::span<const float> m, int n);
 
 // Z = sum over i, j of D1(i, j) D2(perm(i), perm(j)) in double precision; an
-// empty `perm` is the identity.
+// empty `perm` is the identity. The randomization test gives the distances'
+// decimal values (fw::eng::decimalValues).
 double crossProduct(std::span<const float> d1, std::span<const float> d2, int n,
+                    std::span<const std::int32_t> perm = {});
+double crossProduct(std::span<const double> d1, std::span<const double> d2, int n,
                     std::span<const std::int32_t> perm = {});
 
 // Z of `count` relabellings, relabelling k at perms[k * n ..], into z[k];
 // evaluated on all cores, each into its own slot.
 void crossProducts(std::span<const float> d1, std::span<const float> d2, int n,
                    std::span<const std::int32_t> perms, int count, std::span<double> z);
+void crossProducts(std::span<const double> d1, std::span<const double> d2, int n,
+                   std::span<const std::int32_t> perms, int count, std::span<double> z);
+
+// The absolute rounding bound of Z computed by crossProduct from distances d1, d2 each
+// within e1, e2 (cell by cell) of its exact value, under every relabelling: the
+// products carry the distances' bounds, the sum of the n^2 products n^2 - 1 roundings
+// and each product one, and Cauchy-Schwarz bounds every sum of products by the norms,
+// which no relabelling changes.
+double crossProductBound(std::span<const double> d1, std::span<const double> d2,
+                         std::span<const double> e1, std::span<const double> e2, int n);
 
 // r = Pearson correlation of the off-diagonal cells (means stored in single
 // precision as the result prints them). Errors: 63 for n <= 1, 26 for a matrix

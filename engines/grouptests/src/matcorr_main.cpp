@@ -10,6 +10,7 @@
 
 #include "batches.h"
 #include "fenwix/engine/distance.h"
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
@@ -64,25 +65,52 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.seed = o.MantelRandomSeeds[0];
 }
 
-// A matrix's distances: computed from data, or the square matrix as it stands.
+// A matrix's distances: computed from data, or the square matrix as it stands; and,
+// for the randomization test (`exact` not null), the same distances in double from the
+// data's decimals, each with the bound of its rounding (n by n, by rows).
+struct ExactDistances {
+  std::vector<double> values, bounds;
+};
 bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char* caption,
-                 std::vector<float>& d, std::string& name) {
+                 std::vector<float>& d, std::string& name, ExactDistances* exact) {
   const int n = m.nrows;
+  const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
   if (!data) {
     // Values flushed to zero or without their digits would pass for zero variance or
     // give a wrong r.
     if (const EngineError e = checkGivenDistances(m.xmat)) return ctx.fail(e), false;
     d = std::move(m.xmat);
+    if (exact) {
+      // As typed: each the double nearest its decimal, within a unit roundoff of it.
+      exact->values.resize(cells);
+      decimalValues(d, exact->values);
+      exact->bounds.resize(cells);
+      for (std::size_t c = 0; c < cells; ++c)
+        exact->bounds[c] = kDoubleRoundoff * std::fabs(exact->values[c]);
+    }
     return true;
   }
   if (!ctx.update(caption)) return false;
   PackedDistances packed;
-  const EngineError e = computeDistances(static_cast<DistanceMeasure>(measure),
-                                         DataView::rowMajor(m.xmat, n, m.ncols), {}, packed, name,
-                                         m.colname, gaugeTick(ctx.progress()));
+  const DataView view = DataView::rowMajor(m.xmat, n, m.ncols);
+  const EngineError e = computeDistances(static_cast<DistanceMeasure>(measure), view, {}, packed,
+                                         name, m.colname, gaugeTick(ctx.progress()));
   if (e) return ctx.fail(e), false;
   const std::vector<float> square = packed.toSquare();  // symmetric: column order is row order
   d = square;
+  if (exact) {
+    WideDistances wide;
+    if (const EngineError we =
+            computeWideDistances(static_cast<DistanceMeasure>(measure), view, {}, wide))
+      return ctx.fail(we), false;
+    exact->values.resize(cells);
+    exact->bounds.resize(cells);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        exact->values[static_cast<std::size_t>(i) * n + j] = wide.value(i, j);
+        exact->bounds[static_cast<std::size_t>(i) * n + j] = wide.bound(i, j);
+      }
+  }
   m.xmat.clear();
   return true;
 }
@@ -101,11 +129,12 @@ RandomizedSummary summarize(const RandomizedZ& rz, int runs, float r) {
 constexpr const RandomizationTest& kMantelTest = randomizationTest("MATCORR");
 
 // Relabellings drawn in run order on this thread, evaluated on all cores; false
-// when cancelled. `scale` bounds the sum of the magnitudes of the cross products under
-// every relabelling: Z carries the rounding of the single-precision distances relative
-// to it.
-bool randomize(RunContext& ctx, int runs, RandomState& random, const std::vector<float>& d1,
-               const std::vector<float>& d2, int n, double zObserved, double scale,
+// when cancelled. Z is summed in double from the distances' decimal values `w1`, `w2`;
+// `bound` is the rounding bound of one value of Z under any relabelling
+// (crossProductBound): a relabelling ties the observed Z when the two differ by no
+// more than twice it, and otherwise stands apart.
+bool randomize(RunContext& ctx, int runs, RandomState& random, const std::vector<double>& w1,
+               const std::vector<double>& w2, int n, double zObserved, double bound,
                RandomizedZ& out) {
   std::vector<std::int32_t> perm(n), work(n);
   for (int i = 0; i < n; ++i) perm[i] = i;
@@ -128,9 +157,9 @@ bool randomize(RunContext& ctx, int runs, RandomState& random, const std::vector
       std::copy(perm.begin(), perm.end(), batch.begin() + static_cast<std::ptrdiff_t>(k) * n);
     }
     z.assign(count, 0.0);
-    crossProducts(d1, d2, n, batch, count, z);
+    crossProducts(w1, w2, n, batch, count, z);
     for (int k = 0; k < count; ++k) {
-      const Versus v = versusObserved(kMantelTest, z[k], zObserved, scale);
+      const Versus v = versusObserved(kMantelTest, z[k], zObserved, 2.0 * bound);
       if (v == Versus::Above)
         ++out.greater;
       else if (v == Versus::Tie)
@@ -185,9 +214,11 @@ void matcorr(RunContext& ctx) {
   writeMethod(out, s.secondKind == 1, randomization, s.runs, s.seed);
 
   std::vector<float> d1, d2;
+  ExactDistances x1, x2;
+  const bool exact = randomization && s.runs > 0;
   std::string name;
   if (!distancesOf(ctx, first, s.mainKind == 1, s.mainMeasure,
-                   "Calculating first distance matrix...", d1, name))
+                   "Calculating first distance matrix...", d1, name, exact ? &x1 : nullptr))
     return;
   writeDistances(out, "first", s.mainKind == 1, name, s.listFirst, d1, n, first.rowname);
   if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
@@ -196,7 +227,7 @@ void matcorr(RunContext& ctx) {
   if (!refuseBelowSingle(ctx, second, Orientation::Straight, WhichMatrix::Second)) return;
   if (s.secondKind == 2 && second.ncols != n) return ctx.fail(kErrDistanceShape);
   if (!distancesOf(ctx, second, s.secondKind == 1, s.secondMeasure,
-                   "Calculating second distance matrix...", d2, name))
+                   "Calculating second distance matrix...", d2, name, exact ? &x2 : nullptr))
     return;
   writeDistances(out, "second", s.secondKind == 1, name, s.listSecond, d2, n, second.rowname);
   if (!out.ok()) return ctx.fail(kErrWriteOutput, CTX_WRRESULT);
@@ -204,18 +235,18 @@ void matcorr(RunContext& ctx) {
   if (s.pairList) writePairs(out, d1, d2, n);
 
   const MantelSums a = mantelSums(d1, n), b = mantelSums(d2, n);
-  // Z is printed from its double sum, as its mean and range are: the sum of cross
-  // products of distances from about 1e19 up passes the single-precision maximum.
-  const double zObserved = crossProduct(d1, d2, n);
+  // Z is summed in double, and printed from that sum, as its mean and range are: the sum
+  // of cross products of distances from about 1e19 up passes the single-precision
+  // maximum. The randomization test sums it from the distances' decimals (typed, or
+  // computed from typed data), so that relabellings tie where those tie.
+  const double zObserved = exact ? crossProduct(x1.values, x2.values, n) : crossProduct(d1, d2, n);
   float r = 0;
   if (const EngineError e = mantelR(d1, d2, n, r)) return ctx.fail(e.code);
   const int runs = randomization ? s.runs : 0;
   if (runs > 0) {
     RandomizedZ rz;
-    // Cauchy-Schwarz: the sum of |D1(i, j) D2(p(i), p(j))| over the cells is at most
-    // sqrt(sum D1^2 sum D2^2) for every relabelling p, whatever the signs.
-    const double scale = std::sqrt(a[2]) * std::sqrt(b[2]);
-    if (!randomize(ctx, runs, random, d1, d2, n, zObserved, scale, rz)) return;
+    const double bound = crossProductBound(x1.values, x2.values, x1.bounds, x2.bounds, n);
+    if (!randomize(ctx, runs, random, x1.values, x2.values, n, zObserved, bound, rz)) return;
     writeRandomization(out, runs, n, r, zObserved, rz, summarize(rz, runs, r));
   } else {
     writeAsymptotic(out, r, zObserved, mantelMoments(a, b, zObserved, n));

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "fenwix/engine/eigen.h"
+#include "fenwix/engine/exact_data.h"
 
 namespace fw::ord::cca {
 
@@ -723,37 +724,81 @@ constexpr double kLanczosTolerance = 1.0e-10;
 
 }  // namespace
 
-void DirectAxes::prepare(std::span<const float> x, std::size_t n, std::size_t p, const Totals& t) {
+void DirectAxes::prepare(std::span<const float> x, std::size_t n, std::size_t p) {
   n_ = n;
   p_ = p;
-  const double g = t.grand;
+  std::vector<double> w(n * p);
+  fw::eng::decimalValues(x.first(n * p), w);
+  std::vector<double> row(n, 0.0), col(p, 0.0);
+  double g = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < p; ++j) {
+      row[i] += w[i * p + j];
+      col[j] += w[i * p + j];
+    }
+    g += row[i];
+  }
+  // Every quantity below but F itself is a non-negative sum, share, root or product:
+  // each carries a relative error of at most gamma(K), K counting the decimals'
+  // roundoff, the n p roundings of the grand total and its row's, the divisions,
+  // roots and products, a few each.
+  const double roundings =
+      static_cast<double>(n) * static_cast<double>(p) + static_cast<double>(n + p) + 8.0;
+  weightRoundings_ = roundings;
   rootRow_.resize(n);
   rootCol_.resize(p);
-  for (std::size_t i = 0; i < n; ++i) rootRow_[i] = std::sqrt(t.row[i] / g);
-  for (std::size_t j = 0; j < p; ++j) rootCol_[j] = std::sqrt(t.col[j] / g);
+  for (std::size_t i = 0; i < n; ++i) rootRow_[i] = std::sqrt(row[i] / g);
+  for (std::size_t j = 0; j < p; ++j) rootCol_[j] = std::sqrt(col[j] / g);
   f_.resize(n * p);
+  // F = (x / g - e^2) / e cancels: its error is relative to x / g + e^2, not to F.
+  const double entryBound = fw::eng::roundingBound(2.0 * roundings + 4.0);
+  double squares = 0, errors = 0;
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < p; ++j) {
       const double e = rootRow_[i] * rootCol_[j];
-      f_[i * p + j] = (x[i * p + j] / g - e * e) / e;
+      const double share = w[i * p + j] / g;
+      const double v = (share - e * e) / e;
+      f_[i * p + j] = v;
+      squares += v * v;
+      const double b = entryBound * (share + e * e) / e;
+      errors += b * b;
     }
+  fNorm_ = std::sqrt(squares);
+  fError_ = std::sqrt(errors);
 }
 
 int DirectAxes::solve(std::span<const float> z, std::size_t q, std::array<double, kAxes>& eigen,
-                      std::array<double, kAxes>& pearson) const {
+                      std::array<double, kAxes>& pearson, Bounds* bounds) const {
+  using fw::eng::roundingBound;
   const std::size_t n = n_, p = p_;
+  const double nd = static_cast<double>(n), inf = std::numeric_limits<double>::infinity();
   eigen.fill(0.0);
   pearson.fill(0.0);
-  // The basis: each column centred with the weights, times sqrt(r_i), scaled to
-  // length 1, then orthogonalized against those before it.
-  std::vector<double> basis(q * n);
+  if (bounds) *bounds = Bounds{};
+  // The basis: each column's decimals centred with the weights, times sqrt(r_i), scaled
+  // to length 1, then orthogonalized against those before it. `basisError` bounds
+  // ||Q computed - Q exact||_F: a column's centring and weighting carry gamma(K + n + 6)
+  // of sqrt(r_i)(|z_i| + sum r |z|), normalizing doubles it relative to the length,
+  // and each projection adds the errors of the columns before, divided by what is left.
+  std::vector<double> basis(q * n), zl(n), eta(q, 0.0);
+  double basisError = 0;
   for (std::size_t l = 0; l < q; ++l) {
-    const std::span<const float> zl = z.subspan(l * n, n);
-    if (constant(zl)) return kErrZeroVariance;
-    double mean = 0;
-    for (std::size_t i = 0; i < n; ++i) mean += rootRow_[i] * rootRow_[i] * zl[i];
+    const std::span<const float> raw = z.subspan(l * n, n);
+    if (constant(raw)) return kErrZeroVariance;
+    fw::eng::decimalValues(raw, zl);
+    double mean = 0, magnitude = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double r = rootRow_[i] * rootRow_[i];
+      mean += r * zl[i];
+      magnitude += r * std::fabs(zl[i]);
+    }
     const std::span<double> b(basis.data() + l * n, n);
-    for (std::size_t i = 0; i < n; ++i) b[i] = rootRow_[i] * (zl[i] - mean);
+    double spread = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      b[i] = rootRow_[i] * (zl[i] - mean);
+      const double m = rootRow_[i] * (std::fabs(zl[i]) + magnitude);
+      spread += m * m;
+    }
     const double length = std::sqrt(dot(b, b));
     if (!(length > 0)) return kErrZeroVariance;
     for (double& v : b) v /= length;
@@ -761,7 +806,18 @@ int DirectAxes::solve(std::span<const float> z, std::size_t q, std::array<double
     const double left = dot(b, b);
     if (!(left > kAliasTolerance)) return kErrSingular;
     for (double& v : b) v /= std::sqrt(left);
+    const double centred =
+        2.0 * roundingBound(weightRoundings_ + nd + 6.0) * std::sqrt(spread) / length +
+        roundingBound(nd + 4.0);
+    double before = 0;
+    for (std::size_t m = 0; m < l; ++m) before += eta[m];
+    eta[l] =
+        2.0 *
+        (centred + 2.0 * before + roundingBound(4.0 * nd + 8.0 * static_cast<double>(l) + 8.0)) /
+        std::sqrt(left);
+    basisError += eta[l] * eta[l];
   }
+  basisError = std::sqrt(basisError);
   // B = Q'F (q by p) and its cross products BB'.
   std::vector<double> cross(q * p, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
@@ -776,13 +832,36 @@ int DirectAxes::solve(std::span<const float> z, std::size_t q, std::array<double
   for (std::size_t a = 0; a < q; ++a)
     for (std::size_t b = 0; b <= a; ++b)
       m[a * q + b] = m[b * q + a] = dot({cross.data() + a * p, p}, {cross.data() + b * p, p});
+  // ||B computed - B exact||_F: the basis's error on F, F's error on the basis (whose
+  // columns have length 1), and the n roundings of each product's sum.
+  const double qd = static_cast<double>(q), rootQ = std::sqrt(qd);
+  const double fn = fNorm_ + fError_;
+  const double crossError =
+      basisError * fn + rootQ * fError_ + roundingBound(nd + 1.0) * rootQ * fn * (1.0 + basisError);
+  double crossNorm = 0, mNorm = 0;
+  for (double v : cross) crossNorm += v * v;
+  for (double v : m) mNorm += v * v;
+  mNorm = std::sqrt(mNorm);
+  const double crossSquares = crossNorm;
+  crossNorm = std::sqrt(crossNorm);
+  // BB' adds p roundings on ||B||_F^2; its eigenanalysis (Householder and QL, each
+  // backward stable within a modest multiple of q u ||M||_F: Golub and Van Loan, 8.3)
+  // 16 q u ||M||_F with a wide margin.
+  const double productBound = roundingBound(static_cast<double>(p) + 1.0) * crossSquares +
+                              16.0 * qd * fw::eng::kDoubleRoundoff * mNorm;
   std::vector<double> values, vectors;
   if (!eigenDescending(m, q, values, vectors)) return kErrNoConvergence;
   const std::size_t canonical = std::min<std::size_t>(q, kAxes);
+  // The whole error of M against exact arithmetic, for the eigenvectors' bounds.
+  const double matrixError = (2.0 * crossNorm + crossError) * crossError + productBound;
   std::vector<double> t(p), g(n);
   for (std::size_t k = 0; k < canonical; ++k) {
     const double lambda = std::max(values[k], 0.0);
     eigen[k] = lambda;
+    // Weyl for the singular values of B, then the square and M's own rounding.
+    const double eigenBound =
+        crossError * (2.0 * std::sqrt(lambda + productBound) + crossError) + productBound;
+    if (bounds) bounds->eigen[k] = eigenBound;
     if (!(lambda > 0)) continue;
     // The LC scores are the weighted-centred Q u_k, the WA scores F t with t = B'u_k;
     // their weighted covariance is lambda and Q u_k has unit length.
@@ -794,9 +873,41 @@ int DirectAxes::solve(std::span<const float> z, std::size_t q, std::array<double
     for (std::size_t i = 0; i < n; ++i) g[i] = dot({f_.data() + i * p, p}, t);
     const double length = std::sqrt(dot(g, g));
     if (length > 0) pearson[k] = std::min(lambda / length, 1.0);
+    if (!bounds) continue;
+    // The eigenvector's error: none for one variable, else M's error over the gap to
+    // the nearest other eigenvalue (Davis and Kahan).
+    double vectorError = 0;
+    if (q > 1) {
+      double gap = inf;
+      for (std::size_t o = 0; o < q; ++o)
+        if (o != k) gap = std::min(gap, std::fabs(values[o] - values[k]));
+      const double solverVector = 16.0 * qd * fw::eng::kDoubleRoundoff * mNorm;
+      vectorError = gap > 2.0 * matrixError
+                        ? 2.0 * (matrixError + solverVector) / (gap - 2.0 * matrixError)
+                        : inf;
+    }
+    const double tNorm = std::sqrt(dot(t, t));
+    const double tError =
+        crossError + crossNorm * vectorError + roundingBound(qd) * crossNorm * (1.0 + vectorError);
+    const double gError = fn * tError + fError_ * (tNorm + tError) +
+                          roundingBound(static_cast<double>(p) + 1.0) * fn * (tNorm + tError);
+    const double lengthError = gError + roundingBound(nd + 2.0) * length;
+    const double e1 = lambda > eigenBound ? eigenBound / lambda : inf;
+    const double e2 = length > lengthError ? lengthError / (length - lengthError) : inf;
+    const double ratio = lambda / length;
+    bounds->pearson[k] = ratio * (e1 + e2) / (1.0 - std::min(e2, 0.5)) + roundingBound(2.0) * ratio;
+    if (!std::isfinite(bounds->pearson[k])) bounds->pearson[k] = inf;
   }
-  if (canonical < kAxes)
+  if (canonical < kAxes) {
     residualEigen(basis, q, kAxes - canonical, std::span<double>(eigen).subspan(canonical));
+    // The Lanczos steps stop within kLanczosTolerance of the largest eigenvalue; the
+    // operator F'(I - QQ')F carries F's error twice and the projector's.
+    if (bounds)
+      for (std::size_t k = canonical; k < kAxes; ++k)
+        bounds->eigen[k] = 2.0 * kLanczosTolerance * eigen[canonical] +
+                           (2.0 * fn + fError_) * fError_ + 2.0 * fn * fn * basisError +
+                           roundingBound(2.0 * nd + 2.0 * static_cast<double>(p) + 8.0) * fn * fn;
+  }
   return 0;
 }
 

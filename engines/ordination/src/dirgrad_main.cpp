@@ -80,8 +80,9 @@ struct Settings {
 // One randomized run solved away from the calling thread.
 struct RunResult {
   cca::Solution solution;
-  std::string text;  // lines of the data checks for the result file
-  cca::Notes notes;  // then the statistics' notes
+  MonteCarloStatistics compared;  // the statistics in double with their bounds
+  std::string text;               // lines of the data checks for the result file
+  cca::Notes notes;               // then the statistics' notes
   int code = 0, context = 0, row = 0;
   std::exception_ptr failure;  // what the drawing or the solution threw
 };
@@ -149,14 +150,20 @@ int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Tot
 
 // The eigenvalues and species-environment correlations of one run of the Monte Carlo
 // test, found directly (the real data's too, so that every run is compared on the
-// same footing).
+// same footing): in single precision for the tables, in double with their bounds for
+// the comparison.
 int statistics(const cca::DirectAxes& direct, std::span<const float> z, std::size_t q,
-               cca::Solution& s) {
+               cca::Solution& s, MonteCarloStatistics& compared) {
   std::array<double, kAxes> eigen{}, pearson{};
-  const int code = direct.solve(z, q, eigen, pearson);
+  cca::DirectAxes::Bounds bounds;
+  const int code = direct.solve(z, q, eigen, pearson, &bounds);
   for (std::size_t k = 0; k < kAxes; ++k) {
     s.eigen[k] = static_cast<float>(eigen[k]);
     s.pearson[k] = static_cast<float>(pearson[k]);
+    compared.value[k] = eigen[k];
+    compared.value[kAxes + k] = pearson[k];
+    compared.bound[k] = bounds.eigen[k];
+    compared.bound[kAxes + k] = bounds.pearson[k];
   }
   return code;
 }
@@ -173,7 +180,7 @@ class RandomizedRuns {
   struct Inputs {
     bool rowsOfSecond = false;
     std::size_t n = 0, p = 0, q = 0;
-    std::span<const float> z;       // the standardized environmental variables
+    std::span<const float> z;       // the environmental variables as read
     const fw::eng::Matrix* main{};  // the main matrix, with its names
     const cca::Totals* totals{};
     const cca::DirectAxes* direct{};  // over the main matrix
@@ -279,10 +286,10 @@ class RandomizedRuns {
       float inertia = 0;
       r.code = checkTotals(shuffled, *in_.main, totals, inertia, r.text, r.row);
       if (r.code != 0) return;
-      local.prepare(shuffled, in_.n, in_.p, totals);
+      local.prepare(shuffled, in_.n, in_.p);
       direct = &local;
     }
-    r.code = statistics(*direct, z, in_.q, r.solution);
+    r.code = statistics(*direct, z, in_.q, r.solution, r.compared);
   }
 
   void drawing() {
@@ -377,7 +384,8 @@ class Analysis {
   Labels labels_;
   fw::eng::Matrix main_, second_;
   std::size_t n_ = 0, p_ = 0, q_ = 0, m_ = 0;
-  std::vector<float> z_;  // the standardized environmental variables, column after column
+  std::vector<float> z_;      // the standardized environmental variables, column after column
+  std::vector<float> zRead_;  // the same as read, for the Monte Carlo test
   std::vector<std::string> env_;
   std::vector<float> sd_;
   cca::Totals totals_;
@@ -386,6 +394,7 @@ class Analysis {
   int lastPos_ = 0;
   fw::eng::RandomState random_;
   std::vector<std::array<float, 6>> table_;
+  std::vector<MonteCarloStatistics> compared_;
   std::optional<cca::Averages> averages_;  // over the main matrix, for the real data's run
   cca::DirectAxes direct_;                 // over the main matrix, for the Monte Carlo test
   std::unique_ptr<RandomizedRuns> randomized_;
@@ -513,6 +522,7 @@ bool Analysis::prepareEnvironment() {
     return true;
   };
   if (list && !correlations(false)) return false;
+  zRead_ = z_;
   log_.write("(/,/,'Standardizing and centering environmental data....')", {});
   sd_.assign(q_, 0.0f);
   for (std::size_t l = 0; l < q_; ++l)
@@ -545,9 +555,9 @@ bool Analysis::realRun() {
   if (!prepareEnvironment()) return false;
   averages_.emplace(main_.xmat, n_, p_);
   if (runs_ > 1) {
-    direct_.prepare(main_.xmat, n_, p_, totals_);
+    direct_.prepare(main_.xmat, n_, p_);
     const RandomizedRuns::Inputs in{
-        s_.hypothesis == kNoRelationship, n_, p_, q_, z_, &main_, &totals_, &direct_};
+        s_.hypothesis == kNoRelationship, n_, p_, q_, zRead_, &main_, &totals_, &direct_};
     randomized_ = std::make_unique<RandomizedRuns>(in, random_, runs_);
   }
   writeIterationHeading(out_);
@@ -594,7 +604,7 @@ bool Analysis::realRun() {
   if (explained > inertia_ * (1.0 + kInertiaTolerance)) return failNoConvergence();
   if (runs_ > 1) {
     cca::Solution exact;
-    if (int e = statistics(direct_, z_, q_, exact)) return fail(e);
+    if (int e = statistics(direct_, zRead_, q_, exact, compared_[0])) return fail(e);
     table_[0] = {exact.eigen[0],   exact.eigen[1],   exact.eigen[2],
                  exact.pearson[0], exact.pearson[1], exact.pearson[2]};
   }
@@ -722,10 +732,11 @@ bool Analysis::monteCarlo() {
     const cca::Solution& s = r.solution;
     table_[static_cast<std::size_t>(run - 1)] = {s.eigen[0],   s.eigen[1],   s.eigen[2],
                                                  s.pearson[0], s.pearson[1], s.pearson[2]};
+    compared_[static_cast<std::size_t>(run - 1)] = r.compared;
   }
   randomized_.reset();
   writeMonteCarloLog(log_, table_);
-  writeMonteCarlo(out_, table_);
+  writeMonteCarlo(out_, table_, compared_);
   return true;
 }
 
@@ -744,6 +755,7 @@ void Analysis::run() {
     return;
   }
   table_.assign(static_cast<std::size_t>(runs_), std::array<float, 6>{});
+  compared_.assign(static_cast<std::size_t>(runs_), MonteCarloStatistics{});
   if (!realRun()) return;
   if (runs_ > 1 && !monteCarlo()) return;
   writeCompleted(out_);

@@ -390,7 +390,8 @@ namespace {
 
 constexpr const fw::eng::RandomizationTest& kCcaTest = fw::eng::randomizationTest("DIRGRAD");
 
-void monteCarloRows(TextOut& out, std::span<const std::array<float, 6>> table, std::size_t offset,
+void monteCarloRows(TextOut& out, std::span<const std::array<float, 6>> table,
+                    std::span<const MonteCarloStatistics> compared, std::size_t offset,
                     int indent) {
   const std::size_t runs = table.size();
   for (std::size_t k = 0; k < 3; ++k) {
@@ -404,7 +405,11 @@ void monteCarloRows(TextOut& out, std::span<const std::array<float, 6>> table, s
       sum += v;
       lo = r == 1 ? v : std::min(lo, v);
       hi = r == 1 ? v : std::max(hi, v);
-      if (fw::eng::atLeastObserved(kCcaTest, v, real)) ++atLeast;
+      const MonteCarloStatistics& run = compared[r];
+      const MonteCarloStatistics& observed = compared[0];
+      if (fw::eng::atLeastObserved(kCcaTest, run.value[offset + k], observed.value[offset + k],
+                                   run.bound[offset + k] + observed.bound[offset + k]))
+        ++atLeast;
     }
     const float mean = static_cast<float>(sum / static_cast<double>(runs - 1));
     std::string line;
@@ -438,12 +443,13 @@ void monteCarloHead(TextOut& out, std::size_t runs) {
 
 }  // namespace
 
-void writeMonteCarlo(TextOut& out, std::span<const std::array<float, 6>> table) {
+void writeMonteCarlo(TextOut& out, std::span<const std::array<float, 6>> table,
+                     std::span<const MonteCarloStatistics> compared) {
   const std::size_t runs = table.size();
   out.write("(/,/,12X,'MONTE CARLO TEST RESULTS -- EIGENVALUES')", {});
   monteCarloHead(out, runs);
   out.write("('  Axis     Eigenvalue    Mean','    Minimum   Maximum       p',/,A)", {dashes(60)});
-  monteCarloRows(out, table, 0, 4);
+  monteCarloRows(out, table, compared, 0, 4);
   out.write(
       "(A,/,'p = proportion of randomized runs with eigenvalue greater',/,"
       "'    than or equal to the observed eigenvalue; i.e.,',/,"
@@ -454,7 +460,7 @@ void writeMonteCarlo(TextOut& out, std::span<const std::array<float, 6>> table) 
   out.write("(/,/,'MONTE CARLO TEST RESULTS -- ','SPECIES-ENVIRONMENT CORRELATIONS')", {});
   monteCarloHead(out, runs);
   out.write("('  Axis   Spp-Envt Corr.  Mean','    Minimum   Maximum      p',/,A)", {dashes(60)});
-  monteCarloRows(out, table, 3, 3);
+  monteCarloRows(out, table, compared, 3, 3);
   out.write(
       "(A,/,'p = proportion of randomized runs with species-environment ',/,"
       "'    correlation greater than or equal to the observed ',/,"

@@ -69,8 +69,18 @@ void writeBiplot(TextOut& out, TextOut& graph, std::span<const std::string> name
 void writeInterset(TextOut& out, std::span<const std::string> names, std::span<const float> corr,
                    int m, std::string_view acols2);
 
-// The Monte Carlo tables from the 6 by N table (run after run).
-void writeMonteCarlo(TextOut& out, std::span<const std::array<float, 6>> table);
+// One run's statistics as the Monte Carlo test compares them: the eigenvalues of axes
+// 1 to 3 and their species-environment correlations in double precision, each with the
+// bound of its rounding (DirectAxes::Bounds).
+struct MonteCarloStatistics {
+  std::array<double, 6> value{}, bound{};
+};
+
+// The Monte Carlo tables from the 6 by N table (run after run) as printed, the runs
+// reaching the real data's statistics counted from `compared` (run after run, the same
+// N): a run ties the real one where the two differ by no more than their bounds.
+void writeMonteCarlo(TextOut& out, std::span<const std::array<float, 6>> table,
+                     std::span<const MonteCarloStatistics> compared);
 void writeMonteCarloLog(TextOut& log, std::span<const std::array<float, 6>> table);
 
 void writeCompleted(TextOut& out);

@@ -105,6 +105,7 @@ class Analysis {
   int runs_ = 0;
   int lastPos_ = 0;
   fw::eng::RandomState random_;
+  std::optional<WideColumns> wide_;
   std::optional<RandomizationTally> tally_;
   VarianceTable table_;
 };
@@ -178,6 +179,8 @@ std::optional<EngineError> Analysis::run() {
   option_ = static_cast<CrossProducts>(s_.option);
   writeOptionLine(out_, option_, data_.m.acols);
 
+  // The randomization test works on the data's decimals in double precision.
+  if (runs_ >= 1) wide_.emplace(option_, data_.x(), n, p);
   stats_ = prepareColumns(option_, data_.x(), n, p);
   if (stats_.zeroVarianceColumn != 0) {
     const std::size_t j = stats_.zeroVarianceColumn;
@@ -214,7 +217,11 @@ std::optional<EngineError> Analysis::run() {
   if (cancelled(kCaptionWriting)) return failure(fw::eng::kErrCancelled);
   if (runs_ >= 1) {
     tally_.emplace(q10_, static_cast<std::size_t>(runs_));
-    tally_->add(values);
+    std::vector<double> wideValues(p);
+    double bound = 0;
+    bool emptyPairs = false;
+    if (!wide_->eigenvalues({}, wideValues, bound, emptyPairs)) return failure(kErrEigenFailed);
+    tally_->add(wideValues, bound, values);
   }
 
   // Outputs of the real data.
@@ -279,8 +286,7 @@ std::optional<EngineError> Analysis::randomization() {
            fw::eng::GAUGEPOS(1, runs_ + 1L, static_cast<long>(r), lastPos_, progress_);
   };
   hooks.emptyPairs = [&] { writeEmptyPairsWarning(out_); };
-  if (EngineError e = randomizedRuns(option_, data_.x(), data_.n, data_.p, stats_, *tally_, hooks))
-    return e;
+  if (EngineError e = randomizedRuns(*wide_, *tally_, hooks)) return e;
 
   const auto summary = tally_->summary();
   writeRandomizationResults(out_, summary, static_cast<std::size_t>(runs_));

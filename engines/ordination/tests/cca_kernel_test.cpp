@@ -521,7 +521,7 @@ TEST(CcaMonteCarlo, EveryOrderOfSixRowsGivesVegansStatistics) {
     for (std::size_t l = 0; l < c.q; ++l)
       ASSERT_EQ(wstand(std::span<float>(z.data() + l * kSix, kSix), t.w, sd), 0);
     DirectAxes real;
-    real.prepare(kDuneSix, kSix, kDuneSpecies, t);
+    real.prepare(kDuneSix, kSix, kDuneSpecies);
     std::vector<std::size_t> perm(kSix);
     std::iota(perm.begin(), perm.end(), std::size_t{0});
     std::array<double, kAxes> observed{}, e{}, r{};
@@ -548,7 +548,7 @@ TEST(CcaMonteCarlo, EveryOrderOfSixRowsGivesVegansStatistics) {
         std::copy_n(kDuneSix.begin() + static_cast<long>(i * kDuneSpecies), kDuneSpecies,
                     x.begin() + static_cast<long>(perm[i] * kDuneSpecies));
       DirectAxes reweighted;
-      reweighted.prepare(x, kSix, kDuneSpecies, totals(x, kSix, kDuneSpecies));
+      reweighted.prepare(x, kSix, kDuneSpecies);
       ASSERT_EQ(reweighted.solve(z, c.q, e, r), 0);
       expectVegan("main matrix reordered");
     }
@@ -560,9 +560,8 @@ TEST(CcaMonteCarlo, EveryOrderOfSixRowsGivesVegansStatistics) {
 }
 
 TEST(CcaMonteCarlo, ConstantAndAliasedVariablesAreRefused) {
-  const Totals t = totals(kDuneSix, kSix, kDuneSpecies);
   DirectAxes d;
-  d.prepare(kDuneSix, kSix, kDuneSpecies, t);
+  d.prepare(kDuneSix, kSix, kDuneSpecies);
   std::array<double, kAxes> e{}, r{};
   const std::vector<float> flat = {2, 2, 2, 2, 2, 2};
   EXPECT_EQ(d.solve(flat, 1, e, r), kErrZeroVariance);
@@ -581,7 +580,7 @@ TEST(CcaMonteCarlo, TheUnitOfEitherMatrixLeavesTheStatisticsUnchanged) {
       for (float& v : x) v *= xs;
       for (float& v : z) v *= zs;
       DirectAxes d;
-      d.prepare(x, kSix, kDuneSpecies, totals(x, kSix, kDuneSpecies));
+      d.prepare(x, kSix, kDuneSpecies);
       std::array<double, kAxes> e{}, r{};
       ASSERT_EQ(d.solve(z, 2, e, r), 0);
       for (std::size_t k = 0; k < kAxes; ++k) {

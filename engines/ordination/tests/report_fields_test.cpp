@@ -54,7 +54,10 @@ TEST(ReportFields, CcaMonteCarloPOfOneInThirtyThousandStandsApart) {
   {
     fw::eng::TextOut out;
     ASSERT_TRUE(out.open(dir / "RESULT.TXT"));
-    fw::ord::dirgrad::writeMonteCarlo(out, table);
+    std::vector<fw::ord::dirgrad::MonteCarloStatistics> compared(table.size());
+    for (std::size_t r = 0; r < table.size(); ++r)
+      for (std::size_t k = 0; k < 6; ++k) compared[r].value[k] = table[r][k];
+    fw::ord::dirgrad::writeMonteCarlo(out, table, compared);
     ASSERT_TRUE(out.close());
   }
   const std::string text = fwtest::readFile(dir / "RESULT.TXT");

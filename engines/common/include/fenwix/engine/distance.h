@@ -182,4 +182,28 @@ EngineError computeSquares(DistanceMeasure measure, const DataView& data,
                            std::span<const std::string> variableNames = {},
                            const StepTick& tick = {});
 
+// The distances of computeDistances (Full form) in double precision from the data's
+// decimal values (exact_data.h), not rounded to single, each with a bound of its rounding
+// against exact arithmetic of the decimals: for a randomization statistic that must tie
+// where the data tie. Packed as PackedDistances. The data are those computeDistances
+// accepted (its checks come first); a pair that the arithmetic cannot bound (a divisor
+// within rounding of zero) has an infinite bound.
+struct WideDistances {
+  int items = 0;
+  double diagonal = 0.0;       // 1 for correlation similarities, else 0
+  std::vector<double> values;  // pair i > j at PackedDistances::index(i, j)
+  std::vector<double> bounds;
+
+  double value(int i, int j) const {
+    if (i == j) return diagonal;
+    return values[i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i)];
+  }
+  double bound(int i, int j) const {
+    if (i == j) return 0.0;
+    return bounds[i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i)];
+  }
+};
+EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
+                                 const DistanceOptions& options, WideDistances& out);
+
 }  // namespace fw::eng

@@ -42,15 +42,15 @@ struct RandomizationTest {
 
 inline constexpr RandomizationTest kRandomizationTests[] = {
     {"MATCORR", "Z, the sum of the cross products of the two distance matrices",
-     TiePrecision::SingleData},
-    {"FIDELITY", "the largest indicator value of each column", TiePrecision::SingleData},
+     TiePrecision::RoundingBound},
+    {"FIDELITY", "the largest indicator value of each column", TiePrecision::RoundingBound},
     {"PERMANOVA",
      "the pseudo-F ratio of each term, in every design and in every pairwise contrast, and the "
      "distinct values among the randomized ratios",
      TiePrecision::RoundingBound},
-    {"PRINAX", "the eigenvalue and the pseudo-F ratio of each axis", TiePrecision::SingleStatistic},
+    {"PRINAX", "the eigenvalue and the pseudo-F ratio of each axis", TiePrecision::RoundingBound},
     {"DIRGRAD", "the eigenvalue and the species-environment correlation of axes 1 to 3",
-     TiePrecision::SingleStatistic},
+     TiePrecision::RoundingBound},
     {"SCALER", "the stress of each dimensionality", TiePrecision::PerfectFit},
     {"NESTEDNESS", "the discrepancy of each null matrix", TiePrecision::WholeCounts},
 };

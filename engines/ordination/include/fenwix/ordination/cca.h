@@ -207,14 +207,23 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes);
 // leaves of F. Everything in double precision; nothing random is drawn.
 class DirectAxes {
  public:
-  // F of x (n by p, row by row) with its totals (no empty row or column).
-  void prepare(std::span<const float> x, std::size_t n, std::size_t p, const Totals& t);
-  // The three axes for z (q columns of n values), each column centred and scaled with
-  // the row weights first, so that a shuffled or reweighted z is treated as the real
-  // data's is. 0; 26 for a constant column; 102 for a column that is a linear
-  // combination of the others.
+  // F of x (n by p, row by row; no empty row or column), from the values' decimals
+  // (exact_data.h) and their totals taken in double precision.
+  void prepare(std::span<const float> x, std::size_t n, std::size_t p);
+
+  // What the rounding of `solve` can do to each statistic: every eigenvalue and
+  // correlation lies within its bound of the value that exact arithmetic of the
+  // decimals of x and z gives (infinite where the computation cannot bound it).
+  struct Bounds {
+    std::array<double, kAxes> eigen{}, pearson{};
+  };
+
+  // The three axes for z (q columns of n values, the variables as read or any affine
+  // rescaling of them), each column centred and scaled with the row weights first, so
+  // that a shuffled or reweighted z is treated as the real data's is. 0; 26 for a
+  // constant column; 102 for a column that is a linear combination of the others.
   int solve(std::span<const float> z, std::size_t q, std::array<double, kAxes>& eigen,
-            std::array<double, kAxes>& pearson) const;
+            std::array<double, kAxes>& pearson, Bounds* bounds = nullptr) const;
 
  private:
   // The largest `count` eigenvalues of F'(I - QQ')F (Q: k columns of n), by Lanczos
@@ -226,6 +235,9 @@ class DirectAxes {
   std::vector<double> f_;        // n by p, row by row
   std::vector<double> rootRow_;  // sqrt(r_i)
   std::vector<double> rootCol_;  // sqrt(c_j)
+  double fNorm_ = 0;             // ||F||_F as computed
+  double fError_ = 0;            // bound of ||F computed - F exact||_F
+  double weightRoundings_ = 0;   // K: every total, share and root within gamma(K)
 };
 
 // ---- scaling ------------------------------------------------------------------------

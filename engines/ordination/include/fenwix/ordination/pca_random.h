@@ -24,14 +24,47 @@ inline constexpr float kSignificanceLevel = 0.05f;
 // its axis is not tested: its p would measure only rounding noise.
 inline constexpr double kZeroEigenvalueShare = 1e-10;
 
+// The data of the randomization test in double precision: each column's decimal values
+// (exact_data.h), centred in double for options 1 and 2, with what bounds the rounding
+// of the cross products of any arrangement of the values within the columns. Shuffling
+// within columns leaves each column's values, and with them every bound, as they are.
+class WideColumns {
+ public:
+  // x: n rows by p columns, by columns, as read (before prepareColumns centres it).
+  WideColumns(CrossProducts option, std::span<const float> x, std::size_t n, std::size_t p);
+
+  std::size_t rows() const { return n_; }
+  std::size_t columns() const { return p_; }
+
+  // The eigenvalues, largest first, of the cross-products matrix of the arrangement
+  // `order` (p columns of n row numbers, by columns: value i of column j is the value of
+  // row order[j * n + i]; empty: as read), and the absolute bound that holds for each
+  // against its value in exact arithmetic of the decimals. `emptyPairs` is set where a
+  // Sorensen entry has no divisor (the entry is 0). False when the eigenanalysis fails.
+  bool eigenvalues(std::span<const float> order, std::span<double> values, double& bound,
+                   bool& emptyPairs) const;
+
+ private:
+  CrossProducts option_;
+  std::size_t n_, p_;
+  std::vector<double> x_;        // by columns, centred for options 1 and 2
+  std::vector<double> norm_;     // per column: sqrt(sum x^2)
+  std::vector<double> error_;    // per column: sqrt(sum e^2), e the bound of each x
+  std::vector<double> absSum_;   // per column: sum |x|
+  std::vector<double> sum_;      // per column: sum x (Sorensen's divisors)
+  std::vector<double> squares_;  // per column: sum x^2 (correlation's divisors)
+};
+
 // Eigenvalues of axes 1..q of the real data (row 0) and of every randomized run.
 class RandomizationTally {
  public:
   RandomizationTally(std::size_t axes, std::size_t runs);
 
-  // One eigenanalysis: all p eigenvalues, largest first. The first call is the
-  // real data, every later one a randomized run.
-  void add(std::span<const float> eigenvalues);
+  // One eigenanalysis: all p eigenvalues in double precision, largest first, each
+  // within `bound` of its exact value. The first call is the real data, every later
+  // one a randomized run. `shown` (the real data's as the variance table prints
+  // them) replaces the single-precision copies the table keeps when given.
+  void add(std::span<const double> eigenvalues, double bound, std::span<const float> shown = {});
 
   std::size_t axes() const { return axes_; }
   std::size_t runs() const { return runs_; }  // randomized runs planned
@@ -65,6 +98,10 @@ class RandomizationTally {
   std::vector<float> table_;
   std::vector<float> observedF_;
   std::vector<std::size_t> fCount_;
+  // The real data's eigenvalues and pseudo-F ratios in double with their bounds, and
+  // per axis the randomized eigenvalues at least the observed one.
+  std::vector<double> observed_, observedBound_, observedFWide_, observedFBound_;
+  std::vector<std::size_t> count_;
 };
 
 // The last useful axis by each rule: the axis before the first that fails, or
@@ -93,13 +130,12 @@ struct RandomizationHooks {
   std::function<void()> emptyPairs;
 };
 
-// Randomized runs 2..runs+1 on x as it stands (centered for options 1 and 2;
-// each run shuffles the result of the previous one), with the real data's
-// column statistics; each run's eigenvalues go to the tally. Returns the error
-// that ended the runs: 50 cancelled, 30 an eigenanalysis did not converge, or
-// the shuffle's code; code 0 when all runs were made.
-fw::eng::EngineError randomizedRuns(CrossProducts option, std::span<float> x, std::size_t n,
-                                    std::size_t p, const ColumnStats& stats,
-                                    RandomizationTally& tally, const RandomizationHooks& hooks);
+// Randomized runs 2..runs+1 of the data `wide`: each run shuffles the row numbers of
+// every column (the arrangement of the run before, starting from the rows as read),
+// and the eigenvalues of that arrangement go to the tally. Returns the error that
+// ended the runs: 50 cancelled, 30 an eigenanalysis did not converge, or the shuffle's
+// code; code 0 when all runs were made.
+fw::eng::EngineError randomizedRuns(const WideColumns& wide, RandomizationTally& tally,
+                                    const RandomizationHooks& hooks);
 
 }  // namespace fw::ord
