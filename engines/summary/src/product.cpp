@@ -7,23 +7,24 @@
 
 namespace fw::summary::product {
 
-bool normalizeColumn(std::span<const float> x, float& mean, float& sd) {
-  mean = 0.0f;
-  sd = 0.0f;
+bool normalizeColumn(std::span<const float> x, double& mean, double& sd) {
+  mean = 0.0;
+  sd = 0.0;
   if (x.empty()) return false;
-  // The total in double: values near the top of single precision have a mean that fits
-  // where their single-precision total would not.
+  // In double: the total, the squares and the length of a column near the top of single
+  // precision lie beyond it (and those near the bottom below its normal range), while
+  // its centred and scaled values lie within -1..1 at any unit.
   double sum = 0.0;
   for (const float v : x) sum += v;
-  const auto m = static_cast<float>(sum / static_cast<double>(x.size()));
+  const double m = sum / static_cast<double>(x.size());
   double ss = 0.0;
   for (const float v : x) {
     const double d = static_cast<double>(v) - m;
     ss += d * d;
   }
-  if (ss <= 0.0) return false;
+  if (!(ss > 0.0)) return false;
   mean = m;
-  sd = static_cast<float>(std::sqrt(ss));
+  sd = std::sqrt(ss);
   return true;
 }
 
@@ -31,9 +32,10 @@ int normalizeColumns(eng::Matrix& m) {
   std::vector<float> column(static_cast<std::size_t>(m.nrows));
   for (int j = 0; j < m.ncols; ++j) {
     for (int i = 0; i < m.nrows; ++i) column[i] = m.x(i, j);
-    float mean = 0.0f, sd = 0.0f;
+    double mean = 0.0, sd = 0.0;
     if (!normalizeColumn(column, mean, sd)) return j;
-    for (int i = 0; i < m.nrows; ++i) m.x(i, j) = (column[i] - mean) / sd;
+    for (int i = 0; i < m.nrows; ++i)
+      m.x(i, j) = static_cast<float>((static_cast<double>(column[i]) - mean) / sd);
   }
   return -1;
 }

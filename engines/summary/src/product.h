@@ -3,8 +3,8 @@
 // E), each cell optionally divided by the number of terms or by the total of its
 // column (A'E) or row (AE) of A, with the columns of both matrices optionally
 // centred and scaled to unit length first. The products are summed in index order
-// in double precision and rounded once to single; the normalization keeps single
-// precision, with its sums of squares in double.
+// in double precision and rounded once to single; the normalization works in double
+// and rounds each centred and scaled value once to single.
 #pragma once
 
 #include <span>
@@ -30,9 +30,10 @@ enum class Divisor : int { None = 1, Terms = 2, Totals = 3 };
 
 constexpr bool isColumnProduct(Product t) { return static_cast<int>(t) <= 3; }
 
-// NORMCOL: the mean and the root of the sum of squared deviations of `x`; false
-// (mean and sd 0) when `x` is empty or has no spread.
-bool normalizeColumn(std::span<const float> x, float& mean, float& sd);
+// NORMCOL: the mean and the root of the sum of squared deviations of `x`, in double
+// precision (either may lie beyond single precision's range where the values do not);
+// false (mean and sd 0) when `x` is empty or has no spread.
+bool normalizeColumn(std::span<const float> x, double& mean, double& sd);
 
 // Centres every column of `m` and divides it by its length. Returns -1, or the
 // 0-based index of the first column without spread (the columns before it are

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -503,7 +504,7 @@ TEST(ProductKernel, TotalsThatAreZeroWithinRoundingAreFound) {
 TEST(ProductKernel, NormalizesAColumnWhoseTotalLeavesSinglePrecision) {
   std::vector<float> x(30, 3e37f);
   x[0] = 1e37f;
-  float mean = 0.0f, sd = 0.0f;
+  double mean = 0.0, sd = 0.0;
   ASSERT_TRUE(fw::summary::product::normalizeColumn(x, mean, sd));
   const double wantMean = (29 * 3e37 + 1e37) / 30;
   EXPECT_NEAR(mean, wantMean, wantMean * 1e-6);
@@ -511,6 +512,82 @@ TEST(ProductKernel, NormalizesAColumnWhoseTotalLeavesSinglePrecision) {
   const double d0 = 1e37 - wantMean, d1 = 3e37 - wantMean;
   const double wantSd = std::sqrt(d0 * d0 + 29 * d1 * d1);
   EXPECT_NEAR(sd, wantSd, wantSd * 1e-5);
+}
+
+// Columns of covers 0 and 9 at any unit from 1e-40 (refused as read: single precision
+// holds 9e-40 without its digits) up to 3e37 (9 x 3e37 = 2.7e38, near the top of single
+// precision): the length of a column, 3e37 sqrt(12 x 4.5^2) = 4.7e38, is beyond
+// single precision, and the normalized columns are not. Normalized A'E is the matrix of
+// Pearson correlations, the same at every unit (worked out here from the covers in
+// double); A'E itself is the unscaled product times the factor, or is refused by name
+// where single precision cannot hold it.
+TEST(ProductScales, NormalizedColumnsAtTheTopOfSinglePrecision) {
+  const int n = 12;
+  const std::vector<double> a = {9, 0, 9, 9, 0, 9, 9, 0, 0, 0, 9, 9,
+                                 0, 9, 9, 0, 0, 0, 9, 9, 0, 9, 0, 9};  // 2 columns of 12
+  const std::vector<double> e = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                 2, 0, 1, 3, 0, 2, 1, 1, 4, 0,  2,  3};  // 2 columns of 12
+  auto byRows = [&](const std::vector<double>& byColumns, double factor, const char* prefix) {
+    std::vector<double> cells;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < 2; ++j) cells.push_back(byColumns[j * n + i] * factor);
+    std::vector<std::string> rows, cols = {std::string(prefix) + "1", std::string(prefix) + "2"};
+    for (int i = 0; i < n; ++i) rows.push_back("U" + std::to_string(i + 1));
+    return fwtest::matrixByRows(n, 2, cells, rows, cols);
+  };
+  auto column = [&](const std::vector<double>& v, int j) {
+    return std::vector<double>(v.begin() + j * n, v.begin() + (j + 1) * n);
+  };
+  auto pearson = [&](const std::vector<double>& x, const std::vector<double>& y) {
+    double mx = 0, my = 0;
+    for (int i = 0; i < n; ++i) mx += x[i] / n, my += y[i] / n;
+    double sxy = 0, sxx = 0, syy = 0;
+    for (int i = 0; i < n; ++i) {
+      sxy += (x[i] - mx) * (y[i] - my);
+      sxx += (x[i] - mx) * (x[i] - mx);
+      syy += (y[i] - my) * (y[i] - my);
+    }
+    return sxy / std::sqrt(sxx * syy);
+  };
+  for (const double factor : {1e-40, 1e-30, 1e-20, 1.0, 1e20, 1e37, 3e37}) {
+    SCOPED_TRACE(factor);
+    ProductRun normalized(byRows(a, factor, "Sp"), byRows(e, 1, "V"),
+                          {"MultiplyType=0", "Normalize=1", "Divide=0"});
+    if (9 * factor < std::numeric_limits<float>::min()) {
+      // Covers single precision holds only without their digits are refused as read.
+      EXPECT_FALSE(normalized.ok);
+      EXPECT_NE(normalized.error().find("below single precision"), std::string::npos);
+      EXPECT_NE(normalized.error().find("Name: Sp1"), std::string::npos) << normalized.error();
+      continue;
+    }
+    ASSERT_TRUE(normalized.ok) << normalized.error();
+    const auto r = readMatrix(normalized / fw::files::kTemp2);
+    ASSERT_EQ(r.nrows, 2);
+    ASSERT_EQ(r.ncols, 2);
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k)
+        EXPECT_NEAR(r.x(j, k), pearson(column(a, j), column(e, k)), 1e-6) << j << "," << k;
+
+    ProductRun plain(byRows(a, factor, "Sp"), byRows(e, 1, "V"),
+                     {"MultiplyType=0", "Normalize=0", "Divide=0"});
+    // A'E of column 1 and variable 1: 9 (1 + 3 + 4 + 6 + 7 + 11 + 12) = 396 times the factor.
+    if (396 * factor > std::numeric_limits<float>::max()) {
+      EXPECT_FALSE(plain.ok);
+      EXPECT_NE(plain.error().find("not a finite single-precision number"), std::string::npos)
+          << plain.error();
+      EXPECT_NE(plain.error().find("Column: V1"), std::string::npos) << plain.error();
+      EXPECT_FALSE(plain.has(fw::files::kTemp2));
+      continue;
+    }
+    ASSERT_TRUE(plain.ok) << plain.error();
+    const auto p = readMatrix(plain / fw::files::kTemp2);
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) {
+        double want = 0;
+        for (int i = 0; i < n; ++i) want += a[j * n + i] * e[k * n + i];
+        EXPECT_TRUE(fwtest::nearRel(p.x(j, k), want * factor, 1e-6)) << j << "," << k;
+      }
+  }
 }
 
 TEST(ProductKernel, ZeroTotalHasNoValueAndOneByOne) {
