@@ -602,6 +602,50 @@ TEST(Distances, GaugeTickMovesTheBarOncePerChangedPosition) {
   EXPECT_EQ(gauge.positions, (std::vector<int>{250, 500, 750, 1000}));
 }
 
+// The wide distances of every measure: the single-precision kernel's values to its
+// precision; pairs whose distances are equal in exact arithmetic of the typed decimals
+// lie within the sum of their bounds, at every unit (items 3 and 4, 5 and 6 are items 1
+// and 2 with their variables rotated once and twice: every item and every variable has
+// the same total, and each pair's sums run in another order); and a pair moved by a
+// millionth of one value lies beyond them.
+TEST(Distances, WideDistancesTieWithinTheirBoundsAndNowhereElse) {
+  const int n = 6, p = 3;
+  for (const M m : {M::Sorensen, M::RelativeSorensen, M::Jaccard, M::Euclidean,
+                    M::RelativeEuclidean, M::Correlation, M::ChiSquared, M::SquaredEuclidean})
+    for (const double unit : {1.0, 0.0005, 1e-6, 1e6}) {
+      SCOPED_TRACE(::testing::Message() << "measure " << static_cast<int>(m) << " unit " << unit);
+      for (const bool moved : {false, true}) {
+        const double a = 0.3, b = 0.7, c = 0.2, d = 1.1, e = 0.1, f = 0.5;
+        const double g = moved ? 0.500001 : f;
+        const std::vector<double> rows = {a, b, c, d, e, f, c, a, b, f, d, e, b, c, a, e, g, d};
+        std::vector<float> x(n * p);
+        for (int i = 0; i < n; ++i)
+          for (int k = 0; k < p; ++k) x[k * n + i] = static_cast<float>(rows[i * p + k] * unit);
+        const DataView view = DataView::columnMajor(x, n, p);
+        WideDistances wide;
+        ASSERT_EQ(computeWideDistances(m, view, {}, wide).code, 0);
+        PackedDistances single;
+        std::string name;
+        ASSERT_EQ(computeDistances(m, view, {}, single, name).code, 0);
+        for (int i = 1; i < n; ++i)
+          for (int j = 0; j < i; ++j) {
+            EXPECT_TRUE(fwtest::nearRel(wide.value(i, j), single(i, j), kSingleRounding, 1.0))
+                << i << "," << j;
+            EXPECT_GE(wide.bound(i, j), 0.0);
+            EXPECT_LT(wide.bound(i, j), 1e-12 * std::max(1.0, std::fabs(wide.value(i, j))));
+          }
+        for (const int first : {2, 4}) {
+          const double diff = std::fabs(wide.value(1, 0) - wide.value(first + 1, first));
+          const double both = wide.bound(1, 0) + wide.bound(first + 1, first);
+          if (moved && first == 4)
+            EXPECT_GT(diff, both);
+          else if (!moved)
+            EXPECT_LE(diff, both) << "pair " << first + 1 << "," << first + 2;
+        }
+      }
+    }
+}
+
 TEST(DistanceCodes, GuiCodeConversionAndNames) {
   EXPECT_EQ(distanceFromGuiCode(0), M::Sorensen);
   EXPECT_EQ(distanceFromGuiCode(7), M::SquaredEuclidean);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -129,6 +130,29 @@ TEST(Matcorr, IdenticalMatricesHaveNoGreaterZ) {
   const double equal = valueBefore(text, " = Number of runs with Z = observed Z");
   EXPECT_GE(equal, 0.0);
   EXPECT_NEAR(valueBefore(text, " = p (type I error)"), (1 + equal) / 100.0, 1e-6);
+}
+
+// Continuous data of 400 units: no two relabellings give the same Z, and none of 999
+// randomized runs is counted as equal to the observed one.
+TEST(Matcorr, ContinuousDataHaveNoRunWithZEqualToTheObserved) {
+  const int n = 400;
+  std::vector<double> x, y;
+  std::uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / 16777216.0;
+  };
+  for (int i = 0; i < n; ++i) {
+    x.push_back(100 * next());
+    x.push_back(100 * next());
+    y.push_back(next() + x[2 * i] / 200);
+  }
+  fwtest::EngineRun run("MATCORR");
+  setMantel(run, 0, 0, 1, 999);
+  run.main(fwtest::matrixByRows(n, 2, x));
+  run.second(fwtest::matrixByRows(n, 1, y));
+  ASSERT_TRUE(run.run()) << run.error();
+  EXPECT_EQ(valueBefore(run.result(), " = Number of runs with Z = observed Z"), 0.0);
 }
 
 // Distances |i - j| x 1e19 among four items, in both matrices: Z = the sum over the 12
