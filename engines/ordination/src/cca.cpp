@@ -725,10 +725,14 @@ constexpr double kLanczosTolerance = 1.0e-10;
 }  // namespace
 
 void DirectAxes::prepare(std::span<const float> x, std::size_t n, std::size_t p) {
-  n_ = n;
-  p_ = p;
   std::vector<double> w(n * p);
   fw::eng::decimalValues(x.first(n * p), w);
+  prepare(std::span<const double>(w), n, p);
+}
+
+void DirectAxes::prepare(std::span<const double> w, std::size_t n, std::size_t p) {
+  n_ = n;
+  p_ = p;
   std::vector<double> row(n, 0.0), col(p, 0.0);
   double g = 0;
   for (std::size_t i = 0; i < n; ++i) {

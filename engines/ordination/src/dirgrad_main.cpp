@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "dirgrad_report.h"
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/matrix.h"
@@ -180,8 +181,9 @@ class RandomizedRuns {
   struct Inputs {
     bool rowsOfSecond = false;
     std::size_t n = 0, p = 0, q = 0;
-    std::span<const float> z;       // the environmental variables as read
-    const fw::eng::Matrix* main{};  // the main matrix, with its names
+    std::span<const float> z;          // the environmental variables as read
+    const fw::eng::Matrix* main{};     // the main matrix, with its names
+    std::span<const double> decimals;  // its values' decimals (shuffled within columns)
     const cca::Totals* totals{};
     const cca::DirectAxes* direct{};  // over the main matrix
   };
@@ -193,7 +195,17 @@ class RandomizedRuns {
         drawn_(count_),
         results_(count_),
         done_(count_, 0) {
-    current_ = in_.rowsOfSecond ? std::vector<float>(in_.z.begin(), in_.z.end()) : in_.main->xmat;
+    // Shuffled within columns, the main matrix is drawn as the row number each value
+    // comes from (whole in single precision up to 2^24 rows, and drawn with the same
+    // random numbers as the values would be), so that each run gathers its values and
+    // their decimals without taking the decimals again.
+    if (in_.rowsOfSecond) {
+      current_.assign(in_.z.begin(), in_.z.end());
+    } else {
+      current_.resize(in_.n * in_.p);
+      for (std::size_t i = 0; i < in_.n; ++i)
+        for (std::size_t j = 0; j < in_.p; ++j) current_[i * in_.p + j] = static_cast<float>(i);
+    }
     const int workers = fw::eng::workerCount();
     if (workers < 2 || count_ < 2) return;
     constexpr std::size_t kWaitingBytes = std::size_t{256} << 20;
@@ -282,11 +294,20 @@ class RandomizedRuns {
     if (in_.rowsOfSecond) {
       z = shuffled;
     } else {
+      const std::size_t n = in_.n, p = in_.p;
+      std::vector<float> values(n * p);
+      std::vector<double> decimals(n * p);
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < p; ++j) {
+          const std::size_t from = static_cast<std::size_t>(shuffled[i * p + j]) * p + j;
+          values[i * p + j] = in_.main->xmat[from];
+          decimals[i * p + j] = in_.decimals[from];
+        }
       cca::Totals totals;
       float inertia = 0;
-      r.code = checkTotals(shuffled, *in_.main, totals, inertia, r.text, r.row);
+      r.code = checkTotals(values, *in_.main, totals, inertia, r.text, r.row);
       if (r.code != 0) return;
-      local.prepare(shuffled, in_.n, in_.p);
+      local.prepare(decimals, in_.n, in_.p);
       direct = &local;
     }
     r.code = statistics(*direct, z, in_.q, r.solution, r.compared);
@@ -395,6 +416,7 @@ class Analysis {
   fw::eng::RandomState random_;
   std::vector<std::array<float, 6>> table_;
   std::vector<MonteCarloStatistics> compared_;
+  std::vector<double> decimals_;  // the main matrix's decimals, where its columns are shuffled
   std::optional<cca::Averages> averages_;  // over the main matrix, for the real data's run
   cca::DirectAxes direct_;                 // over the main matrix, for the Monte Carlo test
   std::unique_ptr<RandomizedRuns> randomized_;
@@ -555,9 +577,20 @@ bool Analysis::realRun() {
   if (!prepareEnvironment()) return false;
   averages_.emplace(main_.xmat, n_, p_);
   if (runs_ > 1) {
+    if (s_.hypothesis != kNoRelationship) {
+      decimals_.resize(main_.xmat.size());
+      fw::eng::decimalValues(main_.xmat, decimals_);
+    }
     direct_.prepare(main_.xmat, n_, p_);
-    const RandomizedRuns::Inputs in{
-        s_.hypothesis == kNoRelationship, n_, p_, q_, zRead_, &main_, &totals_, &direct_};
+    const RandomizedRuns::Inputs in{s_.hypothesis == kNoRelationship,
+                                    n_,
+                                    p_,
+                                    q_,
+                                    zRead_,
+                                    &main_,
+                                    decimals_,
+                                    &totals_,
+                                    &direct_};
     randomized_ = std::make_unique<RandomizedRuns>(in, random_, runs_);
   }
   writeIterationHeading(out_);

@@ -147,10 +147,15 @@ bool WideColumns::eigenvalues(std::span<const float> order, std::span<double> va
   const double nd = static_cast<double>(n);
   const double inf = std::numeric_limits<double>::infinity();
   emptyPairs = false;
-  auto value = [&](std::size_t j, std::size_t i) {
-    const std::size_t row = order.empty() ? i : static_cast<std::size_t>(order[j * n + i]);
-    return x_[j * n + row];
-  };
+  // The arrangement's columns, gathered once.
+  std::vector<double> gathered;
+  if (!order.empty()) {
+    gathered.resize(n * p);
+    for (std::size_t j = 0; j < p; ++j)
+      for (std::size_t i = 0; i < n; ++i)
+        gathered[j * n + i] = x_[j * n + static_cast<std::size_t>(order[j * n + i])];
+  }
+  const double* xs = order.empty() ? x_.data() : gathered.data();
   std::vector<double> c(p * p, 0.0);
   double entryErrors = 0, entrySquares = 0;
   const double sumBound = roundingBound(2.0 * nd + 4.0);
@@ -159,7 +164,8 @@ bool WideColumns::eigenvalues(std::span<const float> order, std::span<double> va
       double entry = 0, b = 0;
       if (option_ == CrossProducts::Sorensen) {
         double mins = 0;
-        for (std::size_t i = 0; i < n; ++i) mins += std::min(value(j, i), value(k, i));
+        const double *xj = xs + j * n, *xk = xs + k * n;
+        for (std::size_t i = 0; i < n; ++i) mins += std::min(xj[i], xk[i]);
         const double divisor = nd * (sum_[j] / nd + sum_[k] / nd);
         // The sum of minima: each term a value within a roundoff, n - 1 roundings on
         // at most sum |x_j| + sum |x_k|; the divisor n + 4 on the same.
@@ -179,7 +185,8 @@ bool WideColumns::eigenvalues(std::span<const float> order, std::span<double> va
                   : inf;
         }
       } else {
-        for (std::size_t i = 0; i < n; ++i) entry += value(j, i) * value(k, i);
+        const double *xj = xs + j * n, *xk = xs + k * n;
+        for (std::size_t i = 0; i < n; ++i) entry += xj[i] * xk[i];
         // Each product carries the bounds of both values (Cauchy-Schwarz over the
         // column gives the norms) and the sum n roundings of sum |x_j x_k|.
         b = error_[j] * norm_[k] + norm_[j] * error_[k] + error_[j] * error_[k] +

@@ -210,6 +210,8 @@ class DirectAxes {
   // F of x (n by p, row by row; no empty row or column), from the values' decimals
   // (exact_data.h) and their totals taken in double precision.
   void prepare(std::span<const float> x, std::size_t n, std::size_t p);
+  // The same from the decimals themselves (n by p, row by row).
+  void prepare(std::span<const double> decimals, std::size_t n, std::size_t p);
 
   // What the rounding of `solve` can do to each statistic: every eigenvalue and
   // correlation lies within its bound of the value that exact arithmetic of the
