@@ -305,6 +305,28 @@ std::vector<Fixture> nearFixturesOf(std::string_view engine) {
              pBefore(" = p (type I error)"),
              wide}};
   }
+  if (engine == "PERMANOVA") {
+    // Groups far apart, whose sums of squares within are some 2e-6 of the total: only the
+    // observed partition reaches its ratio, at every unit (a window taken from the size of
+    // the sums of squares counts every arrangement).
+    return {{kRuns,
+             {{"pseudo-F of groups far apart",
+               share(kPermanovaSeparatedReached, kPermanovaSeparatedArrangements)}},
+             {"PerMANOVADesign=0", "PerMANOVADistance=3", "PerMANOVAFactor1=Group",
+              "PerMANOVAPairwise=0", "PerMANOVARandomizationTest=1",
+              "PerMANOVARandomizationRuns=" + kRunsText, "PerMANOVARandomOption=1",
+              "PerMANOVARandomSeeds=515"},
+             [](fwtest::EngineRun& run, double scale) {
+               std::vector<double> y;
+               for (double v : kPermanovaSeparated) y.push_back(v * scale);
+               run.main(fwtest::matrixByRows(6, 2, y));
+               run.second(column(kPermanovaSeparatedGroups, 1.0, {}, {"Group"}));
+             },
+             [](const std::string& result) {
+               return std::vector<double>{lastNumberUnder(result, " Source        Observed", 2)};
+             },
+             {1.0, 0.0005, 1e6, 1e-15, 1e15}}};
+  }
   if (engine == "FIDELITY") {
     return {
         {kRuns - 1,
@@ -433,30 +455,6 @@ TEST(RandomizationTies, EveryTestCountsTheArrangementsThatTieTheObservedOne) {
     }
   }
   unsetenv("FW_TEST_CLOCK");
-}
-
-// Groups far apart, whose sums of squares within are some 2e-6 of the total: only the
-// observed partition reaches its ratio, at every unit (a window taken from the size of
-// the sums of squares counts every arrangement).
-TEST(RandomizationTies, PermanovaCountsOnlyTheObservedPartitionOfGroupsFarApart) {
-  const double q = share(kPermanovaSeparatedReached, kPermanovaSeparatedArrangements);
-  for (const double scale : {1.0, 0.0005, 1e6, 1e-15, 1e15}) {
-    SCOPED_TRACE(scale);
-    fwtest::EngineRun run{"PERMANOVA"};
-    run.set("Description=Groups far apart");
-    run.set({"PerMANOVADesign=0", "PerMANOVADistance=3", "PerMANOVAFactor1=Group",
-             "PerMANOVAPairwise=0", "PerMANOVARandomizationTest=1",
-             "PerMANOVARandomizationRuns=" + kRunsText, "PerMANOVARandomOption=1",
-             "PerMANOVARandomSeeds=515"});
-    std::vector<double> y;
-    for (double v : kPermanovaSeparated) y.push_back(v * scale);
-    run.main(fwtest::matrixByRows(6, 2, y));
-    run.second(column(kPermanovaSeparatedGroups, 1.0, {}, {"Group"}));
-    ASSERT_TRUE(run.run()) << run.error();
-    const double p = lastNumberUnder(run.result(), " Source        Observed", 2);
-    const double r = kRuns, expected = (1 + r * q) / (1 + r);
-    EXPECT_NEAR(p, expected, 4.5 * std::sqrt(r * q * (1 - q)) / (1 + r));
-  }
 }
 
 }  // namespace
