@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/formats/editdesc.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/results/gphfile.h"
@@ -45,10 +46,15 @@ using Settings = std::vector<std::string>;
 
 // ---- the data ----------------------------------------------------------------------
 
+// A sample at `scale` as a user would type it in that unit: the decimal each value holds,
+// times the factor, read into single precision (a single multiplied by the factor can
+// land on a single whose decimal is another number, some 1e-7 off, where arrangements
+// that tie at x 1 no longer tie).
 Matrix sample(const char* name, double scale) {
   Matrix m = fwtest::readMatrix(fwtest::sourceDir() / "samples" / name);
   for (int i = 0; i < m.nrows; ++i)
-    for (int j = 0; j < m.ncols; ++j) m.x(i, j) = static_cast<float>(m.x(i, j) * scale);
+    for (int j = 0; j < m.ncols; ++j)
+      m.x(i, j) = static_cast<float>(fw::eng::decimalValue(m.x(i, j)) * scale);
   return m;
 }
 
