@@ -445,10 +445,7 @@ const DistanceEngine kDistanceEngines[] = {
     {"ACCUM", "SpeciesAreaDistance", {}},
     {"LINKAGE", "ClustrDistance", {"PrintDistanceMatrix=1"}},
     {"GRPDIFF", "MRPPDistance", {"MRPPGroupingMatrix=1", "MRPPVarName=G"}, Second::Groups},
-    {"BLOCKED",
-     "BMRPPDistance",
-     {"MRPPGroupingMatrix=1", "MRPPVarName=G", "BMRPPVarName=B"},
-     Second::Groups},
+    // BLOCKED takes Euclidean and squared Euclidean distances only, whose cases stand above.
     {"PAIRWISE", "Distance", {"WriteTo=0", "DistanceMatrixFormat=2"}},
     {"MARGINS", "OutlierDistance", {"RowColOutliersOption=2", "OutliersOption=0", "Outlier=3"}},
     {"SCALER",

@@ -399,7 +399,7 @@ const std::vector<Group>& groups() {
       {"MARGINS", {}, {}},
       {"DIGEST", {}, {{"SummaryType", 1, 2}}},
       {"JUMBLE", {}, {}},
-      {"PAIRWISE", {}, {{"WriteTo", 0, 3}, {"SpreadsheetFileType", 0, 2}}, {}, {}, {}, true},
+      {"PAIRWISE", {}, {{"WriteTo", 0, 2}, {"SpreadsheetFileType", 0, 1}}, {}, {}, {}, true},
       {"PRODUCT", {}, {}},
       {"ROSTER", {}, {}},
   };

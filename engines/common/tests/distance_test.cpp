@@ -637,10 +637,11 @@ TEST(Distances, WideDistancesTieWithinTheirBoundsAndNowhereElse) {
         for (const int first : {2, 4}) {
           const double diff = std::fabs(wide.value(1, 0) - wide.value(first + 1, first));
           const double both = wide.bound(1, 0) + wide.bound(first + 1, first);
-          if (moved && first == 4)
+          if (moved && first == 4) {
             EXPECT_GT(diff, both);
-          else if (!moved)
+          } else if (!moved) {
             EXPECT_LE(diff, both) << "pair " << first + 1 << "," << first + 2;
+          }
         }
       }
     }

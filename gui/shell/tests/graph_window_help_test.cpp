@@ -58,7 +58,9 @@ TEST(GraphWindowHelp, F1InEachWindowOpensItsOwnPage) {
       met.insert(name);
       EXPECT_EQ(context, listed);
       for (const auto& p : fw::results_gui::kResultWindowPages) {
-        if (p.window == name) EXPECT_EQ(page, p.page);
+        if (p.window == name) {
+          EXPECT_EQ(page, p.page);
+        }
       }
     } else if (name == "TGraphMainForm") {
       EXPECT_EQ(context, fw::graph::GraphHelpContext("TGraphMainForm"));

@@ -22,14 +22,6 @@ enum class TiePrecision {
   // that tie in exact arithmetic of the data as typed always tie; values that differ by
   // more than rounding can move them never do, however close.
   RoundingBound,
-  // Computed in double precision from data held in single precision: a tie is a
-  // difference within kSingleDataTolerance of the scale of the statistic's terms,
-  // which the caller gives (the rounding of the data, the largest rounding present).
-  SingleData,
-  // Held in single precision, out of an iteration or an eigenanalysis (an eigenvalue, a
-  // correlation, a stress): a tie is a difference within kTieTolerance<float> of the
-  // larger value.
-  SingleStatistic,
   // An iteration's result (a stress) as it is; all at or below `scale` tie, as perfect fits.
   PerfectFit,
 };
@@ -64,8 +56,7 @@ consteval const RandomizationTest& randomizationTest(std::string_view engine) {
 
 // Where a randomized statistic stands against the observed one under the rule of
 // `test`. `scale` is, for RoundingBound, the absolute rounding bound of the two values
-// together; for SingleData the magnitude of the terms the statistic is formed from; for
-// PerfectFit the largest value that is a perfect fit; the other rules ignore it.
+// together; for PerfectFit the largest value that is a perfect fit; WholeCounts ignores it.
 inline Versus versusObserved(const RandomizationTest& test, double randomized, double observed,
                              double scale = 0.0) {
   switch (test.precision) {
@@ -73,15 +64,11 @@ inline Versus versusObserved(const RandomizationTest& test, double randomized, d
       return versusObserved(randomized, observed, 0.0, 0.0);
     case TiePrecision::RoundingBound:
       return versusWithin(randomized, observed, scale);
-    case TiePrecision::SingleData:
-      return versusObserved(randomized, observed, scale, kSingleDataTolerance);
-    case TiePrecision::SingleStatistic:
-      break;
     case TiePrecision::PerfectFit:
       return versusObserved(randomized <= scale ? 0.0 : randomized,
                             observed <= scale ? 0.0 : observed, 0.0, 0.0);
   }
-  return versusObserved(static_cast<float>(randomized), static_cast<float>(observed));
+  return Versus::Undefined;
 }
 
 // "Equal to or larger than the observed" and "equal to or smaller" under the rule of `test`.
