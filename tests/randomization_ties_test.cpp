@@ -429,30 +429,7 @@ TEST(RandomizationTies, EveryTestCountsTheArrangementsThatTieTheObservedOne) {
       ADD_FAILURE() << "no data with tied arrangements for this test";
       continue;
     }
-    for (const double scale : f.scales) {
-      SCOPED_TRACE(scale);
-      fwtest::EngineRun run{std::string(test.engine)};
-      run.set("Description=Tied arrangements");
-      run.set(f.options);
-      f.data(run, scale);
-      if (!run.run()) {
-        ADD_FAILURE() << run.error();
-        continue;
-      }
-      const std::vector<double> p = f.pValues(run.result());
-      if (p.size() != f.shares.size()) {
-        ADD_FAILURE() << run.result();
-        continue;
-      }
-      for (std::size_t k = 0; k < p.size(); ++k) {
-        const Share& s = f.shares[k];
-        SCOPED_TRACE(s.what);
-        const double q = s.q, r = f.randomized;
-        const double expected = (1 + r * q) / (1 + r);
-        const double sd = std::sqrt(r * q * (1 - q)) / (1 + r);
-        EXPECT_NEAR(p[k], expected, 4.5 * sd);
-      }
-    }
+    expectExactShares(test, f);
   }
   unsetenv("FW_TEST_CLOCK");
 }
