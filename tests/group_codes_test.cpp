@@ -144,6 +144,11 @@ TEST(GroupCodes, EveryGroupingEngineNamesEveryCodeWhole) {
       for (long long v : wholeIntegers(line)) named.insert(v);
     }
     for (int code : kCodes) EXPECT_TRUE(named.count(code)) << code << "\n" << r.text;
+    // The groups' heading lines (MRPP, MRBP) put their sizes in one column.
+    std::set<std::size_t> sizeColumns;
+    for (const std::string& line : fwtest::lines(r.text))
+      if (line.rfind("GROUP:", 0) == 0) sizeColumns.insert(line.find("Size:"));
+    EXPECT_LE(sizeColumns.size(), 1u) << r.text;
   }
 }
 

@@ -85,12 +85,15 @@ void writeOverallBlock(Run& r, const GroupItems& items, const MrbpResult& res, b
   out.line(pad + (r.s.align ? "Median alignment performed." : "No median alignment."));
   out.line(pad + (scaled ? "Average distance function commensuration performed."
                          : "No average distance function commensuration."));
+  // One width for the codes of every group's heading (I6, wider for the widest code and a
+  // blank), so that Size and what follows stand in the same columns for every group.
+  const int codeColumns = fw::eng::codeColumnsApart(r.groups.id, 6);
   for (int i = 0; i < g; ++i) {
     out.line();
     std::string line = "GROUP:";
     putI(line, i + 1, 5);
     line += "  Code:";
-    fw::eng::putCode(line, r.groups.id[i], 6);
+    putI(line, r.groups.id[i], codeColumns);
     line += "  Size:";
     putI(line, r.groups.size[i], 6);
     out.line(line);

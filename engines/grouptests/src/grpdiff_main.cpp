@@ -139,12 +139,15 @@ void writeOverallBlock(Run& r, const GroupItems& items, const std::string& measu
   out.line(pad + " Weighting option: " + weightLabel(r.s.weighting));
   out.write("(7X,' Distance measure: ',A30)", {measureName});
   if (r.s.rank) out.line(pad + " Distance matrix was rank transformed.");
+  // One width for the codes of every group's heading (I6, wider for the widest code and a
+  // blank), so that Size and what follows stand in the same columns for every group.
+  const int codeColumns = fw::eng::codeColumnsApart(r.groups.id, 6);
   for (int g = 0; g < r.groups.count(); ++g) {
     out.line();
     std::string line = "GROUP:";
     putI(line, g + 1, 5);
     line += "  Code:";
-    fw::eng::putCode(line, r.groups.id[g], 6);
+    putI(line, r.groups.id[g], codeColumns);
     line += "  Size:";
     putI(line, r.groups.size[g], 6);
     putGOrUndefined(line, true, res.xi[g], 20, 8);
