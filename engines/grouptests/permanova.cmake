@@ -28,3 +28,16 @@ add_dependencies(permanova_tests PERMANOVA)
 if(TARGET METER)
   add_dependencies(permanova_tests METER)
 endif()
+
+# The tie rules of the Mantel test, indicator values and PERMANOVA held from above and
+# below, and the three engines' permutation p against R's on the field's data sets (the
+# species tables beside the second-stage engines' references, the environmental ones in
+# tests/data/field).
+set(FW_FIELD_DATA_DEFINITIONS
+  FW_SPECIES_DATA="${PROJECT_SOURCE_DIR}/engines/secondstage/tests/reference"
+  FW_FIELD_DATA="${PROJECT_SOURCE_DIR}/tests/data/field")
+fw_add_gtest(group_ties_tests
+  SOURCES tests/group_ties_test.cpp
+  LIBS fw_mrpp fw_permanova)
+target_include_directories(group_ties_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_compile_definitions(group_ties_tests PRIVATE ${FW_FIELD_DATA_DEFINITIONS})

@@ -184,15 +184,6 @@ Observed observe(const SpeciesColumns& cols, const std::vector<bool>& empty, con
   return o;
 }
 
-// Indicator values computed in double from the values' decimals: two arrangements
-// tie when their values differ by no more than the rounding both can carry
-// (exactRelativeBound of each, every term being non-negative).
-constexpr const RandomizationTest& kIndicatorTest = randomizationTest("FIDELITY");
-bool reachesObserved(double randomized, double observed, double relative) {
-  return atLeastObserved(kIndicatorTest, randomized, observed,
-                         relative * (std::fabs(randomized) + std::fabs(observed)));
-}
-
 // Per column, over runs 1..R (run 1 the observed arrangement): the sum and sum of
 // squares of the largest indicator values and the randomized runs reaching the
 // observed one.
@@ -239,7 +230,7 @@ bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const S
         const double m = maxima[static_cast<std::size_t>(k) * p + j];
         mc.sum[j] += m;
         mc.sumSq[j] += m * m;
-        if (reachesObserved(m, o.exact[j], relative)) ++mc.reached[j];
+        if (indicatorReaches(m, o.exact[j], relative)) ++mc.reached[j];
       }
   }
   return true;

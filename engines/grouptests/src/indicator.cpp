@@ -9,6 +9,7 @@
 
 #include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/parallel.h"
+#include "fenwix/engine/randomization_tests.h"
 
 namespace fw::grouptests {
 
@@ -106,6 +107,12 @@ double exactIndicator(const SpeciesColumns& s, int j, std::span<const int> group
 
 double exactRelativeBound(int n, int groups) {
   return fw::eng::roundingBound(2.0 * n + 2.0 * groups + 8.0);
+}
+
+bool indicatorReaches(double randomized, double observed, double relative) {
+  constexpr const fw::eng::RandomizationTest& test = fw::eng::randomizationTest("FIDELITY");
+  return fw::eng::atLeastObserved(test, randomized, observed,
+                                  relative * (std::fabs(randomized) + std::fabs(observed)));
 }
 
 void arrangementMaxima(const SpeciesColumns& s, const std::vector<bool>& empty,

@@ -52,6 +52,11 @@ double exactIndicator(const SpeciesColumns& s, int j, std::span<const int> group
 // the frequency one and the two products two: 2n + G + 4 in all, taken as 2n + 2G + 8.
 double exactRelativeBound(int n, int groups);
 
+// Whether a randomized largest indicator value reaches the observed one: larger, or tied
+// within the rounding both can carry (`relative`, the exactRelativeBound of each, times
+// its value: every term is non-negative).
+bool indicatorReaches(double randomized, double observed, double relative);
+
 // The largest indicator value (`exactIndicator`) of every column not marked empty
 // for `count` arrangements of the labels (arrangement k at labels[k * n ..]) into
 // maxima[k * p + j]; evaluated on all cores, each arrangement into its own slots.

@@ -7,6 +7,7 @@
 
 #include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/parallel.h"
+#include "fenwix/engine/randomization_tests.h"
 #include "fenwix/engine/tprob.h"
 #include "pearson3.h"
 
@@ -14,6 +15,7 @@ namespace fw::grouptests {
 
 namespace {
 constexpr double kAsymptoticDf = 1000.0;
+constexpr const fw::eng::RandomizationTest& kMantelTest = fw::eng::randomizationTest("MATCORR");
 }  // namespace
 
 MantelSums mantelSums(std::span<const float> m, int n) {
@@ -43,19 +45,23 @@ MantelSums mantelSums(std::span<const float> m, int n) {
 
 namespace {
 
+// Each row's products are summed on their own, then the rows' sums: a bound of 2n
+// roundings on the products' magnitudes, where one running sum would carry n^2.
 template <typename T>
 double crossProductOf(std::span<const T> d1, std::span<const T> d2, int n,
                       std::span<const std::int32_t> perm) {
   double z = 0;
   for (int i = 0; i < n; ++i) {
     const T* r1 = d1.data() + static_cast<std::size_t>(i) * n;
+    double row = 0;
     if (perm.empty()) {
       const T* r2 = d2.data() + static_cast<std::size_t>(i) * n;
-      for (int j = 0; j < n; ++j) z += static_cast<double>(r1[j]) * r2[j];
+      for (int j = 0; j < n; ++j) row += static_cast<double>(r1[j]) * r2[j];
     } else {
       const T* r2 = d2.data() + static_cast<std::size_t>(perm[i]) * n;
-      for (int j = 0; j < n; ++j) z += static_cast<double>(r1[j]) * r2[perm[j]];
+      for (int j = 0; j < n; ++j) row += static_cast<double>(r1[j]) * r2[perm[j]];
     }
+    z += row;
   }
   return z;
 }
@@ -98,11 +104,62 @@ double crossProductBound(std::span<const double> d1, std::span<const double> d2,
     b1 += e1[c] * e1[c];
     b2 += e2[c] * e2[c];
   }
+  // The norms are sums of their own, of n^2 squares and a root: their rounding widens
+  // each by gamma(n^2 + 2) at most, taken on the whole bound.
   const double n1 = std::sqrt(s1), n2 = std::sqrt(s2), f1 = std::sqrt(b1), f2 = std::sqrt(b2);
-  // The norms are sums of their own: n^2 + 2 roundings more on the same magnitudes.
-  const double roundings = 2.0 * static_cast<double>(cells) + 4.0;
-  return (f1 * n2 + n1 * f2 + f1 * f2) * (1.0 + fw::eng::roundingBound(roundings)) +
-         fw::eng::roundingBound(roundings) * (n1 + f1) * (n2 + f2);
+  const double norms = 1.0 + fw::eng::roundingBound(static_cast<double>(cells) + 2.0);
+  const double sum = fw::eng::roundingBound(2.0 * n);
+  return ((f1 * n2 + n1 * f2 + f1 * f2) + sum * (n1 + f1) * (n2 + f2)) * norms * norms;
+}
+
+namespace {
+
+// The off-diagonal cells of `d` less their mean, the diagonal ones less theirs; `e` grows
+// by each subtraction's rounding.
+void centre(std::span<const double> d, std::span<const double> e, int n, std::vector<double>& c,
+            std::vector<double>& bound) {
+  const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+  double off = 0, diag = 0;
+  for (int i = 0; i < n; ++i) {
+    double row = 0;
+    for (int j = 0; j < n; ++j)
+      if (i != j) row += d[static_cast<std::size_t>(i) * n + j];
+    off += row;
+    diag += d[static_cast<std::size_t>(i) * n + i];
+  }
+  off /= static_cast<double>(n) * (n - 1);
+  diag /= n;
+  c.resize(cells);
+  bound.resize(cells);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const std::size_t at = static_cast<std::size_t>(i) * n + j;
+      c[at] = d[at] - (i == j ? diag : off);
+      bound[at] = e[at] + fw::eng::kDoubleRoundoff * std::fabs(c[at]);
+    }
+}
+
+}  // namespace
+
+CentredCross::CentredCross(std::span<const double> d1, std::span<const double> d2,
+                           std::span<const double> e1, std::span<const double> e2, int n)
+    : n_(n) {
+  std::vector<double> b1, b2;
+  centre(d1, e1, n, c1_, b1);
+  centre(d2, e2, n, c2_, b2);
+  bound_ = crossProductBound(c1_, c2_, b1, b2, n);
+}
+
+double CentredCross::z(std::span<const std::int32_t> perm) const {
+  return crossProduct(std::span<const double>(c1_), std::span<const double>(c2_), n_, perm);
+}
+
+void CentredCross::z(std::span<const std::int32_t> perms, int count, std::span<double> out) const {
+  crossProducts(std::span<const double>(c1_), std::span<const double>(c2_), n_, perms, count, out);
+}
+
+fw::eng::Versus CentredCross::versus(double run, double observed) const {
+  return fw::eng::versusObserved(kMantelTest, run, observed, 2.0 * bound_);
 }
 
 fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d2, int n,

@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "fenwix/engine/error.h"
+#include "fenwix/engine/ties.h"
 
 namespace fw::grouptests {
 
@@ -36,11 +38,42 @@ void crossProducts(std::span<const double> d1, std::span<const double> d2, int n
 
 // The absolute rounding bound of Z computed by crossProduct from distances d1, d2 each
 // within e1, e2 (cell by cell) of its exact value, under every relabelling: the
-// products carry the distances' bounds, the sum of the n^2 products n^2 - 1 roundings
-// and each product one, and Cauchy-Schwarz bounds every sum of products by the norms,
-// which no relabelling changes.
+// products carry the distances' bounds; each row's products are summed on their own
+// (n roundings with the products') and the rows' sums after them (n - 1 more), and
+// Cauchy-Schwarz bounds every sum of products by the norms, which no relabelling changes.
 double crossProductBound(std::span<const double> d1, std::span<const double> d2,
                          std::span<const double> e1, std::span<const double> e2, int n);
+
+// Z as the randomization test compares it. Subtracting one constant from every
+// off-diagonal cell of a matrix (and another from every diagonal one) moves Z by the same
+// amount under every relabelling, since a relabelling only exchanges off-diagonal cells
+// among themselves and diagonal ones among themselves. So the test compares the cross
+// products of the two matrices centred so, whose rounding is relative to the distances'
+// spread rather than to their size: distances with a large common part (geographic
+// distances in metres) keep the digits in which relabellings differ. Whatever constants
+// rounding makes of the means, they are the same for every relabelling, so the
+// comparison stays exact where the decimals tie.
+class CentredCross {
+ public:
+  // d1, d2: the distances' decimal values; e1, e2: the bound of each (n by n, by rows).
+  CentredCross(std::span<const double> d1, std::span<const double> d2, std::span<const double> e1,
+               std::span<const double> e2, int n);
+  // The centred Z under the relabelling `perm` (empty: the identity). A relabelling's Z
+  // is its centred Z plus the difference of the observed Z and the observed centred Z.
+  double z(std::span<const std::int32_t> perm = {}) const;
+  // Of `count` relabellings, relabelling k at perms[k * n ..], into out[k], on all cores.
+  void z(std::span<const std::int32_t> perms, int count, std::span<double> out) const;
+  // The absolute rounding bound of one centred Z, under every relabelling.
+  double bound() const { return bound_; }
+  // Where a relabelling's centred Z stands against the observed one: a tie within the
+  // two values' bounds.
+  fw::eng::Versus versus(double run, double observed) const;
+
+ private:
+  int n_;
+  std::vector<double> c1_, c2_;
+  double bound_ = 0;
+};
 
 // r = Pearson correlation of the off-diagonal cells (means stored in single
 // precision as the result prints them). Errors: 63 for n <= 1, 26 for a matrix

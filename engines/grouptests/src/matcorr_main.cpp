@@ -126,16 +126,13 @@ RandomizedSummary summarize(const RandomizedZ& rz, int runs, float r) {
   return sum;
 }
 
-constexpr const RandomizationTest& kMantelTest = randomizationTest("MATCORR");
-
-// Relabellings drawn in run order on this thread, evaluated on all cores; false
-// when cancelled. Z is summed in double from the distances' decimal values `w1`, `w2`;
-// `bound` is the rounding bound of one value of Z under any relabelling
-// (crossProductBound): a relabelling ties the observed Z when the two differ by no
-// more than twice it, and otherwise stands apart.
-bool randomize(RunContext& ctx, int runs, RandomState& random, const std::vector<double>& w1,
-               const std::vector<double>& w2, int n, double zObserved, double bound,
-               RandomizedZ& out) {
+// Relabellings drawn in run order on this thread, evaluated on all cores; false when
+// cancelled. The runs are compared with the observed one by their centred Z, summed in
+// double from the distances' decimal values (CentredCross), and reported as Z.
+bool randomize(RunContext& ctx, int runs, RandomState& random, const CentredCross& cross, int n,
+               double zObserved, RandomizedZ& out) {
+  const double centredObserved = cross.z();
+  const double shift = zObserved - centredObserved;
   std::vector<std::int32_t> perm(n), work(n);
   for (int i = 0; i < n; ++i) perm[i] = i;
   std::vector<std::int32_t> batch;
@@ -157,15 +154,18 @@ bool randomize(RunContext& ctx, int runs, RandomState& random, const std::vector
       std::copy(perm.begin(), perm.end(), batch.begin() + static_cast<std::ptrdiff_t>(k) * n);
     }
     z.assign(count, 0.0);
-    crossProducts(w1, w2, n, batch, count, z);
+    cross.z(batch, count, z);
     for (int k = 0; k < count; ++k) {
-      const Versus v = versusObserved(kMantelTest, z[k], zObserved, 2.0 * bound);
+      Versus v = cross.versus(z[k], centredObserved);
+      // A bound that is not a number decides nothing: the values themselves do.
+      if (v == Versus::Undefined) v = versusObserved(z[k], centredObserved, 0.0, 0.0);
       if (v == Versus::Above)
         ++out.greater;
       else if (v == Versus::Tie)
         ++out.equal;
       else
         ++out.less;
+      z[k] += shift;
       out.sum += z[k];
       out.sumSq += z[k] * z[k];
       out.zMin = std::min(out.zMin, z[k]);
@@ -245,8 +245,8 @@ void matcorr(RunContext& ctx) {
   const int runs = randomization ? s.runs : 0;
   if (runs > 0) {
     RandomizedZ rz;
-    const double bound = crossProductBound(x1.values, x2.values, x1.bounds, x2.bounds, n);
-    if (!randomize(ctx, runs, random, x1.values, x2.values, n, zObserved, bound, rz)) return;
+    const CentredCross cross(x1.values, x2.values, x1.bounds, x2.bounds, n);
+    if (!randomize(ctx, runs, random, cross, n, zObserved, rz)) return;
     writeRandomization(out, runs, n, r, zObserved, rz, summarize(rz, runs, r));
   } else {
     writeAsymptotic(out, r, zObserved, mantelMoments(a, b, zObserved, n));

@@ -85,25 +85,37 @@ Layout layoutOf(Design design, int rows, int a, int b) {
 }
 
 double pairTotal(const PackedSquares& d) {
-  double sum = 0.0;
+  long double sum = 0.0L;
   for (int j = 1; j < d.items(); ++j) {
     const double* row = packedRow(d, j);
-    double part = 0.0;
+    long double part = 0.0L;
     for (int k = 0; k < j; ++k) part += row[k];
     sum += part;
   }
-  return sum;
+  return static_cast<double>(sum);
 }
 
 namespace {
 
+using fw::eng::kDoubleRoundoff;
 using fw::eng::roundingBound;
 
+// The relative bound of k roundings in long double, whose rows' sums keep the total's
+// and the groups' sums from growing with the number of units: with some thousands of
+// units the part of a ratio's bound that a double's sum would carry (thousands of
+// roundings, on sums of squares thousands of times the term's) exceeds a billionth of it.
+double wideBound(double k) {
+  const double u = std::numeric_limits<long double>::epsilon() / 2;
+  return k * u / (1.0 - k * u);
+}
+
 // The rounding bound of a sum `sum` of `pairs` squared distances added as PairSums adds
-// them, rows' sums of at most `largest` pairs each: the squares' own rounding and that
-// of the additions.
+// them, rows' parts of at most `largest` pairs each: the squares' own rounding, that of
+// a row's part (four running sums of a quarter of its pairs each, and two additions),
+// that of the rows' parts added in long double, and the sum's conversion to double.
 double sumBound(const PackedSquares& d, double sum, double pairs, double largest, double rows) {
-  return (d.relativeRounding() + roundingBound(largest + rows + 1)) * std::fabs(sum) +
+  return (d.relativeRounding() + roundingBound(largest / 4 + 3) + wideBound(rows)) *
+             std::fabs(sum) +
          d.absoluteRounding() * pairs;
 }
 
@@ -174,10 +186,15 @@ inline double rowPart(const double* row, const std::int32_t* order, std::int32_t
 // The analysis of variance of a grouping from its within-groups sums, in the order the
 // design takes them: one-way A; factorial A, B, cells; nested A, cells; blocks A, B.
 Evaluation analysisOf(const Layout& l, double sst, const PackedSquares& d, const Bounded* w) {
-  // The total: pairTotal over the rows.
   const double rows = l.rows;
-  const Bounded total{sst, sumBound(d, sst * rows, rows * (rows - 1) / 2, rows, rows) / rows +
-                               roundingBound(1) * std::fabs(sst)};
+  // The total: pairTotal over the rows, each row's part and their sum in long double, the
+  // sum converted to double and divided by the rows.
+  const double pairs = rows * (rows - 1) / 2;
+  const Bounded total{
+      sst, ((d.relativeRounding() + wideBound(2 * rows) + kDoubleRoundoff) * std::fabs(sst * rows) +
+            d.absoluteRounding() * pairs) /
+                   rows +
+               roundingBound(1) * std::fabs(sst)};
   std::array<Bounded, kMaxTerms> ss{};
   Bounded ssr;
   switch (l.design) {
@@ -252,12 +269,13 @@ Bounded PairSums::within(const PackedSquares& d, std::span<const std::int32_t> l
   levelStarts(labels, start_, pairs, largest);
   std::copy(start_.begin(), start_.end(), fill_.begin());
   // members_[start_[L] .. fill_[L]) holds the rows of group L seen so far.
-  double sum = 0.0;
+  long double total = 0.0L;
   for (int j = 0; j < rows; ++j) {
     const std::int32_t l = labels[static_cast<std::size_t>(j)];
-    sum += rowPart(packedRow(d, j), members_.data(), start_[l], fill_[l]);
+    total += rowPart(packedRow(d, j), members_.data(), start_[l], fill_[l]);
     members_[static_cast<std::size_t>(fill_[l]++)] = j;
   }
+  const double sum = static_cast<double>(total);
   return {sum, sumBound(d, sum, pairs, largest, rows)};
 }
 
@@ -319,7 +337,8 @@ void BatchSums::evaluate(const Layout& l, double sst, const PackedSquares& d,
     const int size = std::min(kSetSize, count - first);
     // Each grouping's partitions (in the order of analysisOf) and their rows by level.
     std::array<std::array<const std::int32_t*, 3>, kSetSize> labels{};
-    std::array<std::array<double, 3>, kSetSize> pairs{}, largest{}, sum{};
+    std::array<std::array<double, 3>, kSetSize> pairs{}, largest{};
+    std::array<std::array<long double, 3>, kSetSize> sum{};
     for (int s = 0; s < size; ++s) {
       const std::int32_t* a = labelsA + static_cast<std::size_t>(first + s) * n;
       const std::int32_t* b =
@@ -354,7 +373,7 @@ void BatchSums::evaluate(const Layout& l, double sst, const PackedSquares& d,
           const std::int32_t* start = start_.data() + at * stride_;
           std::int32_t* fill = fill_.data() + at * stride_;
           const std::int32_t* order = order_.data() + at * n;
-          double total = sum[s][q];
+          long double total = sum[s][q];
           for (int j = j0; j < j1; ++j) {
             const std::int32_t g = lab[j];
             total += rowPart(packedRow(d, j), order, start[g], fill[g]);
@@ -367,8 +386,10 @@ void BatchSums::evaluate(const Layout& l, double sst, const PackedSquares& d,
     }
     for (int s = 0; s < size; ++s) {
       std::array<Bounded, 3> w{};
-      for (int q = 0; q < per; ++q)
-        w[q] = {sum[s][q], sumBound(d, sum[s][q], pairs[s][q], largest[s][q], rows_)};
+      for (int q = 0; q < per; ++q) {
+        const double total = static_cast<double>(sum[s][q]);
+        w[q] = {total, sumBound(d, total, pairs[s][q], largest[s][q], rows_)};
+      }
       out[first + s] = analysisOf(l, sst, d, w.data());
     }
   }

@@ -64,14 +64,15 @@ struct Evaluation {
   double ssr = 0, msr = 0;
 };
 
-// Sum of d(i, j) over all pairs of rows, each row's pairs added first (see PairSums).
+// Sum of d(i, j) over all pairs of rows, each row's pairs added first, in long double.
 double pairTotal(const fw::eng::PackedSquares& d);
 
 // Sums of squared distances within groups, with scratch for one thread. Each row's pairs
 // with the earlier rows of its group are added (ascending) into the row's own sum, and
-// the rows' sums into the total (the later row ascending): an order fixed by the
-// partition alone, so two labelings of one partition give the same bits, and a rounding
-// bound of max(group) + rows additions rather than one per pair.
+// the rows' sums into the total in long double (the later row ascending): an order fixed
+// by the partition alone, so two labelings of one partition give the same bits, and a
+// rounding bound of a quarter of the largest group's additions in double (a row's part
+// keeps four running sums) and the rows' in long double, rather than one per pair.
 class PairSums {
  public:
   PairSums(int rows, int groups);
