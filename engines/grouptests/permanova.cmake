@@ -41,3 +41,12 @@ fw_add_gtest(group_ties_tests
   LIBS fw_mrpp fw_permanova)
 target_include_directories(group_ties_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_compile_definitions(group_ties_tests PRIVATE ${FW_FIELD_DATA_DEFINITIONS})
+fw_add_gtest(field_permutation_tests
+  SOURCES tests/field_permutation_test.cpp
+  LIBS fw_enginetest
+  ENV "FW_TEST_CLOCK=2026-03-09 14:05:07")
+target_compile_definitions(field_permutation_tests PRIVATE ${FW_FIELD_DATA_DEFINITIONS})
+add_dependencies(field_permutation_tests MATCORR FIDELITY PERMANOVA)
+if(TARGET METER)
+  add_dependencies(field_permutation_tests METER)
+endif()
