@@ -283,11 +283,10 @@ TEST(PermanovaTieWidth, ExactTiesTieAndNearMissesDoNot) {
     EXPECT_TRUE(pm::reachesObserved(tied.observed, tied.other, 0));
     const double f = tied.observed.f[0];
     ASSERT_NEAR(f, 5.0, 1e-12);
-    // SST and the within-groups sum carry at most 2 rows + 1 roundings each, on their
-    // magnitudes, SS(A) their difference and one more, the mean squares and the ratio
-    // one each: an independent count, with room, of what the bound may hold.
-    const double sst = 14.0 / 4, ssa = 2.5, ssr = 1.0;
-    const double limit = roundingBound(4.0 * 4 + 8) * f * ((sst + ssr) / ssa + 2.0);
+    // An independent first-order count: SST (3.5) carries some 2 roundings, SSR (1) 3,
+    // SS(A) = SST - SSR (2.5) their errors and one more, some 5 of its own; the mean squares
+    // and the ratio one each: some 11 on the ratio. The bound may hold twice that.
+    const double limit = roundingBound(24) * f;
     EXPECT_LE(tied.observed.fBound[0], limit);
     EXPECT_GT(tied.observed.fBound[0], 0.0);
     const double width = tied.observed.fBound[0] + tied.other.fBound[0];
