@@ -22,6 +22,7 @@
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/formats/text.h"
+#include "fenwix/nms/decimal_scale.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::nms::placer {
@@ -205,6 +206,7 @@ class Placer {
       fail(eng::kErrDataUnderflow, 0, j, t.colname[static_cast<std::size_t>(j - 1)]);
     r_.m = t.nrows;
     r_.q = t.ncols;
+    r_.testPlace = finestPlace(t.xmat);
     r_.testRows = t.arows;
     r_.testCols = t.acols;
     r_.testNames = std::move(t.rowname);

@@ -50,6 +50,7 @@ struct Run {
   int m = 0, q = 0;
   std::string testRows, testCols;
   std::vector<std::string> testNames, testColNames;
+  int testPlace = 0;  // the finest decimal place of the test data (decimal_scale.h)
   // Calibration data: n rows plus the test slot (row n), p columns.
   int n = 0, p = 0;
   eng::Matrix calib;

@@ -3,8 +3,10 @@
 // the pairs ranked by dissimilarity, then a grid search refined over three levels
 // for the position at which the calibration scores plus the item have the lowest
 // stress after monotone regression (one axis at a time, or all axes at once).
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "fenwix/engine/sorting.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/nms/kernel.h"
+#include "fenwix/nms/rank.h"
+#include "fenwix/nms/tie_groups.h"
 #include "fenwix/workfiles.h"
 #include "placer.h"
 
@@ -30,15 +34,20 @@ class Fitter {
   Fitter(Run& run, eng::RunContext& ctx, const std::vector<float>& distances)
       : r_(run), ctx_(ctx), out_(ctx.result), n1_(run.n + 1), pairCount_(distances.size()) {
     savedDiss_ = distances;
-    savedPairs_.resize(pairCount_);
-    std::size_t q = 0;
-    for (int hi = 1; hi < n1_; ++hi)
-      for (int lo = 0; lo < hi; ++lo) savedPairs_[q++] = {hi, lo};
     diss_.resize(pairCount_);
-    pairs_.resize(pairCount_);
-    idx_.resize(pairCount_);
-    sortWork_.resize(pairCount_);
     values_.resize(static_cast<std::size_t>(r_.q));
+    if (r_.s.measure != kChiSquared) {
+      // The calibration units' keys, column by column as the tie data take them, on a
+      // scale that holds the test data's decimals too.
+      const int n = r_.n, p = r_.p;
+      std::vector<float> columns(static_cast<std::size_t>(n) * p);
+      for (int i = 0; i < n; ++i)
+        for (int c = 0; c < p; ++c) columns[static_cast<std::size_t>(c) * n + i] = r_.calib.x(i, c);
+      tieData_ = std::make_unique<TieData>(static_cast<eng::DistanceMeasure>(r_.s.measure), columns,
+                                           n, p, r_.testPlace);
+      tieData_->pairKeys(keys_);
+      keys_.resize(pairCount_);
+    }
     caption_ = kSeeking;
     const auto m = static_cast<std::int64_t>(r_.m);
     gaugeTotal_ = r_.oneAxis()
@@ -124,22 +133,24 @@ class Fitter {
     if (r_.s.measure == kChiSquared) return true;
 
     diss_ = savedDiss_;
-    pairs_ = savedPairs_;
     const std::size_t first = pairCount_ - static_cast<std::size_t>(n);
     for (int i = 0; i < n; ++i) {
       update();
       diss_[first + static_cast<std::size_t>(i)] = distance(item, i, slot, t, sc, absU, sqU);
     }
     update();
-    eng::rankIndex(diss_, idx_, sortWork_, eng::RankOrder::Ascending);
-    // The dissimilarities as computed tie where they are equal.
-    groups_.resize(diss_.size());
-    for (std::size_t q = 0; q < diss_.size(); ++q)
-      groups_[q] = q == 0 ? 0 : groups_[q - 1] + (diss_[q] == diss_[q - 1] ? 0 : 1);
-    findTies(groups_, ties_);
+    // The pairs tie, and rank, as the data's decimals order them: the calibration pairs'
+    // keys were found once, the item's against each calibration unit are found here.
+    others_.clear();
+    for (const int j : r_.unmatched) others_.push_back(values_[static_cast<std::size_t>(j)]);
+    tieData_->newItemKeys(std::span<const float>(slot, static_cast<std::size_t>(p)), others_,
+                          itemKeys_);
+    std::copy(itemKeys_.begin(), itemKeys_.end(),
+              keys_.begin() + static_cast<std::ptrdiff_t>(first));
+    tieGroups(keys_, groups_);
+    rankPairs(diss_, groups_, n1_, ranked_);
+    findTies(ranked_.group, ties_);
     update();
-    for (std::size_t q = 0; q < pairCount_; ++q)
-      pairs_[q] = savedPairs_[static_cast<std::size_t>(idx_[q])];
     return true;
   }
 
@@ -267,7 +278,7 @@ class Fitter {
     if (const KernelCode kc = normcfg(cfg); kc != KernelCode::Ok) {
       res.code = static_cast<int>(kc);
     } else {
-      cfgdist(cfg, pairs_, w.dist);
+      cfgdist(cfg, ranked_.pairs, w.dist);
       const std::size_t fitted = monotBlocks(w.blocks, w.dist, ties_);
       constexpr float kPercent = 100.0f;
       res.stress =
@@ -480,12 +491,13 @@ class Fitter {
   eng::TextOut& out_;
   int n1_;
   std::size_t pairCount_;
-  std::vector<float> savedDiss_, diss_, sortWork_, values_;
-  std::vector<Pair> savedPairs_, pairs_;
-  std::vector<std::uint32_t> groups_;  // the tie group of each value of diss_ once it is ranked
-  std::vector<TieRun> ties_;           // runs of equal values in diss_ once it is ranked
-  std::vector<std::int32_t> idx_;
-  std::deque<TrialWork> pool_;  // one per concurrent trial, kept for the whole run
+  std::vector<float> savedDiss_, diss_, values_, others_;
+  std::unique_ptr<TieData> tieData_;     // the calibration units as their keys need them
+  std::vector<TieKey> keys_, itemKeys_;  // every pair's key in pair order; the item's
+  std::vector<std::uint32_t> groups_;    // the tie group of each pair, in pair order
+  RankedPairs ranked_;                   // the pairs ranked by their tie groups
+  std::vector<TieRun> ties_;             // runs of tied pairs in ranked_
+  std::deque<TrialWork> pool_;           // one per concurrent trial, kept for the whole run
   std::mutex poolLock_;
   std::vector<TrialResult> results_;  // the trials of the current block, in trial order
   std::string caption_;

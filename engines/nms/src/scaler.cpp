@@ -250,7 +250,7 @@ int Scaler::analysisPass(bool finalRun) {
     report::stressTableHeader(out_, s_.realRuns, s_.randRuns);
     for (int k = s_.stepDown ? 1 : kmax; k <= kmax; ++k) {
       const StressSummary sum =
-          summarize(table_, k, s_.realRuns, s_.randRuns, best_[k - 1], perfectFitStress(s_.stable));
+          summarize(table_, k, s_.realRuns, s_.randRuns, best_[k - 1], kPerfectFitStress);
       if (sum.randomized) pval_[k - 1] = sum.p;
       report::stressTableRow(out_, stress_, k, sum);
     }

@@ -1,19 +1,24 @@
-// The dissimilarities in double precision from the data's decimals, with the bound of
-// their rounding, and the tie groups they make.
+// The dissimilarities in double precision from the data's decimals on one scale, with
+// the bound of their rounding, and the tie groups they make.
 //
-// Each bound follows the standard error analysis: a datum widened to the double of its
-// decimal carries a relative error of at most u = 2^-53; a sum of k terms computed in
-// any order carries at most gamma(k - 1) = (k - 1) u / (1 - (k - 1) u) times the sum of
-// the terms' magnitudes (roundingBound); each further operation adds u. The bounds below
-// round those counts up by a few operations: they need not be tight, only far below the
-// difference that distinct data make (1e-7 of a value and more for data held in singles).
+// Each bound follows the standard error analysis, charging every operation only with
+// what it can change. Whole numbers, and their sums, differences and products while
+// these stay below 2^52, are exact: no bound at all. Otherwise an operation on exact
+// operands errs by u = 2^-53 of its result; a sum of k terms by at most gamma(k)
+// (roundingBound) times the sum of the terms' magnitudes; and a datum whose decimal is
+// not held exactly (a scale too wide for whole numbers) by u of itself. The bounds round
+// those counts up by a few operations: they need not be tight, only far below the
+// difference that distinct data make.
 #include "fenwix/nms/tie_groups.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/parallel.h"
+#include "fenwix/nms/decimal_scale.h"
 
 namespace fw::nms {
 
@@ -23,217 +28,428 @@ using M = eng::DistanceMeasure;
 using eng::kDoubleRoundoff;
 using eng::roundingBound;
 
-// The per-item quantities of the measures, from the widened data x (column by column).
-struct Items {
-  int n = 0, p = 0;
-  std::vector<double> x;    // the widened data; for the relative measures x / total or root
-  std::vector<double> sum;  // item totals of the widened data
-  std::vector<double> sq;   // item sums of squares of the widened data
-  std::vector<double> aux;  // chi-squared: sum over k of x^2 / c_k; correlation: variance
-  std::vector<double> col;  // chi-squared: variable totals
-  std::vector<double> err;  // correlation: the bound of a centred value's error, summed
-  // Relative Sorensen: whole numbers small enough that every product of a value and a
-  // total, and every sum of those, is exact (x is then left as it is).
-  bool whole = false;
-  double at(int i, int k) const { return x[static_cast<std::size_t>(k) * n + i]; }
-};
+constexpr double u = kDoubleRoundoff;
+// Whole numbers, and every partial sum, difference and product of them, below this are
+// exact in double precision.
+constexpr double kExactBelow = 0x1p52;
+// A variance its own error could cancel (error above this share of it): the correlation
+// cannot be known at all, and the pair ties with any other.
+constexpr double kUnknowableShare = 0.5;
+constexpr double kUnknowable = 4.0;  // a bound wider than the range of minus r
+// Work (values visited) below which starting threads costs more than it saves.
+constexpr double kParallelWork = 1 << 20;
 
-// The bound of a sum s of p squared differences d_k (weighted or not), each difference
-// computed from values that carry errors whose root sum of squares (weighted alike) is at
-// most `norm` times `g`, and rounded itself: the differences carry at most
-// e = g norm + u sqrt(s), so the squares at most 2 sqrt(s) e + e^2 by Cauchy-Schwarz,
-// and the squares and the sum round besides (`roundings` of them).
-double squaresBound(double s, double norm, double g, double roundings) {
-  const double root = std::sqrt(s);
-  const double e = 1.01 * (g * norm + kDoubleRoundoff * root);
-  return 2.02 * root * e + 1.01 * e * e + 1.01 * roundingBound(roundings) * s;
+// Threads for `work` values visited: the calling thread alone for little work.
+int threadsFor(double work) { return work < kParallelWork ? 1 : 0; }
+
+// The bound of a sum of nonnegative squared differences s: rounded by `rel` of itself,
+// each difference erring by values whose root sum of squares (as weighted) is at most e.
+double squaresBound(double s, double e, double rel) {
+  return 2.02 * std::sqrt(s) * e + 1.01 * e * e + rel * s;
 }
 
-// The key of the pair (i, j) under `measure`.
-TieKey pairKey(M measure, const Items& w, int i, int j) {
-  const int p = w.p;
+// a b - c d, within 2u of its value (Kahan's difference of products).
+double productDifference(double a, double b, double c, double d) {
+  const double w = c * d;
+  const double e = std::fma(-c, d, w);
+  const double f = std::fma(a, b, -w);
+  return f + e;
+}
+
+}  // namespace
+
+// One item: its values on the scale (transformed as the measure works on them) and the
+// quantities its keys need. A new item of the scoring also has values in variables the
+// items lack (`others`).
+struct TieRow {
+  const double* x = nullptr;                    // p values
+  double sum = 0, abs = 0, sq = 0, maxAbs = 0;  // of the p values on the scale
+  double errSum = 0, errSq = 0;                 // bounds of sum and sq
+  double wide = 0, wideSq = 0;                  // sum of |x| and of x^2 over data not held exactly
+  bool exact = true;                            // every datum a whole number held exactly
+  // The others: their sum, sum of magnitudes and of squares on the scale, the sum of
+  // squares in the data's own unit, and the bounds of the sum and of the squares.
+  double oSum = 0, oAbs = 0, oSq = 0, oSqUnit = 0, errOSum = 0, errOSq = 0;
+  // Per measure: relative Euclidean, the relative error of the row's norm; chi-squared,
+  // sum r^2 / c and the relative error of the proportions; correlation, the sum of
+  // squares of the centred values and the root sum of squares of their errors.
+  double aux = 0, auxErr = 0;
+  double total() const { return sum + oSum; }
+  double errTotal() const { return errSum + errOSum; }
+};
+
+struct TieData::Items {
+  using Row = TieRow;
+  int n = 0, p = 0, place = 0;
+  std::vector<double> x;  // n rows of p values, row by row
+  std::vector<Row> rows;
+  std::vector<double> weight;  // chi-squared: 1 / variable total
+  double weightErr = 0;        // chi-squared: the largest relative error of a weight
+  double unitSquare = 1;       // 10^(2 place): a square on the scale in the data's unit
+
+  // The base quantities of a row from its p values v (already in place at r.x) and the
+  // exactness of each.
+  void measureRow(Row& r, std::span<const Scaled> v) const {
+    r = Row{r.x};
+    for (int k = 0; k < p; ++k) {
+      const double a = v[k].value;
+      r.sum += a;
+      r.abs += std::fabs(a);
+      r.sq += a * a;
+      r.maxAbs = std::max(r.maxAbs, std::fabs(a));
+      if (!v[k].exact) r.exact = false, r.wide += std::fabs(a), r.wideSq += a * a;
+    }
+    const bool exactSums = r.exact && r.abs < kExactBelow && r.sq < kExactBelow;
+    r.errSum = exactSums ? 0.0 : roundingBound(p) * r.abs + u * r.wide;
+    r.errSq = exactSums ? 0.0 : roundingBound(p + 1.0) * r.sq + 2.01 * u * r.wideSq;
+  }
+
+  // The key of the pair (a, b) under `measure`; a may be a new item with others.
+  TieKey key(M measure, const Row& a, const Row& b) const;
+
+  void addOthers(Row& r, std::span<const Scaled> o) const {
+    double wide = 0, wideSq = 0;
+    bool exact = true;
+    for (const Scaled& s : o) {
+      r.oSum += s.value;
+      r.oAbs += std::fabs(s.value);
+      r.oSq += s.value * s.value;
+      if (!s.exact) exact = false, wide += std::fabs(s.value), wideSq += s.value * s.value;
+    }
+    r.oSqUnit = r.oSq * unitSquare;
+    r.wide += wide;
+    r.wideSq += wideSq;
+    const bool exactSums = exact && r.oAbs < kExactBelow && r.oSq < kExactBelow;
+    if (!exact) r.exact = false;
+    const double k = static_cast<double>(o.size());
+    r.errOSum = exactSums ? 0.0 : roundingBound(k) * r.oAbs + u * wide;
+    r.errOSq = exactSums ? 0.0 : roundingBound(k + 1.0) * r.oSq + 2.01 * u * wideSq;
+  }
+
+  // The values of a row as the measure works on them, in place.
+  void transform(M measure, Row& r, double* v) const {
+    switch (measure) {
+      case M::RelativeEuclidean: {
+        const double norm = std::sqrt(r.sq);
+        for (int k = 0; k < p; ++k) v[k] /= norm;
+        r.auxErr =
+            r.errSq / (2.0 * r.sq) + 1.5 * u + (r.sq > 0 ? u * std::sqrt(r.wideSq / r.sq) : 0);
+        break;
+      }
+      case M::ChiSquared: {
+        const double a = r.sum;
+        for (int k = 0; k < p; ++k) v[k] /= a;
+        r.auxErr = r.errSum / std::fabs(a) + u + (r.exact ? 0.0 : u);
+        break;
+      }
+      case M::Correlation: {
+        // p x - total: whole numbers stay whole, and the offset the values share cancels
+        // exactly.
+        const double pp = p;
+        const bool exact =
+            r.exact && r.errSum == 0.0 && pp * r.maxAbs + std::fabs(r.sum) < kExactBelow;
+        double ss = 0.0;
+        for (int k = 0; k < p; ++k) {
+          v[k] = pp * v[k] - r.sum;
+          ss += v[k] * v[k];
+        }
+        r.aux = ss;
+        r.auxErr = exact ? 0.0
+                         : 1.01 * (2.0 * u * pp * std::sqrt(r.sq) +
+                                   std::sqrt(pp) * (r.errSum + u * std::fabs(r.sum)) +
+                                   u * std::sqrt(ss) + pp * u * std::sqrt(r.wideSq));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+};
+
+TieKey TieData::Items::key(M measure, const Row& a, const Row& b) const {
+  const double* xa = a.x;
+  const double* xb = b.x;
+  const bool exact = a.exact && b.exact;
   switch (measure) {
     case M::Sorensen: {
-      // sum |xi - xj| / (ai + aj). Each difference carries the widening of its two data,
-      // u (xi + xj), and its own rounding, whose sums are u t and u s; the sums and the
-      // division round besides.
-      double s = 0.0;
-      for (int k = 0; k < p; ++k) s += std::fabs(w.at(i, k) - w.at(j, k));
-      const double d = s / (w.sum[i] + w.sum[j]);
-      return {d, 1.01 * (kDoubleRoundoff + roundingBound(2.0 * p + 4) * d)};
+      // sum |xa - xb| / (ta + tb).
+      double s = a.oAbs;
+      for (int k = 0; k < p; ++k) s += std::fabs(xa[k] - xb[k]);
+      const double den = a.total() + b.total();
+      const bool whole = exact && a.abs + a.oAbs + b.abs < kExactBelow;
+      const double errS = whole ? 0.0 : roundingBound(p + 2.0) * s + u * (a.wide + b.wide);
+      const double errDen = whole ? 0.0 : a.errTotal() + b.errTotal() + u * std::fabs(den);
+      const double d = s / den;
+      return {d, 1.01 * (errS + std::fabs(d) * errDen) / std::fabs(den) + u * std::fabs(d)};
     }
     case M::RelativeSorensen: {
-      if (w.whole) {
-        // Whole numbers: sum |xi aj - xj ai| / (2 ai aj), every product and sum exact.
-        const double ai = w.sum[i], aj = w.sum[j];
-        double s = 0.0;
-        for (int k = 0; k < p; ++k) s += std::fabs(w.at(i, k) * aj - w.at(j, k) * ai);
-        const double d = s / (2.0 * ai * aj);
-        return {d, 2.0 * kDoubleRoundoff * d};
-      }
-      // Half the sum of |ri - rj| over proportions that sum to 1 (at most 1); each
-      // proportion carries the rounding of its item's total.
+      // Half the sum of |xa/ta - xb/tb| = sum |xa tb - xb ta| / (2 ta tb), each term a
+      // difference of two products, so that the offset the values share cancels before
+      // anything rounds.
+      const double ta = a.total(), tb = b.total();
+      const double fa = std::fabs(ta), fb = std::fabs(tb);
+      // Whole products below the limit are exact, and so is their difference; a sum of
+      // such terms while it stays below the limit.
+      const bool wholeTerms = exact && a.errTotal() == 0.0 && b.errTotal() == 0.0 &&
+                              std::max(a.maxAbs, a.oAbs) * fb < kExactBelow &&
+                              b.maxAbs * fa < kExactBelow;
       double s = 0.0;
-      for (int k = 0; k < p; ++k) s += std::fabs(w.at(i, k) - w.at(j, k));
-      return {0.5 * s, roundingBound(2.0 * p + 8)};
+      if (wholeTerms) {
+        for (int k = 0; k < p; ++k) s += std::fabs(xa[k] * tb - xb[k] * ta);
+      } else {
+        for (int k = 0; k < p; ++k) s += std::fabs(productDifference(xa[k], tb, xb[k], ta));
+      }
+      s += a.oAbs * fb;
+      const bool whole = wholeTerms && s < kExactBelow;
+      const double den = 2.0 * ta * tb;
+      const double errS = whole ? 0.0
+                                : (2.0 * u + roundingBound(p + 2.0)) * s +
+                                      (a.abs + a.oAbs) * b.errTotal() + b.abs * a.errTotal() +
+                                      u * (fb * a.wide + fa * b.wide);
+      const double errDen = 2.0 * (a.errTotal() * fb + b.errTotal() * fa) + u * std::fabs(den);
+      const double d = s / std::fabs(den);
+      return {d, 1.01 * (errS + d * errDen) / std::fabs(den) + u * d};
     }
     case M::Jaccard: {
-      // 1 - sum min / (ai + aj - sum min) ascends with minus sum min / sum max, a ratio
-      // of two sums of terms that are not negative, each exact but for its widening.
-      double lo = 0.0, hi = 0.0;
+      // 1 - sum min / (ta + tb - sum min) = sum |xa - xb| / sum max: the numerator stays
+      // exact where the offset the values share would swamp sum min.
+      double s = a.oSum, mx = a.oSum;
       for (int k = 0; k < p; ++k) {
-        lo += std::fmin(w.at(i, k), w.at(j, k));
-        hi += std::fmax(w.at(i, k), w.at(j, k));
+        s += std::fabs(xa[k] - xb[k]);
+        mx += std::fmax(xa[k], xb[k]);
       }
-      const double r = lo / hi;
-      return {-r, roundingBound(2.0 * p + 8) * r};
+      const double mag = a.abs + a.oAbs + b.abs;
+      const bool whole = exact && mag < kExactBelow;
+      const double errS = whole ? 0.0 : roundingBound(p + 2.0) * mag + u * (a.wide + b.wide);
+      const double errM = errS;
+      const double d = s / mx;
+      return {d, 1.01 * (errS + std::fabs(d) * errM) / std::fabs(mx) + u * std::fabs(d)};
     }
     case M::Euclidean:
     case M::SquaredEuclidean: {
-      // The sum of squared differences; the widening errs by u (|xi| + |xj|) a value,
-      // whose root sum of squares is at most u sqrt(2 (qi + qj)).
-      double s = 0.0;
+      double s = a.oSq;
       for (int k = 0; k < p; ++k) {
-        const double d = w.at(i, k) - w.at(j, k);
+        const double d = xa[k] - xb[k];
         s += d * d;
       }
-      const double norm = std::sqrt(2.0 * (w.sq[i] + w.sq[j])) * (1.0 + roundingBound(p + 2.0));
-      return {s, squaresBound(s, norm, kDoubleRoundoff, p + 1.0)};
+      if (exact && s < kExactBelow) return {s, 0.0};
+      // The widened data err by u of themselves: their root sum of squares over the pair
+      // is at most u sqrt(2 (qa + qb)).
+      const double e = 1.01 * u * std::sqrt(2.0 * (a.wideSq + b.wideSq));
+      return {s, squaresBound(s, e, roundingBound(p + 4.0)) + a.errOSq};
     }
     case M::RelativeEuclidean: {
-      // Rows scaled to unit length, each value erring by the rounding of its item's sum
-      // of squares, root and division; |ri| + |rj| has a root sum of squares of at most 2.
+      // Rows of unit length (the new item's over the items' variables alone), each value
+      // erring by its norm's relative error; their root sum of squares is at most that.
       double s = 0.0;
       for (int k = 0; k < p; ++k) {
-        const double d = w.at(i, k) - w.at(j, k);
+        const double d = xa[k] - xb[k];
         s += d * d;
       }
-      return {s, squaresBound(s, 2.02, roundingBound(p + 4.0), p + 1.0)};
+      const double e = 1.01 * (a.auxErr + b.auxErr) + u * std::sqrt(s);
+      const double others = a.oSqUnit;
+      const double errOthers = others == 0.0 ? 0.0 : a.errOSq * unitSquare + 3.0 * u * others;
+      return {s + others,
+              squaresBound(s, e, roundingBound(p + 2.0)) + errOthers + u * (s + others)};
     }
     case M::ChiSquared: {
       // Proportions of the item totals, weighted by the inverse variable totals: the
-      // proportions err by the rounding of their totals, and the weighted root sum of
-      // squares of ri + rj is at most sqrt(2 (wi + wj)); the weights round too.
+      // weighted root sum of squares of each row's errors is at most its relative error
+      // times sqrt(sum r^2 / c).
       double s = 0.0;
       for (int k = 0; k < p; ++k) {
-        const double d = w.at(i, k) - w.at(j, k);
-        s += d * d / w.col[k];
+        const double d = xa[k] - xb[k];
+        s += d * d * weight[k];
       }
-      const double norm = std::sqrt(2.0 * (w.aux[i] + w.aux[j])) * 1.01;
-      return {s, squaresBound(s, norm, roundingBound(p + 3.0), p + w.n + 4.0)};
+      const double e =
+          1.01 * (a.auxErr * std::sqrt(a.aux) + b.auxErr * std::sqrt(b.aux)) + u * std::sqrt(s);
+      return {s, squaresBound(s, e, roundingBound(p + 4.0) + weightErr)};
     }
     case M::Correlation: {
-      // The distance descends with r, computed from the centred values (held in x). A
-      // centred value carries an error whose sum of squares over the item is at most
-      // err^2; by Cauchy-Schwarz the cross products then carry at most
-      // sqrt(vi) err_j + sqrt(vj) err_i + err_i err_j, and each variance
-      // 2 sqrt(v) err + err^2, besides the rounding of their own sums.
+      // r from the centred values p x - total; by Cauchy-Schwarz their errors move the
+      // cross products by at most sqrt(va) eb + sqrt(vb) ea + ea eb, and each sum of
+      // squares by 2 sqrt(v) e + e^2, besides the rounding of the sums themselves. A new
+      // item's others count in its total alone.
       double c = 0.0;
-      for (int k = 0; k < p; ++k) c += w.at(i, k) * w.at(j, k);
-      const double vi = w.aux[i], vj = w.aux[j], ei = w.err[i], ej = w.err[j];
-      const double si = std::sqrt(vi), sj = std::sqrt(vj), root = si * sj;
-      const double gp = roundingBound(p + 2.0);
-      const double ec = si * ej + sj * ei + ei * ej + gp * root;
-      const double evi = 2.0 * si * ei + ei * ei + gp * vi;
-      const double evj = 2.0 * sj * ej + ej * ej + gp * vj;
+      for (int k = 0; k < p; ++k) c += xa[k] * xb[k];
+      double va = a.aux;
+      const double vb = b.aux, ea = a.auxErr, eb = b.auxErr;
+      const bool whole = ea == 0.0 && eb == 0.0 && std::sqrt(va) * std::sqrt(vb) < kExactBelow &&
+                         va < kExactBelow && vb < kExactBelow;
+      double ec = whole ? 0.0 : roundingBound(p + 1.0) * std::sqrt(va) * std::sqrt(vb);
+      ec += std::sqrt(va) * eb + std::sqrt(vb) * ea + ea * eb;
+      double eva = (whole ? 0.0 : roundingBound(p + 1.0) * va) + 2.0 * std::sqrt(va) * ea + ea * ea;
+      const double evb =
+          (whole ? 0.0 : roundingBound(p + 1.0) * vb) + 2.0 * std::sqrt(vb) * eb + eb * eb;
+      if (a.oSum != 0.0 || a.oAbs != 0.0) {
+        const double pp = p;
+        const double cc = pp * b.total() * a.oSum;
+        const double cv = pp * a.oSum * (2.0 * a.sum + a.oSum);
+        c -= cc;
+        va -= cv;
+        const bool wholeO =
+            exact && a.errOSum == 0.0 && b.errTotal() == 0.0 && a.errSum == 0.0 &&
+            std::fabs(cc) < kExactBelow &&
+            pp * std::fabs(a.oSum) * (2.0 * std::fabs(a.sum) + std::fabs(a.oSum)) < kExactBelow;
+        if (!wholeO) {
+          ec += 3.0 * u * std::fabs(cc) + u * std::fabs(c) +
+                pp * (std::fabs(b.total()) * a.errOSum + std::fabs(a.oSum) * b.errTotal());
+          eva += 4.0 * u * std::fabs(cv) + u * std::fabs(va) +
+                 pp * (a.errOSum * (2.0 * std::fabs(a.sum) + 2.0 * std::fabs(a.oSum)) +
+                       2.0 * std::fabs(a.oSum) * a.errSum);
+        }
+      }
+      const double root = std::sqrt(va) * std::sqrt(vb);
       const double r = c / root;
-      // A variance its own error could cancel: the correlation cannot be known at all.
-      if (!(evi < 0.5 * vi) || !(evj < 0.5 * vj)) return {-r, 4.0};
+      if (!(eva < kUnknowableShare * va) || !(evb < kUnknowableShare * vb))
+        return {-r, kUnknowable};
       const double bound =
-          1.01 * (ec / root + std::fabs(r) * (evi / vi + evj / vj)) + roundingBound(8.0);
-      return {-r, std::min(bound, 4.0)};
+          1.01 * (ec / root + std::fabs(r) * (eva / va + evb / vb)) + 4.0 * u * std::fabs(r);
+      return {-r, std::min(bound, kUnknowable)};
     }
   }
   return {0.0, 0.0};
 }
 
+namespace {
+
+// 10^k as the double nearest it.
+double powerOfTen(int k) {
+  const std::string text = "1e" + std::to_string(k);
+  double v = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+
 }  // namespace
 
-void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
-                       std::vector<TieKey>& keys) {
+TieData::TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p)
+    : TieData(measure, data, n, p, kNoPlace) {}
+
+TieData::TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p, int place)
+    : w_(std::make_unique<Items>()), measure_(measure) {
+  Items& w = *w_;
+  w.n = std::max(n, 0);
+  w.p = std::max(p, 0);
+  const std::size_t cells = static_cast<std::size_t>(w.n) * static_cast<std::size_t>(w.p);
+  data = data.first(std::min(cells, data.size()));
+  // Rows are independent: made in blocks on all cores, the decimals first, for the scale.
+  const int threads = threadsFor(static_cast<double>(cells));
+  const int blocks = threads == 1 ? 1 : std::max(1, std::min(8 * eng::workerCount(), w.n));
+  std::vector<Decimal> decimals(data.size());
+  std::vector<int> places(static_cast<std::size_t>(blocks), kNoPlace);
+  eng::parallelFor(
+      0, blocks,
+      [&](int b) {
+        for (int i = w.n * b / blocks; i < w.n * (b + 1) / blocks; ++i)
+          for (int k = 0; k < w.p; ++k) {
+            const std::size_t c = static_cast<std::size_t>(k) * w.n + i;
+            if (c >= data.size()) continue;
+            const Decimal d = decimals[c] = decimalOf(data[c]);
+            if (d.finite && d.digits != 0) places[b] = std::min(places[b], d.exponent);
+          }
+      },
+      threads);
+  w.place = std::min(place, *std::min_element(places.begin(), places.end()));
+  if (w.place == kNoPlace) w.place = 0;
+  w.unitSquare = powerOfTen(2 * w.place);
+  w.x.resize(cells);
+  w.rows.resize(static_cast<std::size_t>(w.n));
+  eng::parallelFor(
+      0, blocks,
+      [&](int b) {
+        std::vector<Scaled> v(static_cast<std::size_t>(w.p));
+        for (int i = w.n * b / blocks; i < w.n * (b + 1) / blocks; ++i) {
+          double* xi = &w.x[static_cast<std::size_t>(i) * w.p];
+          for (int k = 0; k < w.p; ++k) {
+            const std::size_t c = static_cast<std::size_t>(k) * w.n + i;
+            v[k] = c < decimals.size() ? onScale(decimals[c], w.place) : Scaled{0.0, true};
+            xi[k] = v[k].value;
+          }
+          TieRow& r = w.rows[static_cast<std::size_t>(i)];
+          r.x = xi;
+          w.measureRow(r, v);
+        }
+      },
+      threads);
+  if (measure == M::ChiSquared) {
+    // The variable totals, exact while whole numbers stay below the limit.
+    std::vector<double> col(static_cast<std::size_t>(w.p), 0.0), mag(col), wide(col);
+    bool exact = true;
+    for (const TieRow& r : w.rows) exact = exact && r.exact;
+    for (int i = 0; i < w.n; ++i)
+      for (int k = 0; k < w.p; ++k) {
+        const double a = w.x[static_cast<std::size_t>(i) * w.p + k];
+        col[k] += a;
+        mag[k] += std::fabs(a);
+      }
+    w.weight.resize(static_cast<std::size_t>(w.p));
+    w.weightErr = 0.0;
+    for (int k = 0; k < w.p; ++k) {
+      w.weight[k] = 1.0 / col[k];
+      const double err = exact && mag[k] < kExactBelow ? 0.0 : (roundingBound(w.n) + u) * mag[k];
+      w.weightErr = std::max(w.weightErr, err / std::fabs(col[k]) + u);
+    }
+  }
+  for (int i = 0; i < w.n; ++i) {
+    TieRow& r = w.rows[static_cast<std::size_t>(i)];
+    w.transform(measure, r, &w.x[static_cast<std::size_t>(i) * w.p]);
+    if (measure == M::ChiSquared) {
+      double aux = 0.0;
+      for (int k = 0; k < w.p; ++k) aux += r.x[k] * r.x[k] * w.weight[k];
+      r.aux = aux;
+    }
+  }
+}
+
+TieData::~TieData() = default;
+
+void TieData::pairKeys(std::vector<TieKey>& keys) const {
+  const Items& w = *w_;
+  const int n = w.n;
   keys.clear();
   if (n < 2) return;
-  Items w;
-  w.n = n;
-  w.p = p;
-  const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(p);
-  w.x.resize(cells);
-  eng::decimalValues(data.first(cells), w.x);
-  w.sum.assign(static_cast<std::size_t>(n), 0.0);
-  w.sq.assign(static_cast<std::size_t>(n), 0.0);
-  for (int k = 0; k < p; ++k)
-    for (int i = 0; i < n; ++i) {
-      const double v = w.at(i, k);
-      w.sum[i] += v;
-      w.sq[i] += v * v;
-    }
-  std::vector<double>& x = w.x;
-  const auto cell = [n](int i, int k) { return static_cast<std::size_t>(k) * n + i; };
-  switch (measure) {
-    case M::RelativeSorensen: {
-      double largest = 0.0, total = 0.0;
-      w.whole = true;
-      for (const double v : x) {
-        if (v != std::trunc(v)) w.whole = false;
-        largest = std::max(largest, std::fabs(v));
-      }
-      for (const double a : w.sum) total = std::max(total, std::fabs(a));
-      // Sums of p products below 2^53 (and the denominator 2 ai aj) are exact.
-      if (!(2.0 * p * largest * total < 0x1p53 && 2.0 * total * total < 0x1p53)) w.whole = false;
-      if (w.whole) break;
-      for (int k = 0; k < p; ++k)
-        for (int i = 0; i < n; ++i) x[cell(i, k)] /= w.sum[i];
-      break;
-    }
-    case M::RelativeEuclidean:
-      for (int k = 0; k < p; ++k)
-        for (int i = 0; i < n; ++i) x[cell(i, k)] /= std::sqrt(w.sq[i]);
-      break;
-    case M::ChiSquared:
-      w.col.assign(static_cast<std::size_t>(p), 0.0);
-      for (int k = 0; k < p; ++k)
-        for (int i = 0; i < n; ++i) w.col[k] += x[cell(i, k)];
-      w.aux.assign(static_cast<std::size_t>(n), 0.0);
-      for (int k = 0; k < p; ++k)
-        for (int i = 0; i < n; ++i) {
-          double& v = x[cell(i, k)];
-          v /= w.sum[i];
-          w.aux[i] += v * v / w.col[k];
-        }
-      break;
-    case M::Correlation: {
-      // Centred values; a centred value's error is at most gamma(p + 3) (|x| + mean |x|),
-      // whose root sum of squares over the item is at most 2 gamma(p + 3) sqrt(q).
-      w.aux.assign(static_cast<std::size_t>(n), 0.0);
-      w.err.resize(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i) {
-        const double mean = w.sum[i] / p;
-        for (int k = 0; k < p; ++k) {
-          double& v = x[cell(i, k)];
-          v -= mean;
-          w.aux[i] += v * v;
-        }
-        w.err[i] = 2.0 * roundingBound(p + 3.0) * std::sqrt(w.sq[i]) * (1.0 + 1e-6);
-      }
-      break;
-    }
-    default:
-      break;
-  }
   const std::size_t m = static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2;
   keys.resize(m);
   // Row i of the triangle holds the pairs (i, 0..i-1); rows are shared out in blocks of
   // about equal work.
-  const int blocks = std::max(1, std::min(8 * eng::workerCount(), n - 1));
-  eng::parallelFor(0, blocks, [&](int b) {
-    const auto rowAt = [&](int c) {
-      return static_cast<int>(std::lround(std::sqrt(static_cast<double>(c) / blocks) * n));
-    };
-    const int first = std::max(1, rowAt(b)), last = b + 1 == blocks ? n : rowAt(b + 1);
-    for (int i = first; i < last; ++i)
-      for (int j = 0; j < i; ++j)
-        keys[eng::PackedDistances::index(i, j)] = pairKey(measure, w, i, j);
-  });
+  const int threads = threadsFor(static_cast<double>(m) * w.p);
+  const int blocks = threads == 1 ? 1 : std::max(1, std::min(8 * eng::workerCount(), n - 1));
+  eng::parallelFor(
+      0, blocks,
+      [&](int b) {
+        const auto rowAt = [&](int c) {
+          return static_cast<int>(std::lround(std::sqrt(static_cast<double>(c) / blocks) * n));
+        };
+        const int first = std::max(1, rowAt(b)), last = b + 1 == blocks ? n : rowAt(b + 1);
+        for (int i = first; i < last; ++i)
+          for (int j = 0; j < i; ++j)
+            keys[eng::PackedDistances::index(i, j)] = w.key(measure_, w.rows[i], w.rows[j]);
+      },
+      threads);
+}
+
+void TieData::newItemKeys(std::span<const float> values, std::span<const float> others,
+                          std::vector<TieKey>& keys) const {
+  const Items& w = *w_;
+  std::vector<Scaled> v(static_cast<std::size_t>(w.p)), o(others.size());
+  std::vector<double> x(static_cast<std::size_t>(w.p));
+  for (int k = 0; k < w.p; ++k) {
+    v[k] = onScale(decimalOf(k < static_cast<int>(values.size()) ? values[k] : 0.0f), w.place);
+    x[k] = v[k].value;
+  }
+  for (std::size_t k = 0; k < others.size(); ++k) o[k] = onScale(decimalOf(others[k]), w.place);
+  TieRow r{x.data()};
+  w.measureRow(r, v);
+  w.addOthers(r, o);
+  w.transform(measure_, r, x.data());
+  keys.resize(static_cast<std::size_t>(w.n));
+  for (int i = 0; i < w.n; ++i) keys[i] = w.key(measure_, r, w.rows[i]);
+}
+
+void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
+                       std::vector<TieKey>& keys) {
+  TieData(measure, data, n, p).pairKeys(keys);
 }
 
 void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups) {

@@ -76,12 +76,14 @@ TEST(StressSummary, MinMeanMaxAndMonteCarloP) {
   EXPECT_EQ(b.realMax, 30.0f);
 }
 
-// A stress at or below twice the stability criterion (times 100) is a perfect fit, and
-// every perfect fit ties with every other; any other stress counts as it is, one unit in
-// the last place above the best no longer "< or = observed".
+// A stress that is zero within the run's own rounding is a perfect fit, and every perfect
+// fit ties with every other, the best real one too, whatever the stability criterion; any
+// other stress counts as it is, one stopped short of 0 by a criterion too, and one unit in
+// the last place above the best is no longer "< or = observed". The window is the
+// rounding of configuration distances of up to six axes held in single precision: some
+// 1e-5 of a distance, times 100.
 TEST(StressSummary, PerfectFitsTieAndOtherStressesCountAsTheyAre) {
-  const float perfect = perfectFitStress(0.00001f);  // the default criterion
-  EXPECT_FLOAT_EQ(perfect, 0.002f);
+  const float perfect = kPerfectFitStress;
   const float six = 0.6f, aboveSix = std::nextafter(six, 1.0f);
   struct Case {
     const char* what;
@@ -89,14 +91,19 @@ TEST(StressSummary, PerfectFitsTieAndOtherStressesCountAsTheyAre) {
     int below;
   };
   const Case cases[] = {
-      {"real exactly 0, randomized stopped at 0.0007", 0.0f, 0.0007f, 1},
-      {"real stopped at 0.0003, randomized exactly 0", 0.0003f, 0.0f, 1},
-      {"both stopped short of 0, the randomized one higher", 0.0002f, 0.0019f, 1},
-      {"randomized on the criterion itself", 0.0f, perfect, 1},
-      {"randomized near-perfect, just past the criterion", 0.0f, 0.0021f, 0},
-      {"randomized near-perfect, one unit past the criterion", 0.0f, std::nextafter(perfect, 1.0f),
+      {"real exactly 0, randomized 0 within rounding", 0.0f, 0.5f * perfect, 1},
+      {"both 0 within rounding, the randomized one higher", 0.1f * perfect, 0.9f * perfect, 1},
+      {"randomized on the window's edge", 0.0f, perfect, 1},
+      {"randomized one unit in the last place past the edge", 0.0f, std::nextafter(perfect, 1.0f),
        0},
-      {"real near-perfect, randomized perfect", 0.0021f, 0.0019f, 1},
+      {"real stopped short of 0 at 0.0003, randomized exactly 0", 0.0003f, 0.0f, 1},
+      // A run stopped by the default criterion (1e-5) on its way to 0, within the old
+      // window of 200 times the criterion.
+      {"real exactly 0, randomized stopped short at 0.0007", 0.0f, 0.0007f, 0},
+      // The 8-unit gradient in 3-D: at a criterion of 0.02 the old window took every
+      // stress up to 4.
+      {"real 0.002, randomized 0.613", 0.002f, 0.613f, 0},
+      {"real 0.002, randomized 3.9", 0.002f, 3.9f, 0},
       {"equal stresses", six, six, 1},
       {"one unit in the last place above the best", six, aboveSix, 0},
       {"one unit in the last place below the best", aboveSix, six, 1},

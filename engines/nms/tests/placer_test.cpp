@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fenwix/engine/distance.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
@@ -241,6 +242,78 @@ TEST_F(PlacerRun, OneAxisAtATimeWritesTheScoreFilesAndSkipsTheAlien) {
       result.find(
           " minutes elapsed time.\r\n\r\n**************************** Calculations finished "),
       std::string::npos);
+}
+
+// New units scored against an NMS of dune tie their dissimilarities as the data's decimals
+// do, by the same keys as the ordination: the dune units typed in any unit, the new ones
+// with it, give the same fit stresses and scores to the last digit, for every measure the
+// scoring offers, with a species the calibration lacks (the relative Euclidean distance
+// adds such a species' squares in the data's own unit, so its new units have none).
+TEST_F(PlacerRun, TheDataUnitChangesNoFitAndNoScore) {
+  constexpr int kCalibration = 16;  // dune's first units; the last four are scored
+  const fw::eng::Matrix dune = fwtest::duneMatrix();
+  const auto units = [&](double scale, int from, int to, bool own) {
+    const fw::eng::Matrix d = fwtest::duneMatrix(scale);
+    fw::eng::Matrix m;
+    m.arows = d.arows;
+    m.acols = d.acols;
+    const int p = d.ncols + (own ? 1 : 0);
+    m.allocate(to - from, p);
+    for (int i = from; i < to; ++i) {
+      m.rowname[static_cast<std::size_t>(i - from)] = d.rowname[static_cast<std::size_t>(i)];
+      for (int k = 0; k < d.ncols; ++k) m.x(i - from, k) = d.x(i, k);
+      if (own) m.x(i - from, d.ncols) = static_cast<float>(((i % 3) + 1) * scale);
+    }
+    for (int k = 0; k < d.ncols; ++k)
+      m.colname[static_cast<std::size_t>(k)] = d.colname[static_cast<std::size_t>(k)];
+    if (own) m.colname[static_cast<std::size_t>(d.ncols)] = "Newcomer";
+    m.vartype.assign(std::max(m.nrows, m.ncols), 'Q');
+    return m;
+  };
+  for (int gui = 0; gui < 8; ++gui) {
+    const auto measure = fw::eng::distanceFromGuiCode(gui);
+    if (measure == fw::eng::DistanceMeasure::ChiSquared) continue;  // no form for a new unit
+    const bool own = measure != fw::eng::DistanceMeasure::RelativeEuclidean;
+    SCOPED_TRACE(fw::eng::distanceName(measure));
+    calib_ = units(1, 0, kCalibration, false);
+    fs::remove(work_ / fw::files::kCalibWk1);
+    fs::remove(work_ / fw::files::kCalibGph);
+    fw::model::AnalysisOptions o = nmsOptions();
+    o.NmsOptions.NmsDistance = static_cast<std::uint16_t>(gui);
+    o.NmsOptions.Axes = "2";
+    o.NmsOptions.NMSStepDown = 0;
+    o.NmsOptions.NMSRealRuns = "1";
+    o.NmsOptions.NmsRandomizationTest = 0;
+    o.NmsOptions.NMSGraphCol = 0;
+    writeInputs(o, calib_);
+    run();
+    ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+    fs::copy_file(work_ / fw::files::kGraphRow, work_ / fw::files::kCalibGph);
+    std::string first;
+    // Squares of dune at x 1e-30 or x 1e30 leave single precision: refused there.
+    const bool squared = measure == fw::eng::DistanceMeasure::SquaredEuclidean;
+    for (const double scale : {1.0, 2.0, 0.0005, squared ? 1e-15 : 1e-30, squared ? 1e15 : 1e30}) {
+      SCOPED_TRACE(scale);
+      fs::remove(work_ / fw::files::kCalibWk1);
+      fwtest::writeMatrix(work_ / fw::files::kCalibWk1, units(scale, 0, kCalibration, false));
+      fw::model::AnalysisOptions po = placerOptions(2);
+      po.NmsOptions.NmsDistance = static_cast<std::uint16_t>(gui);
+      po.NmsScoresOptions.Intermediate = 0;
+      runPlacer(po, units(scale, kCalibration, dune.nrows, own));
+      ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+      const std::string scores = file("scores.txt");
+      ASSERT_FALSE(scores.empty());
+      const std::string result = file(fw::files::kResult);
+      const std::size_t table = result.find("BEST-FIT SCORES");
+      ASSERT_NE(table, std::string::npos);
+      const std::string got =
+          scores + result.substr(table, result.find("Writing scores", table) - table);
+      if (first.empty())
+        first = got;
+      else
+        EXPECT_EQ(got, first);
+    }
+  }
 }
 
 // Fitting one axis alone places a unit on the one-dimensional configuration of that

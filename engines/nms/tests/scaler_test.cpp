@@ -12,11 +12,13 @@
 #include "fenwix/engine/parallel.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/nms/dimensionality.h"
 #include "fenwix/results/strfile.h"
 #include "nms_reference.h"
 #include "scaler_fixture.h"
 
 using namespace scalertest;
+using fw::nms::kPerfectFitStress;
 
 namespace {
 
@@ -311,56 +313,77 @@ TEST_F(ScalerRun, TheDataUnitChangesNoRunAndNoResult) {
   }
 }
 
-// Where every fit is perfect, every randomized run ties with the best real one, however
-// short of 0 each solution stopped by its stability criterion: p is 1 exactly, at the
-// data's unit and at x 0.0005. Some randomized runs must stop above 0 for the case to
-// be the one that matters.
-TEST_F(ScalerRun, EveryPerfectFitTiesWithThePerfectRealFit) {
+// A perfect fit is a stress that is zero within the run's own rounding, judged the same at
+// every stability criterion the dialog allows: a randomized run that reaches one ties with
+// a perfect real fit, and a run stopped short of 0 by its criterion, or any other stress,
+// counts with the stress it has. Each p of the stress table is the count the run log's own
+// stresses give by that rule, at criteria 0, 1e-5 (the default), 0.02 and 99, where every
+// fit can be perfect (three and four units) and on an 8-unit gradient in 3-D whose
+// randomized minima lie far above its real stress; both sides of the rule occur.
+TEST_F(ScalerRun, PerfectFitsTieAtEveryStabilityCriterionAndOtherStressesCountAsTheyAre) {
   struct Case {
     const char* what;
-    int n, axes;
+    int n, p, axes;
     std::vector<double> rows;
   };
+  std::vector<double> gradient;
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 6; ++j)
+      gradient.push_back(std::round(10.0 * std::exp(-std::pow(i / 7.0 - j / 5.0, 2) / 0.08)));
   const Case cases[] = {
-      {"3 units x 3 species in 2-D", 3, 2, {1, 0, 2, 0, 3, 1, 2, 2, 0}},
-      {"4 units x 4 species in 3-D", 4, 3, {1, 0, 2, 5, 0, 3, 1, 1, 2, 2, 0, 4, 3, 1, 1, 0}},
+      {"3 units x 3 species in 2-D", 3, 3, 2, {1, 0, 2, 0, 3, 1, 2, 2, 0}},
+      {"4 units x 4 species in 3-D", 4, 4, 3, {1, 0, 2, 5, 0, 3, 1, 1, 2, 2, 0, 4, 3, 1, 1, 0}},
+      {"8 units on a gradient in 3-D", 8, 6, 3, gradient},
   };
   const int realRuns = 5, randRuns = 30;
+  // A stress of the log as the tie rule reads it.
+  const auto asJudged = [](double v) { return v <= kPerfectFitStress ? 0.0 : v; };
+  int perfectTies = 0, countedAsTheyAre = 0;
   for (const Case& c : cases) {
-    for (const double scale : {1.0, 0.0005}) {
-      SCOPED_TRACE(testing::Message() << c.what << " x " << scale);
-      std::vector<double> v;
-      for (double x : c.rows) v.push_back(x * scale);
+    for (const char* stable : {"0", "0.00001", "0.02", "99"}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", criterion " << stable);
       auto o = nmsOptions();
       o.NmsOptions.NmsDistance = 3;  // Euclidean
       o.NmsOptions.Axes = std::to_string(c.axes);
       o.NmsOptions.NMSStepDown = 0;
+      o.NmsOptions.NMSStable = stable;
       o.NmsOptions.NMSRealRuns = std::to_string(realRuns);
       o.NmsOptions.NmsRandomizationRuns = std::to_string(randRuns);
-      writeInputs(o, fwtest::matrixByRows(c.n, c.n, v));
+      writeInputs(o, fwtest::matrixByRows(c.n, c.p, c.rows));
       run();
       ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
-      int stoppedShort = 0, randomized = 0;
+      double best = 1e30;
+      std::vector<double> randomized;
       for (const std::string& line : lines(file(fw::files::kNmsLog))) {
-        if (num(line.substr(0, 7)) <= realRuns) continue;
         const double stress = num(line.substr(13, 15));
-        ++randomized;
-        EXPECT_LE(stress, 0.002) << line;
-        stoppedShort += stress > 0.0;
+        if (num(line.substr(0, 7)) <= realRuns)
+          best = std::min(best, stress);
+        else
+          randomized.push_back(stress);
       }
-      EXPECT_EQ(randomized, randRuns);
-      EXPECT_GT(stoppedShort, 0);
+      ASSERT_EQ(randomized.size(), static_cast<std::size_t>(randRuns));
+      int below = 0;
+      for (const double v : randomized) {
+        const bool counted = asJudged(v) <= asJudged(best);
+        below += counted;
+        perfectTies += counted && v > best && v <= kPerfectFitStress;
+        countedAsTheyAre += !counted && v <= 4.0;
+      }
       int rows = 0;
       for (const std::string& line : lines(file(fw::files::kResult))) {
         int k = 0;
         if (line.size() != 68 || !fw::eng::parseIntField(line.substr(0, 4), k) || k != c.axes)
           continue;
-        EXPECT_EQ(num(line.substr(58, 10)), 1.0) << line;
+        EXPECT_NEAR(num(line.substr(58, 10)), (below + 1.0) / (randRuns + 1.0), 0.00005) << line;
         ++rows;
       }
       EXPECT_EQ(rows, 1);
     }
   }
+  // Perfect fits above the best real one that tie with it, and stresses a criterion's
+  // window of 200 times itself would have tied that count as they are.
+  EXPECT_GT(perfectTies, 0);
+  EXPECT_GT(countedAsTheyAre, 0);
 }
 
 // Real runs alone write a "Real" stress file whose lines the scree plot reads as the

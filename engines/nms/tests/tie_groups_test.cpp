@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,8 @@
 
 #include "engine_run.h"
 #include "fenwix/engine/distance.h"
+#include "fenwix/engine/exact_data.h"
+#include "fenwix/nms/decimal_scale.h"
 
 namespace {
 
@@ -146,31 +149,171 @@ TEST(TieGroups, DuneTiesAndOrdersAsItsIntegersAtEveryUnit) {
   }
 }
 
-// dune with 1e6 added to every value: the terms are a million times the differences
-// that order the pairs, and no rounding of theirs may tie two pairs or part them.
-TEST(TieGroups, DuneOffsetByAMillionTiesAsItsIntegers) {
-  constexpr Int kOffset = 1000000;
-  fw::eng::Matrix dune = fwtest::duneMatrix();
+// A whole number typed at a unit: the decimal `digits` e `exponent` read into single
+// precision, as a user types it, and whether the single holds that decimal (its own
+// shortest decimal is the one typed).
+struct Typed {
+  float value;
+  bool held;
+};
+Typed typedAt(Int digits, int exponent) {
+  const std::string text = std::to_string(digits) + "e" + std::to_string(exponent);
+  float v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  char buf[32];
+  const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  double typed = 0, held = 0;
+  std::from_chars(text.data(), text.data() + text.size(), typed);
+  std::from_chars(buf, end, held);
+  return {v, std::isfinite(v) && typed == held};
+}
+
+// Integer rows typed at 10^exponent into a matrix of the same shape as dune; false when
+// single precision does not hold one of them there.
+bool typedMatrix(const std::vector<std::vector<Int>>& v, int exponent, fw::eng::Matrix& m) {
+  m = fwtest::duneMatrix();
+  for (int i = 0; i < m.nrows; ++i)
+    for (int k = 0; k < m.ncols; ++k) {
+      const Typed t = typedAt(v[i][k], exponent);
+      if (!t.held) return false;
+      m.x(i, k) = t.value;
+    }
+  return true;
+}
+
+std::vector<std::vector<Int>> duneIntegers() {
+  const fw::eng::Matrix dune = fwtest::duneMatrix();
   std::vector<std::vector<Int>> v(dune.nrows, std::vector<Int>(dune.ncols));
   for (int i = 0; i < dune.nrows; ++i)
-    for (int k = 0; k < dune.ncols; ++k) {
-      v[i][k] = static_cast<Int>(dune.x(i, k)) + kOffset;
-      dune.x(i, k) = static_cast<float>(v[i][k]);
-    }
-  // The measures whose exact values the integers hold at this size.
-  for (const DistanceMeasure measure :
-       {DistanceMeasure::Sorensen, DistanceMeasure::RelativeSorensen, DistanceMeasure::Jaccard,
-        DistanceMeasure::Euclidean, DistanceMeasure::SquaredEuclidean}) {
-    SCOPED_TRACE(fw::eng::distanceName(measure));
-    expectOrderOf(exactPairs(measure, v), groupsOf(measure, dune));
+    for (int k = 0; k < dune.ncols; ++k) v[i][k] = static_cast<Int>(dune.x(i, k));
+  return v;
+}
+
+// dune as whole numbers far from its cover classes: an offset added to every value (the
+// terms then millions of times the differences that order the pairs), and one absent
+// species present at a millionth of a cover class (dune in millionths, values up to
+// 9,000,000 and one of 1).
+struct WholeData {
+  const char* what;
+  std::vector<std::vector<Int>> v;
+  Int offset;  // the correlation does not change with it: the plain integers decide
+};
+std::vector<WholeData> wholeData() {
+  std::vector<WholeData> out;
+  for (const Int offset : {Int{1000000}, Int{4000000}, Int{10000000}}) {
+    std::vector<std::vector<Int>> v = duneIntegers();
+    for (auto& row : v)
+      for (Int& x : row) x += offset;
+    out.push_back({offset == 1000000   ? "dune + 1e6"
+                   : offset == 4000000 ? "dune + 4e6"
+                                       : "dune + 1e7",
+                   v, offset});
   }
-  // r does not change with the offset: the integers without it decide.
-  std::vector<std::vector<Int>> plain(v);
-  for (auto& row : plain)
-    for (Int& x : row) x -= kOffset;
-  SCOPED_TRACE("Correlation");
-  expectOrderOf(exactPairs(DistanceMeasure::Correlation, plain),
-                groupsOf(DistanceMeasure::Correlation, dune));
+  std::vector<std::vector<Int>> v = duneIntegers();
+  for (auto& row : v)
+    for (Int& x : row) x *= 1000000;
+  for (std::size_t k = 0; k < v[0].size(); ++k)
+    if (v[0][k] == 0) {
+      v[0][k] = 1;
+      break;
+    }
+  out.push_back({"dune in millionths, one cell of 1", v, 0});
+  return out;
+}
+
+// The units at which each is typed (10 to these powers), as far as single precision
+// holds the data there.
+constexpr int kExponents[] = {0, -30, -20, -17, -15, -6, 6, 20, 30};
+
+// Whole numbers with an offset or a value a million times smaller than the rest tie and
+// order exactly as their integers do, at every unit that single precision holds them at:
+// no two pairs whose exact values differ share a group, however close the values.
+TEST(TieGroups, WholeNumbersFarFromTheirDifferencesTieAsTheirIntegersAtEveryUnit) {
+  int held = 0;
+  for (const WholeData& data : wholeData()) {
+    std::vector<std::vector<Int>> plain = data.v;
+    for (auto& row : plain)
+      for (Int& x : row) x -= data.offset;
+    for (const int exponent : kExponents) {
+      fw::eng::Matrix m;
+      if (!typedMatrix(data.v, exponent, m)) continue;
+      ++held;
+      for (const DistanceMeasure measure : kExactMeasures) {
+        // The integers of the rooted measures outgrow 128 bits, but for r with an offset,
+        // which the plain integers decide.
+        if (measure == DistanceMeasure::RelativeEuclidean ||
+            (measure == DistanceMeasure::Correlation && data.offset == 0))
+          continue;
+        SCOPED_TRACE(testing::Message()
+                     << data.what << " x 1e" << exponent << " " << fw::eng::distanceName(measure));
+        const bool shifted = measure == DistanceMeasure::Correlation;
+        expectOrderOf(exactPairs(measure, shifted ? plain : data.v), groupsOf(measure, m));
+      }
+    }
+  }
+  // Each data set at its own unit and at least one other besides.
+  EXPECT_GE(held, 8);
+}
+
+// Every key of whole numbers is the same number, with the same bound, at every power of
+// ten the data are typed at, for every measure: the scale they are computed on is the
+// data's own decimals.
+TEST(TieGroups, KeysAreTheSameNumbersAtEveryPowerOfTen) {
+  for (const WholeData& data : wholeData()) {
+    fw::eng::Matrix base;
+    ASSERT_TRUE(typedMatrix(data.v, 0, base));
+    for (int code = 1; fw::eng::isKnownMeasure(static_cast<DistanceMeasure>(code)); ++code) {
+      const auto measure = static_cast<DistanceMeasure>(code);
+      std::vector<fw::nms::TieKey> want, got;
+      fw::nms::dissimilarityKeys(measure, itemColumns(base), base.nrows, base.ncols, want);
+      for (const int exponent : kExponents) {
+        fw::eng::Matrix m;
+        if (!typedMatrix(data.v, exponent, m)) continue;
+        SCOPED_TRACE(testing::Message()
+                     << data.what << " x 1e" << exponent << " " << fw::eng::distanceName(measure));
+        fw::nms::dissimilarityKeys(measure, itemColumns(m), m.nrows, m.ncols, got);
+        ASSERT_EQ(got.size(), want.size());
+        int differ = 0;
+        for (std::size_t q = 0; q < got.size(); ++q)
+          differ += got[q].value != want[q].value || got[q].bound != want[q].bound;
+        EXPECT_EQ(differ, 0);
+      }
+    }
+  }
+}
+
+// The bounds charge what the computation can change, never the data's size: on whole
+// numbers a ratio rounds in its last division or two, and minus r in its root and
+// division, a few units in the last place of the value whatever the offset; a sum of
+// whole squares below 2^52 is exact. (A bound ten times too wide breaks this.)
+TEST(TieGroups, BoundsOnWholeNumbersAreAFewUnitsInTheLastPlaceOfTheirValue) {
+  constexpr double kMostUnits = 5.0;  // the ratios' and r's own roundings, with room
+  for (const WholeData& data : wholeData()) {
+    fw::eng::Matrix m;
+    ASSERT_TRUE(typedMatrix(data.v, 0, m));
+    for (const DistanceMeasure measure :
+         {DistanceMeasure::Sorensen, DistanceMeasure::RelativeSorensen, DistanceMeasure::Jaccard,
+          DistanceMeasure::Euclidean, DistanceMeasure::SquaredEuclidean,
+          DistanceMeasure::Correlation}) {
+      // r of the millionths sums cross products beyond whole numbers: its rounding is that
+      // of the products' magnitudes, not of r.
+      if (measure == DistanceMeasure::Correlation && data.offset == 0) continue;
+      SCOPED_TRACE(testing::Message() << data.what << " " << fw::eng::distanceName(measure));
+      std::vector<fw::nms::TieKey> keys;
+      fw::nms::dissimilarityKeys(measure, itemColumns(m), m.nrows, m.ncols, keys);
+      const bool squares =
+          measure == DistanceMeasure::Euclidean || measure == DistanceMeasure::SquaredEuclidean;
+      double worst = 0;
+      for (const fw::nms::TieKey& k : keys) {
+        if (squares && k.value < 0x1p52) {
+          EXPECT_EQ(k.bound, 0.0);
+          continue;
+        }
+        worst = std::max(worst, k.bound / (fw::eng::kDoubleRoundoff * std::fabs(k.value)));
+      }
+      EXPECT_LE(worst, kMostUnits);
+    }
+  }
 }
 
 // The Euclidean ties of dune that a unit changed: 46 groups of 108 pairs in the
@@ -220,3 +363,95 @@ TEST(TieGroups, EqualDecimalsTieAndNearValuesNever) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows [from, to) and columns [c0, c1) of m, column by column as the tie data take them.
+std::vector<float> block(const fw::eng::Matrix& m, int from, int to, int c0, int c1) {
+  std::vector<float> x;
+  for (int k = c0; k < c1; ++k)
+    for (int i = from; i < to; ++i) x.push_back(m.x(i, k));
+  return x;
+}
+
+std::vector<float> rowOf(const fw::eng::Matrix& m, int i, int c0, int c1) {
+  std::vector<float> x;
+  for (int k = c0; k < c1; ++k) x.push_back(m.x(i, k));
+  return x;
+}
+
+}  // namespace
+
+// A new unit scored against the items ties as the pair it would make among them: with no
+// variables of its own its keys are those of the pair, bit for bit, at the data's unit and
+// in hundredths; with variables the items lack, those count as variables in which every
+// item has 0 (Sorensen, Relative Sorensen, Jaccard, Euclidean), or as the scoring's
+// published formulas have them: the relative Euclidean distance adds their squares as they
+// are, the correlation counts them in the new unit's total alone.
+TEST(TieGroups, ANewUnitTiesAsThePairItWouldMake) {
+  constexpr int kShared = 25;  // dune's last 5 species are the new unit's own
+  for (const int exponent : {0, -2}) {
+    fw::eng::Matrix dune;
+    ASSERT_TRUE(typedMatrix(duneIntegers(), exponent, dune));
+    const int n = dune.nrows - 1, p = dune.ncols;
+    std::vector<float> all = itemColumns(dune);
+    const int place = fw::nms::finestPlace(all);
+    for (int code = 1; fw::eng::isKnownMeasure(static_cast<DistanceMeasure>(code)); ++code) {
+      const auto measure = static_cast<DistanceMeasure>(code);
+      if (measure == DistanceMeasure::ChiSquared) continue;  // no form for a new unit
+      SCOPED_TRACE(testing::Message()
+                   << "x 1e" << exponent << " " << fw::eng::distanceName(measure));
+      std::vector<fw::nms::TieKey> pairs, item;
+      fw::nms::dissimilarityKeys(measure, all, dune.nrows, p, pairs);
+      fw::nms::TieData(measure, block(dune, 0, n, 0, p), n, p, place)
+          .newItemKeys(rowOf(dune, n, 0, p), {}, item);
+      ASSERT_EQ(item.size(), static_cast<std::size_t>(n));
+      for (int j = 0; j < n; ++j) {
+        const fw::nms::TieKey want = pairs[fw::eng::PackedDistances::index(n, j)];
+        EXPECT_EQ(item[j].value, want.value) << j;
+        EXPECT_EQ(item[j].bound, want.bound) << j;
+      }
+      // The new unit's own species.
+      fw::nms::TieData(measure, block(dune, 0, n, 0, kShared), n, kShared, place)
+          .newItemKeys(rowOf(dune, n, 0, kShared), rowOf(dune, n, kShared, p), item);
+      if (measure == DistanceMeasure::Correlation ||
+          measure == DistanceMeasure::RelativeEuclidean) {
+        // The decimals as typed (not their singles), in long double.
+        const std::vector<std::vector<Int>> v = duneIntegers();
+        const long double unit = std::pow(10.0L, exponent);
+        const auto at = [&](int i, int k) { return static_cast<long double>(v[i][k]) * unit; };
+        for (int j = 0; j < n; ++j) {
+          long double tc = 0, sc = 0, xi = 0, yi = 0, tx = 0, others = 0, osq = 0, rel = 0;
+          for (int k = 0; k < kShared; ++k) {
+            const long double t = at(n, k), x = at(j, k);
+            tc += t, sc += t * t, xi += x, yi += x * x, tx += t * x;
+          }
+          for (int k = kShared; k < p; ++k) others += at(n, k), osq += at(n, k) * at(n, k);
+          for (int k = 0; k < kShared; ++k) {
+            const long double e = at(n, k) / std::sqrt(sc) - at(j, k) / std::sqrt(yi);
+            rel += e * e;
+          }
+          const long double t = tc + others, pp = kShared;
+          const long double r =
+              (tx - t * xi / pp) / std::sqrt((sc - t * t / pp) * (yi - xi * xi / pp));
+          const long double want = measure == DistanceMeasure::Correlation ? -r : rel + osq;
+          // Within the key's bound, and the long double's own rounding besides.
+          EXPECT_LE(std::fabs(static_cast<long double>(item[j].value) - want),
+                    item[j].bound + 1e-17L * std::fabs(want))
+              << j;
+        }
+        continue;
+      }
+      // The items with 0 in the new unit's species.
+      fw::eng::Matrix zeroed = dune;
+      for (int i = 0; i < n; ++i)
+        for (int k = kShared; k < p; ++k) zeroed.x(i, k) = 0.0f;
+      fw::nms::dissimilarityKeys(measure, itemColumns(zeroed), dune.nrows, p, pairs);
+      for (int j = 0; j < n; ++j) {
+        const fw::nms::TieKey want = pairs[fw::eng::PackedDistances::index(n, j)];
+        EXPECT_EQ(item[j].value, want.value) << j;
+        EXPECT_EQ(item[j].bound, want.bound) << j;
+      }
+    }
+  }
+}

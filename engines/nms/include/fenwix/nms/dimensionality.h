@@ -4,6 +4,7 @@
 // test and lowers the best stress by at least 5 (stress times 100).
 #pragma once
 
+#include <cfloat>
 #include <span>
 #include <vector>
 
@@ -49,12 +50,16 @@ struct StressSummary {
 StressSummary summarize(const StressTable& s, int k, int realRuns, int randRuns, float best,
                         float perfectFit);
 
-// The stress (times 100) at or below which a solution is a perfect fit, for the stability
-// criterion `stable`. The iteration stops once the standard deviation of its last
-// stresses is at most the criterion, and stresses anywhere in [0, 2 stable] have a
-// standard deviation of at most `stable`: the iteration cannot tell such a stress from 0
-// (a run falling towards a perfect fit stops at 0.0003 or 0.001 where another reaches 0).
-constexpr float perfectFitStress(float stable) { return 200.0f * stable; }
+// The stress (times 100) at or below which a solution is a perfect fit: a stress that is
+// zero within the run's own rounding, the same at every stability criterion. A solution
+// whose configuration distances agree in order with the dissimilarities has a stress of 0
+// in exact arithmetic; in single precision each distance of up to six axes carries some
+// 9 units of rounding in the last place (the squared differences, their sum, the root),
+// the monotone regression pools distances that tie in exact arithmetic but round apart,
+// and so leaves a stress of at most twice that relative error: 16 units, rounded up. A
+// run stopped by its stability criterion on its way towards 0 has a stress of its own,
+// compared as it is.
+inline constexpr float kPerfectFitStress = 100.0f * 16.0f * (FLT_EPSILON / 2.0f);
 
 // PICKDIM: the recommended dimensionality (0 when none), with its conclusion
 // written to the result file as the driver's report has it.

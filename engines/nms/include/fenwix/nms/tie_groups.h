@@ -3,15 +3,20 @@
 // decimals of the data as typed: singles of data in another unit (x 0.01, x 0.0005)
 // differ in their last bits where the decimals are equal, and distinct values can
 // round to the same single. So each dissimilarity is computed again in double
-// precision from the data widened to their decimals (decimalValue), as a value that
-// ascends with the dissimilarity (the sum of squares for Euclidean, minus r for the
-// correlation distance), together with the most its own rounding can move it. Two
-// pairs tie when their values differ by no more than the sum of their bounds, some
-// 1e-16 of the terms per term summed: far below any difference between data that
-// differ. The tie groups and their order are then the same at any unit.
+// precision from the data's decimals, put on one decimal scale (whole numbers wherever
+// they fit, the same numbers at every power of ten), as a value that ascends with the
+// dissimilarity (the sum of squares for Euclidean, minus r for the correlation distance),
+// together with the most its own rounding can move it. Each bound charges an operation
+// only with what it can change: nothing where whole numbers stay exact, one rounding
+// relative to the result where the operands are exact, and the widening of a datum only
+// where its decimal is not held exactly. Two pairs tie when their values differ by no
+// more than the sum of their bounds: far below any difference between data that differ,
+// whatever the data's magnitude or offset. The tie groups and their order are then the
+// same at any unit.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -26,10 +31,39 @@ struct TieKey {
   double bound;
 };
 
-// The keys of the dissimilarities among the n items of `data` (n by p, column by
-// column) by `measure` in the earlier pairs form, in pair order (the pair of items
-// i > j at i(i-1)/2 + j). For data whose distances computeDistances has found
-// without error (no empty item, no item without variance for the correlation).
+// The items of a data set as the keys of their dissimilarities are computed from, made
+// once: the keys of the pairs among them, and of a new item against each of them.
+class TieData {
+ public:
+  // `data`: n items by p variables, column by column. `finestPlace` (decimal_scale.h)
+  // may ask for a finer scale than the data's own, so that new items with more decimals
+  // are held exactly too.
+  TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p, int finestPlace);
+  TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p);
+  ~TieData();
+  TieData(const TieData&) = delete;
+  TieData& operator=(const TieData&) = delete;
+
+  // The keys of the pairs among the n items in the earlier pairs form, in pair order (the
+  // pair of items i > j at i(i-1)/2 + j). For data whose distances computeDistances has
+  // found without error (no empty item, no item without variance for the correlation).
+  void pairKeys(std::vector<TieKey>& keys) const;
+
+  // The keys of a new item against items 0..n-1, as the scoring of new units measures
+  // them: `values` its p values in the items' variables (0 where it has none), `others`
+  // its values in variables the items lack (in which every item has 0; the relative
+  // Euclidean distance adds their squares as they are, the correlation counts them in
+  // the item's total). Not for the chi-squared distance.
+  void newItemKeys(std::span<const float> values, std::span<const float> others,
+                   std::vector<TieKey>& keys) const;
+
+ private:
+  struct Items;
+  std::unique_ptr<Items> w_;
+  eng::DistanceMeasure measure_;
+};
+
+// The keys of the dissimilarities among the n items of `data` (TieData::pairKeys).
 void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
                        std::vector<TieKey>& keys);
 
