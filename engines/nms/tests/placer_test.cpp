@@ -401,6 +401,61 @@ TEST_F(PlacerRun, PrintedTrialStressesEqualAnIndependentRecomputation) {
   }
 }
 
+// A new unit's species that the calibration lacks count in which of its dissimilarities
+// tie: with them, the unit's Sorensen dissimilarity to R1 is (1 + 0 + 1) / (2 + 2) = 0.5,
+// tied with R1-R3 and R2-R3 (2 / 4), where its matched species alone give 1/3. Every
+// printed trial stress is the stress with those ties, recomputed independently.
+TEST_F(PlacerRun, ANewUnitsOwnSpeciesCountInItsTies) {
+  calib_ = fwtest::matrixByRows(3, 2, {2, 0, 0, 2, 1, 1});
+  ordinateCalibration("1");
+  // A second unit, for a main matrix of more than one row.
+  fw::eng::Matrix test =
+      fwtest::matrixByRows(2, 3, {1, 0, 1, 0, 1, 0}, {"New", "Second"}, {"Sp1", "Sp2", "X1"});
+  runPlacer(placerOptions(2), test);
+  ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+  const Gph cal = calibScores(1);
+  const std::vector<std::vector<double>> rows = {{2, 0, 0}, {0, 2, 0}, {1, 1, 0}, {1, 0, 1}};
+  std::vector<std::pair<int, int>> pairs;
+  std::vector<double> diss;
+  for (int hi = 1; hi <= 3; ++hi)
+    for (int lo = 0; lo < hi; ++lo)
+      pairs.emplace_back(hi, lo), diss.push_back(sorensen(rows[hi], rows[lo]));
+  EXPECT_EQ(diss[3], 0.5);  // New-R1, tied with R1-R3 and R2-R3
+  std::vector<std::size_t> order(diss.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return diss[a] < diss[b]; });
+  std::vector<std::pair<int, int>> rankedPairs;
+  std::vector<double> rankedDiss;
+  for (std::size_t q : order) rankedPairs.push_back(pairs[q]), rankedDiss.push_back(diss[q]);
+  const auto ls = lines(file(fw::files::kResult));
+  const auto head = std::find(ls.begin(), ls.end(), "New      = sample unit");
+  ASSERT_NE(head, ls.end());
+  // The level-1 trials, as the search defines them in single precision.
+  float lo = 1e30f, hi = -1e30f;
+  for (const auto& c : cal.scores) lo = std::min(lo, float(c[0])), hi = std::max(hi, float(c[0]));
+  const float range = std::fabs(hi - lo);
+  const float step = (1.0f + 2.0f * 0.2f) * range / 28.0f;
+  float t = lo - 0.2f * range;
+  int differs = 0;
+  for (int s = 0; s < 29; ++s) {
+    t = t + step;
+    const std::string& line = *(head + 3 + s);
+    ASSERT_EQ(line.size(), 33u) << line;
+    std::vector<std::vector<double>> y;
+    for (const auto& c : cal.scores) y.push_back({float(c[0])});
+    y.push_back({t});
+    const double stress = 100.0 * nmsref::stress(y, rankedPairs, rankedDiss);
+    EXPECT_NEAR(num(line.substr(21, 12)), stress, 2e-4) << line;
+    // Without the tie the stress would be another at some trials.
+    std::vector<double> untied = rankedDiss;
+    for (std::size_t q = 0; q < untied.size(); ++q)
+      if (rankedPairs[q] == std::make_pair(3, 0)) untied[q] = 0.4999;
+    differs += std::fabs(100.0 * nmsref::stress(y, rankedPairs, untied) - stress) > 0.01;
+  }
+  EXPECT_GT(differs, 0);
+}
+
 // All axes at once: each known unit comes back within one step of the finest level.
 TEST_F(PlacerRun, SimultaneousAxesPlaceKnownUnitsBackWithTheirFlags) {
   ordinateCalibration();
