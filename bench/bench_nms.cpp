@@ -520,15 +520,19 @@ void BM_RankPairs(benchmark::State& state) {
 
 // The tie groups that the ranking above sorts on: every Sorensen dissimilarity again in
 // double precision from the data's decimals with its rounding bound, then the groups (setup,
-// once for the real data and once for each randomized run), at 1000 and 3000 units.
+// once for the real data and once for each randomized run), at 1000 and 3000 units; the
+// third argument 1 takes the values rounded to whole numbers, as counts and cover classes
+// are (their quotients exact), 0 as they are (decimals of seven digits and more).
 void BM_TieGroups(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0)), p = 100;
+  const bool whole = state.range(2) != 0;
   const std::vector<double> x = makeMatrix(n, p, 42);
   std::vector<float> columns(x.size());
   for (int i = 0; i < n; ++i)
-    for (int k = 0; k < p; ++k)
-      columns[static_cast<std::size_t>(k) * n + i] =
-          static_cast<float>(x[static_cast<std::size_t>(i) * p + k]);
+    for (int k = 0; k < p; ++k) {
+      const double v = x[static_cast<std::size_t>(i) * p + k];
+      columns[static_cast<std::size_t>(k) * n + i] = static_cast<float>(whole ? std::round(v) : v);
+    }
   setenv("FW_THREADS", std::to_string(state.range(1)).c_str(), 1);
   std::vector<fw::nms::TieKey> keys;
   std::vector<std::uint32_t> groups;
@@ -561,7 +565,7 @@ BENCHMARK(BM_DistancesAndGradient)
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {2, 3}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RankPairs)->ArgsProduct({{1000, 3000}, {1, 8}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TieGroups)->ArgsProduct({{1000, 3000}, {1, 8}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TieGroups)->ArgsProduct({{1000, 3000}, {1, 8}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonotoneRegression)->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

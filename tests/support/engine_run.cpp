@@ -28,6 +28,38 @@ fw::eng::Matrix smallGroupedMatrix() {
   return matrixByRows(8, 6, v, {}, {"Group", "Sp1", "Sp2", "Sp3", "Sp4", "Sp5"});
 }
 
+fw::eng::Matrix fieldMatrix(const std::string& name, int exponent) {
+  const std::vector<std::string> rows =
+      lines(readFile(sourceDir() / "engines/secondstage/tests/reference" / (name + ".csv")));
+  std::vector<float> typed;
+  int nrows = 0;
+  for (const std::string& line : rows) {
+    if (line.empty()) continue;
+    ++nrows;
+    for (const char* p = line.data(); p <= line.data() + line.size();) {
+      double v = 0.0;
+      const char* end = std::from_chars(p, line.data() + line.size(), v).ptr;
+      // The single the file's decimal reads as, its shortest decimal moved by the unit.
+      char buf[48];
+      const char* e =
+          std::to_chars(buf, buf + 32, static_cast<float>(v), std::chars_format::scientific).ptr;
+      const char* mark = std::find(static_cast<const char*>(buf), e, 'e');
+      int power = 0;
+      std::from_chars(mark + 1 + (mark[1] == '+'), e, power);
+      const std::string text =
+          std::string(static_cast<const char*>(buf), mark) + "e" + std::to_string(power + exponent);
+      float x = 0.0f;
+      std::from_chars(text.data(), text.data() + text.size(), x);
+      typed.push_back(x);
+      p = end + 1;
+    }
+  }
+  const int ncols = nrows > 0 ? static_cast<int>(typed.size()) / nrows : 0;
+  fw::eng::Matrix m = matrixByRows(nrows, ncols, std::vector<double>(typed.size(), 0.0));
+  m.xmat = typed;
+  return m;
+}
+
 fw::eng::Matrix smallEnvironment() {
   std::vector<double> v;
   for (int i = 0; i < 8; ++i) {

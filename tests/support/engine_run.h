@@ -35,6 +35,11 @@ fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& valu
 // beside the second-stage tests) times `scale`, with its names.
 fw::eng::Matrix duneMatrix(double scale = 1);
 
+// R's vegan `name` ("varespec", "mite" or "BCI", the values-only CSVs beside the second-stage
+// tests) typed at 10^exponent as a user types it: each value's shortest decimal with its
+// exponent moved, read into single precision.
+fw::eng::Matrix fieldMatrix(const std::string& name, int exponent = 0);
+
 // Eight sample units by five species with a grouping column ("Group", "Sp1".."Sp5"), and
 // two environmental variables for the same units, for runs of every engine.
 fw::eng::Matrix smallGroupedMatrix();

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <string>
 #include <system_error>
 
 namespace fw::nms {
@@ -94,9 +93,13 @@ Scaled onScale(const Decimal& d, int place) {
     const std::int64_t limit = static_cast<std::int64_t>(kExactWhole) / kPow10[shift];
     if (std::llabs(d.digits) < limit) return {static_cast<double>(d.digits * kPow10[shift]), true};
   }
-  const std::string text = std::to_string(d.digits) + "e" + std::to_string(shift);
+  // The digits and the moved exponent as a decimal, read as the double nearest it.
+  char text[48];
+  char* end = std::to_chars(text, text + 24, d.digits).ptr;
+  *end++ = 'e';
+  end = std::to_chars(end, text + sizeof text, shift).ptr;
   double value = 0.0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto r = std::from_chars(text, end, value);
   if (r.ec != std::errc()) return {std::nan(""), false};
   return {value, false};
 }

@@ -48,6 +48,17 @@ double squaresBound(double s, double e, double rel) {
   return 2.02 * std::sqrt(s) * e + 1.01 * e * e + rel * s;
 }
 
+// The quotient s / den (0 <= s <= den) of two whole numbers held exactly (below 2^52), as
+// the nearest double and the nearest double to what is left: the remainder s - hi den is
+// exact (a fused multiply-add), and the pair stands for s / den to some 2^-106, closer than
+// two such quotients that differ can come (1 / (den1 den2), above 2^-104). Equal quotients
+// give the same pair, unequal ones pairs that differ: the order needs no bound.
+TieKey exactQuotient(double s, double den) {
+  const double hi = s / den;
+  const double rest = std::fma(-hi, den, s);
+  return {hi, 0.0, rest / den};
+}
+
 // a b - c d, within 2u of its value (Kahan's difference of products).
 double productDifference(double a, double b, double c, double d) {
   const double w = c * d;
@@ -179,6 +190,7 @@ TieKey TieData::Items::key(M measure, const Row& a, const Row& b) const {
       const bool whole = exact && a.abs + a.oAbs + b.abs < kExactBelow;
       const double errS = whole ? 0.0 : roundingBound(p + 2.0) * s + u * (a.wide + b.wide);
       const double errDen = whole ? 0.0 : a.errTotal() + b.errTotal() + u * std::fabs(den);
+      if (whole && den > 0.0 && s <= den) return exactQuotient(s, den);
       const double d = s / den;
       return {d, 1.01 * (errS + std::fabs(d) * errDen) / std::fabs(den) + u * std::fabs(d)};
     }
@@ -222,6 +234,7 @@ TieKey TieData::Items::key(M measure, const Row& a, const Row& b) const {
       const bool whole = exact && mag < kExactBelow;
       const double errS = whole ? 0.0 : roundingBound(p + 2.0) * mag + u * (a.wide + b.wide);
       const double errM = errS;
+      if (whole && mx > 0.0 && s <= mx) return exactQuotient(s, mx);
       const double d = s / mx;
       return {d, 1.01 * (errS + std::fabs(d) * errM) / std::fabs(mx) + u * std::fabs(d)};
     }
@@ -456,28 +469,35 @@ void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups)
   const std::size_t m = keys.size();
   groups.resize(m);
   if (m == 0) return;
-  // Sorted as (value, position) records side by side, which the sort reads in order.
+  // Sorted as (value, low, position) records side by side, which the sort reads in order.
   struct Entry {
-    double value;
+    double value, low;
     std::uint32_t pos;
   };
   std::vector<Entry> order(m);
-  for (std::size_t q = 0; q < m; ++q) order[q] = {keys[q].value, static_cast<std::uint32_t>(q)};
+  for (std::size_t q = 0; q < m; ++q)
+    order[q] = {keys[q].value, keys[q].low, static_cast<std::uint32_t>(q)};
   std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
-    return a.value < b.value || (a.value == b.value && a.pos < b.pos);
+    if (a.value != b.value) return a.value < b.value;
+    if (a.low != b.low) return a.low < b.low;
+    return a.pos < b.pos;
   });
   std::uint32_t group = 0;
   groups[order[0].pos] = 0;
   for (std::size_t q = 1; q < m; ++q) {
-    const double prevBound = keys[order[q - 1].pos].bound, bound = keys[order[q].pos].bound;
-    if (!(order[q].value - order[q - 1].value <= prevBound + bound)) ++group;
-    groups[order[q].pos] = group;
+    const Entry &prev = order[q - 1], &here = order[q];
+    const double prevBound = keys[prev.pos].bound, bound = keys[here.pos].bound;
+    const bool tie = prevBound == 0.0 && bound == 0.0
+                         ? here.value == prev.value && here.low == prev.low
+                         : (here.value - prev.value) + (here.low - prev.low) <= prevBound + bound;
+    if (!tie) ++group;
+    groups[here.pos] = group;
   }
 }
 
 void exactTieGroups(std::span<const float> values, std::vector<std::uint32_t>& groups) {
   std::vector<TieKey> keys(values.size());
-  for (std::size_t q = 0; q < values.size(); ++q) keys[q] = {values[q], 0.0};
+  for (std::size_t q = 0; q < values.size(); ++q) keys[q] = {values[q], 0.0, 0.0};
   tieGroups(keys, groups);
 }
 

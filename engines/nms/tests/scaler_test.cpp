@@ -3,6 +3,7 @@
 // against an independent recomputation, the Monte Carlo p values against the
 // run log, autopilot on structured and on shuffled data, and error files.
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <limits>
 #include <map>
@@ -309,6 +310,53 @@ TEST_F(ScalerRun, TheDataUnitChangesNoRunAndNoResult) {
         first[f] = text;
       else
         EXPECT_EQ(text, first[f]);
+    }
+  }
+}
+
+namespace {
+
+// dune with 4,000,000 added to every cover class, typed at 10^exponent.
+fw::eng::Matrix duneOffset(int exponent) {
+  fw::eng::Matrix m = fwtest::duneMatrix();
+  for (float& x : m.xmat) {
+    const std::string text =
+        std::to_string(static_cast<long>(x) + 4000000) + "e" + std::to_string(exponent);
+    std::from_chars(text.data(), text.data() + text.size(), x);
+  }
+  return m;
+}
+
+}  // namespace
+
+// The field's data at their real size, typed in units from 1e-30 to 1e30: varespec's cover
+// percentages with two decimals, mite's counts and dune with 4,000,000 added give, with the
+// same seed, every run's stress and iterations, the stress table and the final
+// configuration to the last digit, for the community measures and the Euclidean distance.
+TEST_F(ScalerRun, TheFieldsDataInAnyUnitGiveTheSameRunsAndResult) {
+  for (const char* data : {"varespec", "mite", "dune + 4e6"}) {
+    for (const int gui : {0, 1, 3}) {  // Sorensen, Relative Sorensen, Euclidean
+      auto o = nmsOptions();
+      o.NmsOptions.NmsDistance = static_cast<std::uint16_t>(gui);
+      o.NmsOptions.Axes = "2";
+      o.NmsOptions.NMSRealRuns = "2";
+      o.NmsOptions.NmsRandomizationRuns = "2";
+      std::map<std::string, std::string> first;
+      for (const int exponent : {0, -30, -6, 6, 30}) {
+        SCOPED_TRACE(testing::Message() << data << ", measure " << gui << ", x 1e" << exponent);
+        writeInputs(o, data[0] == 'd' ? duneOffset(exponent) : fwtest::fieldMatrix(data, exponent));
+        run();
+        ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+        for (const char* f : {fw::files::kNmsLog, fw::files::kTempStress, fw::files::kGraphRow}) {
+          SCOPED_TRACE(f);
+          const std::string text = file(f);
+          ASSERT_FALSE(text.empty());
+          if (!first.count(f))
+            first[f] = text;
+          else
+            EXPECT_EQ(text, first[f]);
+        }
+      }
     }
   }
 }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -283,9 +285,10 @@ TEST(TieGroups, KeysAreTheSameNumbersAtEveryPowerOfTen) {
 }
 
 // The bounds charge what the computation can change, never the data's size: on whole
-// numbers a ratio rounds in its last division or two, and minus r in its root and
-// division, a few units in the last place of the value whatever the offset; a sum of
-// whole squares below 2^52 is exact. (A bound ten times too wide breaks this.)
+// numbers Relative Sorensen rounds in its last product and division, and minus r in its
+// root and division, a few units in the last place of the value whatever the offset; a
+// quotient of whole numbers (Sorensen, Jaccard) and a sum of whole squares below 2^52 are
+// exact. (A bound ten times too wide breaks this.)
 TEST(TieGroups, BoundsOnWholeNumbersAreAFewUnitsInTheLastPlaceOfTheirValue) {
   constexpr double kMostUnits = 5.0;  // the ratios' and r's own roundings, with room
   for (const WholeData& data : wholeData()) {
@@ -301,11 +304,13 @@ TEST(TieGroups, BoundsOnWholeNumbersAreAFewUnitsInTheLastPlaceOfTheirValue) {
       SCOPED_TRACE(testing::Message() << data.what << " " << fw::eng::distanceName(measure));
       std::vector<fw::nms::TieKey> keys;
       fw::nms::dissimilarityKeys(measure, itemColumns(m), m.nrows, m.ncols, keys);
-      const bool squares =
-          measure == DistanceMeasure::Euclidean || measure == DistanceMeasure::SquaredEuclidean;
+      // Quotients of whole numbers and sums of whole squares below 2^52 are exact.
+      const bool exact =
+          measure == DistanceMeasure::Euclidean || measure == DistanceMeasure::SquaredEuclidean ||
+          measure == DistanceMeasure::Sorensen || measure == DistanceMeasure::Jaccard;
       double worst = 0;
       for (const fw::nms::TieKey& k : keys) {
-        if (squares && k.value < 0x1p52) {
+        if (exact && k.value < 0x1p52) {
           EXPECT_EQ(k.bound, 0.0);
           continue;
         }
@@ -363,6 +368,50 @@ TEST(TieGroups, EqualDecimalsTieAndNearValuesNever) {
 }
 
 }  // namespace
+
+// A thousand units of counts (0 to 20, many zeros, 30 species, a fixed seed): the tie
+// groups partition and order the 499,500 pairs exactly as the integers' fractions do, at
+// the data's unit, at x 1e-30 and at x 0.0005 typed (Sorensen's quotients, Euclidean's
+// sums of squares).
+TEST(TieGroups, AThousandUnitsTieAsTheirIntegersAtEveryUnit) {
+  constexpr int kUnits = 1000, kSpecies = 30;
+  std::mt19937 rng(11);
+  std::vector<std::vector<Int>> v(kUnits, std::vector<Int>(kSpecies));
+  for (auto& row : v)
+    for (Int& x : row) x = rng() % 3 == 0 ? static_cast<Int>(rng() % 21) : 0;
+  for (auto& row : v) row[0] += 1;  // no empty unit
+  for (const DistanceMeasure measure : {DistanceMeasure::Sorensen, DistanceMeasure::Euclidean}) {
+    const std::vector<Exact> exact = exactPairs(measure, v);
+    std::vector<std::size_t> order(exact.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return compareExact(exact[a], exact[b]) < 0; });
+    for (const double unit : {1.0, 1e-30, 0.0005}) {
+      SCOPED_TRACE(testing::Message() << fw::eng::distanceName(measure) << " x " << unit);
+      std::vector<float> columns(static_cast<std::size_t>(kUnits) * kSpecies);
+      for (int i = 0; i < kUnits; ++i)
+        for (int k = 0; k < kSpecies; ++k) {
+          char buf[40];
+          const char* end =
+              std::to_chars(buf, buf + sizeof buf, static_cast<double>(v[i][k]) * unit).ptr;
+          float x = 0;
+          std::from_chars(buf, end, x);
+          columns[static_cast<std::size_t>(k) * kUnits + i] = x;
+        }
+      std::vector<fw::nms::TieKey> keys;
+      fw::nms::dissimilarityKeys(measure, columns, kUnits, kSpecies, keys);
+      std::vector<std::uint32_t> groups;
+      fw::nms::tieGroups(keys, groups);
+      int wrong = 0;
+      for (std::size_t q = 1; q < order.size(); ++q) {
+        const int want = compareExact(exact[order[q - 1]], exact[order[q]]);
+        const std::uint32_t a = groups[order[q - 1]], b = groups[order[q]];
+        wrong += want == 0 ? a != b : !(a < b);
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
 
 namespace {
 

@@ -24,11 +24,14 @@
 
 namespace fw::nms {
 
-// A dissimilarity as the ties are decided on: `value` ascends with it, and differs
-// from the value of the data's decimals in exact arithmetic by at most `bound`.
+// A dissimilarity as the ties are decided on: `value` (with `low`, what it leaves of an
+// exact quotient) ascends with it, and value + low differs from the value of the data's
+// decimals in exact arithmetic by at most `bound`. A key with a bound of 0 is exact: it ties
+// with another exact key only when both value and low are equal.
 struct TieKey {
   double value;
   double bound;
+  double low = 0.0;
 };
 
 // The items of a data set as the keys of their dissimilarities are computed from, made
