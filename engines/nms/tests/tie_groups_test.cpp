@@ -371,8 +371,8 @@ TEST(TieGroups, EqualDecimalsTieAndNearValuesNever) {
 
 // A thousand units of counts (0 to 20, many zeros, 30 species, a fixed seed): the tie
 // groups partition and order the 499,500 pairs exactly as the integers' fractions do, at
-// the data's unit, at x 1e-30 and at x 0.0005 typed (Sorensen's quotients, Euclidean's
-// sums of squares).
+// the data's unit, at x 1e-30 and at x 0.0005 typed (Sorensen's quotients: sums of whole
+// squares are exact, as dune shows).
 TEST(TieGroups, AThousandUnitsTieAsTheirIntegersAtEveryUnit) {
   constexpr int kUnits = 1000, kSpecies = 30;
   std::mt19937 rng(11);
@@ -380,7 +380,8 @@ TEST(TieGroups, AThousandUnitsTieAsTheirIntegersAtEveryUnit) {
   for (auto& row : v)
     for (Int& x : row) x = rng() % 3 == 0 ? static_cast<Int>(rng() % 21) : 0;
   for (auto& row : v) row[0] += 1;  // no empty unit
-  for (const DistanceMeasure measure : {DistanceMeasure::Sorensen, DistanceMeasure::Euclidean}) {
+  {
+    const DistanceMeasure measure = DistanceMeasure::Sorensen;
     const std::vector<Exact> exact = exactPairs(measure, v);
     std::vector<std::size_t> order(exact.size());
     std::iota(order.begin(), order.end(), 0);
@@ -411,6 +412,31 @@ TEST(TieGroups, AThousandUnitsTieAsTheirIntegersAtEveryUnit) {
       EXPECT_EQ(wrong, 0);
     }
   }
+}
+
+// Two Sorensen quotients of whole numbers that differ by 2 / (D1 D2), some 2e-17, less
+// than half a unit in the last place of either (83333335 / 250000001 and
+// 125000003 / 375000003 round to one double), never tie; the first and a quotient equal to
+// it over twice its denominator always do. Each pair is a unit and one below it in every
+// species, over 24 species of whole numbers below 2^24.
+TEST(TieGroups, QuotientsOfWholeNumbersTieExactlyBelowTheLastPlace) {
+  const Int totals[] = {166666668, 83333333, 250000003, 125000000, 333333336, 166666666};
+  constexpr int kSpecies = 24;
+  ASSERT_EQ(83333335.0 / 250000001.0, 125000003.0 / 375000003.0);  // the fixture's point
+  std::vector<float> columns(6 * kSpecies);
+  for (int i = 0; i < 6; ++i)
+    for (int k = 0; k < kSpecies; ++k)
+      columns[static_cast<std::size_t>(k) * 6 + i] =
+          static_cast<float>(totals[i] / kSpecies + (k < totals[i] % kSpecies ? 1 : 0));
+  std::vector<fw::nms::TieKey> keys;
+  fw::nms::dissimilarityKeys(DistanceMeasure::Sorensen, columns, 6, kSpecies, keys);
+  std::vector<std::uint32_t> groups;
+  fw::nms::tieGroups(keys, groups);
+  const auto group = [&](int hi, int lo) {
+    return groups[fw::eng::PackedDistances::index(hi, lo)];
+  };
+  EXPECT_NE(group(1, 0), group(3, 2));  // 83333335 / 250000001 against 125000003 / 375000003
+  EXPECT_EQ(group(1, 0), group(5, 4));  // against 166666670 / 500000002
 }
 
 namespace {
