@@ -420,10 +420,11 @@ TieData::~TieData() = default;
 void TieData::pairKeys(std::vector<TieKey>& keys) const {
   const Items& w = *w_;
   const int n = w.n;
-  keys.clear();
-  if (n < 2) return;
-  const std::size_t m = static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2;
+  // Every key is written below: a vector of the same size is reused as it is.
+  const std::size_t m =
+      n < 2 ? 0 : static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2;
   keys.resize(m);
+  if (m == 0) return;
   // Row i of the triangle holds the pairs (i, 0..i-1); rows are shared out in blocks of
   // about equal work.
   const int threads = threadsFor(static_cast<double>(m) * w.p);
