@@ -154,6 +154,20 @@ class PlacerRun : public ScalerRun {
   fw::eng::Matrix calib_;
 };
 
+// Pairs and their dissimilarities in ascending order of dissimilarity, equal ones in the
+// order of the pairs.
+std::pair<std::vector<std::pair<int, int>>, std::vector<double>> ranked(
+    const std::vector<std::pair<int, int>>& pairs, const std::vector<double>& diss) {
+  std::vector<std::size_t> order(diss.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return diss[a] < diss[b]; });
+  std::vector<std::pair<int, int>> rankedPairs;
+  std::vector<double> rankedDiss;
+  for (std::size_t q : order) rankedPairs.push_back(pairs[q]), rankedDiss.push_back(diss[q]);
+  return {rankedPairs, rankedDiss};
+}
+
 // Sorensen over the union of columns (an absent column counts as 0), in double.
 double sorensen(const std::vector<double>& a, const std::vector<double>& b) {
   double num = 0, den = 0;
@@ -367,13 +381,7 @@ TEST_F(PlacerRun, PrintedTrialStressesEqualAnIndependentRecomputation) {
       diss.push_back(
           sorensen(rows[static_cast<std::size_t>(hi)], rows[static_cast<std::size_t>(lo)]));
     }
-  std::vector<std::size_t> order(diss.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return diss[a] < diss[b]; });
-  std::vector<std::pair<int, int>> rankedPairs;
-  std::vector<double> rankedDiss;
-  for (std::size_t q : order) rankedPairs.push_back(pairs[q]), rankedDiss.push_back(diss[q]);
+  const auto [rankedPairs, rankedDiss] = ranked(pairs, diss);
 
   // The level-1 trials of axis 1 for the first item: from the minimum minus 15 % of
   // the range in steps of 5 %, as the search defines them in single precision.
@@ -421,13 +429,7 @@ TEST_F(PlacerRun, ANewUnitsOwnSpeciesCountInItsTies) {
     for (int lo = 0; lo < hi; ++lo)
       pairs.emplace_back(hi, lo), diss.push_back(sorensen(rows[hi], rows[lo]));
   EXPECT_EQ(diss[3], 0.5);  // New-R1, tied with R1-R3 and R2-R3
-  std::vector<std::size_t> order(diss.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return diss[a] < diss[b]; });
-  std::vector<std::pair<int, int>> rankedPairs;
-  std::vector<double> rankedDiss;
-  for (std::size_t q : order) rankedPairs.push_back(pairs[q]), rankedDiss.push_back(diss[q]);
+  const auto [rankedPairs, rankedDiss] = ranked(pairs, diss);
   const auto ls = lines(file(fw::files::kResult));
   const auto head = std::find(ls.begin(), ls.end(), "New      = sample unit");
   ASSERT_NE(head, ls.end());

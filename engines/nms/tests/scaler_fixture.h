@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,19 @@ class ScalerRun : public ::testing::Test {
     engine_.call();
   }
   std::string file(const char* name) const { return fwtest::readFile(work_ / name); }
+  // The run log, the stress file and the final configuration of the run just made: kept in
+  // `first` by the first run, held equal to it by every later one.
+  void expectSameRunFiles(std::map<std::string, std::string>& first) const {
+    for (const char* f : {fw::files::kNmsLog, fw::files::kTempStress, fw::files::kGraphRow}) {
+      SCOPED_TRACE(f);
+      const std::string text = file(f);
+      ASSERT_FALSE(text.empty());
+      if (!first.count(f))
+        first[f] = text;
+      else
+        EXPECT_EQ(text, first[f]);
+    }
+  }
   bool exists(const std::string& name) const { return fs::exists(work_ / name); }
 
   fwtest::EngineRun engine_{"SCALER"};

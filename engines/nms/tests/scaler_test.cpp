@@ -302,15 +302,7 @@ TEST_F(ScalerRun, TheDataUnitChangesNoRunAndNoResult) {
     writeInputs(o, fwtest::duneMatrix(scale));
     run();
     ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
-    for (const char* f : {fw::files::kNmsLog, fw::files::kTempStress, fw::files::kGraphRow}) {
-      SCOPED_TRACE(f);
-      const std::string text = file(f);
-      ASSERT_FALSE(text.empty());
-      if (!first.count(f))
-        first[f] = text;
-      else
-        EXPECT_EQ(text, first[f]);
-    }
+    expectSameRunFiles(first);
   }
 }
 
@@ -347,15 +339,7 @@ TEST_F(ScalerRun, TheFieldsDataInAnyUnitGiveTheSameRunsAndResult) {
         writeInputs(o, data[0] == 'd' ? duneOffset(exponent) : fwtest::fieldMatrix(data, exponent));
         run();
         ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
-        for (const char* f : {fw::files::kNmsLog, fw::files::kTempStress, fw::files::kGraphRow}) {
-          SCOPED_TRACE(f);
-          const std::string text = file(f);
-          ASSERT_FALSE(text.empty());
-          if (!first.count(f))
-            first[f] = text;
-          else
-            EXPECT_EQ(text, first[f]);
-        }
+        expectSameRunFiles(first);
       }
     }
   }
