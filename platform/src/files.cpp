@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "disk_probe.h"
 #include "fenwix/platform/channel.h"
 #include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/letter_case.h"
@@ -579,7 +580,7 @@ mode_t newFileMode() { return 0666 & ~processUmask(); }
 // leaves there is found by the next run in this folder (RemoveAbandonedReplacements). One
 // short line appended at a time, which concurrent writers cannot interleave.
 int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted,
-              bool tokenInside = false);
+              bool tokenInside = false, bool capitals = false);
 
 void noteFolderElsewhere(const fs::path& dir) {
   std::error_code ec;
@@ -797,64 +798,22 @@ void SpaceReserve::release() {
   bytes_ = 0;
 }
 
-namespace {
-
-// The name with every letter in the other case: the spelling a probe is looked up by.
-std::string otherCase(std::string name) {
-  for (char& c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (std::islower(u))
-      c = static_cast<char>(std::toupper(u));
-    else if (std::isupper(u))
-      c = static_cast<char>(std::tolower(u));
-  }
-  return name;
-}
-
-// Whether `folder` ignores letter case, asked by a file of its own: made under a free random
-// name (O_EXCL), marked or noted as the program's before it has the name, looked up in the
-// other case and removed at once. nullopt when no such file can be made there.
-std::optional<bool> probeLetterCase(const fs::path& folder) {
-  std::string name = (folder / (std::string(kCaseProbePrefix) + "xxxxxx")).string();
+std::optional<bool> AskByProbe(const std::filesystem::path& folder, std::string_view middle,
+                               bool capitals,
+                               const std::function<bool(const std::filesystem::path&)>& ask) {
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  std::string name = (dir / (std::string(kCaseProbePrefix) + std::string(middle) +
+                             (middle.empty() ? "" : ".") + "xxxxxx"))
+                         .string();
   bool noted = false;
-  const int fd = createOwn(folder, name, true, noted);
+  const int fd = createOwn(dir, name, true, noted, false, capitals);
   if (fd < 0) return std::nullopt;
   ::close(fd);
   const fs::path made(name);
   const std::string identity = identityAt(made);
-  struct stat st {};
-  const bool found = ::lstat((folder / otherCase(made.filename().string())).c_str(), &st) == 0;
+  const bool answer = ask(made);
   static_cast<void>(removeOwn(made, identity));
-  return found;
-}
-
-// The same question asked without writing, by an entry of the folder with a letter in its name,
-// looked up in the other case where the folder lists no entry so spelt.
-bool listedLetterCase(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
-  std::sort(names.begin(), names.end());
-  for (const std::string& n : names) {
-    const std::string other = otherCase(n);
-    if (other == n || std::binary_search(names.begin(), names.end(), other)) continue;
-    struct stat st {};
-    return ::lstat((folder / other).c_str(), &st) == 0;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool IgnoresLetterCase(const std::filesystem::path& folder) {
-  const fs::path dir = folder.empty() ? fs::path(".") : folder;
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  // Asked each time: a stick put in where another was gets the same device, and inode numbers
-  // counted afresh, so that no answer kept by them could be trusted.
-  const std::optional<bool> probed = probeLetterCase(dir);
-  return probed ? *probed : listedLetterCase(dir);
+  return answer;
 }
 
 WriteFailure WriteIntoReserve(const std::filesystem::path& reserve,
@@ -987,6 +946,78 @@ std::FILE* OpenPrivateTemporary(const std::string& stem, const std::string& suff
 
 // ---- WriteFailure
 
+namespace {
+
+// A name the disk refused for a character in it (RefusedCharacter): the error's value holds the
+// character's code point and, in its low byte, the disk's own error number.
+class RefusedCharacterCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "fenwix5-refused-character"; }
+  std::string message(int value) const override {
+    const auto point = static_cast<char32_t>(static_cast<unsigned>(value) >> 8);
+    std::string c;
+    if (point < 0x80) {
+      c += static_cast<char>(point);
+    } else if (point < 0x800) {
+      c += static_cast<char>(0xC0 | (point >> 6));
+      c += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+      c += static_cast<char>(0xE0 | (point >> 12));
+      c += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      c += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+      c += static_cast<char>(0xF0 | (point >> 18));
+      c += static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+      c += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+      c += static_cast<char>(0x80 | (point & 0x3F));
+    }
+    const bool control = point < 0x20 || point == 0x7F;
+    const std::string shown =
+        control ? "with code " + std::to_string(static_cast<unsigned>(point)) : "\"" + c + "\"";
+    return "the disk does not allow the character " + shown + " in a file name (" +
+           std::generic_category().message(value & 0xFF) + ")";
+  }
+};
+
+const RefusedCharacterCategory& refusedCharacterCategory() {
+  static const RefusedCharacterCategory category;
+  return category;
+}
+
+// The code point of the UTF-8 character `c` (one whole character).
+char32_t codePointOf(std::string_view c) {
+  const auto b = [&c](std::size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(c[i]));
+  };
+  switch (c.size()) {
+    case 1:
+      return b(0);
+    case 2:
+      return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+    case 3:
+      return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+    default:
+      return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+  }
+}
+
+// The error a new file beside `target` could not be made with, as the disk means it: where it
+// refused a character of the target's name (asked of the disk), the error says which.
+std::error_code creationError(const fs::path& target, int error) {
+  // Errors that say nothing of the name: the disk, the folder's rights, the name's length.
+  for (const int other : {ENOSPC, EDQUOT, EACCES, EPERM, EROFS, ENAMETOOLONG, EMFILE, ENFILE, EIO,
+                          EEXIST, ENOTDIR, ELOOP, ENOMEM, EINTR})
+    if (error == other) return {error, std::generic_category()};
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const std::optional<std::string> c = RefusedCharacter(dir, target.filename().string(), error);
+  if (!c || error > 0xFF) return {error, std::generic_category()};
+  return {static_cast<int>((static_cast<unsigned>(codePointOf(*c)) << 8) |
+                           static_cast<unsigned>(error)),
+          refusedCharacterCategory()};
+}
+
+}  // namespace
+
 bool WriteFailure::noSpace() const {
   return code.category() == std::generic_category() &&
          (code.value() == ENOSPC || code.value() == EDQUOT);
@@ -1014,6 +1045,13 @@ std::string WriteFailure::message() const {
     const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     return "Could not write " + file.string() + ": its folder " + dir.string() +
            " must be writable (" + reason() + ")";
+  }
+  // A name with a character the disk does not allow (":" on exFAT): what to do said.
+  if (code.category() == refusedCharacterCategory()) {
+    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    std::string says = reason();  // "the disk does not allow the character ..."
+    says.insert(std::string_view("the disk ").size(), "that holds " + dir.string() + " ");
+    return "Could not write " + file.string() + ": " + says + ". Choose a name without it.";
   }
   // A path the system does not take (with the new file written beside it, a few letters
   // longer than the file's own name): refused before anything changed, and what to do said.
@@ -1120,9 +1158,11 @@ void lockOwn(int fd) {
 
 // Six random letters and digits at the end of `name`: from the process, the clock and a
 // counter, unique enough, for a name made with O_EXCL or linkat, which refuse one that exists.
-void randomTail(std::string& name) {
+// With `capitals`, capitals and digits only, a capital first.
+void randomTail(std::string& name, bool capitals = false) {
   static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
+  constexpr std::size_t kCapitals = 26, kCapitalsAndDigits = 36;
   static std::atomic<std::uint64_t> counter{0};
   std::uint64_t x =
       (static_cast<std::uint64_t>(::getpid()) << 32) ^
@@ -1130,7 +1170,10 @@ void randomTail(std::string& name) {
       (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
   for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
     x = x * 6364136223846793005ull + 1442695040888963407ull;
-    name[i] = kLetters[(x >> 33) % (sizeof kLetters - 1)];
+    const std::size_t from = !capitals              ? sizeof kLetters - 1
+                             : i == name.size() - 6 ? kCapitals
+                                                    : kCapitalsAndDigits;
+    name[i] = kLetters[(x >> 33) % from];
   }
 }
 
@@ -1140,7 +1183,8 @@ void randomTail(std::string& name) {
 // or one that the next run can prove its own. Made unnamed, marked and then linked to its
 // name where the file system allows; otherwise its name is noted in the user's record before
 // the file is made (`noted` set). -1 with errno set when no file could be made.
-int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted, bool tokenInside) {
+int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted, bool tokenInside,
+              bool capitals) {
   noted = false;
   std::string tokenNote;  // the key of the token note made for the name tried now
   int fd = plainDisk() ? -1 : ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -1152,7 +1196,7 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted, 
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   int error = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    if (random) randomTail(name);
+    if (random) randomTail(name, capitals);
     // Without a mark of its own, a file is made only once its name is noted; where even the
     // note cannot be made (no record of the user's can be written) it is made unmarked, and
     // one a killed writer leaves then stays, as a user's file would.
@@ -1284,7 +1328,9 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
   if (fd_ < 0) {
     const int error = errno;
     temp_.clear();
-    return fail(Step::Create, error);
+    NoteWriteError(error);
+    if (!failure_) failure_ = {Step::Create, creationError(target_, error), target_};
+    return false;
   }
   // What a killed writer of this same file left beside it goes now, wherever the file is.
   removeAbandoned(dir, stem + ".", temp_);
@@ -1440,11 +1486,9 @@ bool IsReplacementName(std::string_view name) {
 }
 
 bool IsAbandonedReplacement(const std::filesystem::path& file) {
-  // A probe of letter case (letter_case.h) killed before it went is one as well.
+  // A probe of the disk (letter_case.h) killed before it went is one as well.
   const std::string name = file.filename().string();
-  if (!IsReplacementName(name) &&
-      !(name.starts_with(kCaseProbePrefix) && nameWithToken(name) &&
-        name.size() == std::string_view(kCaseProbePrefix).size() + kTokenLength))
+  if (!IsReplacementName(name) && !(name.starts_with(kCaseProbePrefix) && nameWithToken(name)))
     return false;
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;

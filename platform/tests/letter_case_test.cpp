@@ -4,11 +4,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,38 +18,129 @@
 #include "fw_test.h"
 
 namespace fs = std::filesystem;
-using fw::platform::CaseFolded;
 using fw::platform::IgnoresLetterCase;
-using fw::platform::SameFoldedName;
+using fw::platform::ListedAs;
+using fw::platform::RefusedCharacter;
+using fw::platform::SameNameThere;
+using fw::platform::ShowsCapitalsInSmallLetters;
 
-// Capitals from the Unicode character database's simple upper-case mappings (UnicodeData.txt,
-// field 12), letter by letter.
-TEST(LetterCase, NamesAreFoldedAsTheDisksTablesFoldThem) {
+// Files made in `dir` while `work` runs, seen by inotify: a question to a disk that tells
+// letter case apart is answered by lookups alone, with no probe made there.
+std::vector<std::string> madeDuring(const fs::path& dir, const std::function<void()>& work) {
+  const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  ::inotify_add_watch(fd, dir.c_str(), IN_CREATE);
+  work();
+  std::vector<std::string> made;
+  alignas(struct inotify_event) char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+    for (char* p = buf; p < buf + n;) {
+      const auto* e = reinterpret_cast<const struct inotify_event*>(p);
+      if (e->len > 0) made.emplace_back(e->name);
+      p += sizeof(struct inotify_event) + e->len;
+    }
+  ::close(fd);
+  return made;
+}
+
+// On a disk that tells letter case apart, two spellings are two names, whatever their letters,
+// and the answer costs no file made; the program's names in capitals are listed as made.
+TEST(LetterCase, ADiskThatTellsCaseApartIsAnsweredWithoutAProbe) {
+  fwtest::TempDir dir;
+  fwtest::writeFile(dir / "Result.txt", "mine");
+  fwtest::writeFile(dir / "RESULT.TXT", "the run's");
+  fwtest::writeFile(dir / "rừng.wk1", "mine");
+  const std::vector<std::string> made = madeDuring(dir.path(), [&] {
+    EXPECT_FALSE(IgnoresLetterCase(dir.path()));
+    EXPECT_FALSE(SameNameThere(dir.path(), "Result.txt", "RESULT.TXT"));
+    EXPECT_FALSE(SameNameThere(dir.path(), "rừng.wk1", "RỪNG.WK1"));    // one there, one not
+    EXPECT_FALSE(SameNameThere(dir.path(), "ґрунт.wk1", "ҐРУНТ.WK1"));  // neither there
+    EXPECT_FALSE(SameNameThere(dir.path(), "new.csv", "NEW.CSV"));
+    EXPECT_EQ(ListedAs(dir.path(), "RỪNG.WK1", fw::platform::ListedNames(dir.path())),
+              std::nullopt);
+    EXPECT_EQ(ListedAs(dir.path(), "RESULT.TXT", fw::platform::ListedNames(dir.path())),
+              "RESULT.TXT");
+  });
+  EXPECT_EQ(made, std::vector<std::string>{});
+  // Names of ASCII alone that differ in more than case are two without asking anything.
+  EXPECT_FALSE(fw::platform::MayBeOneName("a.wk1", "b.wk1"));
+  EXPECT_TRUE(fw::platform::MayBeOneName("a.wk1", "A.WK1"));
+  EXPECT_TRUE(fw::platform::MayBeOneName("ſ.wk1", "S.WK1"));
+  EXPECT_FALSE(ShowsCapitalsInSmallLetters(dir.path()));
+}
+
+// On a stick (exFAT through FUSE, its own table of capitals on the disk) names are one where
+// the disk says so, asked by a probe: ừ and Ừ, ǆ and Ǆ, ա and Ա are one; ı and I, ſ and S,
+// µ and Μ, and the title-case ǅ and Ǆ are two. A name it resolves while the folder lists it
+// otherwise is that entry. The disk keeps the case each name was made with. Nothing stays on
+// the disk.
+TEST(LetterCase, AStickIsAskedWhichNamesAreOne) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  fs::create_directory(stick / "run");
+  const fs::path run = stick / "run";
+  fwtest::writeFile(run / "rừng.wk1", "a");
+  fwtest::writeFile(run / "copy.wk1", "a");  // the same size and time: told apart by the disk
+  fwtest::writeFile(run / "Result.txt", "b");
   struct Case {
-    const char *name, *folded;
+    const char *a, *b;
+    bool one;
   };
-  for (const Case& c : {
-           Case{"result.txt", "RESULT.TXT"}, Case{"Work2.wk1", "WORK2.WK1"},
-           Case{".fenwix5~x.a1B2c3", ".FENWIX5~X.A1B2C3"}, Case{"été", "ÉTÉ"},  // U+00E9 -> U+00C9
-           Case{"ÿ", "Ÿ"},                                                      // U+00FF -> U+0178
-           Case{"µ", "Μ"},                                                      // U+00B5 -> U+039C
-           Case{"×÷", "×÷"},                                                    // signs, no letters
-           Case{"ß", "ß"},                                                      // no single capital
-           Case{"āĳő", "ĀĲŐ"},      // U+0101, U+0133, U+0151
-           Case{"ĺňžŀ", "ĹŇŽĿ"},    // the runs paired the other way: U+013A, U+0148, U+017E, U+0140
-           Case{"ıĸſ", "ıĸſ"},      // U+0131, U+0138, U+017F: left as they are
-           Case{"λόγος", "ΛΌΓΟΣ"},  // final sigma U+03C2 -> U+03A3
-           Case{"ώάή", "ΏΆΉ"},      // U+03CE -> U+038F, U+03AC -> U+0386, U+03AE -> U+0389
-           Case{"ёжик", "ЁЖИК"},    // U+0451 -> U+0401
-           Case{"日本.txt", "日本.TXT"},    // three-byte letters kept
-           Case{"a\xff\xc3", "A\xff\xc3"},  // bytes that are no UTF-8 kept
-       }) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(CaseFolded(c.name), c.folded);
+  for (const Case& c :
+       {Case{"rừng.wk1", "RỪNG.WK1", true}, Case{"rừng.wk1", "rừng.WK1", true},
+        Case{"ǆ.txt", "Ǆ.txt", true}, Case{"ǅ.txt", "Ǆ.txt", false}, Case{"ա.txt", "Ա.txt", true},
+        Case{"ı.txt", "I.txt", false}, Case{"ſ.txt", "S.txt", false}, Case{"µ.txt", "Μ.txt", false},
+        Case{"Result.txt", "RESULT.TXT", true}, Case{"rừng.wk1", "copy.wk1", false},
+        Case{"rừng.wk1", "rưng.wk1", false}}) {
+    SCOPED_TRACE(std::string(c.a) + " " + c.b);
+    EXPECT_EQ(SameNameThere(run, c.a, c.b), c.one);
+    EXPECT_EQ(SameNameThere(run, c.b, c.a), c.one);
   }
-  EXPECT_TRUE(SameFoldedName("Result.txt", "RESULT.TXT"));
-  EXPECT_FALSE(SameFoldedName("Result.txt", "RESULT.TXT "));
-  EXPECT_FALSE(SameFoldedName("Ete.txt", "Été.txt"));
+  const std::vector<std::string> listed = fw::platform::ListedNames(run);
+  EXPECT_EQ(ListedAs(run, "RỪNG.WK1", listed), "rừng.wk1");
+  EXPECT_EQ(ListedAs(run, "RESULT.TXT", listed), "Result.txt");
+  EXPECT_EQ(ListedAs(run, "COPY.WK1", listed), "copy.wk1");
+  EXPECT_EQ(ListedAs(run, "RƯNG.WK1", listed), std::nullopt);
+  EXPECT_FALSE(ShowsCapitalsInSmallLetters(run));
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  EXPECT_EQ(stick.listed("run"), (std::vector<std::string>{"Result.txt", "copy.wk1", "rừng.wk1"}));
+}
+
+// A name with a character the disk refuses is told by that character, asked of the disk with
+// the error it gave: exFAT through FUSE refuses ":" and "?" (and says ENOENT); a file that
+// cannot be written for it says so, and what to do. A folder that is not there, or a name the
+// disk takes, names no character.
+TEST(LetterCase, TheCharacterADiskRefusesIsAskedOfIt) {
+  fwtest::TempDir plain;
+  EXPECT_EQ(RefusedCharacter(plain / "none", "a:b.wk1", ENOENT), std::nullopt);
+  EXPECT_EQ(RefusedCharacter(plain.path(), "a:b.wk1", ENOENT), std::nullopt);
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  struct Case {
+    const char *name, *refused;
+  };
+  for (const Case& c : {Case{"a:b.wk1", ":"}, Case{"plot 1?.wk1", "?"}, Case{"ừ-a*b.wk1", "*"},
+                        Case{"a\x01"
+                             "b.wk1",
+                             "\x01"}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RefusedCharacter(stick.path(), c.name, ENOENT), std::string(c.refused));
+    const fw::platform::WriteFailure failed =
+        fw::platform::ReplaceFileContents(stick / c.name, "data");
+    ASSERT_TRUE(failed);
+    const std::string shown =
+        c.refused[0] == 1 ? "with code 1" : "\"" + std::string(c.refused) + "\"";
+    EXPECT_EQ(failed.message(), "Could not write " + (stick / c.name).string() +
+                                    ": the disk that holds " + stick.path().string() +
+                                    " does not allow the character " + shown +
+                                    " in a file name (No such file or directory). Choose a name "
+                                    "without it.");
+  }
+  EXPECT_EQ(RefusedCharacter(stick.path(), "a-b.wk1", ENOENT), std::nullopt);
+  EXPECT_EQ(RefusedCharacter(stick / "none", "a:b.wk1", ENOENT), std::nullopt);
+  EXPECT_FALSE(fw::platform::ReplaceFileContents(stick / "a-b ừ.wk1", "data"));
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  EXPECT_EQ(stick.listed(), std::vector<std::string>{"a-b ừ.wk1"});
 }
 
 // A folder is asked by a hidden file of the program's own that is gone again at once: a disk
@@ -77,8 +170,9 @@ TEST(LetterCase, AFolderIsAskedByAProbeThatLeavesNothing) {
 }
 
 // A process killed while its probe stands (made, not yet removed) leaves it: the next clean-up of
-// the folder removes it as the program's own, also once the stick was mounted again and the
-// folder renamed, and a user's file at a probe's name stays.
+// the folder removes it as the program's own (a probe that carries the name it asked about as
+// well), also once the stick was mounted again and the folder renamed, and a user's file at a
+// probe's name stays.
 TEST(LetterCase, AProbeAKillLeftGoesAfterARemountAndARename) {
   fwtest::CaseBlindDisk stick;
   if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
@@ -95,24 +189,29 @@ TEST(LetterCase, AProbeAKillLeftGoesAfterARemountAndARename) {
   const fwtest::ScopedEnv faults{{fw::platform::kFaultVariable, hookFile.c_str()}};
   fs::create_directory(stick / "run");
   fwtest::writeFile(stick / "run/.fenwix5-case.Ab12Cd", "the user's");
-  // The probe's steps: its note, then the file made; the kill comes at the step after that.
-  const pid_t child = ::fork();
-  if (child == 0) {
-    hook->steps = 0;
-    hook->error = 0;
-    __atomic_store_n(&hook->failAt, 2, __ATOMIC_SEQ_CST);
-    fw::platform::IgnoresLetterCase(stick / "run");
-    ::_exit(0);
+  // The probes' steps: the note, then the file made; the kill comes at the step after that.
+  // One probe asks whether two names are one, the other whether capitals show in small letters.
+  const std::function<void()> probes[] = {[&] { SameNameThere(stick / "run", "ừ.txt", "Ừ.TXT"); },
+                                          [&] { ShowsCapitalsInSmallLetters(stick / "run"); }};
+  for (const auto& probe : probes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      hook->steps = 0;
+      hook->error = 0;
+      __atomic_store_n(&hook->failAt, 2, __ATOMIC_SEQ_CST);
+      probe();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    __atomic_store_n(&hook->failAt, 0, __ATOMIC_SEQ_CST);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode)
+        << status << " steps " << hook->steps;
   }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  __atomic_store_n(&hook->failAt, 0, __ATOMIC_SEQ_CST);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode)
-      << status << " steps " << hook->steps;
-  ASSERT_EQ(stick.listed("run").size(), 2u) << "the probe is left";
+  ASSERT_EQ(stick.listed("run").size(), 3u) << "the probes are left";
   ASSERT_TRUE(stick.remount()) << stick.why();
   fs::rename(stick / "run", stick / "moved");
-  EXPECT_EQ(fw::platform::RemoveAbandonedReplacements(stick / "moved"), 1);
+  EXPECT_EQ(fw::platform::RemoveAbandonedReplacements(stick / "moved"), 2);
   ASSERT_TRUE(stick.remount()) << stick.why();
   EXPECT_EQ(stick.listed("moved"), std::vector<std::string>{".fenwix5-case.Ab12Cd"});
   ::munmap(at, sizeof(fw::platform::FaultRecord));
