@@ -167,14 +167,16 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   // A folder given with its "/" names the folder itself.
   if (!na.has_filename()) na = na.parent_path();
   if (!nb.has_filename()) nb = nb.parent_path();
-  // Names in one folder that differ in letter case alone are one file where the disk ignores
-  // letter case, whatever inode numbers it gives each spelling (exFAT through FUSE gives each
-  // its own); the folders too may be spelt so.
+  // Names in one folder that the disk takes for one name (another letter case, where it
+  // ignores case) are one file, whatever inode numbers it gives each spelling (exFAT through
+  // FUSE gives each its own): the disk is asked. The folders too may be spelt so. Two names of
+  // ASCII alone that differ in more than letter case are two on every disk, and need no folder
+  // compared.
   const std::string fa = na.filename().string(), fb = nb.filename().string();
   if (na == nb || na.parent_path() == na || nb.parent_path() == nb ||
-      !platform::SameFoldedName(fa, fb) || !SameFile(na.parent_path(), nb.parent_path()))
+      !platform::MayBeOneName(fa, fb) || !SameFile(na.parent_path(), nb.parent_path()))
     return na == nb;
-  return fa == fb || platform::IgnoresLetterCase(na.parent_path());
+  return fa == fb || platform::SameNameThere(na.parent_path(), fa, fb);
 }
 
 bool FileInUse(const std::filesystem::path& path, std::span<const std::string> openFiles) {

@@ -172,29 +172,54 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-std::pair<std::string, std::string> otherSpelling(const fs::path& folder,
-                                                  const std::vector<std::string>& names) {
-  std::vector<std::string> entries;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    entries.push_back(it->path().filename().string());
-  // Only a folder that lists a name of ours in another spelling is asked how it treats case;
-  // a disk that shows the one file under both names (a kernel's FAT driver) says so itself.
-  const auto oneFile = [&folder](const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
-    return ::lstat((folder / a).c_str(), &sa) == 0 && ::lstat((folder / b).c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  };
-  for (const std::string& ours : names)
-    for (const std::string& theirs : entries)
-      if (theirs != ours && theirs != lower(ours) && platform::SameFoldedName(theirs, ours) &&
-          (oneFile(theirs, ours) || platform::IgnoresLetterCase(folder)))
-        return {theirs, ours};
-  return {};
+namespace {
+
+// The stale files a run removes before it starts: the error report, the new matrices, the
+// second matrix's copy where none is open, and an add-in's exchange files.
+std::vector<std::string> removedBeforeRun(const RunRequest& req) {
+  std::vector<std::string> names = {files::kError, files::kTemp, files::kTemp2};
+  const bool secondOpen = !req.secondMatrix.empty();
+  if (!secondOpen) names.emplace_back(files::kWork2);
+  if (req.addInRun) {
+    if (!secondOpen) names.emplace_back(files::kWork2Csv);
+    names.insert(names.end(), {files::kTempCsv, files::kTemp2Csv});
+  }
+  return names;
 }
 
-namespace {}  // namespace
+}  // namespace
+
+std::vector<std::string> runWrittenNames(const RunRequest& req) {
+  std::vector<std::string> written = removedBeforeRun(req);
+  addOnce(written, replacedCompanions(req));
+  addOnce(written, runOutputs(req));
+  addOnce(written, {files::kResult, files::kWork, files::kWork2, files::kOptions});
+  // An add-in's exchange files: the matrices handed over and the new ones handed back.
+  if (req.addInRun) addOnce(written, {files::kWorkCsv, files::kWork2Csv});
+  return written;
+}
+
+std::pair<std::string, std::string> otherSpelling(const fs::path& folder,
+                                                  const std::vector<std::string>& names) {
+  const std::vector<std::string> listed = platform::ListedNames(folder);
+  // A disk that tells letter case apart (one lookup of a listed name says so) holds no other
+  // spelling of a name; one that ignores it is asked name by name.
+  if (!platform::IgnoresLetterCase(folder, listed)) return {};
+  std::optional<bool> showsSmall;  // asked once, and only where it decides
+  for (const std::string& ours : names) {
+    if (std::binary_search(listed.begin(), listed.end(), ours)) continue;  // as we spell it
+    const std::optional<std::string> theirs = platform::ListedAs(folder, ours, listed);
+    if (!theirs) continue;
+    // Our name in small letters is ours only on a disk that shows the names we make in
+    // capitals so; one that keeps each name's case (exFAT) shows it as the user made it.
+    if (*theirs == lower(ours)) {
+      if (!showsSmall) showsSmall = platform::ShowsCapitalsInSmallLetters(folder);
+      if (*showsSmall) continue;
+    }
+    return {*theirs, ours};
+  }
+  return {};
+}
 
 const char* secondStage(const RunRequest& req) {
   return req.runDivisive ? "DIVISIVE" : (req.dcara > 0 ? "DETREND" : nullptr);
@@ -593,23 +618,15 @@ bool EngineRunner::outputsShown(const RunRequest& req) {
 
 bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
   const std::vector<std::string> companions = replacedCompanions(req);
-  std::vector<std::string> names = {files::kError, files::kTemp, files::kTemp2};
-  const bool secondOpen = !req.secondMatrix.empty();
-  if (!secondOpen) names.emplace_back(files::kWork2);
-  if (req.addInRun) {
-    if (!secondOpen) names.emplace_back(files::kWork2Csv);
-    names.insert(names.end(), {files::kTempCsv, files::kTemp2Csv});
-  }
+  const std::vector<std::string> names = removedBeforeRun(req);
   // Every file the run writes (the table's, and the stress file the runner copies for the
   // window after it): a read-only one refuses the run before it starts, not after it has
   // replaced the report.
   std::vector<std::string> checked = names;
   addOnce(checked, companions);
   addOnce(checked, runOutputs(req));
-  std::vector<std::string> written = checked;
-  addOnce(written, {files::kResult, files::kWork, files::kWork2, files::kOptions});
   // A file of the user's that a disk ignoring letter case takes for one the run writes.
-  if (const auto [theirs, ours] = otherSpelling(startIn_, written); !theirs.empty()) {
+  if (const auto [theirs, ours] = otherSpelling(startIn_, runWrittenNames(req)); !theirs.empty()) {
     host_.showError(msg::OtherSpelling(file(theirs.c_str()).string(), ours));
     return false;
   }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -161,6 +163,87 @@ TEST(Paths, SameFileOnADiskThatIgnoresLetterCase) {
   ASSERT_TRUE(stick.remount()) << stick.why();
   EXPECT_EQ(stick.listed(), (std::vector<std::string>{"Data", "other"}));
   EXPECT_EQ(stick.listed("Data"), (std::vector<std::string>{"dune.wk1", "sub", "Été.txt"}));
+}
+
+// Every pair of a letter and its capital that Unicode's simple upper-case mapping gives (each
+// character whose capital is one character, from Python's unicodedata, across every block),
+// as names the user gives on a stick: "Same file" says what the disk says, asked afresh after a
+// remount (the stick's own table of capitals folds ừ and Ừ, ⓐ and Ⓐ, not ı and I, ſ and S, µ
+// and Μ, nor the letters beyond the first 65,536 code points), both with the user's file
+// there and (for a tenth of them) with neither name there yet. The questions leave nothing on
+// the disk.
+TEST(Paths, SameFileOnAStickIsWhatTheDiskSaysForEveryLetterAndItsCapital) {
+  fwtest::CaseBlindDisk stick(64);
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  std::FILE* py = ::popen(
+      "python3 -c 'import sys\n"
+      "for p in range(0x110000):\n"
+      "    if 0xD800 <= p < 0xE000: continue\n"
+      "    u = chr(p).upper()\n"
+      "    if len(u) == 1 and u != chr(p): print(\"%X %X\" % (p, ord(u)))' 2>/dev/null",
+      "r");
+  ASSERT_NE(py, nullptr);
+  std::vector<std::pair<std::string, std::string>> pairs;  // the letter, its capital (UTF-8)
+  const auto utf8 = [](unsigned long c) {
+    std::string s;
+    if (c < 0x80) {
+      s += static_cast<char>(c);
+    } else if (c < 0x800) {
+      s += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      s += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      s += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    return s;
+  };
+  for (unsigned long a = 0, b = 0; std::fscanf(py, "%lX %lX", &a, &b) == 2;)
+    pairs.emplace_back(utf8(a), utf8(b));
+  if (::pclose(py) != 0 && pairs.empty()) GTEST_SKIP() << "no python3 to list the capitals";
+  ASSERT_GT(pairs.size(), 1000u);
+  // A hundred pairs a folder, each name its own number before its letter.
+  constexpr std::size_t kPerFolder = 100;
+  const auto folderOf = [&stick](std::size_t i) {
+    return stick / ("f" + std::to_string(i / kPerFolder));
+  };
+  const auto name = [&pairs](char kind, std::size_t i, bool capital) {
+    return kind + std::to_string(i) + (capital ? pairs[i].second : pairs[i].first) + ".txt";
+  };
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    std::filesystem::create_directories(folderOf(i));
+    fwtest::writeFile(folderOf(i) / name('p', i, false), "mine");
+  }
+  // Each question the stick answers goes through its driver, a few milliseconds a step: the
+  // names not there yet are asked of every tenth pair, which the same probe answers.
+  constexpr std::size_t kFreshEvery = 10;
+  std::vector<char> there(pairs.size()), fresh(pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    there[i] = SameFile(folderOf(i) / name('p', i, false), folderOf(i) / name('p', i, true));
+    if (i % kFreshEvery == 0)
+      fresh[i] = SameFile(folderOf(i) / name('q', i, true), folderOf(i) / name('q', i, false));
+  }
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  std::size_t one = 0;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(pairs[i].first + " " + pairs[i].second);
+    struct stat st {};
+    const bool disk = ::lstat((folderOf(i) / name('p', i, true)).c_str(), &st) == 0;
+    one += disk ? 1 : 0;
+    EXPECT_EQ(static_cast<bool>(there[i]), disk);
+    if (i % kFreshEvery == 0) EXPECT_EQ(static_cast<bool>(fresh[i]), disk);
+  }
+  // Both answers occur: the disk folds most letters and leaves some.
+  EXPECT_GT(one, pairs.size() / 2);
+  EXPECT_LT(one, pairs.size());
+  for (std::size_t f = 0; f * kPerFolder < pairs.size(); ++f) {
+    std::vector<std::string> mine;
+    for (std::size_t i = f * kPerFolder; i < std::min(pairs.size(), (f + 1) * kPerFolder); ++i)
+      mine.push_back(name('p', i, false));
+    std::sort(mine.begin(), mine.end());
+    EXPECT_EQ(stick.listed("f" + std::to_string(f)), mine);
+  }
 }
 
 TEST(Paths, SeparatorsAndMessages) {

@@ -669,12 +669,12 @@ TEST_F(RunnerTest, AKeptSetThatCannotBeFinishedIsNamedByWhatItsFolderHolds) {
 }
 
 // On a disk that ignores letter case (FAT, exFAT) a file of the user's named Result.txt is the
-// file RESULT.TXT. A kernel driver shows it as a second name of the file (as a hard link is
-// here); exFAT through FUSE gives each spelling its own inode number, and only what the folder
-// does tells it (a real stick below). A run that would write over, or remove, a file so spelt
-// is refused by its name, the file untouched on the disk when it is mounted again; the
-// program's own name in small letters, as some disks show it, is its own. A run whose report
-// is written there once the user's file is renamed succeeds.
+// file RESULT.TXT; exFAT through FUSE gives each spelling its own inode number, and only what
+// the folder does tells it. The disk keeps the case each name was made with, so that a name in
+// small letters (result.txt, fenwix.err) is the user's as well. A run that would write over, or
+// remove, a file so spelt is refused by its name, the file untouched on the disk when it is
+// mounted again. On a disk that tells case apart the same names are other files, and the run
+// goes. A run whose report is written there once the user's file is renamed succeeds.
 TEST_F(RunnerTest, AFileOfTheUsersThatTheDiskTakesForARunFileIsNeverWritten) {
   struct Case {
     const char* theirs;
@@ -686,7 +686,10 @@ TEST_F(RunnerTest, AFileOfTheUsersThatTheDiskTakesForARunFileIsNeverWritten) {
                         {"Work.wk1", fw::files::kWork, true},
                         {"Work2.wk1", fw::files::kWork2, true},   // removed by a run without one
                         {"Fenwix.err", fw::files::kError, true},  // removed before a run
-                        {"result.txt", fw::files::kResult, false}};
+                        {"result.txt", fw::files::kResult, true},
+                        {"fenwix.err", fw::files::kError, true},
+                        {"work.wk1", fw::files::kWork, true},
+                        {"graphrow.gph", fw::files::kGraphRow, true}};
   const auto check = [&](const fs::path& folder, const Case& c) {
     host.errors.clear();
     RunRequest req;
@@ -704,12 +707,13 @@ TEST_F(RunnerTest, AFileOfTheUsersThatTheDiskTakesForARunFileIsNeverWritten) {
               std::vector<std::string>{msg::OtherSpelling((folder / c.theirs).string(), c.ours)});
     EXPECT_FALSE(fs::exists(folder / fw::files::kOptions));
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("second name ") + c.theirs);
+  {
     fwtest::TempDir folder;
-    fwtest::writeFile(folder / c.theirs, "my notes\r\n");
-    fs::create_hard_link(folder / c.theirs, folder / c.ours);
-    check(folder.path(), c);
+    fwtest::writeFile(folder / "Result.txt", "my notes\r\n");
+    fwtest::writeFile(folder / "fenwix.err", "my notes\r\n");
+    check(folder.path(), {"Result.txt", fw::files::kResult, false});
+    EXPECT_EQ(fwtest::readFile(folder / "Result.txt"), "my notes\r\n");
+    EXPECT_EQ(fwtest::readFile(folder / "fenwix.err"), "my notes\r\n");
   }
 
   fwtest::CaseBlindDisk stick;

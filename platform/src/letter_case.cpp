@@ -196,10 +196,11 @@ std::optional<std::string> ListedAs(const std::filesystem::path& folder, std::st
         se.st_mtim.tv_sec == st.st_mtim.tv_sec && se.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
       maybe.push_back(e);
   }
-  if (maybe.size() == 1) return maybe.front();
   for (const std::string& e : maybe)
-    if (probedSameName(dir, e, name).value_or(false)) return e;
-  return own;
+    if (probedSameName(dir, e, name).value_or(maybe.size() == 1)) return e;
+  // No entry listed is it: the driver answered from what it saw before (exFAT through FUSE
+  // resolves a spelling for a moment after the file went under another).
+  return std::nullopt;
 }
 
 bool ShowsCapitalsInSmallLetters(const std::filesystem::path& folder) {

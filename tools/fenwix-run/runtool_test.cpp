@@ -529,6 +529,101 @@ TEST(FenwixRun, NoRunWritesAUsersFileOnADiskThatIgnoresLetterCase) {
     EXPECT_TRUE(!n.starts_with(".fenwix5") || n == fw::files::kRunLock) << n;
 }
 
+// On a stick whatever letters the names hold, and whatever case the user gave them: the disk is
+// asked which names are one. An output named in another spelling of the matrix the run reads (ừ
+// and Ừ, ґ and Ґ, ϊ and Ϊ), of the second matrix, or in a folder spelt otherwise, is refused by
+// name; a run beside the user's result.txt, fenwix.err, work.wk1 or graphrow.gph (the disk keeps
+// the case each name was made with: small letters are the user's) is refused and removes none.
+// A name with a character the disk refuses says which. Mounted again, the disk holds the user's
+// files to the byte.
+TEST(FenwixRun, NoRunWritesAUsersFileUnderAnySpellingTheStickFolds) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  const std::string sheet = fwtest::readFile(dune);
+  const fs::path field = stick / "m/field";
+  fs::create_directories(field / "ґ1");
+  const std::vector<std::pair<std::string, std::string>> mine = {{"rừng.wk1", sheet},
+                                                                 {"ґрунт.wk1", sheet},
+                                                                 {"ϊdata.wk1", sheet},
+                                                                 {"ϊb.wk1", sheet},
+                                                                 {"ґ1/data.wk1", sheet},
+                                                                 {"cal.gph", "my scores\r\n"},
+                                                                 {"result.txt", "my notes\r\n"},
+                                                                 {"fenwix.err", "my errors\r\n"},
+                                                                 {"work.wk1", "my sheet"},
+                                                                 {"graphrow.gph", "my graph\r\n"}};
+  for (const auto& [name, bytes] : mine) fwtest::writeFile(field / name, bytes);
+  const auto run = [&](const fs::path& folder, std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"--program-dir", fwtest::programDir().string(), "--start-in", folder.string()});
+    return tool(args);
+  };
+  const std::string main = (field / "rừng.wk1").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--main", main, "--set", "WriteTo=1", "--set", "WriteSpreadsheetFile=RỪNG.WK1", "PAIRWISE"},
+       "ỪNG.WK1\nis currently in use by FENWIX"},
+      {{"--main", (field / "ґрунт.wk1").string(), "--set", "ImportExportOption=2", "--set",
+        "FileType=4", "--set", "ExportName=ҐРУНТ.WK1", "PORTER"},
+       "ExportName names it, and the run reads it as the main matrix (--main)"},
+      {{"--main", main, "--set", "CalibrationDataFile=ϊdata.wk1", "--set",
+        "CalibrationScoresFile=cal.gph", "--set", "ScoresSpreadsheet=1", "--set",
+        "ScoresSpreadsheetFileName=Ϊdata.wk1", "PLACER"},
+       "the run reads it as the file of CalibrationDataFile"},
+      {{"--main", main, "--second", (field / "ϊb.wk1").string(), "--set", "WriteTo=1", "--set",
+        "WriteSpreadsheetFile=ΪB.WK1", "PAIRWISE"},
+       "the run reads it as the second matrix (--second)"},
+      {{"--main", (field / "ґ1/data.wk1").string(), "--set", "WriteTo=1", "--set",
+        "WriteSpreadsheetFile=" + (field / "Ґ1/DATA.WK1").string(), "PAIRWISE"},
+       "the run reads it as the main matrix (--main)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back() + " " + c.says);
+    const ToolRun r = run(field, c.args);
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  // The run names each of the user's small-letter files in its way in turn, as the one before
+  // goes, and removes none of them.
+  std::map<std::string, std::string> moved;  // the user's name: where it went
+  const char* small[] = {"result.txt", "fenwix.err", "work.wk1", "graphrow.gph"};
+  for (std::size_t k = 0; k < std::size(small); ++k) {
+    const ToolRun r = run(field, {"--main", main, "PRINAX"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    for (const char* n : small)
+      if (!moved.contains(n) &&
+          r.err.find("/field/" + std::string(n) + "\nis a file of yours") != std::string::npos) {
+        moved[n] = "kept" + std::to_string(k) + ".txt";
+        fs::rename(field / n, field / moved[n]);
+      }
+    ASSERT_EQ(moved.size(), k + 1) << r.err;
+  }
+  // A character the disk does not take in a name is named.
+  fs::create_directory(stick / "colon");
+  fwtest::writeFile(stick / "colon/dune.wk1", sheet);
+  const ToolRun colon =
+      run(stick / "colon", {"--main", (stick / "colon/dune.wk1").string(), "--set", "WriteTo=1",
+                            "--set", "WriteSpreadsheetFile=a:b.wk1", "PAIRWISE"});
+  EXPECT_EQ(colon.code, 1) << colon.out;
+  EXPECT_NE(colon.err.find("does not allow the character \":\" in a file name"), std::string::npos)
+      << colon.err;
+
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  std::vector<std::string> names = {"cal.gph",   "ґ1",       "ґрунт.wk1",        "ϊb.wk1",
+                                    "ϊdata.wk1", "rừng.wk1", fw::files::kRunLock};
+  for (const auto& [name, bytes] : mine) {
+    const std::string now = moved.contains(name) ? moved[name] : name;
+    EXPECT_EQ(fwtest::readFile(field / now), bytes) << now;
+    if (moved.contains(name)) names.push_back(now);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(stick.listed("m/field"), names);
+}
+
 // A run killed on a stick (exFAT through FUSE: no marks, no birth times, and other device and
 // inode numbers each time it is mounted), the stick pulled and put back and the folder renamed:
 // the next run there removes every hidden file the killed one left (the room for its error

@@ -23,10 +23,15 @@ bool LinkageDialogs(CommandHost& host, bool distanceMatrix) {
   return c.ClustrMethod != kFlexibleBeta || ShowForm<dialogs::TClustrBetaForm>(host, {});
 }
 
-void RunLinkage(CommandHost& host, const char* caption, int twoWay) {
+model::RunRequest Linkage(int twoWay) {
   model::RunRequest request;
   request.name = "LINKAGE";
   request.clusterTwoWay = twoWay;
+  return request;
+}
+
+void RunLinkage(CommandHost& host, const char* caption, int twoWay) {
+  const model::RunRequest request = Linkage(twoWay);
   const auto checked = CheckWrittenNames(host, request);
   if (!checked || !host.GetDescription(QString::fromLatin1(caption), *checked)) return;
   if (!GuardRun(host, request)) return;
@@ -41,6 +46,7 @@ void RunLinkage(CommandHost& host, const char* caption, int twoWay) {
 }  // namespace
 
 void ClusterAnalysisClick(CommandHost& host) {
+  if (!CheckRunFolder(host, Linkage(0))) return;
   model::AnalysisOptions& o = host.Options();
   if (!ShowForm<dialogs::TClustrSetupForm>(host, {})) return;
   if (!LinkageDialogs(host, o.ClustrOptions.MainDistanceMatrix == 1)) return;
@@ -57,6 +63,7 @@ void ClusterAnalysisClick(CommandHost& host) {
 }
 
 void TwoWayClusterAnalysisClick(CommandHost& host) {
+  if (!CheckRunFolder(host, Linkage(1))) return;
   if (!ShowForm<dialogs::TClustrSetupTwoWayForm>(host, {},
                                                  host.Child(gui::ChildKind::Main).ColEntity))
     return;

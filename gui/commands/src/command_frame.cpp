@@ -11,6 +11,7 @@
 #include "fenwix/model/paths.h"
 #include "fenwix/model/run_names.h"
 #include "fenwix/model/runner_core.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::commands {
@@ -85,9 +86,19 @@ std::string WrittenNamesRefusal(CommandHost& host, const std::string& engine,
 
 }  // namespace
 
+bool CheckRunFolder(CommandHost& host, const model::RunRequest& request) {
+  if (request.name.empty()) return true;  // no engine runs: nothing of the folder is written
+  const auto [theirs, ours] =
+      model::otherSpelling(host.StartInFolder(), model::runWrittenNames(request));
+  if (theirs.empty()) return true;
+  Inform(host, model::msg::OtherSpelling(host.StartInFolder() + theirs, ours), gui::MsgIcon::Error);
+  return false;
+}
+
 std::optional<WrittenNamesChecked> CheckWrittenNames(CommandHost& host,
                                                      const model::RunRequest& request,
                                                      const model::AnalysisOptions* options) {
+  if (!CheckRunFolder(host, request)) return std::nullopt;
   const std::string why =
       WrittenNamesRefusal(host, request.name, options ? *options : host.Options());
   if (!why.empty()) {

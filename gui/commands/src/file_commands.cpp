@@ -165,6 +165,14 @@ void ExcelExport(FileCommandHost& host, gui::ChildKind kind) {
     Inform(host, error, gui::MsgIcon::Error);
 }
 
+// The run's own files in the working folder, checked as soon as the format says which engine
+// imports (an Excel import writes the new matrix itself, as the conversion engine would).
+bool ImportFolderChecked(FileCommandHost& host, const FileFormatInfo& format) {
+  model::RunRequest request;
+  request.name = format.importEngine ? format.importEngine : "PORTER";
+  return CheckRunFolder(host, request);
+}
+
 }  // namespace
 
 bool SpeciesFileName(FileCommandHost& host) {
@@ -206,11 +214,15 @@ bool ExportFile(FileCommandHost& host, gui::ChildKind kind, const FileFormatInfo
     const std::string title =
         host.Child(kind).Name + " Matrix Export " + format.titleName + " File Format As";
     // The workbook writer makes .xlsx files only: one under an .xls name would not be
-    // what its name says.
-    const auto refusalOf = [&host, code](const std::string& file) {
-      return code == static_cast<int>(FileFormat::Excel) && dialogs::IsOldWorkbookName(file)
-                 ? dialogs::msg::OldWorkbookNotWritten(file)
-                 : host.SaveGuard().Refusal(file);
+    // what its name says. A compact export reads its species file, chosen before: it is never
+    // the file written.
+    const auto refusalOf = [&host, &o, code](const std::string& file) {
+      if (code == static_cast<int>(FileFormat::Excel) && dialogs::IsOldWorkbookName(file))
+        return dialogs::msg::OldWorkbookNotWritten(file);
+      if (code == static_cast<int>(FileFormat::Compact) && !o.SpeciesFile.empty() &&
+          model::sameFile(file, o.SpeciesFile))
+        return dialogs::msg::ExportIsSpeciesFile(file);
+      return host.SaveGuard().Refusal(file);
     };
     gui::FileDialogSpec spec = FileSpec(host, title, o.ExportName, code, format.exportHelpContext,
                                         dialogs::FileDirection::Export);
@@ -238,7 +250,7 @@ void ImportMatrixClick(FileCommandHost& host, gui::ChildKind kind) {
                               dialogs::kImportFileTypeHelpContext, o.ImportName))
     return;
   const FileFormatInfo* format = FormatInfo(o.FileType);
-  if (!format) return;
+  if (!format || !ImportFolderChecked(host, *format)) return;
   o.SummaryType = kImportNotSummary;
   if (ImportFile(host, kind, *format, o.FileType)) DoImport(host);
 }
@@ -254,6 +266,8 @@ void ConvertToMatrix(FileCommandHost& host, gui::ChildKind kind, const std::stri
   o.ImportExportOption = kImport;
   o.SummaryType = kImportNotSummary;
   o.ModifyOption = static_cast<std::uint16_t>(gui::ToInt(kind));
+  const FileFormatInfo* format = FormatInfo(o.FileType);
+  if (!format || !ImportFolderChecked(host, *format)) return;
   DoImport(host);
 }
 
@@ -296,14 +310,19 @@ void DoExportClick(FileCommandHost& host, gui::ChildKind kind) {
     return;
   const int code = o.FileType;
   const FileFormatInfo* format = FormatInfo(code);
-  if (!format || !ExportFile(host, kind, *format, code)) return;
-  o.ImportExportWorkFile = r.FileName;
-  // The export's written name is checked once every file it names is known (the compact
-  // form's species file too), before anything more is asked.
+  if (!format) return;
   model::RunRequest request;
   request.name = format->exportEngine ? format->exportEngine : "";
-  std::optional<WrittenNamesChecked> checked;
+  request.exportOnly = true;
+  if (!CheckRunFolder(host, request)) return;
+  // The compact form's species file, which the export reads, is chosen first, so that the
+  // file dialog of the export refuses it before it asks to replace it.
   if (static_cast<FileFormat>(code) == FileFormat::Compact && !SpeciesFileName(host)) return;
+  if (!ExportFile(host, kind, *format, code)) return;
+  o.ImportExportWorkFile = r.FileName;
+  // The export's written name is checked once every file it names is known, before anything
+  // more is asked.
+  std::optional<WrittenNamesChecked> checked;
   if (static_cast<FileFormat>(code) != FileFormat::Excel &&
       !(checked = CheckWrittenNames(host, request)))
     return;

@@ -74,6 +74,9 @@ void ScatterplotMatrixClick(CommandHost& host) {
 }
 
 void DistributionsClick(CommandHost& host, gui::ChildKind matrix) {
+  model::RunRequest request;
+  request.name = "DENSITY";
+  if (!CheckRunFolder(host, request)) return;
   model::AnalysisOptions& o = host.Options();
   o.ModifyOption = static_cast<std::uint16_t>(gui::ToInt(matrix));
   const gui::TChildParams& p = host.Child(matrix);
@@ -85,8 +88,6 @@ void DistributionsClick(CommandHost& host, gui::ChildKind matrix) {
   if (!ShowForm<dialogs::TDistributionsForm>(
           host, QString::fromStdString(p.Name + " Matrix Distributions"), quantitative))
     return;
-  model::RunRequest request;
-  request.name = "DENSITY";
   const auto checked = CheckWrittenNames(host, request);
   if (!checked || !host.GetDescription(QStringLiteral("Distributions"), *checked)) return;
   if (!GuardRun(host, request)) return;

@@ -75,6 +75,13 @@ void RunGroupTest(CommandHost& host, const QString& caption, const char* engine,
   host.DoFunction(request);
 }
 
+// The run's own files in the working folder, checked before the command's first question.
+bool FolderChecked(CommandHost& host, const char* engine) {
+  model::RunRequest request;
+  request.name = engine;
+  return CheckRunFolder(host, request);
+}
+
 bool SecondMatrixMatching(CommandHost& host, int helpContext) {
   return OpenSecondMatrix(host, helpContext) && StandsMatch(host);
 }
@@ -82,6 +89,7 @@ bool SecondMatrixMatching(CommandHost& host, int helpContext) {
 }  // namespace
 
 void MRPPClick(CommandHost& host) {
+  if (!FolderChecked(host, "GRPDIFF")) return;
   const Chain chain{QStringLiteral("MRPP "), {}};
   dialogs::GroupingChoice choice;
   if (!GroupingMatrixStep(host, chain) || !GroupingVariableStep(host, chain, choice)) return;
@@ -91,6 +99,7 @@ void MRPPClick(CommandHost& host) {
 }
 
 void MRBPClick(CommandHost& host) {
+  if (!FolderChecked(host, "BLOCKED")) return;
   if (!SecondMatrixMatching(host, kMrbpHelpContext)) return;
   const Chain chain{QStringLiteral("Blocked MRPP (MRBP) "), QStringLiteral(" ")};
   host.Options().MRPPGroupingMatrix = 1;
@@ -115,6 +124,7 @@ void MRBPClick(CommandHost& host) {
 }
 
 void IndicatorSpeciesAnalysisClick(CommandHost& host) {
+  if (!FolderChecked(host, "FIDELITY")) return;
   const Chain chain{QStringLiteral("Indicator Species Analysis "), {}};
   dialogs::GroupingChoice choice;
   if (!GroupingMatrixStep(host, chain) || !GroupingVariableStep(host, chain, choice)) return;
@@ -127,6 +137,7 @@ void IndicatorSpeciesAnalysisClick(CommandHost& host) {
 }
 
 void MantelTestClick(CommandHost& host) {
+  if (!FolderChecked(host, "MATCORR")) return;
   if (!SecondMatrixMatching(host, kMantelHelpContext)) return;
   if (!ShowForm<dialogs::TMantelTestForm>(host, {})) return;
   if (!RandomStep(host, dialogs::RandomAnalysis::Mantel,
@@ -136,6 +147,7 @@ void MantelTestClick(CommandHost& host) {
 }
 
 void PerMANOVAClick(CommandHost& host) {
+  if (!FolderChecked(host, "PERMANOVA")) return;
   if (!SecondMatrixMatching(host, kPerMANOVAHelpContext)) return;
   if (!ShowForm<dialogs::TPerMANOVAForm>(host, {}, host.Child(gui::ChildKind::Second).ColNames))
     return;

@@ -36,8 +36,16 @@ void SetModifyOption(ModifyCommandHost& host, int option) {
   host.Options().ModifyOption = static_cast<std::uint16_t>(option);
 }
 
+// The run's own files in the working folder, checked before the command's first question.
+bool FolderChecked(ModifyCommandHost& host, const char* engine) {
+  model::RunRequest request;
+  request.name = engine;
+  return CheckRunFolder(host, request);
+}
+
 // The matrices the target needs are open (the second one asked for with its message).
 bool TargetOpen(ModifyCommandHost& host, ModifyTarget target, int helpContext) {
+  if (!FolderChecked(host, "MODIFY")) return false;
   if (target == ModifyTarget::Second) return host.IsOpen(ChildKind::Second);
   if (!host.IsOpen(ChildKind::Main)) return false;
   return target == ModifyTarget::Main || OpenSecondMatrix(host, helpContext);
@@ -93,9 +101,10 @@ void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
   RunModify(host, static_cast<std::uint16_t>(code), SelectionMarks::Marked(columns, marks));
 }
 
-bool MatrixOpen(ModifyCommandHost& host, ChildKind matrix) {
+// The matrix is open, the engine's own files checked first.
+bool MatrixOpen(ModifyCommandHost& host, ChildKind matrix, const char* engine = "MODIFY") {
   SetModifyOption(host, gui::ToInt(matrix));
-  return host.IsOpen(matrix);
+  return host.IsOpen(matrix) && FolderChecked(host, engine);
 }
 
 // Reads the data rows of a matrix's worksheet whole; tells the user when it cannot.
@@ -222,7 +231,8 @@ void MultiplyMatrixClick(ModifyCommandHost& host) {
   // Both matrices are read, the main one first: the option names it, never a matrix that
   // an earlier command chose.
   SetModifyOption(host, gui::ToInt(ChildKind::Main));
-  if (!host.IsOpen(ChildKind::Main) || !OpenSecondMatrix(host, dialogs::kMultiplyHelpContext))
+  if (!host.IsOpen(ChildKind::Main) || !FolderChecked(host, "PRODUCT") ||
+      !OpenSecondMatrix(host, dialogs::kMultiplyHelpContext))
     return;
   const MatrixShape a = ShapeOf(Record(host, ChildKind::Main));
   const MatrixShape e = ShapeOf(Record(host, ChildKind::Second));
@@ -417,7 +427,7 @@ void RandomSampleClick(ModifyCommandHost& host, ModifyTarget target) {
 }
 
 void ShuffleDataClick(ModifyCommandHost& host, ChildKind matrix) {
-  if (!MatrixOpen(host, matrix)) return;
+  if (!MatrixOpen(host, matrix, "JUMBLE")) return;
   dialogs::TShuffleForm form(host.Dialogs(), host.DialogParent());
   form.setWindowTitle(Q(Record(host, matrix).Name + " Matrix ") + form.windowTitle());
   if (!Run(host, form)) return;

@@ -75,6 +75,7 @@ void RunCondensedExport(CommandHost& host, const char* caption, std::uint16_t dc
 }  // namespace
 
 void NMSClick(CommandHost& host) {
+  if (!CheckRunFolder(host, Engine("SCALER"))) return;
   gui::DialogFactory& dialogs = *host.Seams().dialogs;
   model::AnalysisOptions& o = host.Options();
   {
@@ -94,6 +95,7 @@ void NMSClick(CommandHost& host) {
 }
 
 void BrayClick(CommandHost& host) {
+  if (!CheckRunFolder(host, Engine("POLAR"))) return;
   model::AnalysisOptions& o = host.Options();
   const gui::TChildParams& main = host.Child(gui::ChildKind::Main);
   if (!ShowForm<dialogs::TBcordSetupForm>(host, {}, main.ColEntity)) return;
@@ -120,6 +122,7 @@ void BrayClick(CommandHost& host) {
 }
 
 void CCAClick(CommandHost& host) {
+  if (!CheckRunFolder(host, Engine("DIRGRAD"))) return;
   if (!OpenSecondMatrix(host, kCcaHelpContext) || !StandsMatch(host)) return;
   dialogs::CcaEntities e;
   e.mainRow = host.Child(gui::ChildKind::Main).RowEntity;
@@ -134,6 +137,7 @@ void CCAClick(CommandHost& host) {
 }
 
 void PCAClick(CommandHost& host) {
+  if (!CheckRunFolder(host, Engine("PRINAX"))) return;
   if (!ShowForm<dialogs::TPRINAXSetupForm>(host, {}, host.Child(gui::ChildKind::Main).ColEntity))
     return;
   if (host.Options().PcaOptions.PCARandomizationTest == 1 &&
@@ -245,6 +249,7 @@ Choice ChooseCalibration(CommandHost& host) {
 }  // namespace
 
 void NMSScoresClick(CommandHost& host) {
+  if (!CheckRunFolder(host, Engine("PLACER"))) return;
   Choice c = Choice::Again;
   while (c == Choice::Again) c = ChooseCalibration(host);
   if (c != Choice::Done) return;
@@ -264,16 +269,23 @@ void NMSScoresClick(CommandHost& host) {
     static const char* const exts[] = {"gph", "txt", "wk1"};
     model::HistoryList& history = host.ScoresHistory(kind);
     const std::string title = std::string("Scores ") + words[kind] + " File";
+    // The calibration files the run reads are never written over, said in the dialog's words.
+    const auto refusalOf = [&host](const std::string& f) {
+      const model::AnalysisOptions& o = host.Options();
+      for (const std::string& read : {o.CalibrationDataFile, o.CalibrationScoresFile})
+        if (!read.empty() && model::sameFile(f, read))
+          return dialogs::msg::ScoresFileIsCalibrationFile(f);
+      return host.SaveGuard().Refusal(f);
+    };
     for (;;) {
       gui::FileDialogSpec spec =
           Spec(title.c_str(), filters[kind], exts[kind],
                history.empty() ? std::string() : history.front(), dialogs::kScoresFileHelpContext);
-      RefuseInDialog(host, spec,
-                     [&host](const std::string& f) { return host.SaveGuard().Refusal(f); });
+      RefuseInDialog(host, spec, refusalOf);
       const auto chosen = host.Seams().files->Save(spec);
       if (!chosen) return std::nullopt;
       const std::string file = chosen->toStdString();
-      const std::string refusal = host.SaveGuard().Refusal(file);
+      const std::string refusal = refusalOf(file);
       if (!refusal.empty()) {
         if (ChooseAgain(host, refusal)) continue;
         return std::nullopt;
@@ -297,6 +309,10 @@ void NMSScoresClick(CommandHost& host) {
 }
 
 void WeightedAveragingClick(CommandHost& host) {
+  model::RunRequest request = Engine("PRODUCT");
+  request.multiplyType = model::kProductGraphFiles;
+  request.expectGraphFiles = model::writesGraphFiles(request);
+  if (!CheckRunFolder(host, request)) return;
   if (!OpenSecondMatrix(host, kWeightedAveragingHelpContext)) return;
   if (host.Child(gui::ChildKind::Main).NumCols != host.Child(gui::ChildKind::Second).NumRows) {
     dialogs::TMatrixWarningForm warning(host.Dialogs(), ShapeOf(host.Child(gui::ChildKind::Main)),
@@ -310,9 +326,6 @@ void WeightedAveragingClick(CommandHost& host) {
     host.Seams().dialogs->Run(warning);
     return;
   }
-  model::RunRequest request = Engine("PRODUCT");
-  request.multiplyType = model::kProductGraphFiles;
-  request.expectGraphFiles = model::writesGraphFiles(request);
   const auto checked = CheckWrittenNames(host, request);
   if (!checked || !host.GetDescription(QStringLiteral("Weighted Averaging"), *checked)) return;
   if (!GuardRun(host, request)) return;

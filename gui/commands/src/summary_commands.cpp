@@ -30,6 +30,13 @@ dialogs::MatrixContext Matrices(CommandHost& host) {
   return {main.RowEntity, main.ColEntity, host.IsOpen(gui::ChildKind::Second)};
 }
 
+// The run's own files in the working folder, checked before the command's first question.
+bool FolderChecked(CommandHost& host, const char* engine) {
+  model::RunRequest request;
+  request.name = engine;
+  return CheckRunFolder(host, request);
+}
+
 // The description, the Result window's guard, then the engine.
 void DescribeAndRun(CommandHost& host, const char* description, const char* engine) {
   model::RunRequest request;
@@ -94,6 +101,7 @@ bool WriteSpreadsheetFileName(FileCommandHost& host) {
 }
 
 void CompactFormat1Click(FileCommandHost& host) {
+  if (!FolderChecked(host, "DIGEST")) return;
   model::AnalysisOptions& o = host.Options();
   host.SetCurrentChild(gui::ChildKind::Main);
   o.FileType = kCompactFormat;
@@ -111,6 +119,7 @@ void CompactFormat1Click(FileCommandHost& host) {
 }
 
 void RowColumnSummaryClick(CommandHost& host) {
+  if (!FolderChecked(host, "MARGINS")) return;
   model::AnalysisOptions& o = host.Options();
   if (!RunForm<dialogs::TRowColsForm>(host, Matrices(host))) return;
   if (o.SummaryBreakDown == 1 && host.IsOpen(gui::ChildKind::Second) &&
@@ -126,6 +135,7 @@ void RowColumnSummaryClick(CommandHost& host) {
 }
 
 void OutlierAnalysisClick(CommandHost& host) {
+  if (!FolderChecked(host, "MARGINS")) return;
   if (!RunForm<dialogs::TOutliersForm>(host, Matrices(host))) return;
   model::RunRequest request;
   request.name = "MARGINS";
@@ -137,11 +147,13 @@ void OutlierAnalysisClick(CommandHost& host) {
 }
 
 void Species1Click(CommandHost& host) {
+  if (!FolderChecked(host, "ACCUM")) return;
   if (!RunForm<dialogs::TDistanceMeasureForm>(host)) return;
   DescribeAndRun(host, "Species-Area Curves", "ACCUM");
 }
 
 void SpeciesLists1Click(FileCommandHost& host) {
+  if (!FolderChecked(host, "ROSTER")) return;
   model::AnalysisOptions& o = host.Options();
   if (!SpeciesFileName(host)) return;
   if (!RunForm<dialogs::TSpeciesListSetupForm>(host, Matrices(host))) return;
@@ -155,6 +167,7 @@ void SpeciesLists1Click(FileCommandHost& host) {
 }
 
 void WriteDistanceMatrixClick(FileCommandHost& host) {
+  if (!FolderChecked(host, "PAIRWISE")) return;
   if (!RunForm<dialogs::TWriteDistanceMatrixSetupForm>(host)) return;
   if (host.Options().DistanceMatrixOptions.WriteTo != 0 && !WriteSpreadsheetFileName(host)) return;
   DescribeAndRun(host, "Write Distance Matrix", "PAIRWISE");

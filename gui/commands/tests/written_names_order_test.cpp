@@ -55,7 +55,8 @@ std::vector<Case> Cases() {
        [](ScriptedHost& h) { TWINSPANClick(h); },
        {},
        "DECO.FIL"},
-      // The compact export's file chosen again as its species file.
+      // The compact export's file chosen again as its species file: refused in the export's
+      // file dialog, before it asks to replace the file, in the dialog's words.
       {"compact export",
        "PORTER",
        [](ScriptedHost& host, const fs::path& dir) {
@@ -70,7 +71,8 @@ std::vector<Case> Cases() {
        },
        [](ScriptedHost& h) { DoExportClick(h, ChildKind::Main); },
        {"TFileTypeForm"},
-       "ExportName names it, and the run reads it as the file of SpeciesFile"},
+       "species.txt\nis the species file that the compact export reads.\nDo you wish to select "
+       "another file?"},
       // A score file named in the setup as the calibration data set it reads.
       {"NMS scores",
        "PLACER",
@@ -127,6 +129,8 @@ TEST(WrittenNames, ARefusedRunIsRefusedBeforeAnyFurtherQuestion) {
     const std::string said =
         host.messages.shown.empty() ? std::string() : host.messages.shown.back().toStdString();
     EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    // No file dialog asked to replace a file that was then refused.
+    EXPECT_TRUE(host.files.replaceAsked.empty());
   }
 }
 

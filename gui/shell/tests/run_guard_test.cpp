@@ -2,11 +2,14 @@
 // item of the menus that run engines is chosen over a temporary Result window with every
 // setup dialog answered OK. Answered Discard, the question comes before the engine is
 // called; answered Cancel, no engine runs and the report stays as it was, still unsaved.
+// And every such item refuses a run that would replace a file of the user's on a stick before
+// it asks anything.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -34,6 +37,33 @@ void Items(QMenu* menu, std::vector<QAction*>& out) {
   }
 }
 
+// The menu items that run engines, and the items that reach their engine with every setup
+// dialog answered OK.
+constexpr const char* kEngineMenus[] = {"Advisor",      "ModifyData",   "Summary",
+                                        "Ordination",   "Graph",        "Groups",
+                                        "ImportMatrix", "ExportMatrix", "Tools"};
+constexpr const char* kReachEngine[] = {"RowColumnSummary",
+                                        "OutlierAnalysis",
+                                        "SummarySpeciesArea",
+                                        "WriteDistanceMatrix",
+                                        "Bray",
+                                        "CCA",
+                                        "DCA",
+                                        "NMS",
+                                        "PCA",
+                                        "RA",
+                                        "DominanceCurves",
+                                        "DistributionsMain",
+                                        "DistributionsSecond",
+                                        "ClusterAnalysis",
+                                        "TwoWayClusterAnalysis",
+                                        "MRPP",
+                                        "MRBP",
+                                        "TWINSPAN",
+                                        "IndicatorSpeciesAnalysis",
+                                        "MantelTest",
+                                        "PerMANOVA"};
+
 TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
   fwgui::FakeEngines engines;
   fwgui::MainWindow w({.engineService = &engines});
@@ -60,8 +90,7 @@ TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
   ASSERT_NE(form.Window(ChildKind::Result), nullptr);
 
   std::vector<QAction*> items;
-  for (const char* menu : {"Advisor", "ModifyData", "Summary", "Ordination", "Graph", "Groups",
-                           "ImportMatrix", "ExportMatrix", "Tools"}) {
+  for (const char* menu : kEngineMenus) {
     QMenu* m = form.findChild<QMenu*>(QString::fromLatin1(menu));
     ASSERT_NE(m, nullptr) << menu;
     Items(m, items);
@@ -111,31 +140,75 @@ TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
     }
   }
   // The commands that reach their engine with the setup dialogs answered OK.
-  for (const char* item : {"RowColumnSummary",
-                           "OutlierAnalysis",
-                           "SummarySpeciesArea",
-                           "WriteDistanceMatrix",
-                           "Bray",
-                           "CCA",
-                           "DCA",
-                           "NMS",
-                           "PCA",
-                           "RA",
-                           "DominanceCurves",
-                           "DistributionsMain",
-                           "DistributionsSecond",
-                           "ClusterAnalysis",
-                           "TwoWayClusterAnalysis",
-                           "MRPP",
-                           "MRBP",
-                           "TWINSPAN",
-                           "IndicatorSpeciesAnalysis",
-                           "MantelTest",
-                           "PerMANOVA"})
+  for (const char* item : kReachEngine)
     EXPECT_TRUE(ran.count(item)) << item << " did not reach its engine";
   std::string all;
   for (const std::string& r : ran) all += r + " ";
   RecordProperty("EngineItems", all);
+}
+
+// On a stick (exFAT through FUSE) whose working folder holds the user's Result.txt, which the
+// disk takes for the RESULT.TXT every run writes: every menu item that runs an engine refuses
+// the run by that file's name before it asks anything (no setup, title or file dialog), and
+// no engine runs; the user's file stays as it was.
+TEST(RunGuard, EveryEngineCommandRefusesAUsersFileTheDiskTakesForItsOwnBeforeAnyQuestion) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  const fwtest::ScopedEnv onTheStick{{"TMPDIR", stick.path().c_str()}};
+  fwgui::FakeEngines engines;
+  fwgui::MainWindow w({.engineService = &engines});
+  ASSERT_TRUE(w.Start());
+  TMainForm& form = *w.form;
+  fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1",
+                w.work / "gradients_env.wk1");
+  w.Open(ChildKind::Main, "gradients.wk1");
+  w.Open(ChildKind::Second, "gradients_env.wk1");
+  auto& a = fwgui::TMainFormTestAccess::Options(form);
+  a.MRPPGroupingMatrix = 1;
+  a.MRPPVarName = "Elev";
+  const std::string notes = "my field notes\r\n";
+  fwtest::writeFile(w.work / "Result.txt", notes);
+
+  std::vector<QAction*> items;
+  for (const char* menu : kEngineMenus) {
+    QMenu* m = form.findChild<QMenu*>(QString::fromLatin1(menu));
+    ASSERT_NE(m, nullptr) << menu;
+    Items(m, items);
+  }
+  std::set<std::string> refused;
+  for (QAction* item : items) {
+    const std::string name = item->objectName().toStdString();
+    SCOPED_TRACE(name);
+    engines.runs.clear();
+    w.f.dialogs.script.clear();
+    w.f.dialogs.shown.clear();
+    w.f.files.asked.clear();
+    w.f.messages.shown.clear();
+    w.f.dialogs.otherwise = [](QDialog& d) {
+      const int r = fwgui::PressOk(d);
+      return r == mrNone ? int(mrCancel) : r;
+    };
+    form.UpdateMenus();
+    if (!item->isEnabled()) continue;
+    item->trigger();
+    QApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != &form && top->isVisible()) top->close();
+    EXPECT_TRUE(engines.runs.empty());
+    if (!w.f.messages.saw(QStringLiteral("Result.txt\ris a file of yours"))) continue;
+    refused.insert(name);
+    EXPECT_EQ(w.f.dialogs.shown.size(), 0u) << w.f.dialogs.shown[0].toStdString();
+    EXPECT_TRUE(w.f.files.asked.empty());
+    EXPECT_TRUE(
+        w.f.messages.shown.front().contains(QStringLiteral("Result.txt\ris a file of yours")))
+        << w.f.messages.shown.front().toStdString();
+  }
+  for (const char* item : kReachEngine) EXPECT_TRUE(refused.count(item)) << item;
+  EXPECT_EQ(fwtest::readFile(w.work / "Result.txt"), notes);
+  std::vector<std::string> listed;
+  for (const auto& e : fs::directory_iterator(w.work.path()))
+    listed.push_back(e.path().filename().string());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "Result.txt"), listed.end());
 }
 
 }  // namespace

@@ -148,14 +148,24 @@ class RunnerHost {
 // Same file, as SameFile (paths.h) tells it: equivalent() when both exist, else the normalised
 // absolute paths, and names differing in letter case alone in a folder that ignores it.
 bool sameFile(const fs::path& a, const fs::path& b);
-// The first of `names` (the program's own) that `folder` lists in another spelling where the
+// The first of `names` (the program's own) that `folder` holds in another spelling where the
 // disk ignores letter case, as FAT and exFAT find a user's Result.txt for RESULT.TXT, whatever
-// inode numbers the disk gives: that entry of the folder's listing, and the name of ours. The
-// name in small letters is the program's own as some disks show it (FAT mounted with short
-// names in small letters, a CD), never taken for the user's. Empty when there is none; only a
-// folder that lists such a name is asked how it treats letter case.
+// inode numbers the disk gives and whatever letters it folds (the disk is asked: a name of
+// ours that the folder resolves while it lists no entry so spelt is another entry's): that
+// entry of the folder's listing, and the name of ours. The name in small letters is the
+// program's own only on a disk that shows the names it makes in capitals in small letters (a
+// share that keeps no case of its own, a CD), asked by a probe; on one that keeps the case each
+// name was made with (exFAT) it is the user's. Empty when there is none. On a disk that tells
+// case apart this costs the listing and one lookup.
 std::pair<std::string, std::string> otherSpelling(const fs::path& folder,
                                                   const std::vector<std::string>& names);
+
+// The names of the working folder that the run of `request` writes or removes as its own: its
+// report and the files that go with it, its outputs, the scratch, options, error and selection
+// files, the work copies of the matrices, and an add-in's exchange files. Each is checked
+// against the folder's other spellings (otherSpelling) before the run's first question and
+// again as it starts.
+std::vector<std::string> runWrittenNames(const RunRequest& request);
 
 // Copies every byte as a replacement of the target (platform/files.h): the target gets
 // the source's modification time and keeps its own mode and links; an empty source gives

@@ -54,8 +54,9 @@ bool SameNameThere(const std::filesystem::path& folder, std::string_view a, std:
 // The entry of `listed` (the names `folder` lists, sorted) that the disk takes `name` for:
 // `name` itself when it is listed; else, when the folder resolves `name`, the listed entry
 // that is that file (the one spelling of it in another letter case alone, or else the entries
-// whose kind, size and time match, asked of the disk one by one); `name` itself when none can
-// be told. nullopt when the folder does not resolve `name`.
+// whose kind, size and time match, asked of the disk one by one). nullopt when the folder does
+// not resolve `name`, or no listed entry is it (a driver may resolve a spelling for a moment
+// after its file went under another: exFAT through FUSE does).
 std::optional<std::string> ListedAs(const std::filesystem::path& folder, std::string_view name,
                                     const std::vector<std::string>& listed);
 

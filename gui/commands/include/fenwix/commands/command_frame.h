@@ -36,6 +36,14 @@ bool ChooseAgain(CommandHost& host, const std::string& question);
 void RefuseInDialog(CommandHost& host, gui::FileDialogSpec& spec,
                     std::function<std::string(const std::string&)> refusal);
 
+// The files the run of `request` writes in the working folder as the program's own (its report,
+// its outputs, the work copies: model::runWrittenNames), checked against a file of the user's
+// there that the disk takes for one of them under another spelling (a disk that ignores letter
+// case: model::otherSpelling). Every command that runs an engine makes it first, before any
+// question of its own, and CheckWrittenNames makes it again; a command whose engine depends
+// on a format makes it once the format is chosen. False, the user told why, when refused.
+bool CheckRunFolder(CommandHost& host, const model::RunRequest& request);
+
 // The files a run writes through its options (an export, the distance matrix's spreadsheet,
 // the score files) checked against every file it reads and every file the program holds, as
 // soon as the command knows them and before it asks anything more: a refused run is told

@@ -19,6 +19,16 @@ inline std::string OldWorkbookNotWritten(const std::string& file) {
   return file + "\nWorkbooks are written in the Excel workbook format (.xlsx) only.\n" +
          "Do you wish to select another file?";
 }
+// A compact export named as the species file it reads: the export would write over it.
+inline std::string ExportIsSpeciesFile(const std::string& file) {
+  return file + "\nis the species file that the compact export reads.\n" +
+         "Do you wish to select another file?";
+}
+// An NMS scores output named as a calibration file the run reads: it would be written over.
+inline std::string ScoresFileIsCalibrationFile(const std::string& file) {
+  return file + "\nis a calibration file that NMS Scores reads.\n" +
+         "Do you wish to select another file?";
+}
 inline constexpr const char* kRowsReduced = "Rows will be reduced. Data may be lost";
 inline constexpr const char* kColumnsReduced = "Columns will be reduced. Data may be lost";
 inline constexpr const char* kThreeAxesRequired = "3 axes are required for 3D ordination graphing.";
