@@ -333,9 +333,10 @@ TEST(ImportExportWindow, CompactDataTakeTheMatrixOutAndBack) {
 
   const QString speciesFile = QString::fromStdString((w.work / "species.txt").string());
   const QString file = QString::fromStdString((w.work / "field.cmp").string());
+  // The species file the export reads first, then the file it writes.
   w.f.dialogs.script.push_back(ChooseFormat(1));
-  w.f.files.answers.push_back(file);
   w.f.files.answers.push_back(speciesFile);
+  w.f.files.answers.push_back(file);
   w.f.dialogs.script.push_back(
       [](QDialog& d) { return fwgui::PressOk(d); });  // real numbers, several lines
   w.form->MenuItem(QStringLiteral("ExportMainMatrix"))->trigger();

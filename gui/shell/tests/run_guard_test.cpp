@@ -148,9 +148,11 @@ TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
 }
 
 // On a stick (exFAT through FUSE) whose working folder holds the user's Result.txt, which the
-// disk takes for the RESULT.TXT every run writes: every menu item that runs an engine refuses
-// the run by that file's name before it asks anything (no setup, title or file dialog), and
-// no engine runs; the user's file stays as it was.
+// disk takes for the RESULT.TXT every run writes: every menu item that reaches its engine (the
+// list the test above holds to what the menus do) refuses the run by that file's name before
+// it asks anything (no setup, title or file dialog), and no engine runs; an import or export,
+// whose engine its format decides, refuses it as soon as the format is chosen. The user's
+// file stays as it was.
 TEST(RunGuard, EveryEngineCommandRefusesAUsersFileTheDiskTakesForItsOwnBeforeAnyQuestion) {
   fwtest::CaseBlindDisk stick;
   if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
@@ -159,26 +161,29 @@ TEST(RunGuard, EveryEngineCommandRefusesAUsersFileTheDiskTakesForItsOwnBeforeAny
   fwgui::MainWindow w({.engineService = &engines});
   ASSERT_TRUE(w.Start());
   TMainForm& form = *w.form;
+  auto& o = fwgui::TMainFormTestAccess::Settings(form).MainOptions;
+  o.SuppressOpeningMsg = o.SuppressOrdGraphMsg = o.SuppressDendGraphMsg = true;
+  o.SuppressSpecGraphMsg = o.SuppressStressGraphMsg = o.SuppressNMSScoresMsg = true;
   fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1",
                 w.work / "gradients_env.wk1");
   w.Open(ChildKind::Main, "gradients.wk1");
   w.Open(ChildKind::Second, "gradients_env.wk1");
+  QApplication::processEvents();
   auto& a = fwgui::TMainFormTestAccess::Options(form);
   a.MRPPGroupingMatrix = 1;
   a.MRPPVarName = "Elev";
   const std::string notes = "my field notes\r\n";
   fwtest::writeFile(w.work / "Result.txt", notes);
 
-  std::vector<QAction*> items;
-  for (const char* menu : kEngineMenus) {
-    QMenu* m = form.findChild<QMenu*>(QString::fromLatin1(menu));
-    ASSERT_NE(m, nullptr) << menu;
-    Items(m, items);
-  }
+  std::vector<std::string> items(std::begin(kReachEngine), std::end(kReachEngine));
+  const std::vector<std::string> byFormat = {"ImportMainMatrix", "ImportSecondMatrix",
+                                             "ExportMainMatrix", "ExportSecondMatrix"};
+  items.insert(items.end(), byFormat.begin(), byFormat.end());
   std::set<std::string> refused;
-  for (QAction* item : items) {
-    const std::string name = item->objectName().toStdString();
+  for (const std::string& name : items) {
     SCOPED_TRACE(name);
+    QAction* item = form.MenuItem(QString::fromStdString(name));
+    ASSERT_NE(item, nullptr);
     engines.runs.clear();
     w.f.dialogs.script.clear();
     w.f.dialogs.shown.clear();
@@ -197,13 +202,15 @@ TEST(RunGuard, EveryEngineCommandRefusesAUsersFileTheDiskTakesForItsOwnBeforeAny
     EXPECT_TRUE(engines.runs.empty());
     if (!w.f.messages.saw(QStringLiteral("Result.txt\ris a file of yours"))) continue;
     refused.insert(name);
-    EXPECT_EQ(w.f.dialogs.shown.size(), 0u) << w.f.dialogs.shown[0].toStdString();
+    const bool format = std::find(byFormat.begin(), byFormat.end(), name) != byFormat.end();
+    EXPECT_EQ(w.f.dialogs.shown, format ? std::vector<QString>{QStringLiteral("TFileTypeForm")}
+                                        : std::vector<QString>{});
     EXPECT_TRUE(w.f.files.asked.empty());
     EXPECT_TRUE(
         w.f.messages.shown.front().contains(QStringLiteral("Result.txt\ris a file of yours")))
         << w.f.messages.shown.front().toStdString();
   }
-  for (const char* item : kReachEngine) EXPECT_TRUE(refused.count(item)) << item;
+  for (const std::string& item : items) EXPECT_TRUE(refused.count(item)) << item;
   EXPECT_EQ(fwtest::readFile(w.work / "Result.txt"), notes);
   std::vector<std::string> listed;
   for (const auto& e : fs::directory_iterator(w.work.path()))
