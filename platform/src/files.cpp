@@ -1048,9 +1048,12 @@ std::string WriteFailure::message() const {
   }
   // A name with a character the disk does not allow (":" on exFAT): what to do said.
   if (code.category() == refusedCharacterCategory()) {
-    const fs::path dir = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    // The folder named whole: an engine names its files relative to the working folder.
+    std::error_code ec;
+    const fs::path dir = fs::absolute(file, ec).parent_path();
     std::string says = reason();  // "the disk does not allow the character ..."
-    says.insert(std::string_view("the disk ").size(), "that holds " + dir.string() + " ");
+    says.insert(std::string_view("the disk ").size(),
+                "that holds " + (ec ? file.parent_path() : dir).string() + " ");
     return "Could not write " + file.string() + ": " + says + ". Choose a name without it.";
   }
   // A path the system does not take (with the new file written beside it, a few letters

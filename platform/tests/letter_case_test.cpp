@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "fenwix/platform/files.h"
@@ -132,9 +134,9 @@ TEST(LetterCase, TheCharacterADiskRefusesIsAskedOfIt) {
         c.refused[0] == 1 ? "with code 1" : "\"" + std::string(c.refused) + "\"";
     EXPECT_EQ(failed.message(), "Could not write " + (stick / c.name).string() +
                                     ": the disk that holds " + stick.path().string() +
-                                    " does not allow the character " + shown +
-                                    " in a file name (No such file or directory). Choose a name "
-                                    "without it.");
+                                    " does not allow the character " + shown + " in a file name (" +
+                                    std::generic_category().message(ENOENT) +
+                                    "). Choose a name without it.");
   }
   EXPECT_EQ(RefusedCharacter(stick.path(), "a-b.wk1", ENOENT), std::nullopt);
   EXPECT_EQ(RefusedCharacter(stick / "none", "a:b.wk1", ENOENT), std::nullopt);

@@ -609,7 +609,10 @@ TEST(FenwixRun, NoRunWritesAUsersFileUnderAnySpellingTheStickFolds) {
       run(stick / "colon", {"--main", (stick / "colon/dune.wk1").string(), "--set", "WriteTo=1",
                             "--set", "WriteSpreadsheetFile=a:b.wk1", "PAIRWISE"});
   EXPECT_EQ(colon.code, 1) << colon.out;
-  EXPECT_NE(colon.err.find("does not allow the character \":\" in a file name"), std::string::npos)
+  EXPECT_NE(
+      colon.err.find("Could not write a:b.wk1: the disk that holds " + (stick / "colon").string() +
+                     " does not allow the character \":\" in a file name"),
+      std::string::npos)
       << colon.err;
 
   ASSERT_TRUE(stick.remount()) << stick.why();
