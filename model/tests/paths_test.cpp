@@ -232,7 +232,9 @@ TEST(Paths, SameFileOnAStickIsWhatTheDiskSaysForEveryLetterAndItsCapital) {
     const bool disk = ::lstat((folderOf(i) / name('p', i, true)).c_str(), &st) == 0;
     one += disk ? 1 : 0;
     EXPECT_EQ(static_cast<bool>(there[i]), disk);
-    if (i % kFreshEvery == 0) EXPECT_EQ(static_cast<bool>(fresh[i]), disk);
+    if (i % kFreshEvery == 0) {
+      EXPECT_EQ(static_cast<bool>(fresh[i]), disk);
+    }
   }
   // Both answers occur: the disk folds most letters and leaves some.
   EXPECT_GT(one, pairs.size() / 2);
