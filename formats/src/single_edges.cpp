@@ -9,6 +9,20 @@
 
 namespace fw::eng {
 
+std::string wholeBeyondSingleMessage(std::string_view row, double value, std::string_view role,
+                                     std::string_view variable) {
+  constexpr double kWrittenInFull = 1e15;  // below it, a whole number in all its digits
+  char buf[64];
+  const auto r = std::fabs(value) < kWrittenInFull
+                     ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0)
+                     : std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(row) + " holds " + std::string(buf, r.ptr) + " in the " + std::string(role) +
+         " \"" + std::string(variable) +
+         "\": the data are held in single precision, which keeps whole numbers exactly only "
+         "up to 16777216, so this code would be read as another; give the groups shorter "
+         "codes.";
+}
+
 double normalInDigits(double v, int digits) {
   if (v == 0.0 || roundsBelowNormalSingle(v) || !roundsToFiniteSingle(v) || digits < 1 ||
       digits > 17)

@@ -4,12 +4,14 @@
 #include "fenwix/model/wksheet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <new>
 
+#include "fenwix/formats/single_edges.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/model/celltext.h"
 #include "fenwix/wk1/codec.h"
@@ -150,6 +152,8 @@ void WkSheet::AddIndexEntries(int row, std::uint64_t offset) {
 }
 
 void WkSheet::SetupIndex(bool fullScan) {
+  static std::atomic<std::uint64_t> scans{0};
+  Scan = ++scans;
   GridRows = 0;
   GridCols = 0;
   Params = SheetParams{};
@@ -291,6 +295,11 @@ ReadMatrixStatus WkSheet::ReadMatrix(MatrixData& data, BadCell* bad) const {
       auto& r = data.rows[static_cast<std::size_t>(i)];
       if (r.empty()) r.assign(static_cast<std::size_t>(cols) + 1, 0.0f);
       r[c.col] = static_cast<float>(c.value);
+      if (eng::wholeBeyondSingle(c.value)) {
+        if (data.beyondSingle.empty()) data.beyondSingle.resize(static_cast<std::size_t>(cols) + 1);
+        MatrixData::BeyondSingle& first = data.beyondSingle[static_cast<std::size_t>(c.col)];
+        if (first.row < 0 || i < first.row) first = {i, c.value};
+      }
       return true;
     });
     if (!opened) status = ReadMatrixStatus::NoFile;

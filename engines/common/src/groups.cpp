@@ -10,6 +10,7 @@
 #include "fenwix/engine/group_codes.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/single_edges.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng {
@@ -85,22 +86,6 @@ std::string unusableGroupValue(const GroupSource& source, std::size_t item, floa
          "\": a group code is a whole number from -2147483648 to 2147483647.";
 }
 
-namespace {
-
-std::string beyondSingleValue(const GroupSource& source, std::size_t item, double value) {
-  char buf[64];
-  const auto r = std::abs(value) < 1e15
-                     ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0)
-                     : std::to_chars(buf, buf + sizeof buf, value);
-  return rowOf(source, item) + " holds " + std::string(buf, r.ptr) + " in the " +
-         std::string(source.role) + " \"" + std::string(trimmed(source.variable)) +
-         "\": the data are held in single precision, which keeps whole numbers exactly only "
-         "up to 16777216, so this code would be read as another; give the groups shorter "
-         "codes.";
-}
-
-}  // namespace
-
 EngineError assignGroups(std::span<const float> values, int capacity, GroupAllocation& out,
                          const GroupSource& source) {
   EngineError err;
@@ -108,7 +93,8 @@ EngineError assignGroups(std::span<const float> values, int capacity, GroupAlloc
   out.groupOf.assign(values.size(), 0);
   if (const Matrix::WholeBeyondSingle& b = source.beyondSingle; b.row >= 0) {
     err.set(kErrGroupDefinition, 0, b.row + 1);
-    err.detail = beyondSingleValue(source, static_cast<std::size_t>(b.row), b.value);
+    err.detail = wholeBeyondSingleMessage(rowOf(source, static_cast<std::size_t>(b.row)), b.value,
+                                          source.role, trimmed(source.variable));
     return err;
   }
   for (std::size_t i = 0; i < values.size(); ++i) {

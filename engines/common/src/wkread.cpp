@@ -464,8 +464,7 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
   }
   // A whole number beyond what a single holds exactly: noted by its column, so that a
   // group code read from it is refused rather than taken for its neighbour.
-  if (const double whole = std::trunc(c.value);
-      static_cast<double>(static_cast<float>(whole)) != whole) {
+  if (wholeBeyondSingle(c.value)) {
     if (m_.sheetWholeBeyondSingle.empty())
       m_.sheetWholeBeyondSingle.assign(static_cast<std::size_t>(sheetCols_), {});
     Matrix::WholeBeyondSingle& first = m_.sheetWholeBeyondSingle[static_cast<std::size_t>(col - 1)];

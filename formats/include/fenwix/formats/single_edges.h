@@ -4,6 +4,10 @@
 // the normal range inside it, or the program's own import would refuse what it exported.
 #pragma once
 
+#include <cmath>
+#include <string>
+#include <string_view>
+
 namespace fw::eng {
 
 // The midpoints a double rounds across: below the smallest normal single (2^-126) the
@@ -20,6 +24,21 @@ inline bool roundsBelowNormalSingle(double v) {
 
 // True when `v` rounds to a finite single (a NaN does not).
 inline bool roundsToFiniteSingle(double v) { return (v < 0 ? -v : v) < kSingleCeiling; }
+
+// True when single precision cannot hold the whole part of `v` exactly (20240115 is held as
+// 20240116): a group code with such a part would be read as another group's. Whole numbers
+// up to 2^24 = 16777216 are held exactly; beyond, only some.
+inline bool wholeBeyondSingle(double v) {
+  const double whole = std::trunc(v);
+  return std::isfinite(whole) && static_cast<double>(static_cast<float>(whole)) != whole;
+}
+
+// The refusal of such a code, the same wherever a group is read from a worksheet (the
+// engines' groups and the graph windows' grouping variables): `row` names the row
+// ("Row 3 (S3)"), `role` what the column is to the analysis ("grouping variable"),
+// `variable` its name, trimmed.
+std::string wholeBeyondSingleMessage(std::string_view row, double value, std::string_view role,
+                                     std::string_view variable);
 
 // The value to give a field of `digits` significant digits (Ew.d, d = digits) so that its
 // text reads back as a normal single whenever `v` rounds to one: the few singles at the

@@ -52,6 +52,15 @@ struct MatrixData {
   int MatrixDataRows = 0;
   int MatrixDataCols = 0;
   std::vector<std::vector<float>> rows;
+  // A whole number that single precision cannot hold (20240115, loaded as 20240116), by
+  // sheet column as `rows` (element 0 unused): the first data row holding one (-1: none)
+  // and its value as the sheet holds it. Empty when no column has one. A group code read
+  // from such a column would name another group.
+  struct BeyondSingle {
+    int row = -1;
+    double value = 0;
+  };
+  std::vector<BeyondSingle> beyondSingle;
 };
 
 enum class ReadMatrixStatus : int { Ok, NoFile, NotEnoughMemory, OutsideTable };
@@ -79,6 +88,10 @@ class WkSheet {
   bool Unreadable = false;
   std::uint64_t HeadBytes = 0;  // bytes before the first cell record (BOF, RANGE, ...)
   SheetParams Params;
+  // Which reading of a file this sheet shows: every scan takes a number no scan of this
+  // program took before (0: never scanned), so that what was loaded from one sheet can tell
+  // whether the sheet is still the one it was loaded from.
+  std::uint64_t Scan = 0;
 
   // Scans the file: `fullScan` validates and collects, otherwise it stops after
   // row 100. A file that cannot be opened leaves everything empty.
