@@ -130,6 +130,12 @@ void TGraphMainForm::AddToSecondClick() {
   AddedToSecond = true;
   host_.SecondMatrixRewritten();
   kit.ReloadMatrixData(MatrixWhich::Second);
+  // The groups are read again from the second matrix as it is now.
+  const int chosen = kit.GroupVariable;
+  MakeGroupingLists();
+  if (kit.GroupingVariables && chosen >= 0 && chosen < int(kit.GroupingVariables->size()))
+    kit.GroupVariable = chosen;
+  MakeColorList(true);
   if (Graph.JointPlotList && !Graph.BiplotLines) {
     Graph.JointPlotList.reset();
     CreateJointPlotList();

@@ -232,7 +232,7 @@ bool TGraphMainForm::CreateJointPlotList() {
     return false;
   }
   const std::optional<MatrixHeader> second = kit.OpenMatrix(MatrixWhich::Second);
-  if (!second) return false;
+  if (!second || !LoadedRowsMatch(1)) return false;
   std::vector<JointPlotItem> items;
   if (Graph.BiplotLines) {
     const std::optional<std::string> colFile = host_.GraphFiles().Col;

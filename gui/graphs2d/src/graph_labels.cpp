@@ -55,8 +55,15 @@ void TGraphMainForm::LoadRowLabels() {
              kit.GroupVariable >= 0 &&
              kit.GroupVariable < static_cast<int>(kit.GroupingVariables->size()) &&
              kit.LoadMatrixData(MatrixWhich::Second)) {
-    const int column = (*kit.GroupingVariables)[static_cast<std::size_t>(kit.GroupVariable)].Column;
-    texts = RowLabelTexts(2, names, nullptr, kit.MatrixData, column);
+    const GroupingVariable& gv = (*kit.GroupingVariables)[std::size_t(kit.GroupVariable)];
+    // A code single precision cannot hold labels no point; the colour coding names it,
+    // or, without coding, the labels do.
+    if (const std::optional<std::string> refusal = kit.GroupCodeRefusal(gv)) {
+      const model::TGraphOptions& o = host_.GraphOptions().GraphOptions;
+      if (!(o.ColorCode || o.SymbolCode || o.ColorCodeVectors)) host_.ShowError(*refusal);
+    } else {
+      texts = RowLabelTexts(2, names, nullptr, kit.MatrixData, gv.Column);
+    }
     if (kindButtons_[kOverlayMain]->isChecked()) kit.LoadMatrixData(MatrixWhich::Main);
   }
   if (texts) RowCaptions = std::move(texts);

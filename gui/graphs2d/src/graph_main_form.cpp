@@ -397,7 +397,18 @@ void TGraphMainForm::FormActivate() {
   for (QToolButton* b : reflectButtons_) b->setChecked(false);
   Graph.TotalRotation = {};
   RecalcCoordinates(Graph);
-  // The grouping variables of the second matrix; the one chosen before, when it is still there.
+  MakeGroupingLists();
+  SetToolBar();
+  const bool second = SecondMatrixOpen();
+  kindButtons_[2]->setEnabled(second);
+  overlaySecondItem_->setEnabled(second);
+  UpdateButtons();
+  Activated = true;
+  kit.RunBusy = kit.Dragging = kit.LabelEditing = false;
+}
+
+void TGraphMainForm::MakeGroupingLists() {
+  GraphKit& kit = Kit();
   kit.GroupVariable = kit.PendingGroupVariable = 0;
   kit.FreeGroupingLists();
   kit.MakeGroupingVariableList();
@@ -406,13 +417,6 @@ void TGraphMainForm::FormActivate() {
     for (std::size_t i = 0; i < kit.GroupingVariables->size(); ++i)
       if ((*kit.GroupingVariables)[i].Name == GroupVariableName)
         kit.GroupVariable = kit.PendingGroupVariable = static_cast<int>(i);
-  SetToolBar();
-  const bool second = SecondMatrixOpen();
-  kindButtons_[2]->setEnabled(second);
-  overlaySecondItem_->setEnabled(second);
-  UpdateButtons();
-  Activated = true;
-  kit.RunBusy = kit.Dragging = kit.LabelEditing = false;
 }
 
 void TGraphMainForm::resizeEvent(QResizeEvent* event) {
@@ -474,6 +478,10 @@ bool TGraphMainForm::FormCloseQuery() {
   host_.WorkingMsg(true);
   FreeGraphFiles();
   FreeGraphs();
+  // The groups' legend was read from the second matrix: it goes with the kit's lists.
+  Legend.Title.clear();
+  Legend.Captions.clear();
+  Legend.FirstRows.clear();
   Kit().FreeGroupingLists();
   Kit().FreeMatrixData();
   host_.WorkingMsg(false);
@@ -926,6 +934,13 @@ bool TGraphMainForm::EntitiesMatchMatrix(int matrix) {
   if (host_.Matrix(matrix).Rows == Files.PointCount[0]) return true;
   host_.ShowError(EntitiesMismatchMsg(host_.Matrix(matrix).Name, host_.Matrix(matrix).Rows,
                                       Files.PointCount[0]));
+  return false;
+}
+
+bool TGraphMainForm::LoadedRowsMatch(int matrix) {
+  const int points = static_cast<int>(Graph.RowPoints.size());
+  if (Kit().MatrixDataRows == points) return true;
+  host_.ShowError(EntitiesMismatchMsg(host_.Matrix(matrix).Name, Kit().MatrixDataRows, points));
   return false;
 }
 

@@ -240,6 +240,7 @@ void TGraphMainForm::OverlaySpeedButtonClick(int kind) {
 
 bool TGraphMainForm::CreateOverlayAxisPlots(int matrix) {
   if (!plot_ || !Kit().LoadMatrixData(static_cast<MatrixWhich>(matrix))) return false;
+  if (!LoadedRowsMatch(matrix)) return false;
   Overlay.HasOverlayPlots = true;
   Overlay.Matrix = matrix;
   return true;
@@ -333,14 +334,18 @@ void TGraphMainForm::MakeColorList(bool createLabels) {
   kit.FreeColorList();
   const GroupingVariable gv = (*kit.GroupingVariables)[static_cast<std::size_t>(kit.GroupVariable)];
   const bool overlayMain = kindButtons_[kOverlayMain]->isChecked();
+  // A code single precision cannot hold would be another group's; more groups than
+  // symbols and colours cannot be told apart: either way no coding, no legend.
+  const std::optional<std::string> refusal = kit.GroupCodeRefusal(gv);
   const std::optional<CategoryList> list =
-      MakeCategoryList(kit.MatrixData, gv.Column, static_cast<int>(Graph.RowPoints.size()));
+      refusal
+          ? std::nullopt
+          : MakeCategoryList(kit.MatrixData, gv.Column, static_cast<int>(Graph.RowPoints.size()));
   if (!list) {
-    // More groups than symbols and colours: no coding, no legend.
     Legend.Captions.clear();
     Legend.FirstRows.clear();
     host_.WorkingMsg(false);
-    host_.ShowError(model::CategoryLimitMsg(gv.Name));
+    host_.ShowError(refusal.value_or(model::CategoryLimitMsg(gv.Name)));
     if (overlayMain) kit.LoadMatrixData(MatrixWhich::Main);
     return;
   }

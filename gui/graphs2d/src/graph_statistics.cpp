@@ -59,7 +59,7 @@ bool TGraphMainForm::StatisticsGuard(const std::string& title, int matrix) {
     if (!Kit().MatrixDataMessage.empty()) host_.ShowError(Kit().MatrixDataMessage);
     return false;
   }
-  return true;
+  return LoadedRowsMatch(matrix);
 }
 
 // The lines in the text area (after the header, unless written since activation) and,
@@ -97,7 +97,7 @@ void TGraphMainForm::CorrelationsButtonClick(int matrix) {
                        host_.RunDescription(), name, StartAbortableLoop());
   statisticsPanel_->hide();
   ShowStatistics(report.lines, report.anyQuantitative);
-  FinishStatistics(!report.aborted);
+  FinishStatistics(!report.aborted && !report.refused);
 }
 
 void TGraphMainForm::PercentVarianceSpeedButtonClick() {

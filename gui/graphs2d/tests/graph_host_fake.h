@@ -275,8 +275,8 @@ class FakeMatrices final : public MatrixSource {
   std::optional<MatrixHeader> OpenMatrix(MatrixWhich w) const override {
     return headers[std::size_t(w)];
   }
-  bool ReadMatrix(MatrixWhich w, std::vector<MatrixRow>& rows, std::string&) override {
-    rows = data[std::size_t(w)];
+  bool ReadMatrix(MatrixWhich w, MatrixContents& contents, std::string&) override {
+    contents.Rows = data[std::size_t(w)];
     return true;
   }
   // The matrix as its worksheet file holds it, as the program's matrix window reads it.
@@ -296,9 +296,13 @@ class FakeMatrices final : public MatrixSource {
     h.NumCols = static_cast<int>(names.size());
     h.ColNames = text::sheetTexts(names);
     h.ColTypes = std::move(types);
+    h.Stamp.Scan = ++sets_;  // a matrix set anew is another reading, as a window's new scan
     headers[std::size_t(w)] = h;
     data[std::size_t(w)] = std::move(rows);
   }
+
+ private:
+  std::uint64_t sets_ = 0;
 };
 
 }  // namespace

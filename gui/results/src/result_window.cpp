@@ -548,11 +548,15 @@ void TResultWindow::MakeDendrogramColorList() {
   const int count = static_cast<int>(kit.GroupingVariables->size());
   const graph::GroupingVariable& gv =
       (*kit.GroupingVariables)[std::size_t(std::clamp(selectedVariable_, 0, count - 1))];
+  // A code single precision cannot hold would be another group's: no coding.
+  const std::optional<std::string> refusal = kit.GroupCodeRefusal(gv);
   std::optional<resultcore::GroupCoding> coding =
-      resultcore::MakeGroupCoding(kit.MatrixData, gv.Column, groupItems_, text::toUtf8(gv.Name));
+      refusal ? std::nullopt
+              : resultcore::MakeGroupCoding(kit.MatrixData, gv.Column, groupItems_,
+                                            text::toUtf8(gv.Name));
   if (!coding) {
     services_.WorkingMsg(false);
-    services_.ShowError(model::CategoryLimitMsg(gv.Name));
+    services_.ShowError(refusal.value_or(model::CategoryLimitMsg(gv.Name)));
     return;
   }
   kit.ColorList = coding->ColorList;

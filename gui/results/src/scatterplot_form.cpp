@@ -377,10 +377,13 @@ void TScatterplotForm::MakeColorList() {
   legend_ = {};
   const int g = std::clamp(kit.GroupVariable, 0, int(kit.GroupingVariables->size()) - 1);
   const graph::GroupingVariable& v = (*kit.GroupingVariables)[std::size_t(g)];
+  // A code single precision cannot hold would be another group's: no coding.
+  const std::optional<std::string> refusal = kit.GroupCodeRefusal(v);
   const std::optional<graph::CategoryList> list =
-      graph::MakeCategoryList(kit.MatrixData, v.Column, kit.MatrixDataRows);
+      refusal ? std::nullopt
+              : graph::MakeCategoryList(kit.MatrixData, v.Column, kit.MatrixDataRows);
   if (!list) {
-    services_.ShowError(model::CategoryLimitMsg(v.Name));
+    services_.ShowError(refusal.value_or(model::CategoryLimitMsg(v.Name)));
     return;
   }
   kit.ColorList = list->ColorList;
@@ -410,7 +413,14 @@ void TScatterplotForm::LoadRowLabels() {
         !kit.LoadMatrixData(graph::MatrixWhich::Second))
       return;
     const int g = std::clamp(kit.GroupVariable, 0, int(kit.GroupingVariables->size()) - 1);
-    column = (*kit.GroupingVariables)[std::size_t(g)].Column;
+    const graph::GroupingVariable& v = (*kit.GroupingVariables)[std::size_t(g)];
+    // A code single precision cannot hold labels no point; the colour coding names it,
+    // or, without coding, the labels do.
+    if (const std::optional<std::string> refusal = kit.GroupCodeRefusal(v)) {
+      if (!(Options().ColorCode || Options().SymbolCode)) services_.ShowError(*refusal);
+      return;
+    }
+    column = v.Column;
     rows = kit.MatrixData;
   }
   const std::optional<text::SheetTexts> texts = graph::RowLabelTexts(

@@ -321,10 +321,10 @@ void TOrdination3DForm::AddToSecondClick() {
   addedToSecond_ = true;
   host_.SecondMatrixRewritten();
   host_.Kit().ReloadMatrixData(graph::MatrixWhich::Second);
-  if (plot_ == PlotKind::Joint && !graph_.BiplotLines) {
-    if (!MakeJointList()) vectors_.clear();
-    Rebuild();
-  }
+  // The groups are read again from the matrix as it is now, with the variable chosen.
+  MakeRowColours();
+  if (plot_ == PlotKind::Joint && !graph_.BiplotLines && !MakeJointList()) vectors_.clear();
+  Rebuild();
   host_.WorkingMsg(false);
 }
 

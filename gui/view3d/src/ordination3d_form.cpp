@@ -139,7 +139,14 @@ void TOrdination3DForm::resizeEvent(QResizeEvent* event) {
 
 void TOrdination3DForm::closeEvent(QCloseEvent* event) {
   SetContinuous(false, false);
+  host_.WorkingMsg(true);
   FreeGraph();
+  // What was loaded from the matrices goes with the graph: the next window reads them as
+  // they are then.
+  graph::GraphKit& kit = host_.Kit();
+  kit.FreeGroupingLists();
+  kit.FreeMatrixData();
+  host_.WorkingMsg(false);
   QMainWindow::closeEvent(event);
 }
 
@@ -150,6 +157,8 @@ void TOrdination3DForm::FreeGraph() {
   files_ = {};
   vectors_.clear();
   rowColours_.clear();
+  legend_.clear();
+  legendTitle_.clear();
   scene_ = {};
   image_ = {};
   texts_.clear();
@@ -213,7 +222,12 @@ void TOrdination3DForm::MakeRowColours() {
   const int chosen =
       std::clamp(kit.GroupVariable, 0, static_cast<int>(kit.GroupingVariables->size()) - 1);
   if (!kit.LoadMatrixData(graph::MatrixWhich::Second)) return;
-  const int column = (*kit.GroupingVariables)[static_cast<std::size_t>(chosen)].Column;
+  const graph::GroupingVariable& variable = (*kit.GroupingVariables)[std::size_t(chosen)];
+  if (const std::optional<std::string> refusal = kit.GroupCodeRefusal(variable)) {
+    host_.ShowError(*refusal);
+    return;
+  }
+  const int column = variable.Column;
   std::vector<double> values;
   for (const auto& row : kit.MatrixData)
     values.push_back(column >= 0 && static_cast<std::size_t>(column) < row.size()
@@ -243,6 +257,11 @@ bool TOrdination3DForm::MakeJointList() {
   graph::GraphKit& kit = host_.Kit();
   const std::optional<graph::MatrixHeader> second = kit.OpenMatrix(graph::MatrixWhich::Second);
   if (!second || !kit.LoadMatrixData(graph::MatrixWhich::Second)) return false;
+  if (kit.MatrixDataRows != static_cast<int>(graph_.RowPoints.size())) {
+    host_.ShowError(graph::EntitiesMismatchMsg(host_.Matrix(1).Name, kit.MatrixDataRows,
+                                               static_cast<int>(graph_.RowPoints.size())));
+    return false;
+  }
   std::vector<graph::JointPlotItem> items;
   std::vector<bool> hasColumn;
   if (graph_.BiplotLines) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fenwix/graph/graph_files.h"
 #include "fenwix/graph/number_format.h"
 
 namespace fw::graph {
@@ -51,6 +52,12 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
     return true;
   };
   const std::size_t n = points.size();
+  if (matrix.size() != n || static_cast<std::size_t>(header.NumRows) != n) {
+    const std::size_t rows = matrix.size() != n ? matrix.size() : std::size_t(header.NumRows);
+    out.emplace_back(EntitiesMismatchMsg(matrixName, static_cast<int>(rows), static_cast<int>(n)));
+    report.refused = true;
+    return report;
+  }
   std::vector<float> values(n), coords(n);
   for (int k = 0; k < header.NumCols && static_cast<std::size_t>(k) < header.ColTypes.size(); ++k) {
     if (header.ColTypes[static_cast<std::size_t>(k)] != 'Q') continue;
@@ -125,7 +132,11 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
                                  const VarianceProgress& progress) {
   VarianceResult res;
   res.axes = std::clamp(axisCount, 1, 3);
-  const std::size_t n = std::min(points.size(), matrix.size());
+  if (points.size() != matrix.size()) {
+    res.statMessage = RowsMismatchMsg(matrix.size(), points.size());
+    return res;
+  }
+  const std::size_t n = points.size();
   std::size_t p = 0;
   for (std::size_t i = 0; i < n; ++i) p = std::max(p, matrix[i].size());
 

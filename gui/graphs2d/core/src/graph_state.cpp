@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "fenwix/formats/single_edges.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/graph/ticks.h"
 #include "fenwix/model/graph_options.h"
 #include "graph_parts.h"
@@ -41,15 +43,23 @@ bool GraphKit::AbortRequested() {
 
 bool GraphKit::LoadMatrixData(MatrixWhich which) {
   MatrixDataMessage.clear();
+  DropStaleCopies();
   if (MatrixDataIndex != which) FreeMatrixData();
-  if (!MatrixDataLoaded && source_ && source_->OpenMatrix(which)) {
+  const std::optional<MatrixHeader> header = OpenMatrix(which);
+  if (!header) {
+    FreeMatrixData();  // a closed matrix leaves nothing behind
+    return false;
+  }
+  if (!MatrixDataLoaded) {
     if (host_) host_->WorkingMsg(true);
-    std::vector<MatrixRow> rows;
+    MatrixContents contents;
     std::string message;
-    if (source_->ReadMatrix(which, rows, message) && !rows.empty()) {
-      MatrixData = std::move(rows);
+    if (source_->ReadMatrix(which, contents, message) && !contents.Rows.empty()) {
+      MatrixData = std::move(contents.Rows);
       MatrixDataRows = static_cast<int>(MatrixData.size());
       MatrixDataLoaded = true;
+      dataStamp_ = header->Stamp;
+      dataBeyondSingle_ = std::move(contents.BeyondSingle);
     } else {
       // A partial read is no data: no row may be taken from nowhere.
       FreeMatrixData();
@@ -73,6 +83,19 @@ void GraphKit::FreeMatrixData() {
   MatrixData.shrink_to_fit();
   MatrixDataRows = 0;
   MatrixDataLoaded = false;
+  dataStamp_ = {};
+  dataBeyondSingle_.clear();
+}
+
+void GraphKit::DropStaleCopies() {
+  if (MatrixDataLoaded) {
+    const std::optional<MatrixHeader> h = OpenMatrix(MatrixDataIndex);
+    if (!h || h->Stamp != dataStamp_) FreeMatrixData();
+  }
+  if (GroupingVariables || ColorList) {
+    const std::optional<MatrixHeader> h = OpenMatrix(MatrixWhich::Second);
+    if (!h || h->Stamp != groupingStamp_) FreeGroupingLists();
+  }
 }
 
 std::optional<ValueSpan> GraphKit::ColumnRange(int column) const {
@@ -88,10 +111,12 @@ std::optional<ValueSpan> GraphKit::ColumnRange(int column) const {
 
 void GraphKit::MakeGroupingVariableList() {
   if (!source_) return;
+  DropStaleCopies();
   const std::optional<MatrixHeader> second = source_->OpenMatrix(MatrixWhich::Second);
   if (!second || second->NumRows != PointCount[0]) return;
   if (host_) host_->WorkingMsg(true);
   if (!GroupingVariables) GroupingVariables.emplace();
+  groupingStamp_ = second->Stamp;
   const std::size_t cols = std::min(second->ColTypes.size(), second->ColNames.size());
   for (std::size_t c = 0; c < cols; ++c)
     if (second->ColTypes[c] == 'C')
@@ -102,6 +127,20 @@ void GraphKit::MakeGroupingVariableList() {
 void GraphKit::FreeGroupingLists() {
   GroupingVariables.reset();
   FreeColorList();
+  groupingStamp_ = {};
+}
+
+std::optional<std::string> GraphKit::GroupCodeRefusal(const GroupingVariable& variable) const {
+  if (!MatrixDataLoaded || variable.Column < 0 ||
+      static_cast<std::size_t>(variable.Column) >= dataBeyondSingle_.size())
+    return std::nullopt;
+  const WholeBeyondSingle& b = dataBeyondSingle_[static_cast<std::size_t>(variable.Column)];
+  if (b.Row < 0) return std::nullopt;
+  std::string row = "Row " + std::to_string(b.Row + 1);
+  const std::string name(fw::text::trim(text::toUtf8(b.RowName)));
+  if (!name.empty()) row += " (" + name + ")";
+  return eng::wholeBeyondSingleMessage(row, b.Value, "grouping variable",
+                                       fw::text::trim(text::toUtf8(variable.Name)));
 }
 
 std::optional<int> GraphKit::groupOf(int i) const {

@@ -47,7 +47,8 @@ OverlayStatistics ComputeOverlayStatistics(const OrdinationGraph& g,
   const int h = g.ShownAxes[0], v = g.ShownAxes[1];
   s.X = PearsonWithColumn(g.RowPoints, matrix, column, h);
   s.Y = PearsonWithColumn(g.RowPoints, matrix, column, v);
-  const std::size_t n = std::min(matrix.size(), g.RowPoints.size());
+  // Rows that are not the points' give no tau either (Pearson's r says why).
+  const std::size_t n = matrix.size() == g.RowPoints.size() ? matrix.size() : 0;
   std::vector<float> values(n), hx(n), vy(n);
   for (std::size_t i = 0; i < n; ++i) {
     values[i] = CellValue(matrix, static_cast<int>(i), column);

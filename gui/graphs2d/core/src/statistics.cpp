@@ -47,10 +47,19 @@ long double tieSum(std::span<const float> v) {
 
 }  // namespace
 
+std::string RowsMismatchMsg(std::size_t rows, std::size_t points) {
+  return "Matrix rows of \"" + std::to_string(rows) + "\" does not match graph file rows of \"" +
+         std::to_string(points) + "\".";
+}
+
 CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points,
                                     std::span<const MatrixRow> matrix, int column, int axis) {
   CorrelationResult r;
-  const std::size_t n = std::min(points.size(), matrix.size());
+  if (points.size() != matrix.size()) {
+    r.StatMessage = RowsMismatchMsg(matrix.size(), points.size());
+    return r;
+  }
+  const std::size_t n = points.size();
   if (n <= 1) {
     r.StatMessage = sampleSizeMessage(n);
     return r;

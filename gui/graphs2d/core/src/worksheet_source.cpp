@@ -11,12 +11,13 @@ std::optional<MatrixHeader> WorksheetMatrixSource::OpenMatrix(MatrixWhich which)
   h.NumCols = sheet->Params.NumCols;
   h.ColNames = text::sheetTexts(sheet->Params.ColNames);
   h.ColTypes = sheet->Params.ColTypes;
+  h.Stamp = {sheet->Scan, sheet->WkFileName.string()};
   return h;
 }
 
-bool WorksheetMatrixSource::ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows,
+bool WorksheetMatrixSource::ReadMatrix(MatrixWhich which, MatrixContents& contents,
                                        std::string& message) {
-  rows.clear();
+  contents = {};
   const model::WkSheet* sheet = lookup_ ? lookup_(which) : nullptr;
   if (!sheet) return false;
   model::MatrixData data;
@@ -35,9 +36,20 @@ bool WorksheetMatrixSource::ReadMatrix(MatrixWhich which, std::vector<MatrixRow>
       return false;
   }
   // The sheet keeps the name column's place as element 0 of every loaded row.
+  std::vector<MatrixRow>& rows = contents.Rows;
   rows.resize(data.rows.size());
   for (std::size_t i = 0; i < data.rows.size(); ++i)
     if (data.rows[i].size() > 1) rows[i].assign(data.rows[i].begin() + 1, data.rows[i].end());
+  for (std::size_t j = 1; j < data.beyondSingle.size(); ++j) {
+    const model::MatrixData::BeyondSingle& b = data.beyondSingle[j];
+    if (contents.BeyondSingle.empty()) contents.BeyondSingle.resize(data.beyondSingle.size() - 1);
+    if (b.row < 0) continue;
+    WholeBeyondSingle& note = contents.BeyondSingle[j - 1];
+    note.Row = b.row;
+    note.Value = b.value;
+    if (static_cast<std::size_t>(b.row) < sheet->Params.RowNames.size())
+      note.RowName = text::SheetText::fromBytes(sheet->Params.RowNames[std::size_t(b.row)]);
+  }
   return true;
 }
 

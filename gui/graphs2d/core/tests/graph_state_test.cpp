@@ -17,16 +17,23 @@ class FakeMatrices final : public MatrixSource {
   std::optional<MatrixHeader> OpenMatrix(MatrixWhich which) const override {
     return header[int(which)];
   }
-  bool ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows, std::string& message) override {
+  std::vector<WholeBeyondSingle> beyond[2];
+  bool ReadMatrix(MatrixWhich which, MatrixContents& contents, std::string& message) override {
     const int w = int(which);
     ++reads[w];
     if (failRead[w]) {
-      rows = {data[w].front()};  // what a reader had before it failed must not survive
+      contents.Rows = {data[w].front()};  // what a reader had before it failed must not survive
       message = "Error reading row 2";
       return false;
     }
-    rows = data[w];
+    contents.Rows = data[w];
+    contents.BeyondSingle = beyond[w];
     return true;
+  }
+  // The window shows the matrix anew (opened, saved, replaced): another scan of its file.
+  void readAnew(int w, std::vector<MatrixRow> rows) {
+    data[w] = std::move(rows);
+    ++header[w]->Stamp.Scan;
   }
 };
 
@@ -127,6 +134,80 @@ TEST_F(KitFixture, GroupingVariablesAreTheCategoricalColumnsOfAMatchingSecondMat
   kit.FreeGroupingLists();
   EXPECT_FALSE(kit.GroupingVariables.has_value());
   EXPECT_FALSE(kit.ColorList.has_value());
+}
+
+// The cache and the grouping lists are the matrices as their windows show them now: a
+// matrix read anew (another scan), shown from another file, swapped or closed lets them go,
+// however often the same matrix was asked for before; an unchanged one is read once.
+TEST_F(KitFixture, CopiesOfAMatrixGoWithTheMatrixAsItWas) {
+  kit.PointCount[0] = 3;
+  for (MatrixHeader* h : {&*matrices.header[0], &*matrices.header[1]}) h->Stamp.File = "a.wk1";
+  ASSERT_TRUE(kit.LoadMatrixData(MatrixWhich::Second));
+  kit.MakeGroupingVariableList();
+  kit.ColorList = std::vector<int>{0, 1, 0};
+  ASSERT_TRUE(kit.LoadMatrixData(MatrixWhich::Second));
+  EXPECT_EQ(matrices.reads[1], 1);
+  EXPECT_TRUE(kit.ColorList.has_value());
+
+  // Saved after an edit: read again, and the grouping made from it goes.
+  matrices.readAnew(1, {{9, 0.5f, 7}, {2, 0.25f, 7}, {1, 1, 8}});
+  ASSERT_TRUE(kit.LoadMatrixData(MatrixWhich::Second));
+  EXPECT_EQ(matrices.reads[1], 2);
+  EXPECT_EQ(kit.MatrixData[0][0], 9);
+  EXPECT_FALSE(kit.GroupingVariables.has_value());
+  EXPECT_FALSE(kit.ColorList.has_value());
+
+  // The same scan under another file name (Save As): the cache is that file's.
+  kit.MakeGroupingVariableList();
+  matrices.header[1]->Stamp.File = "b.wk1";
+  matrices.data[1][0][0] = 4;
+  ASSERT_TRUE(kit.LoadMatrixData(MatrixWhich::Second));
+  EXPECT_EQ(matrices.reads[1], 3);
+  EXPECT_EQ(kit.MatrixData[0][0], 4);
+  EXPECT_FALSE(kit.GroupingVariables.has_value());
+
+  // Another matrix of the second window: dropped before anything else reads the cache.
+  kit.MakeGroupingVariableList();
+  matrices.readAnew(1, {{5, 5, 5}, {6, 6, 6}, {7, 7, 7}});
+  kit.DropStaleCopies();
+  EXPECT_FALSE(kit.MatrixDataLoaded);
+  EXPECT_FALSE(kit.GroupingVariables.has_value());
+
+  // A grouping list made from the second matrix goes when the main one is loaded after the
+  // second changed, too; a change of the main matrix leaves it.
+  kit.MakeGroupingVariableList();
+  matrices.readAnew(0, {{1, 1}, {2, 2}, {3, 3}});
+  ASSERT_TRUE(kit.LoadMatrixData(MatrixWhich::Main));
+  EXPECT_TRUE(kit.GroupingVariables.has_value());
+  matrices.readAnew(1, {{5, 5, 5}, {6, 6, 6}, {7, 7, 8}});
+  ASSERT_TRUE(kit.LoadMatrixData(MatrixWhich::Main));
+  EXPECT_FALSE(kit.GroupingVariables.has_value());
+
+  // Closed: nothing of it is left, and nothing is loaded from it.
+  ASSERT_TRUE(kit.LoadMatrixData(MatrixWhich::Second));
+  kit.MakeGroupingVariableList();
+  matrices.header[1].reset();
+  EXPECT_FALSE(kit.LoadMatrixData(MatrixWhich::Second));
+  EXPECT_FALSE(kit.MatrixDataLoaded);
+  EXPECT_FALSE(kit.GroupingVariables.has_value());
+}
+
+// A code that single precision cannot hold is refused by name, with the row it is in, in
+// the engines' words; a column without one is not, and a cache let go forgets the note.
+TEST_F(KitFixture, AGroupCodeBeyondSinglePrecisionIsRefusedByName) {
+  matrices.beyond[1] = {{}, {}, {1, 20240115.0, text::SheetText::fromBytes("S2  ")}};
+  ASSERT_TRUE(kit.LoadMatrixData(MatrixWhich::Second));
+  const GroupingVariable date{text::SheetText::fromBytes("Date    "), 2};
+  const GroupingVariable zone{text::SheetText::fromBytes("Zone"), 0};
+  EXPECT_EQ(kit.GroupCodeRefusal(date).value_or(""),
+            "Row 2 (S2) holds 20240115 in the grouping variable \"Date\": the data are held in "
+            "single precision, which keeps whole numbers exactly only up to 16777216, so this "
+            "code would be read as another; give the groups shorter codes.");
+  EXPECT_FALSE(kit.GroupCodeRefusal(zone));
+  matrices.beyond[1].clear();
+  matrices.readAnew(1, matrices.data[1]);
+  ASSERT_TRUE(kit.LoadMatrixData(MatrixWhich::Second));
+  EXPECT_FALSE(kit.GroupCodeRefusal(date));
 }
 
 TEST_F(KitFixture, PointSymbolsAndColours) {

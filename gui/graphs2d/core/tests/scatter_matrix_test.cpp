@@ -69,10 +69,10 @@ class OneMatrix final : public MatrixSource {
   std::vector<MatrixRow> rows;
   std::optional<MatrixHeader> OpenMatrix(MatrixWhich which) const override {
     if (which != MatrixWhich::Main) return std::nullopt;
-    return MatrixHeader{int(rows.size()), 3, {"A", "B", "C"}, "QQQ"};
+    return MatrixHeader{int(rows.size()), 3, {"A", "B", "C"}, "QQQ", {}};
   }
-  bool ReadMatrix(MatrixWhich, std::vector<MatrixRow>& out, std::string&) override {
-    out = rows;
+  bool ReadMatrix(MatrixWhich, MatrixContents& out, std::string&) override {
+    out.Rows = rows;
     return true;
   }
 };

@@ -48,7 +48,7 @@ TEST(GroupSizes, DivisorsAndWarnings) {
 }
 
 TEST(Biplot, ItemsFollowTheSecondMatrixColumns) {
-  const MatrixHeader second{10, 4, {"site", "pH", "N", "elev"}, "CQMQ"};
+  const MatrixHeader second{10, 4, {"site", "pH", "N", "elev"}, "CQMQ", {}};
   const std::vector<std::string> lines = {"CCA cols",
                                           "     2",
                                           "sp1     1 2",
@@ -79,7 +79,7 @@ TEST(Biplot, ItemsFollowTheSecondMatrixColumns) {
   const auto all = JointPlotItemsOf(second);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[2].Name, "elev");
-  EXPECT_TRUE(JointPlotItemsOf(MatrixHeader{1, 1, {"a"}, "C"}).empty());
+  EXPECT_TRUE(JointPlotItemsOf(MatrixHeader{1, 1, {"a"}, "C", {}}).empty());
 }
 
 }  // namespace

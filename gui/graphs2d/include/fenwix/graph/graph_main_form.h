@@ -108,6 +108,8 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   void PaintBoxMouseUp(Qt::MouseButton button, Point at);
   // True when the matrix's rows are the graph's points; else the message.
   bool EntitiesMatchMatrix(int matrix);
+  // The matrix's data loaded have a row for every row point and no more; else the message.
+  bool LoadedRowsMatch(int matrix);
 
   // Joint plots, successional vectors and grids (graph_joint.cpp).
   void JointPlotSpeedButtonClick();
@@ -143,6 +145,9 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   void OverlaySpinButtonUpClick();    // previous overlay
   // Grouping: the legend's groups from the grouping variable; the user's choice of it.
   void MakeColorList(bool createLabels);
+  // The grouping variables of the second matrix as it is now, the one chosen before
+  // chosen again when it is still there.
+  void MakeGroupingLists();
   void SelectGroupClick();
   void GroupsClick();  // the Groups menu opens
   // Point labels (graph_labels.cpp): made for whole lists within the 600-point limit,

@@ -61,6 +61,7 @@ class TScatterplotForm final : public TResultWindow {
   // Read-only views for tests.
   const resultcore::ScatterplotView& View() const { return view_; }
   const resultcore::DominanceSheet& Dominance() const { return domin_; }
+  const resultcore::ScatterLegend& GroupLegend() const { return legend_; }
   bool SubRange() const { return subRange_; }
   int PreferencesPage() const { return page_; }
   QComboBox* XAxisComboBox = nullptr;

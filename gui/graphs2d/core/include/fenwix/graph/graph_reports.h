@@ -43,12 +43,14 @@ const std::string& FileBytes(const ReportLine& line);
 struct CorrelationReport {
   bool anyQuantitative = false;  // the header goes in front of the lines only then
   bool aborted = false;          // "User aborted" ends the lines; no result file
+  bool refused = false;          // the matrix's rows are not the points': one line says so
   ReportLines lines;
 };
 
 // The correlations of each "Q" column of `matrix` (its header and its rows, row i
 // belonging to point i) with Coord[1..axisCount] of `points`. `matrixName` ("Main",
-// "Second") names the matrix when it has no quantitative column.
+// "Second") names the matrix when it has no quantitative column, and when its rows (by
+// its header or by the rows given) are not as many as the points: that is refused.
 CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const MatrixHeader& header,
                                    std::span<const MatrixRow> matrix, int axisCount,
                                    const text::SheetText& description,
@@ -80,7 +82,8 @@ using VarianceProgress = std::function<bool(int row, int perMille)>;
 
 // Distances of measure 0..7 between every pair of matrix rows against the Euclidean
 // distances of the points in 1, 2 and 3 dimensions (as many as `axisCount`), all sums
-// in double precision in one pass over the pairs.
+// in double precision in one pass over the pairs. Rows and points not as many: nothing is
+// computed, and statMessage says so.
 VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
                                  std::span<const MatrixRow> matrix, int measure, int axisCount,
                                  const VarianceProgress& progress = {});

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,12 +26,39 @@ namespace fw::graph {
 
 enum class MatrixWhich : int { Main = 0, Second = 1 };
 
+// Which reading of a matrix window's worksheet is shown: its scan and its file. Whatever
+// is made from a matrix belongs to the matrix as it was while the stamp is the same; a
+// matrix opened, closed, swapped, replaced, saved or saved under another name has another.
+struct MatrixStamp {
+  std::uint64_t Scan = 0;
+  std::string File;
+  bool operator==(const MatrixStamp&) const = default;
+};
+
 // What the kit needs to know of an open matrix window.
 struct MatrixHeader {
   int NumRows = 0;
   int NumCols = 0;
   text::SheetTexts ColNames;
   std::string ColTypes;  // one of 'Q', 'C', 'M' per column
+  MatrixStamp Stamp;
+};
+
+// A whole number of a column that single precision cannot hold (20240115, loaded as
+// 20240116): its data row (0-based; -1 none), its value as the worksheet holds it, and
+// the row's name.
+struct WholeBeyondSingle {
+  int Row = -1;
+  double Value = 0;
+  text::SheetText RowName;
+};
+
+// A matrix's data as the kit loads it: row i = sample unit i, one value per data column
+// (cells without a number 0; a row without any number stays empty and counts as missing),
+// and by data column the first whole number beyond single precision (empty when none).
+struct MatrixContents {
+  std::vector<MatrixRow> Rows;
+  std::vector<WholeBeyondSingle> BeyondSingle;
 };
 
 // The program's matrix windows, as the graph kit sees them.
@@ -39,11 +67,8 @@ class MatrixSource {
   virtual ~MatrixSource() = default;
   // The header of the matrix when its window is open, else none.
   virtual std::optional<MatrixHeader> OpenMatrix(MatrixWhich which) const = 0;
-  // Reads every data row of the matrix's worksheet (row i = sample unit i, one value
-  // per data column, cells without a number 0; a row without any number stays empty
-  // and counts as missing). All rows or a failure with its message.
-  virtual bool ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows,
-                          std::string& message) = 0;
+  // Reads every data row of the matrix's worksheet. All rows or a failure with its message.
+  virtual bool ReadMatrix(MatrixWhich which, MatrixContents& contents, std::string& message) = 0;
 };
 
 // The window system around the kit: the message pump polled by long loops and the busy cursor.
@@ -87,14 +112,16 @@ struct GroupingVariable {
 
 class GraphKit {
  public:
-  // Matrix data cache: row i of the matrix is row point i of the graphs.
+  // Matrix data cache: row i of the matrix is row point i of the graphs. It holds the
+  // matrix as its window shows it now: every load checks the window's stamp, and a matrix
+  // closed or read anew since is let go (and read again when asked for).
   std::vector<MatrixRow> MatrixData;
   bool MatrixDataLoaded = false;
   int MatrixDataRows = 0;
   MatrixWhich MatrixDataIndex = MatrixWhich::Main;
   std::string MatrixDataMessage;  // why the last load failed, empty when it did not
 
-  // Grouping.
+  // Grouping, made from the second matrix and let go with it, as the cache is.
   std::optional<std::vector<GroupingVariable>>
       GroupingVariables;                      // categorical columns of the second matrix
   int GroupVariable = -1;                     // index into GroupingVariables coding the rows now
@@ -132,10 +159,13 @@ class GraphKit {
     return [this] { return AbortRequested(); };
   }
 
-  // Makes the cache hold matrix `which`; false when its window is closed or the
-  // worksheet could not be read whole (then MatrixDataMessage says why).
+  // Makes the cache hold matrix `which` as its window shows it now; false when its window
+  // is closed or the worksheet could not be read whole (then MatrixDataMessage says why).
   bool LoadMatrixData(MatrixWhich which);
   void FreeMatrixData();
+  // Lets go of what was made from a matrix that its window no longer shows as it was:
+  // the cache, and the grouping lists of the second matrix.
+  void DropStaleCopies();
   // The file of matrix `which` was rewritten: when the cache holds it, it is read again,
   // so that every window reading it sees the new cells at once.
   void ReloadMatrixData(MatrixWhich which);
@@ -144,6 +174,9 @@ class GraphKit {
 
   // The categorical columns of the second matrix, when it is open and has PointCount[0] rows.
   void MakeGroupingVariableList();
+  // The refusal of a grouping variable of the loaded matrix that holds a code single
+  // precision cannot hold, in the engines' words; none when its codes are held as they are.
+  std::optional<std::string> GroupCodeRefusal(const GroupingVariable& variable) const;
   void FreeColorList() { ColorList.reset(); }
   void FreeGroupingLists();
 
@@ -159,6 +192,9 @@ class GraphKit {
 
   GraphHost* host_ = nullptr;
   MatrixSource* source_ = nullptr;
+  MatrixStamp dataStamp_;      // of the matrix the cache was read from
+  MatrixStamp groupingStamp_;  // of the second matrix the grouping lists were made from
+  std::vector<WholeBeyondSingle> dataBeyondSingle_;  // of the cached matrix, by column
 };
 
 }  // namespace fw::graph

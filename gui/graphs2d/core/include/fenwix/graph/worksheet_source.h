@@ -1,7 +1,7 @@
 // The matrix windows' worksheets as the graph kit's matrix source: the header comes
-// from the open window's scan of its worksheet, and the data cells are read whole
-// through that same sheet. The program's main window supplies the lookup from its
-// child-window records; a closed window answers no sheet.
+// from the open window's scan of its worksheet (stamped by that scan and the file), and
+// the data cells are read whole through that same sheet. The program's main window supplies the
+// lookup from its child-window records; a closed window answers no sheet.
 #pragma once
 
 #include <functional>
@@ -22,7 +22,7 @@ class WorksheetMatrixSource final : public MatrixSource {
   // Row i holds data column j at element j (the name column left out); a row with
   // no number at all stays empty, so that statistics count it as missing. Fails
   // with "Could not access <file>", "Not enough memory" or the bad cell's text.
-  bool ReadMatrix(MatrixWhich which, std::vector<MatrixRow>& rows, std::string& message) override;
+  bool ReadMatrix(MatrixWhich which, MatrixContents& contents, std::string& message) override;
 
  private:
   SheetLookup lookup_;
