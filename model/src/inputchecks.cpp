@@ -1,6 +1,7 @@
 // Input checks of dialog fields (see inputchecks.h).
 #include "fenwix/model/inputchecks.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -99,11 +100,12 @@ bool convertInteger(std::string_view s, std::int32_t& out) {
 }
 
 // A single-precision bound as the number it was written as: a fraction, or a whole number
-// of more than 18 digits, by its shortest decimals (54.774, not the 54.773998 of its binary
-// value; 3.4e38, not 339999995...), any other whole number exactly.
+// of 16 digits or more (written in scientific notation), by its shortest decimals (54.774,
+// not the 54.773998 of its binary value; 3.4e38, not 339999995...), any other whole number
+// exactly.
 double BoundValue(float v) {
-  constexpr float kExactWholeLimit = 9.2233720e18f;  // 2^63: whole bounds written in full
-  if (!std::isfinite(v) || (std::trunc(v) == v && std::fabs(v) <= kExactWholeLimit)) return v;
+  constexpr float kExactWholeLimit = 1e15f;  // as FormatBound's scientific notation starts
+  if (!std::isfinite(v) || (std::trunc(v) == v && std::fabs(v) < kExactWholeLimit)) return v;
   char buf[64];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   double d = v;
@@ -120,30 +122,46 @@ bool IsRealKey(char key, char decimal) {
 
 bool IsIntegerKey(char key) { return key == kBackspaceKey || isDigit(key); }
 
-// A whole number of more than 18 digits written out from its shortest decimals: the digits
-// that tell the value, zeros after them (3.4e38 as 34 and 37 zeros, not its binary value).
-static std::string LargeWholeText(double value) {
+namespace {
+
+// A value of more than 15 whole digits, or of digits beyond the pattern's six decimals:
+// scientific notation in the locale, by the shortest digits that read back as `value`.
+constexpr double kScientificFrom = 1e15;
+
+std::string ScientificBound(double value, char decimal) {
   char buf[64];
   const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  const std::string sci(buf, ec == std::errc() ? ptr : buf);
+  std::string sci(buf, ec == std::errc() ? ptr : buf);
   const std::size_t e = sci.find('e');
   if (e == std::string::npos) return "0";
-  int exponent = 0;
-  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
-  std::string digits;
-  for (std::size_t i = 0; i < e; ++i)
-    if (sci[i] >= '0' && sci[i] <= '9') digits.push_back(sci[i]);
-  digits.resize(static_cast<std::size_t>(exponent) + 1, '0');
-  return (value < 0 ? "-" : "") + digits;
+  std::string mantissa = sci.substr(0, e);
+  std::replace(mantissa.begin(), mantissa.end(), '.', decimal);
+  std::string exponent = sci.substr(e + 1);  // "+38", "-07"
+  if (exponent[0] != '-' && exponent[0] != '+') exponent.insert(0, "+");
+  if (exponent.size() < 3) exponent.insert(1, "0");
+  return mantissa + "E" + exponent;
 }
 
+// Whether the pattern's at most six decimals show `value` as its shortest digits do.
+bool FitsSixDecimals(double value) {
+  char buf[64];
+  const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  if (ec != std::errc()) return false;
+  const std::string fixed(buf, ptr);
+  const std::size_t point = fixed.find('.');
+  return point == std::string::npos || fixed.size() - point - 1 <= kBoundDecimals;
+}
+
+}  // namespace
+
 std::string FormatBound(double value, NumberLocale locale) {
-  constexpr double kLargeWhole = 1e18;
+  if (std::isfinite(value) && value != 0.0 &&
+      (std::fabs(value) >= kScientificFrom || !FitsSixDecimals(value)))
+    return ScientificBound(value, locale.decimal);
   char buf[400];
   auto [ptr, ec] =
       std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, kBoundDecimals);
   std::string s = ec == std::errc() ? std::string(buf, ptr) : std::string("0");
-  if (std::isfinite(value) && std::fabs(value) >= kLargeWhole) s = LargeWholeText(value);
   std::size_t point = s.find('.');
   if (point != std::string::npos) {
     while (s.back() == '0') s.pop_back();
@@ -166,6 +184,22 @@ std::string FormatBound(double value, NumberLocale locale) {
   return out;
 }
 
+std::string NotARealMsg(std::string_view text) {
+  return "'" + std::string(text) + "' is not a valid floating point value";
+}
+
+std::string NotAnIntegerMsg(std::string_view text) {
+  return "'" + std::string(text) + "' is not a valid integer value";
+}
+
+std::string RealRangeMsg(float lo, float hi, NumberLocale locale) {
+  return rangeMessage(FormatBound(BoundValue(lo), locale), FormatBound(BoundValue(hi), locale));
+}
+
+std::string IntegerRangeMsg(std::int32_t lo, std::int32_t hi) {
+  return rangeMessage(integerText(lo), integerText(hi));
+}
+
 CheckResult CheckRealEdit(std::string_view text, bool allowBlank, float lo, float hi,
                           NumberLocale locale) {
   if (allowBlank && text.empty()) return {};
@@ -175,9 +209,8 @@ CheckResult CheckRealEdit(std::string_view text, bool allowBlank, float lo, floa
   float value = 0.0f;
   const bool converted = convertReal(DecimalSeparatorToPoint(copy, locale.decimal), value);
   const bool loneSeparator = text.size() == 1 && text[0] == locale.decimal;
-  if (!converted || value < lo || value > hi || loneSeparator)
-    return {false,
-            rangeMessage(FormatBound(BoundValue(lo), locale), FormatBound(BoundValue(hi), locale))};
+  if (!text.empty() && (!converted || loneSeparator)) return {false, NotARealMsg(text)};
+  if (!converted || value < lo || value > hi) return {false, RealRangeMsg(lo, hi, locale)};
   return {};
 }
 
@@ -186,8 +219,8 @@ CheckResult CheckIntegerEdit(std::string_view text, std::int32_t lo, std::int32_
   std::int32_t value = 0;
   const bool converted = convertInteger(DecimalSeparatorToPoint(text, locale.decimal), value);
   if (allowBlank && text.empty()) return {};
-  if (!converted || value < lo || value > hi)
-    return {false, rangeMessage(integerText(lo), integerText(hi))};
+  if (!text.empty() && !converted) return {false, NotAnIntegerMsg(text)};
+  if (!converted || value < lo || value > hi) return {false, IntegerRangeMsg(lo, hi)};
   return {};
 }
 

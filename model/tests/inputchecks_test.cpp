@@ -87,6 +87,42 @@ TEST(InputChecks, RangeMessages) {
             "Value not in the range\n\n1 to 1000000");
 }
 
+// A text that is no number is named as such; a number outside the bounds, or a blank where
+// a number must stand, gets the range, and bounds too long or too fine for "#,##0.######"
+// are written in scientific notation by the digits they were given with.
+TEST(InputChecks, NotANumberAndReadableBounds) {
+  for (const char* text : {"3.57.7", "12a", ".", "1,5", "5 ", "-", "e"})
+    EXPECT_EQ(CheckRealEdit(text, true, 0, 10, kPoint).message,
+              "'" + std::string(text) + "' is not a valid floating point value");
+  EXPECT_EQ(CheckRealEdit(",", false, 0, 10, kComma).message,
+            "',' is not a valid floating point value");
+  for (const char* text : {"2.0", "1e2", "7 ", "$", "x"})
+    EXPECT_EQ(CheckIntegerEdit(text, 0, 10, true, kPoint).message,
+              "'" + std::string(text) + "' is not a valid integer value");
+  EXPECT_EQ(CheckIntegerEdit("2147483648", 0, 2147483647, false, kPoint).message,
+            "'2147483648' is not a valid integer value");
+  EXPECT_EQ(CheckRealEdit("", false, 0, 10, kPoint).message, "Value not in the range\n\n0 to 10");
+  EXPECT_EQ(CheckIntegerEdit("", 0, 10, false, kPoint).message,
+            "Value not in the range\n\n0 to 10");
+  struct Bound {
+    float lo, hi;
+    NumberLocale locale;
+    const char* shown;
+  };
+  for (const Bound& b : {
+           Bound{-3.34e38f, 3.4e38f, kPoint, "-3.34E+38 to 3.4E+38"},
+           Bound{-3.34e38f, 3.4e38f, kComma, "-3,34E+38 to 3,4E+38"},
+           Bound{-FLT_MAX, FLT_MAX, kPoint, "-3.4028235E+38 to 3.4028235E+38"},
+           Bound{1e15f, 1e20f, kPoint, "1E+15 to 1E+20"},
+           Bound{0, 999999995904.0f, kPoint, "0 to 999,999,995,904"},  // whole, below 1e15
+           Bound{1.5e-7f, 0.000001f, kPoint, "1.5E-07 to 0.000001"},
+           Bound{1e-30f, 0.5f, kPoint, "1E-30 to 0.5"},
+       })
+    EXPECT_EQ(CheckRealEdit("1e39", false, b.lo, b.hi, b.locale).message,
+              "Value not in the range\n\n" + std::string(b.shown))
+        << b.shown;
+}
+
 TEST(InputChecks, CheckIntegerEditCases) {
   struct Case {
     const char* text;

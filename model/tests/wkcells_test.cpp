@@ -64,9 +64,8 @@ TEST(CellText, LabelCellsByPosition) {
 
 TEST(CellText, CheckOfACellLeftInEditMode) {
   const NumberLocale point{'.', ','};
-  const std::string range =
-      "Value not in the range\n\n-334,000,000,000,000,000,000,000,000,000,000,000,000 to "
-      "340,000,000,000,000,000,000,000,000,000,000,000,000";
+  // The bounds as they are written, not in 39 digits.
+  const std::string range = "Value not in the range\n\n-3.34E+38 to 3.4E+38";
   const std::string type = "Must be either a 'Q, C, or M' variable type";
   const std::string name = "Maximum variable length is 8 characters";
   const struct {
@@ -82,8 +81,10 @@ TEST(CellText, CheckOfACellLeftInEditMode) {
       {1, 4, "3.5e38", range},
       {1, 4, "-3.4e38", range},  // within single precision, but below the matrix's floor
       {1, 4, "1e39", range},
-      {2, 5, "12a", range},
-      {2, 5, ".", range},
+      // A text that is no number says so.
+      {2, 5, "12a", "'12a' is not a valid floating point value"},
+      {2, 5, ".", "'.' is not a valid floating point value"},
+      {2, 5, "3.57.7", "'3.57.7' is not a valid floating point value"},
       // The type row: Q, C or M in either case, or nothing.
       {1, 2, "Q", ""},
       {2, 2, "c", ""},

@@ -149,7 +149,9 @@ const RangeCase kRanges[] = {
     {"MaxIterationsEdit", "500", "501", "Value not in the range\n\n1 to 500"},
     {"MaxIterationsEdit", "1", "", "Value not in the range\n\n1 to 500"},
     {"StepLengthEdit", "5.", "5.01", "Value not in the range\n\n0 to 5"},
-    {"StepLengthEdit", ".0000001", ".", "Value not in the range\n\n0 to 5"},
+    {"StepLengthEdit", ".0000001", ".", "'.' is not a valid floating point value"},
+    {"StepLengthEdit", ".001", "3.57.7", "'3.57.7' is not a valid floating point value"},
+    {"AxesEdit", "2", "2x", "'2x' is not a valid integer value"},
     {"StepLengthEdit", ".001", "0", "Value not in the range\n\n0 to 5"},  // no move at all
     {"RealRunsEdit", "9999", "0", "Value not in the range\n\n1 to 9999"},
     {"StableEdit", "99", "99.5", "Value not in the range\n\n0 to 99"},
@@ -173,7 +175,11 @@ TEST_F(NmsSetup, RangeTable) {
       EXPECT_EQ(fwgui::PressOk(form), gui::mrNone);
       EXPECT_TRUE(form.isVisible());
       ASSERT_EQ(messages.shown.size(), 1u);
-      EXPECT_EQ(messages.shown[0].toStdString(), c.message);
+      // A text that is no number is named as typed, in the locale's separator.
+      QString expected = QString::fromUtf8(c.message);
+      if (expected.startsWith(QLatin1Char('\'')))
+        expected.replace(QString::fromUtf8(c.refused), Local(c.refused));
+      EXPECT_EQ(messages.shown[0].toStdString(), expected.toStdString());
       EXPECT_EQ(messages.icons[0], gui::MsgIcon::Error);
       EXPECT_EQ(form.NMSPageControl->currentWidget(), form.ParameterSetupTabSheet);
       EXPECT_EQ(form.focusWidget(), edit);

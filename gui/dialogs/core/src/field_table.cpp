@@ -44,16 +44,14 @@ CheckResult checkField(const FieldSpec& f, std::string_view text, model::NumberL
       CheckResult r =
           model::CheckIntegerEdit(text, static_cast<std::int32_t>(f.lo),
                                   static_cast<std::int32_t>(f.hi), f.allowBlank, locale);
-      if (r && !text.empty() && !isDecimalInteger(text))
-        r = model::CheckIntegerEdit("", static_cast<std::int32_t>(f.lo),
-                                    static_cast<std::int32_t>(f.hi), false, locale);
+      if (r && !text.empty() && !isDecimalInteger(text)) r = {false, model::NotAnIntegerMsg(text)};
       return r;
     }
     case FieldKind::RealText: {
       const auto lo = static_cast<float>(f.lo), hi = static_cast<float>(f.hi);
       CheckResult r = model::CheckRealEdit(text, f.allowBlank, lo, hi, locale);
       if (r && f.aboveLo && !text.empty() && !(model::RealOfEdit(text, locale.decimal) > lo))
-        r = model::CheckRealEdit("", false, lo, hi, locale);  // the range message
+        r = {false, model::RealRangeMsg(lo, hi, locale)};
       return r;
     }
     case FieldKind::Name: {

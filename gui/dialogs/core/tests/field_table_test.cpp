@@ -78,15 +78,17 @@ const RangeCase kRanges[] = {
     {"AxesEdit", "1", "0", "Value not in the range\n\n1 to 6"},
     {"MaxIterationsEdit", "500", "501", "Value not in the range\n\n1 to 500"},
     {"StepLengthEdit", "5.", "5.01", "Value not in the range\n\n0 to 5"},
-    {"StepLengthEdit", ".0000001", ".", "Value not in the range\n\n0 to 5"},
+    {"StepLengthEdit", ".0000001", ".", "'.' is not a valid floating point value"},
+    {"StepLengthEdit", "1e-3", "3.57.7", "'3.57.7' is not a valid floating point value"},
     {"StepLengthEdit", ".001", "0", "Value not in the range\n\n0 to 5"},  // no move at all
     {"RealRunsEdit", "9999", "0", "Value not in the range\n\n1 to 9999"},
     {"StableEdit", "99", "-0.1", "Value not in the range\n\n0 to 99"},
     {"LastNEdit", "2", "1", "Value not in the range\n\n2 to 999"},
     {"LastNEdit", "999", "", "Value not in the range\n\n2 to 999"},
+    {"MaxIterationsEdit", "7", "2.5", "'2.5' is not a valid integer value"},
     // Hexadecimal reads as a number to the check routine but not to the engines.
-    {"MaxIterationsEdit", "0100", "x64", "Value not in the range\n\n1 to 500"},
-    {"MaxIterationsEdit", "+99", "$64", "Value not in the range\n\n1 to 500"},
+    {"MaxIterationsEdit", "0100", "x64", "'x64' is not a valid integer value"},
+    {"MaxIterationsEdit", "+99", "$64", "'$64' is not a valid integer value"},
 };
 
 TEST(NmsFields, EachNumericFieldAcceptsItsRangeAndRefusesBeyond) {

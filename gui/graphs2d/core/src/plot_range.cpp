@@ -5,6 +5,7 @@
 
 #include "fenwix/formats/text.h"
 #include "fenwix/model/celltext.h"
+#include "fenwix/model/inputchecks.h"
 
 namespace fw::graph {
 
@@ -30,9 +31,7 @@ std::optional<float> ParseRangeCell(std::string_view text, char decimal) {
   return out;
 }
 
-std::string RangeCellErrorMsg(std::string_view text) {
-  return "'" + std::string(text) + "' is not a valid floating point value";
-}
+std::string RangeCellErrorMsg(std::string_view text) { return model::NotARealMsg(text); }
 
 void FillRangeGrid(RangeGrid& grid, PlotRange& range, bool subRange) {
   for (int r = 0; r < 2; ++r) {

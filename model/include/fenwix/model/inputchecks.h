@@ -27,14 +27,23 @@ bool IsRealKey(char key, char decimal = LocaleDecimalSeparator());
 bool IsIntegerKey(char key);
 
 // The text reads as a real that, reduced to single precision, lies in lo..hi (blank
-// passes when allowBlank). The message is "Value not in the range", an empty line,
-// then the bounds formatted like "#,##0.######" in the given locale.
+// passes when allowBlank). A text that is no number is refused as such (NotARealMsg);
+// a number outside the bounds, or a blank where none is allowed, with "Value not in the
+// range", an empty line, then the bounds formatted like "#,##0.######" in the given locale
+// (a bound that pattern would not show readably in scientific notation, 3.4E+38).
 CheckResult CheckRealEdit(std::string_view text, bool allowBlank, float lo, float hi,
                           NumberLocale locale = SystemNumberLocale());
 // The same for whole numbers (decimal, or hexadecimal after "$", "x", "0x"); note the
-// order of the parameters, the blank flag last.
+// order of the parameters, the blank flag last. A text that is no whole number, or one
+// beyond 32 bits, is refused as no whole number (NotAnIntegerMsg).
 CheckResult CheckIntegerEdit(std::string_view text, std::int32_t lo, std::int32_t hi,
                              bool allowBlank, NumberLocale locale = SystemNumberLocale());
+// The messages of a text typed where a number belongs that is none, naming the text.
+std::string NotARealMsg(std::string_view text);
+std::string NotAnIntegerMsg(std::string_view text);
+// The range message of the checks with their bounds.
+std::string RealRangeMsg(float lo, float hi, NumberLocale locale = SystemNumberLocale());
+std::string IntegerRangeMsg(std::int32_t lo, std::int32_t hi);
 // Trims blanks and control characters from both ends of `text` in place; refuses
 // with "Entry is blank" when nothing is left.
 CheckResult CheckNameEdit(std::string& text);
@@ -42,7 +51,10 @@ CheckResult CheckNameEdit(std::string& text);
 // The real a checked text stands for (after CheckRealEdit passed); 0 for a blank.
 float RealOfEdit(std::string_view text, char decimal = LocaleDecimalSeparator());
 
-// "#,##0.######": thousands grouping, at most six decimals, no trailing zeros.
+// "#,##0.######": thousands grouping, at most six decimals, no trailing zeros; a value
+// that pattern cannot show in its own digits (from 1e15 up, or with decimals beyond the
+// sixth) in scientific notation by its shortest digits, the locale's decimal separator and
+// a signed exponent of at least two digits (3.4E+38, -3.34E+38, 1.5E-07).
 std::string FormatBound(double value, NumberLocale locale);
 
 std::string PadRight(std::string_view text, std::size_t width);  // blanks appended
