@@ -181,7 +181,7 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
       window->setProperty("DominanceMode", false);
       window->setWindowTitle(QStringLiteral("Scatterplot"));
     }
-    gui::ShowGraphWindow(window);
+    f_.ShowGraph(window);
   }
   graph::TScatterMatrixRecord& ScatterMatrixVariables() override {
     return f_.graphWindows_ ? f_.graphWindows_->ScatterMatrix().Variables() : spareVariables_;

@@ -111,7 +111,7 @@ void TMainForm::ShowGraphResultWindow(int kind) {
     std::filesystem::current_path(StartInFolder, ec);
     DistributionsKind = kDistributionsFileData;
   }
-  ShowGraphWindow(GraphWindow(KindSpec(kind).windowClass));
+  ShowGraph(GraphWindow(KindSpec(kind).windowClass));
 }
 
 void TMainForm::OpenDendrogram(const std::string& path) { SetGraphResultFile(5, path); }

@@ -248,6 +248,64 @@ class MainFormGraphHost final : public graph::GraphWindowHost,
   graph::GraphKit& kit_;
 };
 
+// How each window of the set is made, by its place: one maker for every entry of the
+// windows' list (a maker the list lacks does not compile).
+struct GraphWindows::Maker {
+  using Make = std::unique_ptr<QWidget> (*)(GraphWindows&);
+  constexpr explicit Maker(Make m) : make(m) {}
+  Make make;
+};
+
+template <class Form>
+std::unique_ptr<QWidget> GraphWindows::Result(GraphWindows& set) {
+  return std::make_unique<Form>(*set.host_);
+}
+
+const std::array<GraphWindows::Maker, kGraphWindowCount> GraphWindows::kMakers{{
+    Maker([](GraphWindows& set) -> std::unique_ptr<QWidget> {
+      auto form = std::make_unique<graph::TGraphMainForm>(*set.host_);
+      set.ordination2D_ = form.get();
+      return form;
+    }),
+    Maker(&Result<results_gui::TDendrogramGraphForm>),
+    Maker(&Result<results_gui::TDendrogramTwoWayGraphForm>),
+    Maker([](GraphWindows& set) -> std::unique_ptr<QWidget> {
+      auto form = std::make_unique<results_gui::TSpeciesCurvesGraphForm>(*set.host_);
+      set.speciesCurves_ = form.get();
+      return form;
+    }),
+    Maker(&Result<results_gui::TStressGraphForm>),
+    // The More Information place: never shown, it keeps the position the settings file
+    // stores for that window.
+    Maker([](GraphWindows&) -> std::unique_ptr<QWidget> {
+      auto w = std::make_unique<QWidget>();
+      w->resize(640, 480);
+      return w;
+    }),
+    Maker([](GraphWindows& set) -> std::unique_ptr<QWidget> {
+      auto form = std::make_unique<results_gui::TScatterMatrixForm>(*set.host_);
+      set.scatterMatrix_ = form.get();
+      return form;
+    }),
+    Maker(&Result<results_gui::TOrderedMatrixForm>),
+    Maker(&Result<results_gui::TScatterplotForm>),
+    Maker([](GraphWindows& set) -> std::unique_ptr<QWidget> {
+      auto form = std::make_unique<view3d::TOrdination3DForm>(*set.host_, set.host_->Graph3D(),
+                                                              set.host_->AnimatedGif());
+      set.host_->BindServices(*form);
+      set.ordination3D_ = form.get();
+      return form;
+    }),
+    Maker(&Result<results_gui::TDistributionsPlotForm>),
+}};
+
+const GraphWindowSpec* SpecOf(const QWidget* window) {
+  if (!window) return nullptr;
+  for (const GraphWindowSpec& spec : kGraphWindowSpecs)
+    if (window->objectName() == QLatin1String(spec.className)) return &spec;
+  return nullptr;
+}
+
 void ShowGraphWindow(QWidget* window) {
   if (!window) return;
   window->setWindowModality(Qt::ApplicationModal);
@@ -270,48 +328,12 @@ GraphWindows::GraphWindows(TMainForm& main)
           })) {
   kit_->SetHost(host_.get());
   kit_->SetMatrixSource(matrices_.get());
-  for (std::size_t i = 0; i < windows_.size(); ++i) {
-    std::unique_ptr<QWidget> w;
-    if (i == 0) {
-      auto form = std::make_unique<graph::TGraphMainForm>(*host_);
-      ordination2D_ = form.get();
-      w = std::move(form);
-    } else if (i == kDendrogramIndex) {
-      w = std::make_unique<results_gui::TDendrogramGraphForm>(*host_);
-    } else if (i == kStressIndex) {
-      w = std::make_unique<results_gui::TStressGraphForm>(*host_);
-    } else if (i == kSpeciesCurvesIndex) {
-      auto form = std::make_unique<results_gui::TSpeciesCurvesGraphForm>(*host_);
-      speciesCurves_ = form.get();
-      w = std::move(form);
-    } else if (i == kDistributionsIndex) {
-      w = std::make_unique<results_gui::TDistributionsPlotForm>(*host_);
-    } else if (i == kScatterMatrixIndex) {
-      auto form = std::make_unique<results_gui::TScatterMatrixForm>(*host_);
-      scatterMatrix_ = form.get();
-      w = std::move(form);
-    } else if (i == kScatterplotIndex) {
-      w = std::make_unique<results_gui::TScatterplotForm>(*host_);
-    } else if (i == kTwoWayIndex) {
-      w = std::make_unique<results_gui::TDendrogramTwoWayGraphForm>(*host_);
-    } else if (i == kOrderedMatrixIndex) {
-      w = std::make_unique<results_gui::TOrderedMatrixForm>(*host_);
-    } else if (i == kOrdination3DIndex) {
-      auto form = std::make_unique<view3d::TOrdination3DForm>(*host_, host_->Graph3D(),
-                                                              host_->AnimatedGif());
-      host_->BindServices(*form);
-      ordination3D_ = form.get();
-      w = std::move(form);
-    } else {
-      // The More Information place: never shown, it keeps the position the settings
-      // file stores for that window.
-      w = std::make_unique<QWidget>();
-      w->resize(640, 480);
-    }
-    w->setObjectName(QString::fromLatin1(kGraphWindowSpecs[i].className));
-    w->setWindowTitle(QString::fromLatin1(kGraphWindowSpecs[i].caption));
+  for (const GraphWindowSpec& spec : kGraphWindowSpecs) {
+    std::unique_ptr<QWidget> w = kMakers[Index(spec.id)].make(*this);
+    w->setObjectName(QString::fromLatin1(spec.className));
+    w->setWindowTitle(QString::fromLatin1(spec.caption));
     w->hide();
-    windows_[i] = std::move(w);
+    windows_[Index(spec.id)] = std::move(w);
   }
   main.SetGraphWindows(this);
 }

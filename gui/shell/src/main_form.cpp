@@ -113,6 +113,17 @@ QWidget* TMainForm::GraphWindow(const char* className) const {
   return graphWindows_ ? graphWindows_->Find(className) : nullptr;
 }
 
+bool TMainForm::ShowGraph(QWidget* window) {
+  if (!window) return false;
+  // The window reads the matrices' files: what the grid holds unsaved is settled first.
+  if (const GraphWindowSpec* spec = SpecOf(window)) {
+    if (Reads(spec->reads, false) && !EditedOK(ChildKind::Main)) return false;
+    if (Reads(spec->reads, true) && !EditedOK(ChildKind::Second)) return false;
+  }
+  ShowGraphWindow(window);
+  return true;
+}
+
 void TMainForm::FormCreate() {
   VersionText = model::msg::kVersionText;
   ExecutablePath = options_.programDir.empty() ? ExecutableFolder()

@@ -191,7 +191,7 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
     if (QWidget* w = GraphWindow("TScatterplotForm")) {
       w->setProperty("DominanceMode", true);
       w->setWindowTitle(QStringLiteral("Dominance Curves Plot"));
-      ShowGraphWindow(w);
+      ShowGraph(w);
     }
   }
   if (out.distribFile) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace fw::graph {
@@ -32,34 +33,77 @@ namespace fw::gui {
 class MainFormGraphHost;
 class TMainForm;
 
-inline constexpr int kGraphWindowCount = 11;
-inline constexpr std::size_t kDendrogramIndex = 1;
-inline constexpr std::size_t kTwoWayIndex = 2;
-inline constexpr std::size_t kSpeciesCurvesIndex = 3;
-inline constexpr std::size_t kStressIndex = 4;
-inline constexpr std::size_t kScatterMatrixIndex = 6;
-inline constexpr std::size_t kOrderedMatrixIndex = 7;
-inline constexpr std::size_t kScatterplotIndex = 8;
-inline constexpr std::size_t kOrdination3DIndex = 9;
-inline constexpr std::size_t kDistributionsIndex = 10;
+// The windows of the set, in their fixed order.
+enum class GraphWindowId : std::size_t {
+  Ordination2D,
+  Dendrogram,
+  TwoWay,
+  SpeciesCurves,
+  Stress,
+  MoreInformation,
+  ScatterMatrix,
+  OrderedMatrix,
+  Scatterplot,  // the dominance curves plot too
+  Ordination3D,
+  Distributions,
+  Count
+};
+constexpr std::size_t Index(GraphWindowId id) { return static_cast<std::size_t>(id); }
 
+inline constexpr int kGraphWindowCount = static_cast<int>(GraphWindowId::Count);
+inline constexpr std::size_t kDendrogramIndex = Index(GraphWindowId::Dendrogram);
+inline constexpr std::size_t kTwoWayIndex = Index(GraphWindowId::TwoWay);
+inline constexpr std::size_t kSpeciesCurvesIndex = Index(GraphWindowId::SpeciesCurves);
+inline constexpr std::size_t kStressIndex = Index(GraphWindowId::Stress);
+inline constexpr std::size_t kScatterMatrixIndex = Index(GraphWindowId::ScatterMatrix);
+inline constexpr std::size_t kOrderedMatrixIndex = Index(GraphWindowId::OrderedMatrix);
+inline constexpr std::size_t kScatterplotIndex = Index(GraphWindowId::Scatterplot);
+inline constexpr std::size_t kOrdination3DIndex = Index(GraphWindowId::Ordination3D);
+inline constexpr std::size_t kDistributionsIndex = Index(GraphWindowId::Distributions);
+
+// Which matrices a window reads as it is shown (through the graph kit: its data, grouping
+// variables, colours), besides the run files it draws. The matrices' unsaved edits are
+// settled before such a window shows, and nothing it made of them outlives the matrix as
+// it was.
+enum class MatrixUse : std::uint8_t { None, Main, Second, Both };
+constexpr bool Reads(MatrixUse use, bool second) {
+  return use == MatrixUse::Both || use == (second ? MatrixUse::Second : MatrixUse::Main);
+}
+
+// A window of the set: every field given (no default), one entry per window, in order.
 struct GraphWindowSpec {
+  constexpr GraphWindowSpec(GraphWindowId i, const char* name, const char* title, MatrixUse use)
+      : id(i), className(name), caption(title), reads(use) {}
+  GraphWindowId id;
   const char* className;
   const char* caption;
+  MatrixUse reads;
 };
 inline constexpr std::array<GraphWindowSpec, kGraphWindowCount> kGraphWindowSpecs{{
-    {"TGraphMainForm", "Graph Ordination 2D"},
-    {"TDendrogramGraphForm", "Cluster Analysis Dendrogram"},
-    {"TDendrogramTwoWayGraphForm", "Cluster Analysis Two-way Dendrogram"},
-    {"TSpeciesCurvesGraphForm", "Species-area Curve"},
-    {"TStressGraphForm", "NMS Scree Plot"},
-    {"TMoreInfoForm", "More Information"},
-    {"TScatterMatrixForm", "Scatterplot Matrix"},
-    {"TOrderedMatrixForm", "Ordered Main Matrix"},
-    {"TScatterplotForm", "Scatterplot"},
-    {"TOrdination3DForm", "Graph Ordination 3D"},
-    {"TDistributionsPlotForm", "Distributions Plot"},
+    {GraphWindowId::Ordination2D, "TGraphMainForm", "Graph Ordination 2D", MatrixUse::Both},
+    {GraphWindowId::Dendrogram, "TDendrogramGraphForm", "Cluster Analysis Dendrogram",
+     MatrixUse::Second},
+    {GraphWindowId::TwoWay, "TDendrogramTwoWayGraphForm", "Cluster Analysis Two-way Dendrogram",
+     MatrixUse::Both},
+    {GraphWindowId::SpeciesCurves, "TSpeciesCurvesGraphForm", "Species-area Curve",
+     MatrixUse::None},
+    {GraphWindowId::Stress, "TStressGraphForm", "NMS Scree Plot", MatrixUse::None},
+    {GraphWindowId::MoreInformation, "TMoreInfoForm", "More Information", MatrixUse::None},
+    {GraphWindowId::ScatterMatrix, "TScatterMatrixForm", "Scatterplot Matrix", MatrixUse::Both},
+    {GraphWindowId::OrderedMatrix, "TOrderedMatrixForm", "Ordered Main Matrix", MatrixUse::Both},
+    {GraphWindowId::Scatterplot, "TScatterplotForm", "Scatterplot", MatrixUse::Both},
+    {GraphWindowId::Ordination3D, "TOrdination3DForm", "Graph Ordination 3D", MatrixUse::Second},
+    {GraphWindowId::Distributions, "TDistributionsPlotForm", "Distributions Plot", MatrixUse::None},
 }};
+constexpr bool SpecsInOrder() {
+  for (std::size_t i = 0; i < kGraphWindowSpecs.size(); ++i)
+    if (Index(kGraphWindowSpecs[i].id) != i) return false;
+  return true;
+}
+static_assert(SpecsInOrder(), "each window's entry stands at its place in GraphWindowId");
+
+// The entry of the window of that class name (its object name); null for another widget.
+const GraphWindowSpec* SpecOf(const QWidget* window);
 
 // The windows of one main window, created hidden in order. The main window shows them
 // through this set while both live: the set attaches itself on construction and
@@ -83,6 +127,11 @@ class GraphWindows {
   graph::GraphKit& Kit() const { return *kit_; }
 
  private:
+  struct Maker;
+  template <class Form>
+  static std::unique_ptr<QWidget> Result(GraphWindows& set);
+  static const std::array<Maker, kGraphWindowCount> kMakers;
+
   QPointer<TMainForm> main_;
   std::unique_ptr<graph::GraphKit> kit_;  // first made, last gone: every window uses it
   std::unique_ptr<MainFormGraphHost> host_;

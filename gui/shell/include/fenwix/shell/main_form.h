@@ -88,6 +88,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void SetGraphWindows(GraphWindows* windows) { graphWindows_ = windows; }
   // The graph window of that class name (its object name); null when there is none.
   QWidget* GraphWindow(const char* className) const;
+  // Shows a graph window in front, once the unsaved edits of the matrices it reads are
+  // settled (saved or given up as the user answers); false when the user cancelled.
+  bool ShowGraph(QWidget* window);
 
   // ---- What the menus, the other windows and the program read.
   void UpdateMenus() override;
