@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "fenwix/dialogs/analysis_fields.h"
+#include "fenwix/dialogs/graph_setup_fields.h"
+#include "fenwix/dialogs/import_export_fields.h"
+#include "fenwix/dialogs/modify_fields.h"
 #include "fenwix/dialogs/nms_fields.h"
+#include "fenwix/dialogs/summary_fields.h"
 
 namespace fw::dialogs {
 namespace {
@@ -203,6 +210,86 @@ TEST(RandomNumbers, NmsRunsOnlyWithTheTestAndSeedsUnderTheClockOnlyAsNumbers) {
   StoreRandomNumbers(RandomAnalysis::Nms, v, o);
   EXPECT_EQ(o.NmsOptions.NmsRandomizationRuns, "99");
   EXPECT_EQ(o.NmsRandomOptions.RandomOption, 1);
+}
+
+// The longest run of digits in a text: a bound written readably has at most 15.
+std::size_t LongestDigitRun(const std::string& text) {
+  std::size_t longest = 0, run = 0;
+  for (char c : text) {
+    run = c >= '0' && c <= '9' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// Every numeric field of every setup dialog's table: a text that is no number is named as
+// such, and a number beyond the field's range gets the range in digits a reader takes in.
+TEST(FieldChecks, EveryNumericFieldNamesATextThatIsNoNumberAndItsRangeReadably) {
+  std::vector<FieldSpec> all = FieldsOf(NmsSetupFields());
+  for (auto table : {PcaSetupFields(),
+                     CcaSetupFields(),
+                     RaSetupFields(),
+                     DcaSetupFields(),
+                     TwinSpanLimitFields(),
+                     BcordSetupFields(),
+                     BcordDeviationFields(),
+                     BcordEndpointMethodFields(),
+                     ClustrSetupFields(),
+                     ClustrTwoWayFields(),
+                     ClustrBetaFields(),
+                     GroupingMatrixFields(),
+                     MrppSetupFields(),
+                     BmrppSetupFields(),
+                     IndicatorSetupFields(),
+                     MantelSetupFields(),
+                     PerMANOVASetupFields(),
+                     DistributionsFields(),
+                     FileTypeFields(),
+                     CompactSetupFields(),
+                     TreeDataFields(),
+                     TreeMainFields(),
+                     ImportListFields(),
+                     ExportListFields(),
+                     TransPowerFields(),
+                     RelGeneralFields(),
+                     RelOptionsFields(),
+                     MulAddConstantFields(),
+                     MultiplyFields(),
+                     CompactSummaryFields(),
+                     RowColsFields(),
+                     OutliersFields(),
+                     SpeciesListSetupFields(),
+                     AggregateStatisticsFields(),
+                     SpeciesAreaDistanceFields(),
+                     WriteDistanceMatrixFields()})
+    all.insert(all.end(), table.begin(), table.end());
+  all.push_back(BcordSubjectiveField(3));
+  all.push_back(ClustrGroupLevelField(20));
+  all.push_back(DeleteNField(3));
+  for (const FieldSpec& f : RandomSampleFields(3)) all.push_back(f);
+  int numeric = 0;
+  for (const FieldSpec& f : all) {
+    if (f.kind != FieldKind::IntegerText && f.kind != FieldKind::RealText) continue;
+    SCOPED_TRACE(f.control);
+    ++numeric;
+    const bool real = f.kind == FieldKind::RealText;
+    const std::vector<FieldSpec> one{f};
+    const std::vector<bool> checked{true};
+    for (const std::string typed : {"3.57.7", "12a", "1-2"}) {
+      const auto err = ValidateFields(one, std::vector<std::string>{typed}, checked, kPoint);
+      ASSERT_TRUE(err);
+      EXPECT_EQ(err->message, "'" + typed + "' is not a valid " +
+                                  (real ? "floating point" : "integer") + " value");
+    }
+    const std::string beyond =
+        real ? "1e39" : std::to_string(static_cast<long long>(std::min(f.hi, 2147483646.0)) + 1);
+    if (!real && f.hi >= 2147483647.0) continue;
+    const auto err = ValidateFields(one, std::vector<std::string>{beyond}, checked, kPoint);
+    ASSERT_TRUE(err) << beyond;
+    EXPECT_EQ(err->message.rfind("Value not in the range\n\n", 0), 0u) << err->message;
+    EXPECT_LE(LongestDigitRun(err->message), 15u) << err->message;
+  }
+  EXPECT_GT(numeric, 0);
 }
 
 }  // namespace

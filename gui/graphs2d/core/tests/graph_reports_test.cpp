@@ -98,7 +98,7 @@ TEST(PercentOfVariance, EveryMeasureAtAnyUnit) {
       for (int a = 1; a <= 3; ++a) p.Coord[a] *= scale;
     // Pearson r, r squared and Kendall tau of each variable with each axis: the lines of
     // the unscaled report.
-    MatrixHeader h{6, 4, {"sp1", "sp2", "sp3", "species4"}, "QQQQ"};
+    MatrixHeader h{6, 4, {"sp1", "sp2", "sp3", "species4"}, "QQQQ", {}};
     EXPECT_EQ(CorrelationLines(pts, h, data, 3, "run", "Main").lines,
               CorrelationLines(Points(), h, kMatrix, 3, "run", "Main").lines)
         << unit;
@@ -229,7 +229,7 @@ TEST(PercentOfVariance, TwoRowsProgressAndAbort) {
 
 TEST(CorrelationReport, PearsonAndKendallAgainstR) {
   const auto ref = Reference();
-  MatrixHeader h{6, 4, {"sp1", "sp2", "sp3", "species4"}, "QCQQ"};
+  MatrixHeader h{6, 4, {"sp1", "sp2", "sp3", "species4"}, "QCQQ", {}};
   const CorrelationReport rep = CorrelationLines(
       Points(), h, kMatrix, 3, text::SheetText::fromBytes("My \xC3\xA9tude"), "Main");
   ASSERT_TRUE(rep.anyQuantitative);
@@ -255,7 +255,7 @@ TEST(CorrelationReport, PearsonAndKendallAgainstR) {
   EXPECT_EQ(rep.lines[10], ReportLine(text::SheetText::fromBytes(expected("species4", "col4"))));
 
   // No quantitative column: one line, no header wanted.
-  MatrixHeader c{6, 2, {"a", "b"}, "CC"};
+  MatrixHeader c{6, 2, {"a", "b"}, "CC", {}};
   const CorrelationReport none = CorrelationLines(Points(), c, kMatrix, 2, "", "Second");
   EXPECT_FALSE(none.anyQuantitative);
   EXPECT_EQ(none.lines,
@@ -272,6 +272,32 @@ TEST(CorrelationReport, PearsonAndKendallAgainstR) {
       CorrelationLines(Points(), h, kMatrix, 3, "", "Main", [] { return true; });
   EXPECT_TRUE(stopped.aborted);
   EXPECT_EQ(FileBytes(stopped.lines.back()), "User aborted");
+}
+
+// Row i of the matrix is point i: a matrix of fewer or more rows than points (a cache
+// read before another matrix was opened) is refused, never taken as far as both go, and
+// the report says so in place of figures under an N that is not theirs.
+TEST(CorrelationReport, RowsThatAreNotThePointsAreRefused) {
+  const std::vector<MatrixRow> first(kMatrix.begin(), kMatrix.begin() + 4);
+  MatrixHeader h{6, 4, {"sp1", "sp2", "sp3", "species4"}, "QCQQ", {}};
+  const CorrelationReport fewer = CorrelationLines(Points(), h, first, 3, "", "Second");
+  EXPECT_TRUE(fewer.refused);
+  EXPECT_FALSE(fewer.anyQuantitative);
+  EXPECT_EQ(fewer.lines,
+            ReportLines{std::string(
+                "Second matrix rows of \"4\" does not match graph file rows of \"6\".")});
+  MatrixHeader more = h;
+  more.NumRows = 7;
+  EXPECT_TRUE(CorrelationLines(Points(), more, kMatrix, 3, "", "Second").refused);
+  EXPECT_FALSE(CorrelationLines(Points(), h, kMatrix, 3, "", "Second").refused);
+
+  const CorrelationResult r = PearsonWithColumn(Points(), first, 0, 1);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.StatMessage, "Matrix rows of \"4\" does not match graph file rows of \"6\".");
+  const VarianceResult v = PercentOfVariance(Points(), first, 0, 3);
+  EXPECT_FALSE(v.ok());
+  EXPECT_EQ(v.pairs, 0);
+  EXPECT_EQ(v.statMessage, r.StatMessage);
 }
 
 }  // namespace
