@@ -68,7 +68,10 @@ TEST(MatrixChecks, ACellLeftInEditModeIsCheckedAndTheMoveRefusedWithTheMessage) 
   } cases[] = {
       {"data cell above the range", 2, 6, "4e38", range},
       {"data cell below the floor", 2, 6, "-3.4e38", range},
-      {"data cell, a sign alone", 2, 6, "-", range},
+      {"data cell, a sign alone", 2, 6, "-",
+       QStringLiteral("'-' is not a valid floating point value")},
+      {"data cell, two points", 2, 6, "3.57.7",
+       QStringLiteral("'3.57.7' is not a valid floating point value")},
       {"data cell in the range", 2, 6, "-3.3e38", {}},
       {"data cell emptied", 2, 7, "", {}},
       {"type row", 1, 2, "X", QStringLiteral("Must be either a 'Q, C, or M' variable type")},
