@@ -500,11 +500,15 @@ const std::map<GraphWindowId, Probe>& Probes() {
   return probes;
 }
 
-// Every window of the list that reads a matrix, in the list's order, each shown and closed.
-void Walk(Day& t, const std::string& step) {
+// Every window of the list that reads a matrix, each shown and closed: `first` first (the
+// one to meet an edit left unsaved), then the others in the list's order.
+void Walk(Day& t, const std::string& step, GraphWindowId first = GraphWindowId::Ordination2D) {
   SCOPED_TRACE(step);
   t.CloseGraphs();
-  for (const GraphWindowSpec& spec : kGraphWindowSpecs) {
+  std::vector<GraphWindowSpec> order{kGraphWindowSpecs[Index(first)]};
+  for (const GraphWindowSpec& spec : kGraphWindowSpecs)
+    if (spec.id != first) order.push_back(spec);
+  for (const GraphWindowSpec& spec : order) {
     if (spec.reads == MatrixUse::None) continue;
     SCOPED_TRACE(spec.className);
     const auto probe = Probes().find(spec.id);
@@ -555,13 +559,13 @@ TEST(WindowCopies, EveryWindowShowsTheMatricesAsTheyAreAfterEachChange) {
   t.Type(ChildKind::Second, 2, 0, "202409");
   t.matrixAnswer = mrOk;
   t.world.second->columns[2][0] = 202409;
-  Walk(t, "a code typed, saved at the question");
+  Walk(t, "a code typed, saved at the question", GraphWindowId::Dendrogram);
   EXPECT_FALSE(t.form->MatrixFormOf(ChildKind::Second)->Modified);
 
   // Given up at the question: the file's cells are shown, the typed one is gone.
   t.Type(ChildKind::Second, 2, 1, "7");
   t.matrixAnswer = mrDiscard;
-  Walk(t, "a code typed, given up at the question");
+  Walk(t, "a code typed, given up at the question", GraphWindowId::Scatterplot);
   EXPECT_EQ(t.form->MatrixFormOf(ChildKind::Second)->CellText(3, 5).toDouble(),
             t.world.second->columns[2][1]);
 
