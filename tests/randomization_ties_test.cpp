@@ -215,9 +215,9 @@ Fixture fixtureOf(std::string_view engine) {
   }
   if (engine == "SCALER") {
     // A stress is where an iteration from a random start stops; two runs tie where both
-    // reach a perfect fit, which a run stopped by its stability criterion may reach only
-    // to within the criterion. Any three units take a perfect fit in 2 dimensions, so
-    // every randomized run ties the real one.
+    // reach a perfect fit, a stress that is zero within the run's rounding. Any three
+    // units take a perfect fit in 2 dimensions, and with a stability criterion of 0 every
+    // run iterates until it reaches it, so every randomized run ties the real one.
     const int runs = 20;
     return {runs,
             {{"stress of 2 dimensions", 1.0}},
@@ -232,6 +232,8 @@ Fixture fixtureOf(std::string_view engine) {
               n.Axes = "2";
               n.NmsRandomizationRuns = std::to_string(runs);
               n.NMSRealRuns = "5";
+              n.NMSStable = "0";
+              n.MaxIterations = "500";
               n.NMSStress = 1;
               n.NMSGraphCol = 0;
               std::vector<double> units;
