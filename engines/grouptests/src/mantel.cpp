@@ -9,6 +9,7 @@
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/randomization_tests.h"
 #include "fenwix/engine/tprob.h"
+#include "fenwix/formats/moments.h"
 #include "pearson3.h"
 
 namespace fw::grouptests {
@@ -18,7 +19,10 @@ constexpr double kAsymptoticDf = 1000.0;
 constexpr const fw::eng::RandomizationTest& kMantelTest = fw::eng::randomizationTest("MATCORR");
 }  // namespace
 
-MantelSums mantelSums(std::span<const float> m, int n) {
+namespace {
+
+template <typename T>
+MantelSums mantelSumsOf(std::span<const T> m, int n) {
   MantelSums a{};
   std::vector<double> row(n, 0.0), col(n, 0.0);
   for (int i = 0; i < n; ++i)
@@ -42,6 +46,27 @@ MantelSums mantelSums(std::span<const float> m, int n) {
   a[11] = a[7] + a[2] + a[3] - a[4] - a[5] - 2 * a[6];
   return a;
 }
+
+// The matrix with the mean of its off-diagonal values taken from each of them (the diagonal
+// as it stands), in double.
+std::vector<double> offDiagonalCentred(std::span<const float> m, int n) {
+  const std::size_t nn = static_cast<std::size_t>(n);
+  std::vector<double> c(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(nn * nn));
+  std::vector<double> values;
+  values.reserve(nn * (nn - 1));
+  for (std::size_t i = 0; i < nn; ++i)
+    for (std::size_t j = 0; j < nn; ++j)
+      if (i != j) values.push_back(c[i * nn + j]);
+  const double mean = fw::stats::deviations(std::span<const double>(values), 2).mean;
+  for (std::size_t i = 0; i < nn; ++i)
+    for (std::size_t j = 0; j < nn; ++j)
+      if (i != j) c[i * nn + j] -= mean;
+  return c;
+}
+
+}  // namespace
+
+MantelSums mantelSums(std::span<const float> m, int n) { return mantelSumsOf(m, n); }
 
 namespace {
 
@@ -175,16 +200,30 @@ fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d
       }
   const double cells = static_cast<double>(n) * (n - 1);
   const float mean1 = static_cast<float>(s1 / cells), mean2 = static_cast<float>(s2 / cells);
-  double sab = 0, saa = 0, sbb = 0;
+  double sab = 0, saa = 0, sbb = 0, ra = 0, rb = 0;
+  bool spread1 = false, spread2 = false;
+  const float first1 = d1[1], first2 = d2[1];
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
       if (i != j) {
-        const double a = d1[static_cast<std::size_t>(i) * n + j] - static_cast<double>(mean1);
-        const double b = d2[static_cast<std::size_t>(i) * n + j] - static_cast<double>(mean2);
+        const float x1 = d1[static_cast<std::size_t>(i) * n + j];
+        const float x2 = d2[static_cast<std::size_t>(i) * n + j];
+        spread1 = spread1 || x1 != first1;
+        spread2 = spread2 || x2 != first2;
+        const double a = x1 - static_cast<double>(mean1);
+        const double b = x2 - static_cast<double>(mean2);
         sab += a * b;
         saa += a * a;
         sbb += b * b;
+        ra += a;
+        rb += b;
       }
+  // The means are single precision, as the report's r takes them: a mean that rounded away
+  // from the values' own (at distances of millions, by a whole unit) would add its error to
+  // every deviation, and the sums of the deviations take that back out.
+  sab -= ra * rb / cells;
+  saa = spread1 ? saa - ra * ra / cells : 0.0;
+  sbb = spread2 ? sbb - rb * rb / cells : 0.0;
   const double prod = saa * sbb;
   if (prod == 0.0) return err.set(kErrZeroVariance), err;
   if (prod < 0.0) return err.set(kErrNegativeRoot), err;
@@ -201,6 +240,28 @@ MantelMoments mantelMoments(const MantelSums& a, const MantelSums& b, double z, 
       (a[2] * b[2] + a[3] * b[3] + (a[8] * b[8] + a[9] * b[9] + 2 * a[10] * b[10]) / (nn - 2) +
        a[11] * b[11] / ((nn - 2) * (nn - 3)) - a[7] * b[7] / pairs) /
       pairs;
+  if (!(m.variance > 0.0) || !std::isfinite(m.variance)) return m;
+  m.se = std::sqrt(m.variance);
+  m.t = (z - m.mean) / m.se;
+  m.p = fw::eng::studentTwoSided(m.t, kAsymptoticDf);
+  m.defined = true;
+  return m;
+}
+
+MantelMoments mantelMoments(std::span<const float> d1, std::span<const float> d2, double z, int n) {
+  const MantelSums a = mantelSums(d1, n), b = mantelSums(d2, n);
+  MantelMoments m = mantelMoments(a, b, z, n);
+  if (n < 4) return m;
+  // The variance from the centred matrices: moving every off-diagonal value of a matrix by
+  // one constant moves Z by the same amount under every relabelling (the other matrix's
+  // off-diagonal sum times it), so Var(Z) is theirs; and their sums no longer carry the
+  // common part, whose squares cancel in the formula with all the digits of the spread.
+  const std::vector<double> c1 = offDiagonalCentred(d1, n), c2 = offDiagonalCentred(d2, n);
+  const MantelMoments centred = mantelMoments(mantelSumsOf(std::span<const double>(c1), n),
+                                              mantelSumsOf(std::span<const double>(c2), n), 0.0, n);
+  m.variance = centred.variance;
+  m.se = m.t = m.p = 0;
+  m.defined = false;
   if (!(m.variance > 0.0) || !std::isfinite(m.variance)) return m;
   m.se = std::sqrt(m.variance);
   m.t = (z - m.mean) / m.se;

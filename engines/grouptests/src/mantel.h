@@ -91,5 +91,10 @@ struct MantelMoments {
 
 // The exact mean and variance of Z over the n! relabellings, and t and p.
 MantelMoments mantelMoments(const MantelSums& a, const MantelSums& b, double z, int n);
+// The same from the matrices themselves (n x n, zero diagonals): the mean from their sums, the
+// variance from the sums of the matrices less the means of their off-diagonal values, which
+// give the same variance without the digits a common part takes (distances with a large
+// offset).
+MantelMoments mantelMoments(std::span<const float> d1, std::span<const float> d2, double z, int n);
 
 }  // namespace fw::grouptests

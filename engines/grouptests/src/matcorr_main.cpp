@@ -119,8 +119,8 @@ bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char*
 // runs on the side of the observed r.
 RandomizedSummary summarize(const RandomizedZ& rz, int runs, float r) {
   RandomizedSummary sum;
-  sum.mean = rz.sum / runs;
-  sum.variance = runs > 1 ? (rz.sumSq - rz.sum * rz.sum / runs) / (runs - 1) : 0.0;
+  sum.mean = rz.z.sum() / runs;
+  sum.variance = rz.z.variance();
   const long long extreme = r < 0 ? rz.less : rz.greater;
   sum.p = (1.0 + extreme + rz.equal) / (1.0 + runs);
   return sum;
@@ -166,8 +166,7 @@ bool randomize(RunContext& ctx, int runs, RandomState& random, const CentredCros
       else
         ++out.less;
       z[k] += shift;
-      out.sum += z[k];
-      out.sumSq += z[k] * z[k];
+      out.z.add(z[k]);
       out.zMin = std::min(out.zMin, z[k]);
       out.zMax = std::max(out.zMax, z[k]);
     }
@@ -234,7 +233,6 @@ void matcorr(RunContext& ctx) {
   if (n <= 3) return ctx.fail(kErrTooSmall);
   if (s.pairList) writePairs(out, d1, d2, n);
 
-  const MantelSums a = mantelSums(d1, n), b = mantelSums(d2, n);
   // Z is summed in double, and printed from that sum, as its mean and range are: the sum
   // of cross products of distances from about 1e19 up passes the single-precision
   // maximum. The randomization test sums it from the distances' decimals (typed, or
@@ -249,7 +247,7 @@ void matcorr(RunContext& ctx) {
     if (!randomize(ctx, runs, random, cross, n, zObserved, rz)) return;
     writeRandomization(out, runs, n, r, zObserved, rz, summarize(rz, runs, r));
   } else {
-    writeAsymptotic(out, r, zObserved, mantelMoments(a, b, zObserved, n));
+    writeAsymptotic(out, r, zObserved, mantelMoments(d1, d2, zObserved, n));
   }
   out.line();
   out.line(std::string(29, '*') + " Mantel test completed " + std::string(29, '*'));

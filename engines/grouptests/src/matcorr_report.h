@@ -8,14 +8,18 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/moments.h"
 #include "mantel.h"
 
 namespace fw::grouptests::matcorr_report {
 
-// The cross products of the randomized runs against the observed one.
+// The cross products of the randomized runs against the observed one; their spread is taken
+// run by run (Welford), since Z shares with every arrangement the part that an offset of the
+// distances adds.
 struct RandomizedZ {
   long long greater = 0, equal = 0, less = 0;
-  double sum = 0, sumSq = 0, zMin = 1e307, zMax = -1e307;
+  stats::RunningSpread z;
+  double zMin = 1e307, zMax = -1e307;
 };
 
 // What the randomized runs give: the mean and variance of Z (0 from fewer than two
