@@ -13,6 +13,7 @@
 #include <new>
 
 #include "fenwix/engine/exact_data.h"
+#include "fenwix/formats/moments.h"
 #include "fenwix/formats/single_edges.h"
 
 namespace fw::eng {
@@ -45,10 +46,14 @@ struct Prepared {
   int n = 0;
   int p = 0;
   std::vector<double> a;    // item totals
-  std::vector<double> q;    // item sums of squares (codes 5, 6)
+  std::vector<double> q;    // item sums of squares (code 5)
   std::vector<double> c;    // variable totals (code 7)
-  std::vector<double> v;    // code 6: q_i - a_i^2 / p
-  std::vector<double> rel;  // codes 2, 7: x / a_i; code 5: x / sqrt(q_i)
+  std::vector<double> v;    // code 6: sum (x - a_i / p)^2, from the centred values
+  std::vector<double> rel;  // codes 2, 7: x / a_i; code 5: x / sqrt(q_i); code 6: x - a_i / p
+  // Code 6 with the data widened: per item, the root sum of squares of |x| + mean |x|, which
+  // bounds the deviation of a centred value's error from the item's mean error, in units of
+  // the unit roundoff (see roundingOf).
+  std::vector<double> spreadNorm;
 };
 
 // Adds the terms of one column of the data (`col`, single or widened) to acc[j] for the
@@ -61,8 +66,6 @@ void addColumn(const T* __restrict col, int i, int j0, int j1, double* __restric
     for (int j = j0; j < j1; ++j) acc[j] += std::fabs(xi - static_cast<double>(col[j]));
   } else if constexpr (Measure == M::Jaccard) {
     for (int j = j0; j < j1; ++j) acc[j] += static_cast<double>(std::min(fi, col[j]));
-  } else if constexpr (Measure == M::Correlation) {
-    for (int j = j0; j < j1; ++j) acc[j] += xi * static_cast<double>(col[j]);
   } else {  // Euclidean, squared Euclidean
     for (int j = j0; j < j1; ++j) {
       const double d = xi - static_cast<double>(col[j]);
@@ -78,11 +81,13 @@ void accumulate(const Prepared& w, int i, int j0, int j1, double* __restrict acc
   const int n = w.n;
   for (int k = 0; k < w.p; ++k) {
     if constexpr (Measure == M::RelativeSorensen || Measure == M::RelativeEuclidean ||
-                  Measure == M::ChiSquared) {
+                  Measure == M::ChiSquared || Measure == M::Correlation) {
       const double* __restrict col = w.rel.data() + static_cast<std::size_t>(k) * n;
       const double ri = col[i];
       if constexpr (Measure == M::RelativeSorensen) {
         for (int j = j0; j < j1; ++j) acc[j] += std::fabs(ri - col[j]);
+      } else if constexpr (Measure == M::Correlation) {
+        for (int j = j0; j < j1; ++j) acc[j] += ri * col[j];
       } else if constexpr (Measure == M::RelativeEuclidean) {
         for (int j = j0; j < j1; ++j) {
           const double d = ri - col[j];
@@ -132,7 +137,7 @@ bool finish(double s, int i, int j, const Prepared& w, const DistanceOptions& o,
     if (!(prod > 0.0)) return err.set(kErrZeroVariance), false;
     const double root = std::sqrt(prod);
     if (root == 0.0) return err.set(kErrZeroVariance), false;
-    float r = static_cast<float>((s - w.a[i] * w.a[j] / w.p) / root);
+    float r = static_cast<float>(s / root);
     // Rounding can carry r of identical items just past 1; the distance must stay 0.
     r = std::clamp(r, -1.0f, 1.0f);
     if (o.form == DistanceForm::Pairs) {
@@ -192,8 +197,7 @@ double exactSquare(double s, double exact, int i, int j, const Prepared& w,
     const double d = 1.0 - s / (t - s);
     return d * d;
   } else if constexpr (Measure == M::Correlation) {
-    const double r =
-        std::clamp((s - w.a[i] * w.a[j] / w.p) / std::sqrt(w.v[i] * w.v[j]), -1.0, 1.0);
+    const double r = std::clamp(s / std::sqrt(w.v[i] * w.v[j]), -1.0, 1.0);
     if (o.form == DistanceForm::Pairs) return (1.0 - r) / 2.0;
     const double d = o.similarity ? r : (1.0 - r) / 2.0;
     return d * d;
@@ -284,7 +288,7 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
       if (w.a[i] == 0.0) return err.set(emptyCode, 0, i + 1);
   }
 
-  if (measure == M::RelativeEuclidean || measure == M::Correlation) {
+  if (measure == M::RelativeEuclidean) {
     w.q.assign(static_cast<std::size_t>(n), 0.0);
     for (int k = 0; k < p; ++k)
       for (int i = 0; i < n; ++i) {
@@ -294,8 +298,29 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
   }
 
   if (measure == M::Correlation) {
-    w.v.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) w.v[i] = w.q[i] - w.a[i] * w.a[i] / p;
+    // The items less their means: the cross products and sums of squares of the deviations
+    // keep the digits that sums of products less products of totals over p lose in items
+    // that share a large part (values of millions that differ by units).
+    w.rel.resize(static_cast<std::size_t>(n) * p);
+    w.v.assign(static_cast<std::size_t>(n), 0.0);
+    if (w.wide) w.spreadNorm.assign(static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+      const double mean = fw::stats::deviationsOf(static_cast<std::size_t>(p), [&](std::size_t k) {
+                            return at(i, static_cast<int>(k));
+                          }).mean;
+      double magnitude = 0.0;
+      for (int k = 0; k < p; ++k) magnitude += std::fabs(at(i, k));
+      for (int k = 0; k < p; ++k) {
+        const double c = at(i, k) - mean;
+        w.rel[static_cast<std::size_t>(k) * n + i] = c;
+        w.v[i] += c * c;
+        if (w.wide) {
+          const double e = std::fabs(at(i, k)) + magnitude / p;
+          w.spreadNorm[i] += e * e;
+        }
+      }
+      if (w.wide) w.spreadNorm[i] = std::sqrt(w.spreadNorm[i]);
+    }
   }
 
   if (measure == M::RelativeSorensen || measure == M::RelativeEuclidean ||
@@ -406,12 +431,25 @@ SquareRounding roundingOf(DistanceMeasure measure, const Prepared& w, double lar
       r = {g(2 * p + 12), g(5 * p + 30)};
       break;
     case M::Correlation: {
-      double kappa = 1.0;
-      for (int i = 0; i < n; ++i)
-        if (w.v[static_cast<std::size_t>(i)] > 0.0)
-          kappa =
-              std::max(kappa, w.q[static_cast<std::size_t>(i)] / w.v[static_cast<std::size_t>(i)]);
-      r = {0.0, g(4 * p + 16) * kappa};
+      // From the centred values: each is off by the widening of its datum less the mean of
+      // the item's widenings (at most u times |x| + mean |x|, whose root sum of squares over
+      // the item is spreadNorm), by the rounding of the mean, which moves every value of the
+      // item alike and so leaves the cross products (the deviations sum to 0) but for its
+      // square, and by its own rounding. Relative to the root of the item's sum of squared
+      // deviations v, r errs by twice u spreadNorm / sqrt(v) for each item of the pair, besides
+      // the roundings of the sums.
+      double worst = 0.0;
+      for (int i = 0; i < n; ++i) {
+        const double v = w.v[static_cast<std::size_t>(i)];
+        if (!(v > 0.0)) continue;
+        double mag = 0.0;
+        for (int k = 0; k < p; ++k) mag += std::fabs(at(i, k));
+        const double meanError = g(p + 2) * mag / p;
+        worst = std::max(
+            worst, kDoubleRoundoff * w.spreadNorm[static_cast<std::size_t>(i)] / std::sqrt(v) +
+                       p * meanError * meanError / v);
+      }
+      r = {0.0, g(4 * p + 16) + 8.0 * worst * (1.0 + g(p + 4))};
       break;
     }
     case M::ChiSquared: {
@@ -617,6 +655,30 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
           rel[static_cast<std::size_t>(k) * n + i] = by != 0.0 ? at(i, k) / by : 0.0;
       }
     }
+    // Correlation: the items less their means (rel), each item's sum of squared deviations
+    // (dev), the root sum of squares of |x| + mean |x| (norm; see roundingOf) and the
+    // bound of its mean's rounding (meanError).
+    std::vector<double> dev, norm, meanError;
+    if (measure == M::Correlation) {
+      rel.assign(w.size(), 0.0);
+      dev.assign(n, 0.0);
+      norm.assign(n, 0.0);
+      meanError.assign(n, 0.0);
+      for (int i = 0; i < n; ++i) {
+        const double mean =
+            fw::stats::deviationsOf(static_cast<std::size_t>(p), [&](std::size_t k) {
+              return at(i, static_cast<int>(k));
+            }).mean;
+        meanError[i] = roundingBound(pd + 2.0) * mag[i] / pd;
+        for (int k = 0; k < p; ++k) {
+          const double d = at(i, k) - mean, e = std::fabs(at(i, k)) + mag[i] / pd;
+          rel[static_cast<std::size_t>(k) * n + i] = d;
+          dev[i] += d * d;
+          norm[i] += e * e;
+        }
+        norm[i] = std::sqrt(norm[i]) * (1.0 + roundingBound(pd + 2.0));
+      }
+    }
     const auto r = [&](int i, int k) { return rel[static_cast<std::size_t>(k) * n + i]; };
     std::vector<double> colRho(p, 0.0);
     if (measure == M::ChiSquared)
@@ -663,8 +725,7 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
               break;
             }
             case M::Correlation:
-              pr.s += xi * xj;
-              pr.m += std::fabs(xi * xj);
+              pr.s += r(i, k) * r(j, k);
               break;
           }
         }
@@ -714,15 +775,20 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
             break;
           }
           case M::Correlation: {
-            const double num = pr.s - a[i] * a[j] / pd;
-            const double numBound = roundingBound(pd + 2.0) * pr.m +
-                                    roundingBound(2.0 * pd + 4.0) * mag[i] * mag[j] / pd +
+            // The cross products and sums of squares of the centred values. A centred value
+            // errs by u (|x| + mean |x|) from the widening of the data (norm over the item),
+            // by the rounding of its mean, the same for every value of the item (which the
+            // deviations of the other item, summing to 0, take out of the cross products but
+            // for p times the product of the two), and by its own rounding and that of the sums.
+            const double num = pr.s, vi = dev[i], vj = dev[j];
+            const double si = std::sqrt(vi), sj = std::sqrt(vj), sums = roundingBound(pd + 3.0);
+            const double numBound = u * (si * norm[j] + sj * norm[i]) + u * u * norm[i] * norm[j] +
+                                    pd * meanError[i] * meanError[j] + sums * si * sj +
                                     u * std::fabs(num);
-            const double vi = q[i] - a[i] * a[i] / pd, vj = q[j] - a[j] * a[j] / pd;
-            const double viBound = roundingBound(pd + 2.0) * q[i] +
-                                   roundingBound(2.0 * pd + 4.0) * mag[i] * mag[i] / pd;
-            const double vjBound = roundingBound(pd + 2.0) * q[j] +
-                                   roundingBound(2.0 * pd + 4.0) * mag[j] * mag[j] / pd;
+            const double viBound = 2.0 * u * si * norm[i] + u * u * norm[i] * norm[i] +
+                                   pd * meanError[i] * meanError[i] + sums * vi;
+            const double vjBound = 2.0 * u * sj * norm[j] + u * u * norm[j] * norm[j] +
+                                   pd * meanError[j] * meanError[j] + sums * vj;
             double rr = 0, rb = inf;
             if (vi > viBound && vj > vjBound) {
               const double den = std::sqrt(vi * vj);

@@ -11,6 +11,8 @@
 #include <limits>
 #include <numeric>
 
+#include "fenwix/formats/moments.h"
+
 namespace fw::datamod::modify {
 
 float powerOf(float x, float p) { return x == 0.0f ? x : std::pow(std::fabs(x), p); }
@@ -57,6 +59,14 @@ float meanOf(std::span<const float> x) {
   double wide = 0.0;
   for (float v : x) wide += v;
   return static_cast<float>(wide / static_cast<double>(x.size()));
+}
+
+// A value less the line's mean, which single precision holds only to its own rounding (a
+// whole unit at values of millions, more where its sum rounded): the correction `shift`
+// (the mean of the deviations from it) takes that out, so that the deviation keeps the digits
+// in which the values differ.
+float deviation(float v, float mean, double shift) {
+  return static_cast<float>(static_cast<double>(v) - mean - shift);
 }
 
 // Code 7 in double precision: d = (sum of |x|^p)^(1/p) with every value first divided
@@ -113,9 +123,10 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
     case kMeanRel:
     case kBinaryMeanRel: {
       const float mean = meanOf(x);
+      const double shift = fw::stats::meanCorrection(x, mean);
       for (float& v : x) {
-        v -= mean;
-        if (op == kBinaryMeanRel) v = v > 0.0f ? 1.0f : 0.0f;
+        const float d = deviation(v, mean, shift);
+        v = op == kBinaryMeanRel ? (d > 0.0f ? 1.0f : 0.0f) : d;
       }
       break;
     }
@@ -123,16 +134,19 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
       const float mean = meanOf(x);
       // A single value has no spread: refused like a constant line.
       if (n < 2) return LineResult{26};
+      const double shift = fw::stats::meanCorrection(x, mean);
       float ss = 0.0f;
       bool spread = false;
       for (float v : x) {
-        ss += (v - mean) * (v - mean);
+        const float d = deviation(v, mean, shift);
+        ss += d * d;
         spread = spread || v != x[0];
       }
+      if (!spread) return LineResult{mean == 0.0f ? 63 : 26};
       const float sd = std::sqrt(ss / static_cast<float>(n - 1));
       if (sumHolds(ss, spread) && std::isfinite(sd)) {
         if (sd <= 0.0f) return LineResult{mean == 0.0f ? 63 : 26};
-        for (float& v : x) v = (v - mean) / sd;
+        for (float& v : x) v = deviation(v, mean, shift) / sd;
         break;
       }
       // Deviations whose squares leave single precision: mean, spread and deviates in

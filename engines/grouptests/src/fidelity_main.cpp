@@ -16,6 +16,7 @@
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/randomization_tests.h"
 #include "fenwix/engine/wkmatrix.h"
+#include "fenwix/formats/moments.h"
 #include "fenwix/workfiles.h"
 #include "fidelity_report.h"
 #include "indicator.h"
@@ -184,11 +185,11 @@ Observed observe(const SpeciesColumns& cols, const std::vector<bool>& empty, con
   return o;
 }
 
-// Per column, over runs 1..R (run 1 the observed arrangement): the sum and sum of
-// squares of the largest indicator values and the randomized runs reaching the
+// Per column, over runs 1..R (run 1 the observed arrangement): the mean and spread of the
+// largest indicator values, taken run by run (Welford), and the randomized runs reaching the
 // observed one.
 struct MonteCarlo {
-  std::vector<double> sum, sumSq;
+  std::vector<fw::stats::RunningSpread> spread;
   std::vector<int> reached;
 };
 
@@ -197,14 +198,10 @@ bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const S
                 const std::vector<bool>& empty, const Groups& g, const Observed& o,
                 MonteCarlo& mc) {
   const int n = cols.n, p = cols.p, G = static_cast<int>(g.ids.size()), R = s.runs;
-  mc.sum.assign(p, 0.0);
-  mc.sumSq.assign(p, 0.0);
+  mc.spread.assign(p, {});
   mc.reached.assign(p, 0);
   for (int j = 0; j < p; ++j)
-    if (!empty[j]) {
-      mc.sum[j] = o.exact[j];
-      mc.sumSq[j] = o.exact[j] * o.exact[j];
-    }
+    if (!empty[j]) mc.spread[j].add(o.exact[j]);
   int lastPos = 0;
   if (!ctx.gauge(1, R, 1, lastPos)) return false;
   std::vector<std::int32_t> labels(g.groupOf.begin(), g.groupOf.end()), work(n);
@@ -228,8 +225,7 @@ bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const S
       for (int j = 0; j < p; ++j) {
         if (empty[j]) continue;
         const double m = maxima[static_cast<std::size_t>(k) * p + j];
-        mc.sum[j] += m;
-        mc.sumSq[j] += m * m;
+        mc.spread[j].add(m);
         if (indicatorReaches(m, o.exact[j], relative)) ++mc.reached[j];
       }
   }
@@ -240,17 +236,15 @@ bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const S
 // all runs and p, the proportion of runs reaching the observed one (the observed run
 // counted).
 MonteCarloSummary summarize(const MonteCarlo& mc, const std::vector<bool>& empty, int runs) {
-  const int p = static_cast<int>(mc.sum.size()), R = runs;
+  const int p = static_cast<int>(mc.spread.size()), R = runs;
   MonteCarloSummary out;
   out.mean.assign(p, 0.0);
   out.sd.assign(p, 0.0);
   out.p.assign(p, 0.0);
   for (int j = 0; j < p; ++j) {
     if (empty[j]) continue;
-    out.mean[j] = mc.sum[j] / R;
-    // A maximum that never changes has no spread; rounding must not make it negative.
-    const double var = std::max(0.0, (mc.sumSq[j] - mc.sum[j] * mc.sum[j] / R) / (R - 1));
-    out.sd[j] = std::sqrt(var);
+    out.mean[j] = mc.spread[j].sum() / R;
+    out.sd[j] = std::sqrt(mc.spread[j].variance());
     out.p[j] = (1.0 + mc.reached[j]) / R;
   }
   return out;

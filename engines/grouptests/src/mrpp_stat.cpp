@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "fenwix/engine/parallel.h"
+#include "fenwix/formats/moments.h"
 #include "pearson3.h"
 
 namespace fw::grouptests {
@@ -126,6 +127,19 @@ fw::eng::EngineError triangleSum(std::span<const double> d, int n, const fw::eng
   return err;
 }
 
+namespace {
+
+// The mean of the off-diagonal distances (n > 1).
+double centredMean(std::span<const double> d, int n) {
+  std::vector<double> pairs;
+  pairs.reserve(static_cast<std::size_t>(n) * (n - 1) / 2);
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) pairs.push_back(d[static_cast<std::size_t>(i) * n + j]);
+  return fw::stats::mean(std::span<const double>(pairs));
+}
+
+}  // namespace
+
 Weighting weightingOf(int option) {
   switch (option) {
     case 2:
@@ -147,26 +161,46 @@ fw::eng::EngineError mrppStatistic(const MrppInput& in, MrppResult& out,
   const auto D = [&](int i, int j) { return in.d[static_cast<std::size_t>(i) * n + j]; };
 
   // Step 3: sums over pairs, within-group sums.
-  double s1 = 0, s2 = 0, s3 = 0;
+  double s1 = 0;
   std::vector<double> within(groups, 0.0);
-  std::vector<double> r1(n, 0.0), r2(n, 0.0);
   for (int i = 0; i < n; ++i) {
     for (int j = i + 1; j < n; ++j) {
       const double x = D(i, j);
       s1 += x;
-      s2 += x * x;
-      s3 += x * x * x;
       if (in.groupOf[i] == in.groupOf[j]) within[in.groupOf[i]] += x;
     }
   }
   s1 *= 2;
+  for (double& w : within) w *= 2;
+
+  // The moments of delta about its mean are those of the distances less any one constant
+  // (delta and its mean move by it alike, the weights summing to 1): they are taken from
+  // the distances less their mean, whose products keep the digits that products of
+  // distances sharing a large part (an offset, items far from all others) would cancel.
+  const double offset = n > 1 ? centredMean(in.d, n) : 0.0;
+  std::vector<double> centred(in.d.begin(), in.d.begin() + static_cast<std::ptrdiff_t>(n) * n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (i != j) centred[static_cast<std::size_t>(i) * n + j] -= offset;
+  const auto C = [&](int i, int j) { return centred[static_cast<std::size_t>(i) * n + j]; };
+  double c1 = 0, s2 = 0, s3 = 0, withinC = 0;
+  std::vector<double> r1(n, 0.0), r2(n, 0.0), withinGroupC(groups, 0.0);
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      const double x = C(i, j);
+      c1 += x;
+      s2 += x * x;
+      s3 += x * x * x;
+      if (in.groupOf[i] == in.groupOf[j]) withinGroupC[in.groupOf[i]] += x;
+    }
+  }
+  c1 *= 2;
   s2 *= 2;
   s3 *= 2;
-  for (double& w : within) w *= 2;
   for (int i = 0; i < n; ++i) {
     double a = 0, b = 0;
     for (int j = 0; j < n; ++j) {
-      const double x = D(i, j);
+      const double x = C(i, j);
       a += x;
       b += x * x;
     }
@@ -201,11 +235,12 @@ fw::eng::EngineError mrppStatistic(const MrppInput& in, MrppResult& out,
     out.weight[g] = c;
     out.xi[g] = within[g] / (ng * (ng - 1));
     out.delta += c * out.xi[g];
+    withinC += c * (2 * withinGroupC[g] / (ng * (ng - 1)));
   }
 
   // Step 10.
   double s8 = 0;
-  if ((err = triangleSum(in.d, n, tick, s8))) return err;
+  if ((err = triangleSum(centred, n, tick, s8))) return err;
 
   // Step 11.
   double s4 = 0, s5 = 0, s6 = 0, s7 = 0;
@@ -214,7 +249,7 @@ fw::eng::EngineError mrppStatistic(const MrppInput& in, MrppResult& out,
     s5 += r1[i] * r2[i];
     s6 += r1[i] * r1[i] * r1[i];
     double row = 0;
-    for (int j = i + 1; j < n; ++j) row += r1[j] * D(i, j);
+    for (int j = i + 1; j < n; ++j) row += r1[j] * C(i, j);
     s7 += r1[i] * row;
   }
 
@@ -228,11 +263,14 @@ fw::eng::EngineError mrppStatistic(const MrppInput& in, MrppResult& out,
   out.hasT = out.hasSkewness = out.hasP = false;
   out.variance = out.skewness = out.t = out.p = 0;
   if (n < kMinItemsVariance) return err;
+  // From here on the sums are those of the centred distances, whose mean is c1 / p2 (0 but
+  // for rounding) and the centred delta's withinC.
+  const double s1c = c1, muC = c1 / p2;
 
   const double d2 = s2 / p2, d3 = s3 / p2;
   const double d2p = (s4 - s2) / p3, d3p = (s5 - s3) / p3;
-  const double d2pp = (s1 * s1 - 4 * p3 * d2p - 2 * s2) / p4;
-  const double d3pp = (s1 * s2 - 4 * p3 * d3p - 2 * s3) / p4;
+  const double d2pp = (s1c * s1c - 4 * p3 * d2p - 2 * s2) / p4;
+  const double d3pp = (s1c * s2 - 4 * p3 * d3p - 2 * s3) / p4;
   const double d3t = 6 * s8 / p3;
   const double d3path = (2 * s7 - 2 * p3 * d3p - p3 * d3t - s3) / p4;
   const double d3star = (s6 - 3 * p3 * d3p - s3) / p4;
@@ -256,16 +294,16 @@ fw::eng::EngineError mrppStatistic(const MrppInput& in, MrppResult& out,
   out.variance = var;
   if (!(var > 0.0) || !std::isfinite(var)) return err;
   const double sigma = std::sqrt(var);
-  out.t = (out.delta - mu) / sigma;
+  out.t = (withinC - muC) / sigma;
   out.hasT = true;
   if (n < kMinItemsSkewness) return err;
 
   const double d3five =
-      (d2p * s1 * p3 - 4 * p4 * d3path - 2 * p4 * d3star - 4 * p3 * d3p - 2 * p3 * d3t) / p5;
-  const double d3six = (d2pp * s1 * p4 - 8 * p5 * d3five - 4 * p4 * d3pp - 8 * p4 * d3path) / p6;
+      (d2p * s1c * p3 - 4 * p4 * d3path - 2 * p4 * d3star - 4 * p3 * d3p - 2 * p3 * d3t) / p5;
+  const double d3six = (d2pp * s1c * p4 - 8 * p5 * d3five - 4 * p4 * d3pp - 8 * p4 * d3path) / p6;
   const double e3 = d3 * u3 + (3 * d3p + d3t) * u4 + (3 * d3path + d3star) * u5 + d3pp * u6 +
                     d3five * u7 + d3six * u8;
-  out.skewness = (e3 - 3 * var * mu - mu * mu * mu) / (sigma * var);
+  out.skewness = (e3 - 3 * var * muC - muC * muC * muC) / (sigma * var);
   if (!std::isfinite(out.skewness)) return err;
   out.hasSkewness = true;
   out.p = pearson3Lower(out.t, out.skewness);

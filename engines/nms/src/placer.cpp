@@ -20,6 +20,7 @@
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/moments.h"
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/nms/decimal_scale.h"
@@ -323,6 +324,7 @@ class Placer {
     const int n = r_.n, p = r_.p;
     r_.total.assign(static_cast<std::size_t>(n + 1), 0.0);
     r_.sumsq.assign(static_cast<std::size_t>(n + 1), 0.0);
+    r_.spread.assign(static_cast<std::size_t>(n), 0.0);
     bool empty = false;
     for (int i = 0; i < n; ++i) {
       double t = 0.0, ss = 0.0;
@@ -333,6 +335,9 @@ class Placer {
       }
       r_.total[static_cast<std::size_t>(i)] = t;
       r_.sumsq[static_cast<std::size_t>(i)] = ss;
+      r_.spread[static_cast<std::size_t>(i)] =
+          stats::deviations(std::span<const float>(&r_.calib.x(i, 0), static_cast<std::size_t>(p)))
+              .m2;
       const std::string& name = r_.calib.rowname[static_cast<std::size_t>(i)];
       if (ss == 0.0) {
         out_.line("Empty row in calibration data: ");

@@ -55,6 +55,10 @@ struct Run {
   int n = 0, p = 0;
   eng::Matrix calib;
   std::vector<double> total, sumsq;  // n + 1 entries
+  // The sums of squared deviations of the calibration rows from their means (n entries), for
+  // the correlation: one pass of sums of squares less squared totals loses the digits of
+  // rows that share a large part.
+  std::vector<double> spread;
   // Calibration scores: n points by 3 columns, column by column; k axes in use. The
   // ranges and cutoffs in the scores' own unit are what the report shows.
   std::string scoresTitle;

@@ -15,6 +15,7 @@
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/sorting.h"
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/moments.h"
 #include "fenwix/nms/kernel.h"
 #include "fenwix/nms/rank.h"
 #include "fenwix/nms/tie_groups.h"
@@ -113,20 +114,30 @@ class Fitter {
     float* slot = &r_.calib.x(n, 0);
     std::fill(slot, slot + p, 0.0f);
     double t = 0.0, ssAll = 0.0, absU = 0.0, sqU = 0.0;
+    // The total of the values the slot does not hold (unmatched, or matched to a column a
+    // later value took): the slot's total is t less it, without a difference of two sums.
+    double left = 0.0;
+    taken_.assign(static_cast<std::size_t>(p), false);
     for (int j = 0; j < r_.q; ++j) {
       const double v = values_[static_cast<std::size_t>(j)];
       t += v;
       ssAll += v * v;
       const int c = r_.match[static_cast<std::size_t>(j)];
       if (c >= 0) {
+        if (taken_[static_cast<std::size_t>(c)]) left += slot[c];
+        taken_[static_cast<std::size_t>(c)] = true;
         slot[c] = values_[static_cast<std::size_t>(j)];
       } else {
         absU += std::fabs(v);
         sqU += v * v;
+        left += v;
       }
     }
     double sc = 0.0;
     for (int c = 0; c < p; ++c) sc += static_cast<double>(slot[c]) * slot[c];
+    const stats::Deviations slotSpread =
+        stats::deviations(std::span<const float>(slot, static_cast<std::size_t>(p)));
+    const Slot held{slot, t, sc, absU, sqU, left, slotSpread.mean, slotSpread.m2};
     r_.total[static_cast<std::size_t>(n)] = t;
     r_.sumsq[static_cast<std::size_t>(n)] = ssAll;
     if (sc <= 0.0 || ssAll <= 0.0) return false;
@@ -136,7 +147,7 @@ class Fitter {
     const std::size_t first = pairCount_ - static_cast<std::size_t>(n);
     for (int i = 0; i < n; ++i) {
       update();
-      diss_[first + static_cast<std::size_t>(i)] = distance(item, i, slot, t, sc, absU, sqU);
+      diss_[first + static_cast<std::size_t>(i)] = distance(item, i, held);
     }
     update();
     // The pairs tie, and rank, as the data's decimals order them: the calibration pairs'
@@ -154,9 +165,20 @@ class Fitter {
     return true;
   }
 
+  // The test slot as the dissimilarities take it: its values in the calibration columns, the
+  // total t over all test columns, the sum of squares over the slot, the sums of the
+  // magnitudes and squares of the unmatched values, the total of the values the slot does
+  // not hold, and the slot's mean and sum of squared deviations from it.
+  struct Slot {
+    const float* x;
+    double t, sc, absU, sqU, left, mean, spread;
+  };
+
   // The dissimilarity of the test slot to calibration unit i; the unmatched test
   // columns enter as columns in which every calibration unit has 0.
-  float distance(int item, int i, const float* slot, double t, double sc, double absU, double sqU) {
+  float distance(int item, int i, const Slot& held) {
+    const float* slot = held.x;
+    const double t = held.t, sc = held.sc, absU = held.absU, sqU = held.sqU;
     const int p = r_.p;
     const float* x = &r_.calib.x(i, 0);
     const double xi = r_.total[static_cast<std::size_t>(i)];
@@ -212,11 +234,18 @@ class Fitter {
         break;
       }
       case 6: {  // Correlation
-        double prod = 0.0;
-        for (int c = 0; c < p; ++c) prod += static_cast<double>(slot[c]) * x[c];
-        const double pp = p;
-        const double cov = prod - t * xi / pp;
-        const double vt = sc - t * t / pp, vi = yi - xi * xi / pp;
+        // The sums of products less the products of totals over p, taken from the
+        // deviations of the slot and of the unit from their means, where the digits of
+        // values that share a large part stay: with S the slot's total (t less the values it
+        // does not hold, L), sum x t_c - t X / p = sum (t_c - S/p)(x - X/p) - L X / p and
+        // sum t_c^2 - t^2 / p = sum (t_c - S/p)^2 - L (2 t - L) / p.
+        const double pp = p, mx = xi / pp;
+        double cross = 0.0;
+        for (int c = 0; c < p; ++c)
+          cross += (static_cast<double>(slot[c]) - held.mean) * (static_cast<double>(x[c]) - mx);
+        const double cov = cross - held.left * xi / pp;
+        const double vt = held.spread - held.left * (2.0 * t - held.left) / pp;
+        const double vi = r_.spread[static_cast<std::size_t>(i)];
         const double vv = vt * vi;
         if (vv < 0.0 || std::sqrt(vv) == 0.0) fail(kErrZeroVariance);
         const auto rr = static_cast<float>(cov / std::sqrt(vv));
@@ -492,6 +521,7 @@ class Fitter {
   int n1_;
   std::size_t pairCount_;
   std::vector<float> savedDiss_, diss_, values_, others_;
+  std::vector<bool> taken_;  // the calibration columns the test slot holds a value for
   std::unique_ptr<TieData> tieData_;     // the calibration units as their keys need them
   std::vector<TieKey> keys_, itemKeys_;  // every pair's key in pair order; the item's
   std::vector<std::uint32_t> groups_;    // the tie group of each pair, in pair order
@@ -526,20 +556,22 @@ void flagsAndStatistics(Run& run) {
     auto& flag = run.flag[static_cast<std::size_t>(pass)];
     // In the fit's unit; axis 1 in the simultaneous method.
     const auto& score = run.bestScore[static_cast<std::size_t>(pass)];
-    double sum = 0.0, sumSq = 0.0;
+    std::vector<float> fitted;
+    fitted.reserve(static_cast<std::size_t>(f));
     for (int i = 0; i < run.m; ++i) {
       if (stress[static_cast<std::size_t>(i)] < 0.0f) continue;
       const float s = score[static_cast<std::size_t>(i)];
       flag[static_cast<std::size_t>(i)] = s > run.fitHigh[pass] ? 3 : s < run.fitLow[pass] ? 2 : 0;
-      sum += stress[static_cast<std::size_t>(i)];
-      sumSq += static_cast<double>(stress[static_cast<std::size_t>(i)]) *
-               stress[static_cast<std::size_t>(i)];
+      fitted.push_back(stress[static_cast<std::size_t>(i)]);
     }
     if (f == 0) return;
     constexpr float kSingleItemCriterion = 100.0f;  // the largest stress there is: no flag 1
     if (f >= 2) {
-      run.mean[pass] = static_cast<float>(sum / f);
-      run.sd[pass] = static_cast<float>(std::sqrt(std::fmax(0.0, (sumSq - sum * sum / f) / f)));
+      // The spread from the deviations of the stresses (divisor f): stresses that differ in
+      // their last digits keep them.
+      const stats::Deviations d = stats::deviations(std::span<const float>(fitted));
+      run.mean[pass] = static_cast<float>(d.mean);
+      run.sd[pass] = static_cast<float>(std::sqrt(d.m2 / f));
       run.criterion[pass] = run.s.flag == 1 ? run.mean[pass] + 2.0f * run.sd[pass] : run.s.userFlag;
     } else {
       run.criterion[pass] = run.s.flag == 1 ? kSingleItemCriterion : run.s.userFlag;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "fenwix/engine/gaugepos.h"
+#include "fenwix/formats/moments.h"
 
 namespace fw::nms {
 
@@ -72,9 +73,6 @@ SolveResult solve(const Config& y, std::span<const Pair> pairs,
 
   float step = settings.stepLength;
   float qPrev = 0.0f;
-  double sumS = 0.0;
-  double sumS2 = 0.0;
-  int count = 0;
 
   for (int t = 1; t <= limit; ++t) {
     if (eng::GAUGEPOS(1, settings.maxIterations, t, lastPos, progress)) {
@@ -99,25 +97,20 @@ SolveResult solve(const Config& y, std::span<const Pair> pairs,
       break;
     }
 
-    // Instability: standard deviation of the stress over the last `window` iterations.
-    const double sd = s;
-    if (t <= window) {
-      sumS += sd;
-      sumS2 += sd * sd;
-      ++count;
-    } else {
-      const double old = hist[t - 1 - window];
-      sumS = sumS + sd - old;
-      sumS2 = sumS2 + sd * sd - old * old;
-    }
-    double v = sumS2 - sumS * sumS / count;
+    // Instability: standard deviation of the stress over the last `window` iterations,
+    // from the deviations of the stresses kept in the history (sums of the stresses and
+    // their squares, carried along the window, keep only the digits in which stresses near
+    // a tenth differ from its square, and drift as values leave it).
+    const int count = std::min(t, window);
+    const stats::Deviations w = stats::deviations(
+        std::span<const float>(hist + (t - count), static_cast<std::size_t>(count)));
+    double v = w.m2;
     float instab;
     if (t == 1) {
       instab = static_cast<float>(v);
     } else {
       v /= count;
-      // A constant stress over the window leaves a variance of zero or, by
-      // cancellation, slightly below: the stress is perfectly stable.
+      // A constant stress over the window: the stress is perfectly stable.
       instab = v <= 0.0 ? 0.0f : static_cast<float>(std::sqrt(v));
     }
     res.instability = instab;

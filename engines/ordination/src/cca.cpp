@@ -14,6 +14,7 @@
 
 #include "fenwix/engine/eigen.h"
 #include "fenwix/engine/exact_data.h"
+#include "fenwix/formats/moments.h"
 
 namespace fw::ord::cca {
 
@@ -64,10 +65,12 @@ bool constant(std::span<const float> x) {
 
 int wstand(std::span<float> x, std::span<const float> w, float& sd) {
   if (constant(x)) return kErrZeroVariance;
-  double a = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) a += static_cast<double>(w[i]) * x[i];
-  double ss = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) ss += w[i] * (x[i] - a) * (x[i] - a);
+  // The weights sum to 1 only within their rounding in single precision: the mean divides
+  // by their sum, or it would be off by that rounding times the values' common part (a
+  // variable in the millions would keep units of it in every standardized value).
+  const fw::stats::WeightedDeviations d =
+      fw::stats::weightedDeviations(std::span<const float>(x.data(), x.size()), w);
+  const double a = d.mean, ss = d.m2;
   const float s = static_cast<float>(std::sqrt(ss));
   if (s == 0.0f) return kErrZeroVariance;
   sd = s;
@@ -241,15 +244,15 @@ int wpearson(std::span<const float> x, std::span<const float> y, std::span<const
   }
   if (constant(x) || constant(y)) return kErrZeroVariance;
   auto wt = [&](std::size_t i) { return weighted ? static_cast<double>(w[i]) : 1.0; };
-  double a = 0, b = 0;
+  // The means divide by the sum of the weights (see wstand).
+  double a = 0, b = 0, total = 0;
   for (std::size_t i = 0; i < n; ++i) {
     a += wt(i) * x[i];
     b += wt(i) * y[i];
+    total += wt(i);
   }
-  if (!weighted) {
-    a /= static_cast<double>(n);
-    b /= static_cast<double>(n);
-  }
+  a /= total;
+  b /= total;
   double sxy = 0, sxx = 0, syy = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double dx = x[i] - a, dy = y[i] - b;

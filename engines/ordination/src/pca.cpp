@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fenwix/formats/moments.h"
+
 namespace fw::ord {
 
 bool isCrossProductsCode(int code) { return code >= 1 && code <= 4; }
@@ -21,16 +23,18 @@ ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t
   }
   for (std::size_t j = 0; j < p; ++j) {
     float* col = x.data() + j * n;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) sum += col[i];
-    const float m = static_cast<float>(sum / static_cast<double>(n));
-    st.mean[j] = m;
+    // The values are centred on the mean in double, and the mean is stored in single
+    // precision as the report shows it: values of millions centred on that would each keep
+    // its rounding (up to half a unit), and the sums of squares and products its squares.
+    const double m = fw::stats::mean(std::span<const float>(col, n));
+    st.mean[j] = static_cast<float>(m);
+    const auto centred = [m](float v) { return static_cast<float>(static_cast<double>(v) - m); };
     if (correlation) {
       // The sum of squares of the centered values as they will be stored, so
       // that the diagonal of the correlation matrix comes out exactly 1.
       double ss = 0.0;
       for (std::size_t i = 0; i < n; ++i) {
-        const double c = static_cast<float>(col[i] - m);
+        const double c = centred(col[i]);
         ss += c * c;
       }
       st.sumSquares[j] = ss;
@@ -41,7 +45,7 @@ ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t
       st.sd[j] = static_cast<float>(std::sqrt(ss / static_cast<double>(n)));
     }
     if (center)
-      for (std::size_t i = 0; i < n; ++i) col[i] = col[i] - m;
+      for (std::size_t i = 0; i < n; ++i) col[i] = centred(col[i]);
   }
   return st;
 }

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include "fenwix/formats/moments.h"
 
 namespace fw::ord::polar {
 
@@ -56,20 +59,19 @@ EndpointStatus originalEndpoints(const SquareDistances& d, Endpoints& e) {
 EndpointStatus varianceRegressionEndpoints(const SquareDistances& d, Endpoints& e,
                                            const fw::eng::StepTick& tick, float nearZero) {
   const int n = d.items();
-  // First endpoint: the largest spread of the distances that are not near zero.
+  // First endpoint: the largest spread of the distances that are not near zero. The spreads
+  // and the regression are taken from the deviations from the means: the distances of items
+  // far from all others share a large part, of which sums of squares less squared sums over
+  // n keep the digits and lose the spread's.
   float largest = 0.0f, chosenSpread = 0.0f;
+  std::vector<float> kept;
+  kept.reserve(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    int m = 0;
-    double s = 0.0, q = 0.0;
-    for (float v : d.row(i)) {
-      if (v > nearZero) {
-        ++m;
-        s += v;
-        q += sq(v);
-      }
-    }
-    if (m == 0) continue;
-    const float spread = static_cast<float>(q - s * s / m);
+    kept.clear();
+    for (float v : d.row(i))
+      if (v > nearZero) kept.push_back(v);
+    if (kept.empty()) continue;
+    const float spread = static_cast<float>(fw::stats::deviations(std::span<const float>(kept)).m2);
     if (tiesOrAbove(spread, largest)) {
       largest = std::max(largest, spread);
       chosenSpread = spread;
@@ -81,12 +83,8 @@ EndpointStatus varianceRegressionEndpoints(const SquareDistances& d, Endpoints& 
 
   // Second endpoint: the most negative regression of its distances on A's.
   const auto x = d.row(e.a);
-  double sx = 0.0, sxx = 0.0;
-  for (float v : x) {
-    sx += v;
-    sxx += sq(v);
-  }
-  const double varx = (sxx - sx * sx / n) / n;
+  const fw::stats::Deviations dx = fw::stats::deviations(x);
+  const double varx = dx.m2 / n;
   if (varx == 0.0) return EndpointStatus::NoEndpoints;
   bool first = true;
   float smallest = 0.0f, chosen = 0.0f;
@@ -94,12 +92,11 @@ EndpointStatus varianceRegressionEndpoints(const SquareDistances& d, Endpoints& 
     if (b == e.a) continue;
     if (tick && tick(1, n, b + 1)) return EndpointStatus::Cancelled;
     const auto y = d.row(b);
-    double sy = 0.0, sxy = 0.0;
-    for (int j = 0; j < n; ++j) {
-      sy += y[j];
-      sxy += static_cast<double>(x[j]) * y[j];
-    }
-    const float c = static_cast<float>((sxy - sx * sy / n) / varx);
+    const double my = fw::stats::mean(y);
+    double sxy = 0.0;
+    for (int j = 0; j < n; ++j)
+      sxy += (static_cast<double>(x[j]) - dx.mean) * (static_cast<double>(y[j]) - my);
+    const float c = static_cast<float>(sxy / varx);
     if (first || tiesOrBelow(c, smallest)) {
       smallest = first ? c : std::min(smallest, c);
       chosen = c;

@@ -248,20 +248,24 @@ TwinStatus twinspan(const Community& table, const TwinSettings& settings, TwinRe
   std::vector<double> samplePlace(static_cast<std::size_t>(n));
   for (int p = 0; p < n; ++p)
     samplePlace[static_cast<std::size_t>(out.samples.order[static_cast<std::size_t>(p)])] = p + 1;
-  double sk = 0, ski = 0, sks = 0, skis = 0;
+  // The covariance of the places of the cells, weighted by their levels, decides; its sign
+  // is that of sk skis - ski sks, taken in whole numbers: a covariance of 0 stays 0, where the
+  // sum of products less the product of sums over sk would leave its rounding to decide.
+  using Whole = __int128;
+  Whole sk = 0, ski = 0, sks = 0, skis = 0;
   for (int p = 0; p < m; ++p) {
     const int j = out.species.order[static_cast<std::size_t>(p)];
     for (int i = 0; i < n; ++i) {
-      const double k = out.cell[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
+      const Whole k = out.cell[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)];
       if (k == 0) continue;
-      const double pi = samplePlace[static_cast<std::size_t>(i)], ps = p + 1;
+      const Whole pi = static_cast<Whole>(samplePlace[static_cast<std::size_t>(i)]), ps = p + 1;
       sk += k;
       ski += k * pi;
       sks += k * ps;
       skis += k * pi * ps;
     }
   }
-  if (skis - ski * sks / sk <= 0.0) {
+  if (sk > 0 && sk * skis - ski * sks <= 0) {
     std::reverse(out.species.order.begin(), out.species.order.end());
     out.speciesReversed = true;
   }

@@ -478,39 +478,17 @@ void PositiveRows::composites(std::span<const std::span<const int>> subsets, std
 void SizeSums::add(int species, float distance) {
   speciesSum_ += static_cast<float>(species);
   ++count_;
-  speciesSquares_ += static_cast<double>(species) * species;
-  distanceSum_ += distance;
-  distanceSquares_ += static_cast<double>(distance) * distance;
+  species_.add(species);
+  distance_.add(distance);
 }
 
-namespace {
-
-// The sample standard deviation from the sums, or none when the variance is
-// negative beyond rounding.
-std::optional<float> deviation(double sum, double squares, int n) {
-  if (n <= 1) return 0.0f;
-  double var = (squares - sum * sum / n) / (n - 1);
-  if (var < 0.0) {
-    if (var > -kVarianceTolerance)
-      var = 0.0;
-    else
-      return std::nullopt;
-  }
-  return static_cast<float>(std::sqrt(var));
-}
-
-}  // namespace
-
-std::optional<SizeSums::Stats> SizeSums::stats() const {
+SizeSums::Stats SizeSums::stats() const {
   Stats s;
   if (count_ == 0) return s;
   s.avgSpecies = speciesSum_ / static_cast<float>(count_);
-  s.avgDistance = static_cast<float>(distanceSum_ / count_);
-  const auto sdS = deviation(speciesSum_, speciesSquares_, count_);
-  const auto sdD = deviation(distanceSum_, distanceSquares_, count_);
-  if (!sdS || !sdD) return std::nullopt;
-  s.sdSpecies = *sdS;
-  s.sdDistance = *sdD;
+  s.avgDistance = static_cast<float>(distance_.sum() / count_);
+  s.sdSpecies = static_cast<float>(std::sqrt(species_.variance()));
+  s.sdDistance = static_cast<float>(std::sqrt(distance_.variance()));
   return s;
 }
 

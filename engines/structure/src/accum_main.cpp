@@ -340,10 +340,9 @@ void accumRun(RunContext& ctx) {
         if (v.error) return ctx.fail(v.error);
         sums.add(v.species, v.distance);
       }
-      const auto st = sums.stats();
-      if (!st) return ctx.fail(kErrNegativeRoot);
-      curve.push_back(*st);
-      if (plot) writePlotLine(out, m, st->avgSpecies, st->avgDistance);
+      const SizeSums::Stats st = sums.stats();
+      curve.push_back(st);
+      if (plot) writePlotLine(out, m, st.avgSpecies, st.avgDistance);
     }
     current = 1 - current;
   }

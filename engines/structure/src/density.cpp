@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fenwix/engine/sorting.h"
+#include "fenwix/formats/moments.h"
 
 namespace fw::structure::density {
 
@@ -41,13 +42,12 @@ DescStatus describe(std::span<float> v, Describe& out) {
     sum += x;
   }
   if (sum == 0 && out.minimum == 0) return DescStatus::Empty;
-  out.mean = static_cast<float>(sum / static_cast<double>(n));
-  double sq = 0, cube = 0;
-  for (float x : v) {
-    const double d = static_cast<double>(x) - out.mean;
-    sq += d * d;
-    cube += d * d * d;
-  }
+  // The deviations from the mean in double, not from the mean as single precision stores
+  // it: at values of millions that is off by up to half a unit, which every squared and
+  // cubed deviation would carry.
+  const fw::stats::Deviations dev = fw::stats::deviations(std::span<const float>(v), 3);
+  out.mean = static_cast<float>(dev.mean);
+  const double sq = dev.m2, cube = dev.m3;
   const double wideVar = sq / static_cast<double>(n - 1);
   const auto var = static_cast<float>(wideVar);
   // Values below about 1e-19 have a variance below the normal range of single precision:

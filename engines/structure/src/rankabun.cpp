@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "fenwix/engine/sorting.h"
+#include "fenwix/formats/moments.h"
 
 namespace fw::structure::rankabun {
 
@@ -21,15 +22,15 @@ int columnStats(const fw::eng::DataView& x, int k, std::span<float> table) {
   }
   if (wideSum == 0.0) return kErrEmptyColumns;
   const float sum = static_cast<float>(wideSum);
+  // The squared deviations from the mean in double, not from the mean as single precision
+  // stores it (off by up to half a unit at abundances of millions).
+  const fw::stats::Deviations spread = fw::stats::deviationsOf(
+      static_cast<std::size_t>(n), [&](std::size_t i) { return x.at(static_cast<int>(i), k); });
   const float mean = static_cast<float>(wideSum / n);
   int freq = 0;
-  double ss = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const float v = x.at(i, k);
-    if (v != 0.0f) ++freq;
-    const double dev = static_cast<double>(v) - mean;
-    ss += dev * dev;
-  }
+  for (int i = 0; i < n; ++i)
+    if (x.at(i, k) != 0.0f) ++freq;
+  const double ss = spread.m2;
   if (n < kMinRows) return kErrFewRows;
   const double wideVar = ss / (n - 1);
   const float var = static_cast<float>(wideVar);

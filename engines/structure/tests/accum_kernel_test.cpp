@@ -184,17 +184,15 @@ TEST(SizeSums, MeansAndSampleDeviations) {
   s.add(3, 0.25f);
   s.add(2, 0.75f);
   const auto st = s.stats();
-  ASSERT_TRUE(st);
-  EXPECT_FLOAT_EQ(st->avgSpecies, 7.0f / 3.0f);
-  EXPECT_FLOAT_EQ(st->sdSpecies, std::sqrt(1.0f / 3.0f));  // (17 - 49/3) / 2
-  EXPECT_FLOAT_EQ(st->avgDistance, 0.5f);
-  EXPECT_FLOAT_EQ(st->sdDistance, 0.25f);  // (0.875 - 0.75) / 2 = 1/16
+  EXPECT_FLOAT_EQ(st.avgSpecies, 7.0f / 3.0f);
+  EXPECT_FLOAT_EQ(st.sdSpecies, std::sqrt(1.0f / 3.0f));  // (17 - 49/3) / 2
+  EXPECT_FLOAT_EQ(st.avgDistance, 0.5f);
+  EXPECT_FLOAT_EQ(st.sdDistance, 0.25f);  // (0.875 - 0.75) / 2 = 1/16
   SizeSums one;
   one.add(4, 0.0f);
   const auto single = one.stats();
-  ASSERT_TRUE(single);
-  EXPECT_EQ(single->sdSpecies, 0.0f);
-  EXPECT_EQ(single->sdDistance, 0.0f);
+  EXPECT_EQ(single.sdSpecies, 0.0f);
+  EXPECT_EQ(single.sdDistance, 0.0f);
 }
 
 TEST(Jackknife, FromSpeciesInOneAndTwoRows) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fenwix/formats/moments.h"
 #include "fenwix/graph/graph_files.h"
 #include "fenwix/graph/number_format.h"
 
@@ -120,9 +121,12 @@ bool NeedsNonNegative(int measure) {
   return measure == 0 || measure == 1 || measure == 2 || measure == 7;
 }
 
+// Per axis, the ordination distances against the original ones, pair by pair: Welford's
+// update keeps the digits of distances that share a large part, which sums of squares less
+// squared sums over the pairs would lose (the pairs are not kept).
 struct Sums {
-  double d = 0, d2 = 0;
-  std::array<double, 3> o{}, o2{}, od{};
+  bool anyDistance = false;
+  std::array<fw::stats::RunningCoSpread, 3> od;
 };
 
 }  // namespace
@@ -177,7 +181,21 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
     for (std::size_t i = 0; i < n; ++i)
       if ((measure == 1 ? T[i] : SS[i]) == 0.0) return fail(kVarianceEmptyRow, i + 1);
 
-  const double pd = static_cast<double>(p);
+  // The correlation from the rows less their means, whose cross products keep the digits
+  // of rows that share a large part.
+  std::vector<double> centred, spread;
+  if (measure == 5) {
+    centred.assign(n * p, 0.0);
+    spread.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double m = fw::stats::mean(std::span<const double>(row(i), p));
+      for (std::size_t k = 0; k < p; ++k) {
+        const double c = row(i)[k] - m;
+        centred[i * p + k] = c;
+        spread[i] += c * c;
+      }
+    }
+  }
   Sums s;
   for (std::size_t i = 0; i + 1 < n; ++i) {
     // Position per mille; with two rows the single row is at the start.
@@ -230,10 +248,11 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
           break;
         }
         case 5: {
-          double cross = 0.0;
-          for (std::size_t k = 0; k < p; ++k) cross += xi[k] * xj[k];
-          const double S = cross - T[i] * T[j] / pd;
-          const double V = (SS[j] - T[j] * T[j] / pd) * (SS[i] - T[i] * T[i] / pd);
+          const double* ci = centred.data() + i * p;
+          const double* cj = centred.data() + j * p;
+          double S = 0.0;
+          for (std::size_t k = 0; k < p; ++k) S += ci[k] * cj[k];
+          const double V = spread[j] * spread[i];
           if (V < 0.0 || std::sqrt(V) == 0.0) return fail(kVarianceZeroVariance, 0);
           // Rounding can take identical rows a hair below zero.
           D = std::sqrt(std::max(0.0, (1.0 - S / std::sqrt(V)) / 2.0));
@@ -266,33 +285,27 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
         const double e = double(ci[3]) - double(cj[3]);
         d[2] = static_cast<float>(std::sqrt(double(d[1]) * d[1] + e * e));
       }
-      s.d += D;
-      s.d2 += D * D;
-      for (int a = 0; a < res.axes; ++a) {
-        const double o = d[static_cast<std::size_t>(a)];
-        s.o[static_cast<std::size_t>(a)] += o;
-        s.o2[static_cast<std::size_t>(a)] += o * o;
-        s.od[static_cast<std::size_t>(a)] += o * D;
-      }
+      s.anyDistance = s.anyDistance || D != 0.0;
+      for (int a = 0; a < res.axes; ++a)
+        s.od[static_cast<std::size_t>(a)].add(d[static_cast<std::size_t>(a)], D);
       ++res.pairs;
     }
   }
-  const double m = static_cast<double>(res.pairs);
-  if (s.d2 <= 0.0 || res.pairs < 1) {
+  if (!s.anyDistance || res.pairs < 1) {
     res.empty = true;
     return res;
   }
   // Without variance among the original or the ordination distances (a single pair,
   // points that coincide on an axis) there is no correlation to report.
-  const double N = s.d2 - s.d * s.d / m;
   for (int a = 0; a < res.axes; ++a) {
+    const fw::stats::RunningCoSpread& c = s.od[static_cast<std::size_t>(a)];
     const auto k = static_cast<std::size_t>(a);
-    const double v = (s.o2[k] - s.o[k] * s.o[k] / m) * N;
+    const double v = c.sxx() * c.syy();
     if (!(v > 0.0)) {
       res.empty = true;
       return res;
     }
-    const double r = (s.od[k] - s.d * s.o[k] / m) / std::sqrt(v);
+    const double r = c.sxy() / std::sqrt(v);
     res.r2[k] = r * r;
   }
   if (res.axes >= 2) {

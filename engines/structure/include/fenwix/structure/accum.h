@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fenwix/engine/dataview.h"
+#include "fenwix/formats/moments.h"
 
 namespace fw::structure::accum {
 
@@ -206,7 +207,9 @@ class PositiveRows {
   std::vector<float> rows_;
 };
 
-// Sums over the subsets of one size.
+// Sums over the subsets of one size: the species counts and distances of the subsets, each
+// with its mean and spread taken subset by subset (Welford), so that a spread far below the
+// values themselves keeps its digits and never comes out negative.
 class SizeSums {
  public:
   void add(int species, float distance);
@@ -215,19 +218,14 @@ class SizeSums {
   struct Stats {
     float avgSpecies = 0, sdSpecies = 0, avgDistance = 0, sdDistance = 0;
   };
-  // Means and sample standard deviations (0 for fewer than 2 subsets). A variance
-  // below 0 but above -kVarianceTolerance is rounding and counts as 0; empty when
-  // one is more negative than that.
-  std::optional<Stats> stats() const;
+  // Means and sample standard deviations (0 for fewer than 2 subsets).
+  Stats stats() const;
 
  private:
   float speciesSum_ = 0.0f;
   int count_ = 0;
-  double speciesSquares_ = 0.0, distanceSum_ = 0.0, distanceSquares_ = 0.0;
+  fw::stats::RunningSpread species_, distance_;
 };
-
-// Rounding in (sum of squares - sum^2/n) leaves at most this much below zero.
-inline constexpr double kVarianceTolerance = 0.000001;
 
 // First- and second-order jackknife estimates of the total number of species
 // from the numbers of species in exactly one (Q1) and two (Q2) rows (Burnham &
