@@ -1,0 +1,442 @@
+// Every variance, standard deviation and higher moment the program computes, and what it
+// builds on them, at offsets of 0, 1,000,000 and 16,000,000 added to the data (or to every
+// distance) where the statistic does not depend on the offset: the engines run the way the
+// program runs them, the graphs' statistics and the kernels without a run are called as their
+// windows and engines call them. Each gives R's value (offsets_reference.R, from the data
+// without the offset) within the digits it is printed or kept with, and at every offset the
+// value it gives without one. A sum of squares less a squared sum over n loses the spread once
+// the values share such a part: distances in metres with 4,000,000 added gave the Mantel
+// test a negative variance. The dune data (whole numbers) and the environmental variables in
+// whole numbers stay exact in single precision at every offset here.
+//
+// The statistics of the kind that no offset can reach are computed the same way and held by
+// their own tests: the spreads of the randomized statistics of indicator values (maxima of at
+// most 100) and of the species-area curves (species counts, distances from 0 to 1), NMS's
+// instability and the spread of PLACER's fit stresses (stresses of 0 to 1), the spread of
+// PERMANOVA's randomized F, and TWINSPAN's turn of the species (whole numbers, exact).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_run.h"
+#include "fenwix/graph/graph_reports.h"
+#include "fenwix/graph/statistics.h"
+#include "fenwix/ordination/polar.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "mrpp_stat.h"
+
+namespace {
+
+#include "offsets_reference.inc"
+
+using fw::eng::Matrix;
+using Values = std::vector<double>;
+
+constexpr double kOffsets[] = {0.0, 1e6, 1.6e7};
+constexpr int kUnits = 20, kSpecies = 30, kVariables = 3;
+
+// ---- the data at an offset -----------------------------------------------------------------
+
+Matrix dune(double offset) {
+  Matrix m = fwtest::duneMatrix();
+  for (float& v : m.xmat) v = static_cast<float>(v + offset);
+  return m;
+}
+
+// A1 (times 10), Moisture and Manure of the dune units, each plus `offset`.
+Matrix environment(double offset) {
+  std::vector<double> v;
+  for (double x : kEnvironment) v.push_back(x + offset);
+  Matrix m = fwtest::matrixByRows(kUnits, kVariables, v, fwtest::duneMatrix().rowname,
+                                  {"A1", "Moisture", "Manure"});
+  m.acols = "Env     ";
+  return m;
+}
+
+// An n x n distance matrix with `offset` added off the diagonal.
+Matrix distances(std::span<const double> d, int n, double offset) {
+  std::vector<double> v(d.begin(), d.end());
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (i != j) v[static_cast<std::size_t>(i) * n + j] += offset;
+  std::vector<std::string> names;
+  for (int i = 1; i <= n; ++i) names.push_back("U" + std::to_string(i));
+  return fwtest::matrixByRows(n, n, v, names, names);
+}
+
+// ---- reading the reports -----------------------------------------------------------------------
+
+double number(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  double v = std::nan("");
+  if (first == std::string_view::npos) return v;
+  std::string t(s.substr(first));
+  // The reports' exponent forms drop the leading zero (".574210E+04").
+  if (t[0] == '.' || (t[0] == '-' && t.size() > 1 && t[1] == '.'))
+    t.insert(t[0] == '-' ? 1 : 0, "0");
+  std::from_chars(t.data(), t.data() + t.size(), v);
+  return v;
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+// The line of `text` that holds `label` (from line `from` on); fails the test when none does.
+std::size_t lineWith(const std::vector<std::string>& lines, const std::string& label,
+                     std::size_t from = 0) {
+  for (std::size_t i = from; i < lines.size(); ++i)
+    if (lines[i].find(label) != std::string::npos) return i;
+  ADD_FAILURE() << "no line with \"" << label << "\"";
+  return lines.size();
+}
+
+// The number printed before `label` on its line (or after it, `after`).
+double valueBy(const std::vector<std::string>& lines, const std::string& label,
+               bool after = false) {
+  const std::size_t i = lineWith(lines, label);
+  if (i == lines.size()) return std::nan("");
+  const std::size_t at = lines[i].find(label);
+  return after ? number(std::string_view(lines[i]).substr(at + label.size()))
+               : number(std::string_view(lines[i]).substr(0, at));
+}
+
+// The `count` numbers that follow `label` on its line.
+Values numbersAfter(const std::vector<std::string>& lines, const std::string& label, int count) {
+  Values v;
+  const std::size_t i = lineWith(lines, label);
+  if (i == lines.size()) return v;
+  for (const std::string& w : words(lines[i].substr(lines[i].find(label) + label.size())))
+    if (static_cast<int>(v.size()) < count) v.push_back(number(w));
+  return v;
+}
+
+// Runs `run` and gives its report, line by line; fails the test when the run fails.
+std::vector<std::string> report(fwtest::EngineRun& run) {
+  if (!run.run()) {
+    ADD_FAILURE() << run.told();
+    return {};
+  }
+  return fwtest::lines(run.result());
+}
+
+// ---- the statistics --------------------------------------------------------------------------
+
+// The Mantel test of two 6 x 6 distance matrices, the second with the offset: r and the
+// variance of Z over 9,999 randomized runs (seed 9), or r, Var(Z) and t of the asymptotic test.
+std::vector<std::string> mantel(double offset, bool randomization) {
+  fwtest::EngineRun run("MATCORR");
+  run.set({"MantelMainMatrix=1", "MantelSecondMatrix=1", "MantelListFirst=0", "MantelListSecond=0",
+           "WriteMantelList=0",
+           randomization ? "MantelRandomizationTest=1" : "MantelRandomizationTest=0",
+           "MantelRandomizationRuns=9999", "MantelRandomOption=1", "MantelRandomSeeds=9"});
+  run.main(distances(kMantelFirst, 6, 0));
+  run.second(distances(kMantelSecond, 6, offset));
+  return report(run);
+}
+Values mantelRandomized(double offset) {
+  const auto lines = mantel(offset, true);
+  return {valueBy(lines, " = r = Standardized Mantel statistic"),
+          valueBy(lines, " = Variance of Z from randomized runs")};
+}
+Values mantelAsymptotic(double offset) {
+  const auto lines = mantel(offset, false);
+  return {valueBy(lines, "STANDARDIZED MANTEL STATISTIC:", true),
+          valueBy(lines, "VARIANCE OF Z =", true), valueBy(lines, " t =", true)};
+}
+
+// The standard deviation, skewness and kurtosis of every row or every column of dune.
+Values summaries(double offset, bool rows) {
+  fwtest::EngineRun run("MARGINS");
+  run.set({"RowColOutliersOption=1", "RowColOption=2"});
+  run.main(dune(offset));
+  const auto lines = report(run);
+  const int n = rows ? kUnits : kSpecies;
+  // The rows' block first, then the columns'.
+  std::size_t block = lineWith(lines, "Summary of:");
+  if (!rows && block < lines.size()) block = lineWith(lines, "Summary of:", block + 1);
+  const std::size_t items = lineWith(lines, " Num.  Name", block) + 2;
+  const std::size_t shape = lineWith(lines, "Skewness  Kurtosis", block) + 2;
+  Values v;
+  for (int i = 0; i < n && shape + i < lines.size(); ++i) {
+    const auto item = words(lines[items + i]), tail = words(lines[shape + i]);
+    if (item.size() < 4 || tail.size() < 4) return {};
+    v.insert(v.end(), {number(item[3]), number(tail[2]), number(tail[3])});
+  }
+  return v;
+}
+Values rowSummaries(double offset) { return summaries(offset, true); }
+Values columnSummaries(double offset) { return summaries(offset, false); }
+
+// The distribution of A1: its variance, standard deviation and skewness.
+Values distribution(double offset) {
+  fwtest::EngineRun run("DENSITY");
+  run.set({"DistributionVariable=A1", "DistributionType=0"});
+  run.main(environment(offset));
+  const auto lines = report(run);
+  return {valueBy(lines, " = variance"), valueBy(lines, " = standard deviation"),
+          valueBy(lines, " = skewness")};
+}
+
+// The dominance curves' standard deviation of every species.
+Values dominance(double offset) {
+  fwtest::EngineRun run("RANKABUN");
+  run.main(dune(offset));
+  const auto lines = report(run);
+  const std::size_t head = lineWith(lines, "RankAbun   Log(SumAbund)");
+  Values v;
+  for (int j = 0; j < kSpecies && head + 1 + j < lines.size(); ++j) {
+    const auto w = words(lines[head + 1 + j]);
+    if (w.size() < 8) return {};
+    v.push_back(number(w[7]));
+  }
+  return v;
+}
+
+// PCA's first ten eigenvalues, of the correlation matrix or the centred cross products.
+Values components(double offset, int option) {
+  fwtest::EngineRun run("PRINAX");
+  run.set("PCAOption=" + std::to_string(option));
+  run.main(dune(offset));
+  const auto lines = report(run);
+  const std::size_t head = lineWith(lines, "AXIS    Eigenvalue");
+  Values v;
+  for (std::size_t i = head + 1; i < lines.size() && v.size() < 10; ++i) {
+    const auto w = words(lines[i]);
+    if (w.size() >= 2 && w[0] == std::to_string(v.size() + 1)) v.push_back(number(w[1]));
+  }
+  return v;
+}
+Values correlationComponents(double offset) { return components(offset, 0); }
+Values covarianceComponents(double offset) { return components(offset, 1); }
+
+// Every column of dune as standard deviates (MODIFY), unit by unit.
+Values deviates(double offset) {
+  fwtest::EngineRun run("MODIFY");
+  run.set({"ModifyOption=0", "TransOption=11", "RowCol=1"});
+  run.main(dune(offset));
+  if (!run.run()) {
+    ADD_FAILURE() << run.told();
+    return {};
+  }
+  const Matrix m = fwtest::readMatrix(run / fw::files::kTemp);
+  return Values(m.xmat.begin(), m.xmat.end());
+}
+
+// CCA of dune on the environmental variables with the offset: the eigenvalues and the
+// species-environment correlations of the three axes.
+Values canonical(double offset) {
+  fwtest::EngineRun run("DIRGRAD");
+  run.request.expectGraphFiles = true;
+  run.main(dune(0));
+  run.second(environment(offset));
+  const auto lines = report(run);
+  Values v = numbersAfter(lines, "Eigenvalue                      ", 3);
+  const Values r = numbersAfter(lines, "Pearson Correlation, Spp-Envt*  ", 3);
+  v.insert(v.end(), r.begin(), r.end());
+  return v;
+}
+
+// The correlation distances (1 - r) / 2 among the units, written by PAIRWISE, pair by pair.
+Values correlationDistances(double offset) {
+  fwtest::EngineRun run("PAIRWISE");
+  run.set({"Distance=5", "WriteTo=2", "SpreadsheetFileType=0", "WriteSpreadsheetFile=@dist.wk1"});
+  run.main(dune(offset));
+  if (!run.run()) {
+    ADD_FAILURE() << run.told();
+    return {};
+  }
+  const Matrix d = fwtest::readMatrix(run / "dist.wk1");
+  Values v;
+  for (int i = 0; i < kUnits; ++i)
+    for (int j = i + 1; j < kUnits; ++j) v.push_back(d.x(i, j));
+  return v;
+}
+
+// The 2-D graph's points at A1 and Manure, and dune with the offset as the main matrix.
+std::vector<fw::graph::GraphPoint> graphPoints() {
+  std::vector<fw::graph::GraphPoint> points(kUnits);
+  for (int i = 0; i < kUnits; ++i) {
+    points[i].Coord[1] = static_cast<float>(kEnvironment[i * kVariables]);
+    points[i].Coord[2] = static_cast<float>(kEnvironment[i * kVariables + 2]);
+  }
+  return points;
+}
+std::vector<fw::graph::MatrixRow> graphMatrix(double offset) {
+  const Matrix m = dune(offset);
+  std::vector<fw::graph::MatrixRow> rows(kUnits);
+  for (int i = 0; i < kUnits; ++i)
+    rows[i].assign(m.xmat.begin() + i * kSpecies, m.xmat.begin() + (i + 1) * kSpecies);
+  return rows;
+}
+
+// The percent of variance under the correlation measure, over one axis and over two.
+Values varianceShares(double offset) {
+  const fw::graph::VarianceResult r =
+      fw::graph::PercentOfVariance(graphPoints(), graphMatrix(offset), 5, 2, {});
+  if (r.error != 0 || r.empty) return {};
+  return {r.r2[0], r.r2[1]};
+}
+
+// Pearson r of Achimill with axis 1 and the slope of its regression line.
+Values axisCorrelation(double offset) {
+  const fw::graph::CorrelationResult r =
+      fw::graph::PearsonWithColumn(graphPoints(), graphMatrix(offset), 0, 1);
+  if (!r.ok) return {};
+  return {r.R, r.Slope};
+}
+
+// MRPP's variance and skewness of delta and T, on distances with the offset (units 1-5 and
+// 6-10 in two groups).
+Values mrppMoments(double offset) {
+  const Matrix d = distances(kMrppDistances, 10, offset);
+  const std::vector<double> wide(d.xmat.begin(), d.xmat.end());
+  const std::vector<int> groupOf = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1}, sizes = {5, 5};
+  fw::grouptests::MrppResult r;
+  if (fw::grouptests::mrppStatistic({10, wide, groupOf, sizes, fw::grouptests::Weighting::Size}, r))
+    return {};
+  return {r.mean - offset, r.variance, r.skewness, r.t};
+}
+
+// The Bray-Curtis variance-regression's first endpoint and its spread, on distances with the
+// offset.
+Values polarSpread(double offset) {
+  const Matrix d = distances(kMrppDistances, 10, offset);
+  fw::ord::polar::SquareDistances square(10);
+  for (int i = 0; i < 10; ++i)
+    for (int j = i + 1; j < 10; ++j) square.set(i, j, d.x(i, j));
+  fw::ord::polar::Endpoints e;
+  fw::ord::polar::varianceRegressionEndpoints(square, e, {}, 0.5f);
+  return {static_cast<double>(e.a), e.varianceA};
+}
+
+// ---- the list ------------------------------------------------------------------------------
+
+// The tolerance of one value: `absolute` plus `relative` of the reference (the digits it is
+// printed or kept with).
+struct Tolerance {
+  double absolute = 0, relative = 0;
+};
+
+struct OffsetCase {
+  const char* statistic;
+  Values (*at)(double offset);
+  Values reference;
+  // Repeated over the values in turn (one for all, or one for each value of a group).
+  std::vector<Tolerance> tolerance;
+  // The same against the run without the offset, where it is narrower (a value estimated
+  // from random runs, which the offset does not change); empty: `tolerance`.
+  std::vector<Tolerance> same = {};
+};
+
+// Four standard errors of a variance estimated from 9,999 randomized runs, from the exact
+// fourth central moment of Z over all relabellings.
+double randomizedVarianceError() {
+  const double runs = 9999, v = kMantelVariance[0];
+  return 4 * std::sqrt((kMantelFourthMoment[0] - v * v * (runs - 3) / (runs - 1)) / runs);
+}
+
+// E12.4 and G12.4 keep 4 digits, G15.6 six; F12.6 six decimals; F10.3, F9.3 three; values
+// kept in single precision about 1e-6 of themselves.
+const Tolerance kFourDigits{0, 5e-4 + 1e-6}, kSixDigits{0, 5e-6 + 1e-7},
+    kThreeDecimals{5e-4 + 1e-6, 0}, kSixDecimals{5e-6, 0}, kSingle{1e-6, 2e-6};
+
+template <std::size_t N>
+Values all(const double (&v)[N]) {
+  return Values(v, v + N);
+}
+
+std::vector<OffsetCase> offsetCases() {
+  return {
+      {"Mantel test, randomized: r and the variance of Z",
+       mantelRandomized,
+       {kMantelR[0], kMantelVariance[0]},
+       {{kSixDecimals}, {randomizedVarianceError(), 0}},
+       {kSixDecimals, {0, 5e-6}}},
+      {"Mantel test, asymptotic: r, Var(Z) and t",
+       mantelAsymptotic,
+       {kMantelR[0], kMantelVariance[0], kMantelT[0]},
+       {kSixDecimals, kFourDigits, {5e-5 + 1e-7, 0}}},
+      {"Row summary: standard deviation, skewness, kurtosis",
+       rowSummaries,
+       all(kRowMoments),
+       {kFourDigits, kThreeDecimals, kThreeDecimals}},
+      {"Column summary: standard deviation, skewness, kurtosis",
+       columnSummaries,
+       all(kColumnMoments),
+       {kFourDigits, kThreeDecimals, kThreeDecimals}},
+      {"Distributions: variance, standard deviation, skewness",
+       distribution,
+       all(kDensityMoments),
+       {kFourDigits}},
+      {"Dominance curves: standard deviations", dominance, all(kSpeciesDeviations), {kSixDigits}},
+      {"PCA of correlations: eigenvalues",
+       correlationComponents,
+       all(kPcaCorrelation),
+       {kThreeDecimals}},
+      {"PCA of variances and covariances: eigenvalues",
+       covarianceComponents,
+       all(kPcaCovariance),
+       {{5e-4, 2e-6}}},
+      {"Standard deviates by columns", deviates, all(kColumnDeviates), {kSingle}},
+      {"CCA on variables with the offset: eigenvalues, species-environment r",
+       canonical,
+       {kCcaEigenvalues[0], kCcaEigenvalues[1], kCcaEigenvalues[2], kCcaSpeciesEnvironment[0],
+        kCcaSpeciesEnvironment[1], kCcaSpeciesEnvironment[2]},
+       {kThreeDecimals}},
+      {"Correlation distances", correlationDistances, all(kCorrelationDistances), {kSingle}},
+      {"2-D graph: percent of variance under correlation",
+       varianceShares,
+       all(kVarianceShares),
+       {kSingle}},
+      {"2-D graph: Pearson r and slope with an axis",
+       axisCorrelation,
+       all(kPearsonAxis),
+       {kSingle}},
+      {"MRPP: mean less the offset, variance and skewness of delta, T",
+       mrppMoments,
+       all(kMrppMoments),
+       {{1e-9, 1e-9}}},
+      {"Bray-Curtis variance-regression: endpoint and spread",
+       polarSpread,
+       all(kPolarSpread),
+       {kSingle}},
+  };
+}
+
+}  // namespace
+
+// Each statistic at each offset: R's value within its tolerance, and the value it gives
+// without the offset within the same.
+TEST(Offsets, EveryMomentIsTheSameAtEveryOffsetAndRs) {
+  for (const OffsetCase& c : offsetCases()) {
+    SCOPED_TRACE(c.statistic);
+    Values without;
+    for (double offset : kOffsets) {
+      SCOPED_TRACE(offset);
+      const Values got = c.at(offset);
+      ASSERT_EQ(got.size(), c.reference.size());
+      for (std::size_t k = 0; k < got.size(); ++k) {
+        const Tolerance& t = c.tolerance[k % c.tolerance.size()];
+        const double ref = c.reference[k];
+        EXPECT_NEAR(got[k], ref, t.absolute + t.relative * std::fabs(ref)) << "value " << k;
+        const Tolerance& s = c.same.empty() ? t : c.same[k % c.same.size()];
+        if (offset != 0.0) {
+          EXPECT_NEAR(got[k], without[k], s.absolute + s.relative * std::fabs(ref))
+              << "value " << k << " against the run without the offset";
+        }
+      }
+      if (offset == 0.0) without = got;
+    }
+  }
+}
