@@ -1,6 +1,7 @@
 // Reader and writer of the comma-delimited matrix format (see csvformat.h).
 #include "fenwix/datamod/csvformat.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/importable.h"
+#include "fenwix/formats/csv.h"
 #include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/text.h"
 
@@ -23,64 +25,6 @@ constexpr int kValueWidth = 16;
 constexpr int kValueDecimals = 8;
 constexpr int kExponentDecimals =
     8;  // with one digit before the point: 9 digits, enough for any float
-
-// The fields of one line. A field whose first character other than a blank is a
-// quote runs to its closing quote, commas included, a doubled quote inside
-// standing for one quote; only blanks may follow the closing quote before the
-// next comma. Any other field runs to the next comma as it stands. False when a
-// quote is left open or text follows a closing quote.
-bool split(std::string_view line, std::vector<std::string>& fields) {
-  constexpr auto npos = std::string_view::npos;
-  fields.clear();
-  std::size_t i = 0;
-  for (;;) {
-    std::string& f = fields.emplace_back();
-    const std::size_t b = line.find_first_not_of(" \t", i);
-    if (b == npos || line[b] != '"') {
-      const std::size_t comma = line.find(',', i);
-      if (comma == npos) {
-        f.assign(line.substr(i));
-        return true;
-      }
-      f.assign(line.substr(i, comma - i));
-      i = comma + 1;
-      continue;
-    }
-    for (std::size_t k = b + 1;;) {
-      const std::size_t q = line.find('"', k);
-      if (q == npos) return false;
-      f.append(line.substr(k, q - k));
-      if (q + 1 < line.size() && line[q + 1] == '"') {
-        f += '"';
-        k = q + 2;
-        continue;
-      }
-      i = q + 1;
-      break;
-    }
-    i = line.find_first_not_of(" \t", i);
-    if (i == npos) return true;
-    if (line[i] != ',') return false;
-    ++i;
-  }
-}
-
-// A name, label or type as the writer puts it: as it stands, unless the reader would take
-// it otherwise: one holding a comma, or whose first character other than a blank is a
-// quote, is quoted, each quote inside doubled (a quote elsewhere is an ordinary character:
-// O"Brien stays as it is, for every reader of the format).
-std::string csvField(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t");
-  const bool leadingQuote = first != std::string_view::npos && s[first] == '"';
-  if (!leadingQuote && s.find(',') == std::string_view::npos) return std::string(s);
-  std::string q = "\"";
-  for (char c : s) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  q += '"';
-  return q;
-}
 
 std::size_t digitsAt(std::string_view s, std::size_t& i) {
   const std::size_t start = i;
@@ -149,7 +93,7 @@ class Reader {
   // its quotes are broken.
   bool line(int code, int row = 0) {
     if (!text()) return false;
-    if (!split(text_, fields_)) return fail(code, fw::eng::CTX_RDMAIN, row);
+    if (!fw::csv::split(text_, fields_, &quoted_)) return fail(code, fw::eng::CTX_RDMAIN, row);
     return true;
   }
   // The next line of a column count `cols`: a first field and one per column,
@@ -162,6 +106,11 @@ class Reader {
   }
   const std::string& raw() const { return text_; }
   const std::vector<std::string>& fields() const { return fields_; }
+  // Field k as a name or label: a quoted one whole, blanks at its ends included; any other
+  // without the blanks and tabs around it.
+  std::string name(std::size_t k) const {
+    return quoted_[k] ? fields_[k] : std::string(trim(fields_[k]));
+  }
 
   // A definition line: its count and its label; further fields are passed over.
   bool definition(int& count, std::string& label) {
@@ -170,7 +119,7 @@ class Reader {
     const std::string_view c = trim(fields_[0]);
     if (!plainNumber(c, true) || !fw::eng::parseListInt(c, count))
       return fail(kErrDefinition, fw::eng::CTX_RDMAIN);
-    label = name8(fields_[1]);
+    label = name8(name(1));
     return true;
   }
 
@@ -193,6 +142,7 @@ class Reader {
   EngineError& err_;
   std::string text_;
   std::vector<std::string> fields_;
+  std::vector<bool> quoted_;
   int lineNo_ = 0;
   std::string expected_;
 };
@@ -242,7 +192,7 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   colnames.reserve(cols);
   // Names are kept whole until every name is read: two that agree in their first 8
   // characters get short names of their own (fw::text::uniqueShortNames).
-  for (std::size_t j = 1; j <= cols; ++j) colnames.emplace_back(trim(r.fields()[j]));
+  for (std::size_t j = 1; j <= cols; ++j) colnames.push_back(r.name(j));
 
   // Rows: the values grow with the lines actually present.
   std::vector<float> values;
@@ -254,7 +204,7 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
                 std::to_string(cols) + (cols == 1 ? " number" : " numbers"));
     if (!r.columnLine(cols, kErrDataRead, i)) return err.code;
     const auto& f = r.fields();
-    rownames.emplace_back(trim(f[0]));
+    rownames.push_back(r.name(0));
     for (std::size_t j = 1; j <= cols; ++j) {
       const std::string_view t = trim(f[j]);
       double v = 0;
@@ -317,35 +267,33 @@ std::string csvValue(float v) {
 }
 
 bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
-              int& lastPos) {
-  auto trimmed = [](std::string_view s) { return std::string(fw::text::trimRight(s)); };
-  const std::size_t cols = static_cast<std::size_t>(m.ncols);
-  const std::string commas(cols > 0 ? cols - 1 : 0, ',');
-  std::string line;
-  out.line(std::to_string(m.nrows) + "," + csvField(trimmed(m.arows)) + commas);
-  out.line(std::to_string(m.ncols) + "," + csvField(trimmed(m.acols)) + commas);
+              int& lastPos, fw::csv::File file) {
+  auto trimmed = [](std::string_view s) { return fw::text::trimRight(s); };
+  const int cols = m.ncols;
+  fw::csv::Line line(file);
+  line.number(std::to_string(m.nrows)).text(trimmed(m.arows)).empty(std::max(cols - 1, 0));
+  out.line(line.str());
   line.clear();
-  for (std::size_t j = 0; j < cols; ++j) {
-    line += ',';
-    const char t = j < m.vartype.size() ? m.vartype[j] : ' ';
-    line += csvField(std::string_view(&t, 1));
-  }
-  out.line(line);
+  line.number(std::to_string(m.ncols)).text(trimmed(m.acols)).empty(std::max(cols - 1, 0));
+  out.line(line.str());
   line.clear();
-  for (std::size_t j = 0; j < cols; ++j) {
-    line += ',';
-    line += csvField(trimmed(m.colname[j]));
+  line.empty();
+  for (int j = 0; j < cols; ++j) {
+    const char t = static_cast<std::size_t>(j) < m.vartype.size() ? m.vartype[j] : ' ';
+    line.text(std::string_view(&t, 1));
   }
-  out.line(line);
+  out.line(line.str());
+  line.clear();
+  line.empty();
+  for (int j = 0; j < cols; ++j) line.text(trimmed(m.colname[j]));
+  out.line(line.str());
   for (int i = 0; i < m.nrows; ++i) {
     if (fw::eng::GAUGEPOS(1, m.nrows, i + 1, lastPos, progress)) return false;
-    line = csvField(trimmed(m.rowname[static_cast<std::size_t>(i)]));
-    line += ',';
-    for (std::size_t j = 0; j < cols; ++j) {
-      line += csvValue(m.x(i, static_cast<int>(j)));
-      line += ',';
-    }
-    out.line(line);
+    line.clear();
+    line.text(trimmed(m.rowname[static_cast<std::size_t>(i)]));
+    for (int j = 0; j < cols; ++j) line.number(csvValue(m.x(i, j)));
+    line.empty();
+    out.line(line.str());
   }
   return true;
 }

@@ -453,7 +453,10 @@ void Run::noteTruncated(const Matrix& m, const fw::datamod::Truncated& t, const 
 
 bool Run::exportCsv(const Matrix& m, TextOut& out) {
   if (!ctx.update(kCapExportCsv)) return false;
-  if (!fw::datamod::writeCsv(m, out, ctx.progress(), lastPos)) {
+  // Without a report the export is the add-in's exchange file (WORK.CSV, WORK2.CSV).
+  const fw::csv::File file =
+      opt.FileType == kCsvQuiet ? fw::csv::File::AddInExchange : fw::csv::File::MatrixExport;
+  if (!fw::datamod::writeCsv(m, out, ctx.progress(), lastPos, file)) {
     ctx.fail(kErrCancelled);
     return false;
   }

@@ -83,7 +83,7 @@ TEST(CsvWriter, WritesTheLayoutByteForByte) {
   fw::eng::TextOut out(dir / "out.csv");
   fw::eng::NullProgress quiet;
   int last = 0;
-  ASSERT_TRUE(fw::datamod::writeCsv(m, out, quiet, last));
+  ASSERT_TRUE(fw::datamod::writeCsv(m, out, quiet, last, fw::csv::File::MatrixExport));
   ASSERT_TRUE(out.close());
   EXPECT_EQ(fwtest::readFile(dir / "out.csv"),
             "2,Plots,,\r\n"
@@ -301,10 +301,10 @@ TEST(CsvReader, ByteOrderMarkAndEmptyLinesAfterTheRowsAreIgnored) {
   }
 }
 
-// Only a comma or a quote where the field begins (after blanks) would be read otherwise: such
-// a name or label is quoted, and a quote anywhere else is written as it stands, as every
-// reader of the format takes it (O"Brien).
-TEST(CsvWriter, QuotesNamesHoldingACommaOrALeadingQuoteAndReadsThemBack) {
+// A name or label holding a comma or a quote anywhere, or a blank at either end, is quoted with
+// its quotes doubled, as RFC 4180 has it (O"Brien too: a reader that keeps to the grammar
+// takes an unquoted quote for a fault), and the reader takes it back whole.
+TEST(CsvWriter, QuotesNamesHoldingACommaOrAQuoteAndReadsThemBack) {
   Matrix m;
   m.arows = "Plots, N";
   m.acols = " \"Taxa\" ";
@@ -317,14 +317,14 @@ TEST(CsvWriter, QuotesNamesHoldingACommaOrALeadingQuoteAndReadsThemBack) {
   fw::eng::TextOut out(dir / "out.csv");
   fw::eng::NullProgress quiet;
   int last = 0;
-  ASSERT_TRUE(fw::datamod::writeCsv(m, out, quiet, last));
+  ASSERT_TRUE(fw::datamod::writeCsv(m, out, quiet, last, fw::csv::File::MatrixExport));
   ASSERT_TRUE(out.close());
   const std::string text = fwtest::readFile(dir / "out.csv");
   EXPECT_EQ(text,
             "2,\"Plots, N\",\r\n"
             "2,\" \"\"Taxa\"\"\",\r\n"
             ",Q,C\r\n"
-            ",say \"x\",O\"Brien\r\n"
+            ",\"say \"\"x\"\"\",\"O\"\"Brien\"\r\n"
             "\"a,b\",1.,2.,\r\n"
             "\"\"\"q\"\"\",3.,4.,\r\n");
   const Read r = readText(text);

@@ -8,6 +8,7 @@
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/wkwrite.h"
+#include "fenwix/formats/csv.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/wk1/codec.h"
@@ -37,22 +38,43 @@ EngineError failure(int code, int context, const platform::WriteFailure& why) {
   return e;
 }
 
-// The comma-delimited lines, assembled in one buffer that grows with the items.
+// The comma-delimited lines of the distance matrix or of its pairs, field by field through the
+// program's one comma-delimited writer, so that a name holding a comma or a quote is quoted
+// and reads back whole.
 class CsvWriter {
  public:
-  CsvWriter(const Items& items, eng::TextOut& out) : items_(items), out_(out) {}
+  CsvWriter(const Items& items, eng::TextOut& out, fw::csv::File file)
+      : items_(items), out_(out), line_(file) {}
 
-  void name(int i) { line_ += nameText(items_.names[i]); }
-  void label() { line_ += nameText(items_.label); }
-  void text(std::string_view s) { line_ += s; }
+  CsvWriter& name(int i) {
+    line_.text(nameText(items_.names[i]));
+    return *this;
+  }
+  CsvWriter& label() {
+    line_.text(nameText(items_.label));
+    return *this;
+  }
+  CsvWriter& text(std::string_view s) {
+    line_.text(s);
+    return *this;
+  }
+  CsvWriter& integer(long long v) {
+    line_.number(integerText(v));
+    return *this;
+  }
+  CsvWriter& empty(int count = 1) {
+    line_.empty(count);
+    return *this;
+  }
+  // False when the value has no text (no finite number).
   bool number(float v) {
     if (!numberText(v, num_)) return false;
-    line_ += num_;
+    line_.number(num_);
     return true;
   }
   // Writes the line assembled so far; false when the file refused it.
   bool end() {
-    out_.line(line_);
+    out_.line(line_.str());
     line_.clear();
     return out_.ok();
   }
@@ -60,7 +82,7 @@ class CsvWriter {
  private:
   const Items& items_;
   eng::TextOut& out_;
-  std::string line_;
+  fw::csv::Line line_;
   std::string num_;
 };
 
@@ -69,30 +91,24 @@ EngineError fullForm(CsvWriter& w, const Items& items, bool headerRows, eng::Pro
   const int n = items.d.items();
   if (headerRows) {
     for (int copy = 0; copy < 2; ++copy) {
-      w.text(integerText(n));
-      w.text(",");
-      w.label();
-      w.text(std::string(static_cast<std::size_t>(std::max(n - 1, 0)), ','));
+      w.integer(n).label().empty(std::max(n - 1, 0));
       if (!w.end()) return failure(kErrWriteTemp);
     }
-    for (int j = 0; j < n; ++j) w.text(",Q");
+    w.empty();
+    for (int j = 0; j < n; ++j) w.text("Q");
     if (!w.end()) return failure(kErrWriteTemp);
+    w.empty();
   } else {
     w.label();
   }
-  for (int j = 0; j < n; ++j) {
-    w.text(",");
-    w.name(j);
-  }
+  for (int j = 0; j < n; ++j) w.name(j);
   if (!w.end()) return failure(kErrWriteTemp);
   for (int i = 0; i < n; ++i) {
     if (eng::GAUGEPOS(1, n, i + 1, lastPos, progress)) return failure(kErrCancelled);
     w.name(i);
-    w.text(",");
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < n; ++j)
       if (!w.number(items.d(i, j))) return failure(kErrWriteTemp);
-      w.text(",");
-    }
+    w.empty();
     if (!w.end()) return failure(kErrWriteTemp);
   }
   return {};
@@ -102,28 +118,18 @@ EngineError listForm(CsvWriter& w, const Items& items, PairFormat format,
                      eng::ProgressSink& progress, int& lastPos) {
   const int n = items.d.items();
   const std::int64_t m = pairCount(n);
-  w.label();
-  w.text(",");
-  w.label();
-  w.text(",");
-  w.text(kValueHeading);
+  w.label().label().text(kValueHeading);
   if (!w.end()) return failure(kErrWriteTemp);
   std::int64_t k = 0;
   for (int i = 0; i < n; ++i) {
     for (int j = i + 1; j < n; ++j) {
       if (eng::GAUGEPOS(1, m, ++k, lastPos, progress)) return failure(kErrCancelled);
-      if (format == PairFormat::ListByNumbers) {
-        w.text(integerText(i + 1));
-        w.text(",");
-        w.text(integerText(j + 1));
-      } else {
-        w.name(i);
-        w.text(",");
-        w.name(j);
-      }
-      w.text(",");
+      if (format == PairFormat::ListByNumbers)
+        w.integer(i + 1).integer(j + 1);
+      else
+        w.name(i).name(j);
       if (!w.number(items.d(i, j))) return failure(kErrWriteTemp);
-      w.text(",");
+      w.empty();
       if (!w.end()) return failure(kErrWriteTemp);
     }
   }
@@ -209,7 +215,9 @@ EngineError writeCommaDelimited(const std::filesystem::path& path, const Items& 
   eng::TextOut out;
   if (!out.openReplacing(path)) return failure(kErrOpenOutput, 0, out.failure());
   if (progress.update(kCaptionCsv)) return failure(kErrCancelled);
-  CsvWriter w(items, out);
+  CsvWriter w(
+      items, out,
+      format == PairFormat::Full ? fw::csv::File::DistanceMatrix : fw::csv::File::DistancePairs);
   EngineError e = format == PairFormat::Full ? fullForm(w, items, headerRows, progress, lastPos)
                                              : listForm(w, items, format, progress, lastPos);
   if (e) {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "fenwix/formats/charset.h"
+#include "fenwix/formats/csv.h"
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/graph/number_format.h"
@@ -254,9 +255,18 @@ EnvelopeSeries ComputeEnvelope(std::span<const float> coords, std::span<const fl
 std::vector<std::string> EnvelopeLines(int axis, const std::vector<std::string>& names,
                                        const std::vector<EnvelopeSeries>& curves, bool csv) {
   std::vector<std::string> lines;
+  // Comma-delimited through the program's one writer of such files, which quotes a name
+  // holding a comma or a quote; the blanks that pad a worksheet name are no part of it.
+  fw::csv::Line row(fw::csv::File::EnvelopeCurves);
   std::string header = "Axis " + std::to_string(axis);
-  if (!csv) header = PadRight(header, 12);
-  for (const std::string& name : names) header += csv ? "," + name : PadRight(name, 12);
+  if (csv) {
+    row.text(header);
+    for (const std::string& name : names) row.text(fw::text::trimRight(name));
+    header = row.str();
+  } else {
+    header = PadRight(header, 12);
+    for (const std::string& name : names) header += PadRight(name, 12);
+  }
   lines.push_back(std::move(header));
   if (curves.empty()) return lines;
   for (int i = 0; i < kEnvelopePoints; ++i) {
@@ -275,15 +285,21 @@ std::vector<std::string> EnvelopeLines(int axis, const std::vector<std::string>&
     for (const EnvelopeSeries& c : curves)
       if (!(c.y[k] < -3.3e38f)) fixed = fixed && shows(c.y[k]);
     const char* pattern = fixed ? "###0.0000" : "0.0000E+00";
-    std::string line = FormatFloat(pattern, curves.front().x[k]);
-    if (!csv) line = PadRight(line, 12);
-    for (const EnvelopeSeries& c : curves) {
-      if (c.y[k] < -3.3e38f)
-        line += csv ? "," : std::string(12, ' ');
-      else
-        line +=
-            csv ? "," + FormatFloat(pattern, c.y[k]) : PadRight(FormatFloat(pattern, c.y[k]), 12);
+    if (csv) {
+      row.clear();
+      row.number(FormatFloat(pattern, curves.front().x[k]));
+      for (const EnvelopeSeries& c : curves) {
+        if (c.y[k] < -3.3e38f)
+          row.empty();
+        else
+          row.number(FormatFloat(pattern, c.y[k]));
+      }
+      lines.push_back(row.str());
+      continue;
     }
+    std::string line = PadRight(FormatFloat(pattern, curves.front().x[k]), 12);
+    for (const EnvelopeSeries& c : curves)
+      line += c.y[k] < -3.3e38f ? std::string(12, ' ') : PadRight(FormatFloat(pattern, c.y[k]), 12);
     lines.push_back(std::move(line));
   }
   return lines;

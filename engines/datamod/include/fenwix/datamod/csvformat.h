@@ -2,13 +2,14 @@
 // line 1 the row count and row label, line 2 the column count and column label,
 // line 3 an ignored field and one type letter per column, line 4 an ignored field
 // and one name per column, then one line per row: its name and one number per
-// column. Names and labels are significant to 8 characters. A field may be quoted
-// ("a,b" or "say ""x"""): the writer quotes a name, label or type holding a comma or
-// beginning with a quote (O"Brien is written as it stands), and the reader takes a quoted
-// field whole. Names that are one name to the analyses once read (equal once trimmed,
-// or in their first 8 characters) get names of their own (fw::text::uniqueShortNames).
-// The reader takes each line whole and each field whole, so a value never moves
-// to another column: a line of types, names or values holds exactly one field per
+// column. Names and labels are significant to 8 characters. The fields are written and split
+// by the program's one comma-delimited writer and splitter (fenwix/formats/csv.h): a name,
+// label or type holding a comma or a quote, or a blank at either end, is quoted ("a,b",
+// "O""Brien", " lead"), and the reader takes a quoted field whole, blanks included, and any
+// other name or label without the blanks around it. Names that are one name to the analyses once
+// read (equal once trimmed, or in their first 8 characters) get names of their own
+// (fw::text::uniqueShortNames). The reader takes each line whole and each field whole, so a value
+// never moves to another column: a line of types, names or values holds exactly one field per
 // column after its first (and at most one empty field more, as the writer ends
 // data lines with a comma); a missing, empty or malformed field is an error of its
 // line, and so is a row beyond the count.
@@ -21,6 +22,7 @@
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/progress.h"
+#include "fenwix/formats/csv.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/formats/shortnames.h"
@@ -57,9 +59,9 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
 // significant digits ("1.23456785E+07"), which reads back to the same single.
 std::string csvValue(float v);
 
-// Writes the matrix; false when the user cancelled (the caller ends with code 50).
-// Write failures are left in `out` (TextOut::ok).
+// Writes the matrix as `file` (an export, or the add-in exchange); false when the user
+// cancelled (the caller ends with code 50). Write failures are left in `out` (TextOut::ok).
 bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
-              int& lastPos);
+              int& lastPos, fw::csv::File file);
 
 }  // namespace fw::datamod

@@ -1,0 +1,74 @@
+// Comma-delimited text, as every comma-delimited file the program writes is written and as
+// its readers read it: the grammar of RFC 4180 on the bytes of the worksheets' character set
+// (Windows-1252, one byte a character, in which the comma, the quote, CR and LF are the bytes
+// they are in ASCII and UTF-8). A text field is written as it stands, or enclosed in quotes
+// with every quote inside doubled where a reader would take it otherwise: one that holds a
+// comma, a quote or a line end, or a blank or tab at either end (which readers that trim
+// fields drop). Numbers are written as they stand.
+//
+// The files written so are listed here, each named by the writer that writes it; the test of
+// the writers walks the list, so that a comma-delimited file added later is written by this
+// writer and walked too.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fw::csv {
+
+enum class File : int {
+  MatrixExport,    // PORTER: a matrix exported comma-delimited (File > Export)
+  AddInExchange,   // PORTER: WORK.CSV and WORK2.CSV, the open matrices for an add-in
+  DistanceMatrix,  // PAIRWISE: the distance matrix in its full form
+  DistancePairs,   // PAIRWISE: the distances as a list of pairs, by names or by numbers
+  EnvelopeCurves,  // the 2-D graph: the envelope curves saved comma-delimited
+  Count
+};
+inline constexpr int kFileCount = static_cast<int>(File::Count);
+
+// What each file is, as a test or a message names it.
+inline constexpr std::array<std::string_view, kFileCount> kFileNames = {
+    "matrix export", "add-in exchange file", "distance matrix", "list of distance pairs",
+    "envelope curves"};
+
+// A text field as the file holds it (see above).
+std::string field(std::string_view text);
+
+// One line of comma-delimited fields of `file`, field by field; a comma goes between two
+// fields. A line that ends with an empty field ends with a comma, as the matrix format's and
+// the distance matrices' data lines do.
+class Line {
+ public:
+  explicit Line(File file) : file_(file) {}
+  File file() const { return file_; }
+  // A name, label, type letter or heading: quoted where a reader would take it otherwise.
+  Line& text(std::string_view s);
+  // A number as written (digits, sign, point and exponent), which needs no quotes.
+  Line& number(std::string_view s);
+  // `count` empty fields.
+  Line& empty(int count = 1);
+  const std::string& str() const { return line_; }
+  // Starts the next line of the same file.
+  void clear() {
+    line_.clear();
+    fields_ = 0;
+  }
+
+ private:
+  void next();
+  File file_;
+  std::string line_;
+  int fields_ = 0;
+};
+
+// The fields of one line: a field whose first character other than a blank or tab is a quote
+// runs to its closing quote, commas and line ends included, a doubled quote inside standing
+// for one, and only blanks and tabs may follow it before the next comma; any other field runs
+// to the next comma as it stands. `quoted`, when given, tells for each field whether it was
+// quoted. False when a quote is left open or text follows a closing quote.
+bool split(std::string_view line, std::vector<std::string>& fields,
+           std::vector<bool>* quoted = nullptr);
+
+}  // namespace fw::csv

@@ -1,0 +1,89 @@
+// Comma-delimited fields, written and split (see csv.h).
+#include "fenwix/formats/csv.h"
+
+namespace fw::csv {
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+bool needsQuotes(std::string_view s) {
+  if (s.empty()) return false;
+  if (blank(s.front()) || blank(s.back())) return true;
+  return s.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string field(std::string_view text) {
+  if (!needsQuotes(text)) return std::string(text);
+  std::string q = "\"";
+  for (const char c : text) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  q += '"';
+  return q;
+}
+
+void Line::next() {
+  if (fields_++ > 0) line_ += ',';
+}
+
+Line& Line::text(std::string_view s) {
+  next();
+  line_ += field(s);
+  return *this;
+}
+
+Line& Line::number(std::string_view s) {
+  next();
+  line_ += s;
+  return *this;
+}
+
+Line& Line::empty(int count) {
+  for (int k = 0; k < count; ++k) next();
+  return *this;
+}
+
+bool split(std::string_view line, std::vector<std::string>& fields, std::vector<bool>* quoted) {
+  constexpr auto npos = std::string_view::npos;
+  fields.clear();
+  if (quoted) quoted->clear();
+  std::size_t i = 0;
+  for (;;) {
+    std::string& f = fields.emplace_back();
+    const std::size_t b = line.find_first_not_of(" \t", i);
+    const bool opens = b != npos && line[b] == '"';
+    if (quoted) quoted->push_back(opens);
+    if (!opens) {
+      const std::size_t comma = line.find(',', i);
+      if (comma == npos) {
+        f.assign(line.substr(i));
+        return true;
+      }
+      f.assign(line.substr(i, comma - i));
+      i = comma + 1;
+      continue;
+    }
+    for (std::size_t k = b + 1;;) {
+      const std::size_t q = line.find('"', k);
+      if (q == npos) return false;
+      f.append(line.substr(k, q - k));
+      if (q + 1 < line.size() && line[q + 1] == '"') {
+        f += '"';
+        k = q + 2;
+        continue;
+      }
+      i = q + 1;
+      break;
+    }
+    i = line.find_first_not_of(" \t", i);
+    if (i == npos) return true;
+    if (line[i] != ',') return false;
+    ++i;
+  }
+}
+
+}  // namespace fw::csv

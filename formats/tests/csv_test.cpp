@@ -1,0 +1,63 @@
+// The one writer and splitter of comma-delimited fields: a field is quoted exactly where a
+// reader keeping to RFC 4180 (or one that trims fields) would take it otherwise, and every
+// field comes back from the splitter as it was given.
+#include "fenwix/formats/csv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using fw::csv::field;
+
+TEST(CsvFields, QuotedWhereAReaderWouldTakeThemOtherwise) {
+  const struct {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"Poa", "Poa"},
+      {"", ""},
+      {"Poa annua", "Poa annua"},  // a blank inside is part of the field
+      {"p,1", "\"p,1\""},
+      {"q\"2", "\"q\"\"2\""},
+      {"\"", "\"\"\"\""},
+      {"x,\"y\"", "\"x,\"\"y\"\"\""},
+      {" lead", "\" lead\""},
+      {"trail\t", "\"trail\t\""},
+      {"two\r\nlines", "\"two\r\nlines\""},
+      {"O'Hara", "O'Hara"},
+      {"Poa \xe9", "Poa \xe9"},  // Windows-1252 bytes as they stand
+  };
+  for (const auto& c : cases) EXPECT_EQ(field(c.text), c.written) << c.text;
+}
+
+TEST(CsvFields, TheSplitterGivesBackEveryFieldTheWriterWrote) {
+  const std::vector<std::string> given = {"p,1",    "",     "q\"2", " lead",
+                                          "trail ", "1.25", "\"",   "a,\"b\",c"};
+  fw::csv::Line line(fw::csv::File::MatrixExport);
+  for (const std::string& f : given) line.text(f);
+  std::vector<std::string> fields;
+  std::vector<bool> quoted;
+  ASSERT_TRUE(fw::csv::split(line.str(), fields, &quoted));
+  EXPECT_EQ(fields, given);
+  EXPECT_EQ(quoted, (std::vector<bool>{true, false, true, true, true, false, true, true}));
+  // Numbers and empty fields as they stand; a closing comma is one empty field more.
+  line.clear();
+  line.number("3").text("Plots").empty(2);
+  EXPECT_EQ(line.str(), "3,Plots,,");
+  line.clear();
+  line.empty().text("Q").text("C");
+  EXPECT_EQ(line.str(), ",Q,C");
+}
+
+TEST(CsvFields, BrokenQuotesAreRefused) {
+  std::vector<std::string> fields;
+  EXPECT_FALSE(fw::csv::split("\"open,1", fields));
+  EXPECT_FALSE(fw::csv::split("\"closed\"then,1", fields));
+  EXPECT_TRUE(fw::csv::split("  \"padded\"  ,1", fields));
+  EXPECT_EQ(fields, (std::vector<std::string>{"padded", "1"}));
+}
+
+}  // namespace
