@@ -10,10 +10,12 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/options/choices.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -76,7 +78,7 @@ const char* const kUnderflow =
 
 // The calibration PLACER places new units against: the matrix as CALIB.WK1 and, as its
 // scores, those of a SCALER run on the unscaled units (a run on the scaled ones is refused).
-void writeScaledCalibration(const fwtest::EngineRun& run, const Matrix& m) {
+void writeScaledCalibration(fwtest::EngineRun& run, const Matrix& m) {
   fwtest::EngineRun scaler("SCALER");
   scaler.main(units(1));
   scaler.set({"NMSRealRuns=1", "NMSStepDown=0", "NMSRandomOption=1", "NMSRandomSeeds=1200"});
@@ -85,11 +87,14 @@ void writeScaledCalibration(const fwtest::EngineRun& run, const Matrix& m) {
   fwtest::writeFile(run / fw::files::kCalibGph, scaler.read(fw::files::kGraphRow));
 }
 
+// The units times `scale` as the second matrix, the units themselves as the main.
+void scaledSecond(fwtest::EngineRun& run, const Matrix& m);
+
 struct DistanceEngineCase {
   const char* engine;
   Settings settings;  // with squared Euclidean distances
   bool second = false;
-  void (*prepare)(const fwtest::EngineRun&, const Matrix&) = nullptr;
+  void (*prepare)(fwtest::EngineRun&, const Matrix&) = nullptr;
 };
 
 const DistanceEngineCase kMagnitudeEngines[] = {
@@ -112,7 +117,13 @@ const DistanceEngineCase kMagnitudeEngines[] = {
      {"CalibrationDataFile=@CALIB.WK1", "CalibrationScoresFile=@CALIB.GPH", "NmsDistance=7"},
      false,
      writeScaledCalibration},
+    {"MATCORR", {"SecondMantelDistance=7"}, false, scaledSecond},
 };
+
+void scaledSecond(fwtest::EngineRun& run, const Matrix& m) {
+  run.main(units(1));
+  run.second(m);
+}
 
 // The engine's run on the units times `scale`; `ran` tells whether it succeeded.
 std::unique_ptr<fwtest::EngineRun> runAt(const DistanceEngineCase& c, double scale, bool& ran) {
@@ -148,6 +159,121 @@ TEST(DistanceMagnitudes, EveryEngineRefusesSquaredDistancesSinglePrecisionCannot
       }
     }
   }
+}
+
+namespace {
+
+// The case with the measure code `measure` (as the settings number it) in place of squared
+// Euclidean's.
+DistanceEngineCase withMeasure(DistanceEngineCase c, int measure) {
+  const std::string squared = std::string("Distance=") + kSquaredCode;
+  for (std::string& s : c.settings)
+    if (s.size() >= squared.size() &&
+        s.compare(s.size() - squared.size(), squared.size(), squared) == 0)
+      s.replace(s.size() - 1, 1, std::to_string(measure));
+  return c;
+}
+
+// The measures as the settings number them: Sorensen to squared Euclidean.
+constexpr int kMeasureCodes = 8;
+
+}  // namespace
+
+// PERMANOVA with Euclidean distances on data times 1e18 stopped with "Error calculating
+// distance matrix." alone, where squared Euclidean named the cause: its distances fit single
+// precision, but not the sums of their squares. Every engine that computes distances through
+// the common library, with every measure, on data of about 2e18 and 1e30: a run that stops
+// with that error says on the lines after it what left single precision and what to do.
+TEST(DistanceMagnitudes, EveryDistanceFailureOfEveryEngineNamesItsCause) {
+  int failures = 0;
+  for (const DistanceEngineCase& listed : kMagnitudeEngines) {
+    for (int measure = 0; measure < kMeasureCodes; ++measure) {
+      const DistanceEngineCase c = withMeasure(listed, measure);
+      for (double scale : {2e18, 1e30}) {
+        SCOPED_TRACE(std::string(c.engine) + ", measure " + std::to_string(measure) + " at " +
+                     std::to_string(scale));
+        bool ran = true;
+        const auto run = runAt(c, scale, ran);
+        const std::string error = run->error();
+        const std::string head = "Error calculating distance matrix.\r\n";
+        if (ran || error.rfind(head, 0) != 0) continue;
+        ++failures;
+        const std::string cause = error.substr(head.size());
+        EXPECT_NE(cause.find("beyond single precision"), std::string::npos) << error;
+        EXPECT_NE(cause.find("Consider dividing"), std::string::npos) << error;
+      }
+    }
+  }
+  EXPECT_GT(failures, 0);  // the sweep reaches the error
+
+  // The user's case: dune times 1e18 in two groups of ten units, Euclidean distances.
+  fwtest::EngineRun run("PERMANOVA");
+  run.main(fwtest::duneMatrix(1e18));
+  std::vector<double> groups;
+  for (int i = 0; i < 20; ++i) groups.push_back(i < 10 ? 1 : 2);
+  run.second(fwtest::matrixByRows(20, 1, groups, fwtest::duneMatrix().rowname, {"G"}));
+  run.set({"PerMANOVADesign=0", "PerMANOVAFactor1=G", "PerMANOVADistance=3",
+           "PerMANOVARandomizationTest=0"});
+  EXPECT_FALSE(run.run());
+  EXPECT_EQ(run.error(),
+            "Error calculating distance matrix.\r\nThe sums of squared distances are beyond "
+            "single precision (infinite): the data hold\r\nvalues too large for this distance "
+            "measure. Consider dividing the data by a constant.\r\n");
+}
+
+// The cluster analysis's own distances beyond single precision, which no other engine has:
+// Ward's distances between clusters grow beyond the largest distance between units (the
+// units times 2e18, Euclidean: squares of at most 2.9e38 fuse into one beyond 3.4e38), and a
+// given distance matrix of distances of 1e20 has squares beyond it.
+TEST(DistanceMagnitudes, ClusterDistancesBeyondSinglePrecisionNameTheirCause) {
+  fwtest::EngineRun ward("LINKAGE");
+  ward.main(units(2e18));
+  ward.set({"ClustrDistance=3", "ClustrMethod=5"});
+  EXPECT_FALSE(ward.run());
+  EXPECT_EQ(ward.error(),
+            "Error calculating distance matrix.\r\nA distance between clusters is beyond single "
+            "precision (infinite): the data hold\r\nvalues too large for this distance measure. "
+            "Consider dividing the data by a constant.\r\n");
+  std::vector<double> given(36);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) given[i * 6 + j] = 1e20 * kSquared[i][j];
+  fwtest::EngineRun square("LINKAGE");
+  square.main(fwtest::matrixByRows(6, 6, given));
+  square.set({"MainDistanceMatrix=1", "MainDistancesSquared=0"});
+  EXPECT_FALSE(square.run());
+  EXPECT_EQ(square.error(),
+            "Error calculating distance matrix.\r\nThe square of a distance of the given matrix is "
+            "beyond single precision (infinite):\r\nthe matrix holds distances too large. "
+            "Consider dividing them by a constant.\r\n");
+}
+
+// The list against the options: every option a setup dialog offers as a distance measure is
+// set by a case of the list for every engine that reads it, so that an engine or a measure
+// option added later joins the sweeps above.
+TEST(DistanceMagnitudes, TheListSetsEveryDistanceMeasureOfEveryEngine) {
+  int options = 0;
+  for (const fw::opt::Choice& choice : fw::opt::kChoices) {
+    std::string key;
+    for (const fw::opt::Record& r : fw::opt::kLayout)
+      if (r.record == choice.record) key = std::string(r.key);
+    // A distance measure: the measures' count of choices under a key that says so (the
+    // linkage methods are as many).
+    const bool measure = key.size() > 8 && key.compare(key.size() - 8, 8, "Distance") == 0;
+    if (!measure || std::max(choice.count, choice.engineCount) != fw::opt::kDistanceChoices)
+      continue;
+    key += "=";
+    ++options;
+    std::istringstream engines{std::string(choice.engines)};
+    for (std::string engine; engines >> engine;) {
+      SCOPED_TRACE(key + " of " + engine);
+      bool listed = false;
+      for (const DistanceEngineCase& c : kMagnitudeEngines)
+        for (const std::string& setting : c.settings)
+          listed = listed || (c.engine == engine && setting.rfind(key, 0) == 0);
+      EXPECT_TRUE(listed);
+    }
+  }
+  EXPECT_GE(options, 9);
 }
 
 // MRPP on the units in groups 1-3 and 4-6 with squared Euclidean distances, by hand: group

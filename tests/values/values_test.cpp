@@ -329,7 +329,9 @@ TEST(ValueRefusals, ResultsBeyondSinglePrecisionStopTheRunNamingWhatFailed) {
        {"PerMANOVADesign=0", "PerMANOVAFactor1=G", "PerMANOVADistance=3",
         "PerMANOVARandomizationTest=0"},
        {},
-       "Error calculating distance matrix.\r\n"},
+       "Error calculating distance matrix.\r\nThe sums of squared distances are beyond single "
+       "precision (infinite): the data hold\r\nvalues too large for this distance measure. "
+       "Consider dividing the data by a constant.\r\n"},
       {"DENSITY variance of values from 1e20",
        "DENSITY",
        fwtest::matrixByRows(4, 1, {1e20, 3e20, 2e20, 5e20}),

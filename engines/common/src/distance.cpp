@@ -25,15 +25,6 @@ constexpr std::array<std::string_view, 8> kNames = {
     "Relative Euclidean",     "Correlation",       "Chi-squared", "Squared Euclidean"};
 constexpr std::string_view kOlderRelativeSorensen = "Relative Sorensen (Kulcynski) ";
 
-constexpr const char* kDistanceOverflow =
-    "A distance is beyond single precision (infinite): the data hold values too large\n"
-    "for this distance measure. Consider dividing the data by a constant.";
-// Where the distances are squared (or their squares used), the one that fits single
-// precision while its square does not.
-constexpr const char* kSquareOverflow =
-    "The square of a distance is beyond single precision (infinite): the data hold values\n"
-    "too large for this distance measure. Consider dividing the data by a constant.";
-
 using M = DistanceMeasure;
 
 // Per-call work: totals, sums of squares, variable totals and, for the measures
@@ -156,8 +147,7 @@ bool finish(double s, int i, int j, const Prepared& w, const DistanceOptions& o,
 // Error 51 with the lines that say why (the distance, or its square); false for the
 // caller to return.
 bool overflow(EngineError& err, bool square = false) {
-  err.set(kErrDistance);
-  err.detail = square ? kSquareOverflow : kDistanceOverflow;
+  err = distanceBeyondSingle(square ? BeyondSingle::Square : BeyondSingle::Distance);
   return false;
 }
 
@@ -343,6 +333,43 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
 }  // namespace
 
 bool belowSingle(double value) { return fw::eng::roundsBelowNormalSingle(value); }
+
+EngineError distanceBeyondSingle(BeyondSingle what) {
+  // The cause in the user's words, one text a kind; the advice is the same for all.
+  constexpr const char* kAdvice =
+      "for this distance measure. Consider dividing the data by a constant.";
+  const char* cause = "";
+  switch (what) {
+    case BeyondSingle::Distance:
+      cause = "A distance is beyond single precision (infinite): the data hold values too large\n";
+      break;
+    case BeyondSingle::Square:
+      cause =
+          "The square of a distance is beyond single precision (infinite): the data hold values\n"
+          "too large ";
+      break;
+    case BeyondSingle::GivenSquare:
+      cause =
+          "The square of a distance of the given matrix is beyond single precision (infinite):\n"
+          "the matrix holds distances too large. Consider dividing them by a constant.";
+      break;
+    case BeyondSingle::SumsOfSquares:
+      cause =
+          "The sums of squared distances are beyond single precision (infinite): the data hold\n"
+          "values too large ";
+      break;
+    case BeyondSingle::Fusion:
+      cause =
+          "A distance between clusters is beyond single precision (infinite): the data hold\n"
+          "values too large ";
+      break;
+  }
+  EngineError err;
+  err.set(kErrDistance);
+  err.detail = cause;
+  if (what != BeyondSingle::GivenSquare) err.detail += kAdvice;
+  return err;
+}
 
 EngineError checkGivenDistances(std::span<const float> values) {
   EngineError err;

@@ -350,7 +350,7 @@ void permanova(RunContext& ctx) {
   if (EngineError e = permtest(in, services, o)) return ctx.fail(e);
   // Sums of squares beyond single precision (distances from about 1e19 up) leave no
   // statistic to print: refused as a distance overflow rather than printed as infinite.
-  if (!finiteStatistics(o)) return ctx.fail(kErrDistance);
+  if (!finiteStatistics(o)) return ctx.fail(distanceBeyondSingle(BeyondSingle::SumsOfSquares));
 
   writeDesign(ctx.result, design, colLabel, A.name, B.name);
   writeRandomization(ctx.result, s.runs, seed, clockSeed);

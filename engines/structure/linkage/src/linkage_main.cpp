@@ -201,7 +201,10 @@ bool Linkage::distances(const Matrix& m, UpperTriangle& d) {
       for (int j = i + 1; j < n_; ++j) {
         const float v = m.x(i, j);
         const float sq = s_.mainSquared ? v : v * v;
-        if (!std::isfinite(sq)) return fail(kErrDistance);
+        if (!std::isfinite(sq)) {
+          ctx_.fail(distanceBeyondSingle(BeyondSingle::GivenSquare));
+          return false;
+        }
         // A negative distance (or square) is no distance: named by its row and column.
         if (v < 0.0f) return fail(kErrNegativeDistance, 0, i + 1, m.colname[j]);
         if (belowSingle(s_.mainSquared ? v : static_cast<double>(v) * v))
@@ -253,7 +256,11 @@ bool Linkage::cluster(UpperTriangle d, Matrix& m, const std::vector<double>& tot
   for (int c = 1; c <= n_ - 1; ++c) {
     if (!ctx_.gauge(1, n_ - 1, c, lastPos)) return false;
     fw::linkage::Fusion f;
-    if (!a.step(f)) return fail(a.nonFinite() ? kErrDistance : kErrNoClusterGroups);
+    if (!a.step(f)) {
+      if (!a.nonFinite()) return fail(kErrNoClusterGroups);
+      ctx_.fail(distanceBeyondSingle(BeyondSingle::Fusion));
+      return false;
+    }
     den_.line(dendro::fusionRecord(f.p + 1, f.q + 1, f.level));
     fusions.push_back(f);
     if (s_.cycleReports) {

@@ -148,6 +148,14 @@ bool refusesNegativeData(DistanceMeasure measure);
 // something derived from the data (a composite of rows) rather than the data itself.
 EngineError negativeDataCheck(DistanceMeasure measure, const DataView& data);
 
+// What lies beyond single precision when a run stops with error 51: a distance, the square of
+// one, the given distance matrix's squares, the sums of squares built on the distances
+// (PERMANOVA), or the distances between clusters as they fuse (the cluster analysis).
+enum class BeyondSingle { Distance, Square, GivenSquare, SumsOfSquares, Fusion };
+
+// Error 51 with the lines that say which of these left single precision and what to do.
+EngineError distanceBeyondSingle(BeyondSingle what);
+
 // Computes every distance among the items of `data` (copied once into columns when
 // its items are not contiguous) into `out`, and the measure's name (blank when no pair was
 // computed) into `name`. `variableNames` (p names, may be empty) serve the message
