@@ -7,17 +7,17 @@
 # The output is committed beside this script.
 #
 # Data: vegan's dune (20 units by 30 species) as committed for the second-stage tests
-# (engines/secondstage/tests/reference/dune.csv), and three variables of dune.env in whole
-# numbers, so that an offset of 16,000,000 keeps every value exact in single precision: A1
-# times 10, Moisture (1, 2, 4, 5) and Manure (0 to 4).
+# (engines/secondstage/tests/reference/dune.csv), and three variables of dune.env as committed
+# in tests/data/field/dune_env.csv, in whole numbers, so that an offset of 16,000,000 keeps
+# every value exact in single precision: A1 times 10, Moisture and Manure (their level
+# numbers).
 suppressMessages(library(vegan))
 args <- commandArgs(trailingOnly = FALSE)
 here <- dirname(normalizePath(sub("--file=", "", args[grep("--file=", args)])))
 dune <- as.matrix(read.csv(file.path(here, "../../engines/secondstage/tests/reference/dune.csv"),
                            skip = 3, row.names = 1, check.names = FALSE))
-data(dune.env)
-env <- cbind(A1 = round(dune.env$A1 * 10), Moisture = as.numeric(as.character(dune.env$Moisture)),
-             Manure = as.numeric(as.character(dune.env$Manure)))
+field <- read.csv(file.path(here, "../data/field/dune_env.csv"))
+env <- cbind(A1 = round(field$A1 * 10), Moisture = field$Moisture, Manure = field$Manure)
 stopifnot(nrow(dune) == 20, ncol(dune) == 30)
 
 out <- function(name, v) {
@@ -86,7 +86,6 @@ out("kColumnDeviates", as.vector(t(scale(dune))))
 m <- cca(dune ~ A1 + Moisture + Manure, data = as.data.frame(env))
 out("kCcaEigenvalues", m$CCA$eig[1:3])
 out("kCcaSpeciesEnvironment", spenvcor(m)[1:3])
-out("kEnvironment", t(env))
 
 # Correlation distances (1 - r) / 2 of the units' rows, pair by pair (i < j, row by row).
 r <- cor(t(dune))

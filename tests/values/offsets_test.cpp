@@ -42,6 +42,9 @@ using Values = std::vector<double>;
 constexpr double kOffsets[] = {0.0, 1e6, 1.6e7};
 constexpr int kUnits = 20, kSpecies = 30, kVariables = 3;
 
+// A number as the reports and the data files write it (see below).
+double number(std::string_view s);
+
 // ---- the data at an offset -----------------------------------------------------------------
 
 Matrix dune(double offset) {
@@ -50,10 +53,41 @@ Matrix dune(double offset) {
   return m;
 }
 
-// A1 (times 10), Moisture and Manure of the dune units, each plus `offset`.
-Matrix environment(double offset) {
+// A1 (times 10), Moisture and Manure of the dune units (tests/data/field/dune_env.csv, as R's
+// script reads them), by units.
+std::vector<double> environmentValues() {
+  const auto lines =
+      fwtest::lines(fwtest::readFile(fwtest::sourceDir() / "tests/data/field/dune_env.csv"));
+  std::vector<std::string> names;
   std::vector<double> v;
-  for (double x : kEnvironment) v.push_back(x + offset);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::vector<std::string> fields(1);
+    for (char c : lines[i]) {
+      if (c == ',')
+        fields.emplace_back();
+      else
+        fields.back().push_back(c);
+    }
+    if (i == 0) {
+      names = fields;
+      continue;
+    }
+    if (lines[i].empty()) continue;
+    for (const char* wanted : {"A1", "Moisture", "Manure"})
+      for (std::size_t j = 0; j < names.size() && j < fields.size(); ++j)
+        if (names[j] == wanted) {
+          const double x = number(fields[j]);
+          v.push_back(names[j] == "A1" ? std::round(10 * x) : x);
+        }
+  }
+  EXPECT_EQ(v.size(), static_cast<std::size_t>(kUnits * kVariables));
+  return v;
+}
+
+// The three variables, each plus `offset`.
+Matrix environment(double offset) {
+  std::vector<double> v = environmentValues();
+  for (double& x : v) x += offset;
   Matrix m = fwtest::matrixByRows(kUnits, kVariables, v, fwtest::duneMatrix().rowname,
                                   {"A1", "Moisture", "Manure"});
   m.acols = "Env     ";
@@ -265,10 +299,11 @@ Values correlationDistances(double offset) {
 
 // The 2-D graph's points at A1 and Manure, and dune with the offset as the main matrix.
 std::vector<fw::graph::GraphPoint> graphPoints() {
+  const std::vector<double> env = environmentValues();
   std::vector<fw::graph::GraphPoint> points(kUnits);
   for (int i = 0; i < kUnits; ++i) {
-    points[i].Coord[1] = static_cast<float>(kEnvironment[i * kVariables]);
-    points[i].Coord[2] = static_cast<float>(kEnvironment[i * kVariables + 2]);
+    points[i].Coord[1] = static_cast<float>(env[i * kVariables]);
+    points[i].Coord[2] = static_cast<float>(env[i * kVariables + 2]);
   }
   return points;
 }
