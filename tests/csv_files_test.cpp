@@ -1,8 +1,9 @@
 // Every comma-delimited file the program writes, walked from the list of them
 // (fenwix/formats/csv.h), with names that hold a comma, a quote, blanks at their start and a
 // letter of Windows-1252 beyond ASCII: each file is read back by the program's own splitter
-// and by Python's csv module (csv_fields.py, beside this test), which agree field by field
-// with the fields each line holds, every name whole in its place; a matrix comes back through
+// and by Python's csv module (csv_fields.py, beside this test, which first holds every line to
+// RFC 4180's grammar), which agree field by field with the fields each line holds, every name
+// whole in its place; a matrix comes back through
 // the program's comma-delimited import with every name, label and value it had. PAIRWISE wrote
 // names unquoted: a name with a comma put every line after the names one field out.
 #include <gtest/gtest.h>
