@@ -16,6 +16,22 @@ namespace fw::datamod {
 
 namespace {
 
+// A unit's name as the one-line layout writes it: without its blanks (the layout has them so),
+// and in quotes, a quote inside doubled, where the compact reader would end it early: at a
+// comma, a slash or a tab, or at a quote or an apostrophe it would take for a quoted name.
+std::string oneLineName(const std::string& name) {
+  std::string bare;
+  for (const char c : name)
+    if (c != ' ') bare += c;
+  if (bare.find_first_of(",/\t\"'") == std::string::npos) return bare;
+  std::string quoted = "\"";
+  for (const char c : bare) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
 using fw::eng::EngineError;
 using fw::eng::Matrix;
 
@@ -121,8 +137,7 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
     const std::string& name = m.rowname[static_cast<std::size_t>(i)];
     line.clear();
     if (opt.singleLine) {
-      for (char c : name)
-        if (c != ' ') line += c;
+      line = oneLineName(name);
       for (int j = 0; j < m.ncols; ++j) {
         const float v = m.x(i, j);
         if (v == 0.0f) continue;

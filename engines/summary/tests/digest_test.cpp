@@ -243,6 +243,30 @@ TEST(DigestImport, WhatPortersCompactExportWroteComesBack) {
   }
 }
 
+// Units named with what the compact reader takes for the end of a name (a comma, a slash) or
+// for a quoted name (a quote, an apostrophe): the one-line layout quotes such a name, and it
+// comes back whole in both layouts.
+TEST(DigestImport, NamesHoldingTheReadersSeparatorsComeBackFromPortersCompactExport) {
+  const Matrix m = fwtest::matrixByRows(4, 2, {1, 0, 0, 2, 3, 0, 1, 1},
+                                        {"North,1 ", "N/2     ", "O'Hara  ", "x\"y     "},
+                                        {"Acer    ", "Betula  "});
+  for (const char* single : {"ExpSingleLine=0", "ExpSingleLine=1"}) {
+    SCOPED_TRACE(single);
+    fwtest::EngineRun porter("PORTER");
+    fwtest::writeMatrix(porter / "m.wk1", m);
+    fwtest::writeFile(porter / "species.txt", kSpecies);
+    porter.set({"ImportExportOption=2", "FileType=1", "ExportName=@out.txt",
+                "ImportExportWorkFile=@m.wk1", "SpeciesFile=@species.txt", "ExpDbsNumbers=1",
+                single});
+    ASSERT_TRUE(porter.run()) << porter.error();
+    Digest d(porter.read("out.txt"));
+    ASSERT_TRUE(d.go(kImport)) << d.error() << d.result();
+    const Matrix back = readMatrix(d / fw::files::kTemp);
+    EXPECT_EQ(back.rowname, m.rowname);
+    EXPECT_EQ(back.xmat, m.xmat);
+  }
+}
+
 TEST(DigestImport, AggregatingAveragesEachBreakGroup) {
   // Group A: three records, species 3 at 2.0 and 4.0 and absent once: (2 + 4 + 0) / 3;
   // the group between two break records holds no unit and gets no row.
