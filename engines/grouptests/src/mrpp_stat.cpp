@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "fenwix/engine/parallel.h"
-#include "fenwix/formats/moments.h"
 #include "pearson3.h"
 
 namespace fw::grouptests {
@@ -40,7 +39,7 @@ Lanes lanesAt(const double* p) {
 // each in k order: first the corner k < j + R that only the lower rows j + r take,
 // then the k that all take, in one pass.
 template <int R>
-void tileDots(const double* packedBlock, int a, const double* d, int n, int j,
+void tileDots(const double* packedBlock, int a, const double* d, int n, int j, double shift,
               Lanes (&dot)[kTileCols][kTileLanes]) {
   // The block comes from new, aligned to 16 bytes, and every tile starts at an even column.
   const auto* packed = static_cast<const double*>(__builtin_assume_aligned(packedBlock, 16));
@@ -50,7 +49,8 @@ void tileDots(const double* packedBlock, int a, const double* d, int n, int j,
   for (int r = 0; r < R; ++r)
     for (int k = j + r + 1; k < j + R; ++k) {
       const double* col = packed + static_cast<std::size_t>(k) * kTriangleBlock + a;
-      const Lanes b = {rj[r][k], rj[r][k]};
+      const double x = rj[r][k] - shift;
+      const Lanes b = {x, x};
       for (int l = 0; l < kTileLanes; ++l) acc[r][l] += lanesAt(col + 2 * l) * b;
     }
   for (int k = j + R; k < n; ++k) {
@@ -60,7 +60,8 @@ void tileDots(const double* packedBlock, int a, const double* d, int n, int j,
     for (int l = 0; l < kTileLanes; ++l) c[l] = lanesAt(col + 2 * l);
 #pragma GCC unroll 8
     for (int r = 0; r < R; ++r) {
-      const Lanes b = {rj[r][k], rj[r][k]};
+      const double x = rj[r][k] - shift;
+      const Lanes b = {x, x};
 #pragma GCC unroll 8
       for (int l = 0; l < kTileLanes; ++l) acc[r][l] += c[l] * b;
     }
@@ -69,7 +70,7 @@ void tileDots(const double* packedBlock, int a, const double* d, int n, int j,
     for (int l = 0; l < kTileLanes; ++l) dot[r][l] = acc[r][l];
 }
 // The tile's kernel for `cols` rows j (the last tile of a block may hold fewer).
-using TileDots = void (*)(const double*, int, const double*, int, int,
+using TileDots = void (*)(const double*, int, const double*, int, int, double,
                           Lanes (&)[kTileCols][kTileLanes]);
 template <std::size_t... C>
 TileDots tileDotsFor(int cols, std::index_sequence<C...>) {
@@ -79,16 +80,19 @@ TileDots tileDotsFor(int cols, std::index_sequence<C...>) {
 TileDots tileDotsOf(int cols) { return tileDotsFor(cols, std::make_index_sequence<kTileCols>{}); }
 }  // namespace
 
-void triangleSums(std::span<const double> d, int n, int first, int last, std::span<double> tri) {
+void triangleSums(std::span<const double> d, int n, int first, int last, std::span<double> tri,
+                  double shift) {
   constexpr int B = kTriangleBlock;
   const int rows = last - first;
   // The block's rows interleaved by column (d(first + b, k) at k * B + b, which is row
   // k's own run of columns first.. as the matrix is symmetric), so that one pass over
   // rows j serves all of them; rows past `last` stay 0.
   std::vector<double> block(static_cast<std::size_t>(n) * B, 0.0);
-  for (int k = first + 1; k < n; ++k)
-    std::copy_n(d.data() + static_cast<std::size_t>(k) * n + first, rows,
-                block.data() + static_cast<std::size_t>(k) * B);
+  for (int k = first + 1; k < n; ++k) {
+    const double* from = d.data() + static_cast<std::size_t>(k) * n + first;
+    double* to = block.data() + static_cast<std::size_t>(k) * B;
+    for (int b = 0; b < rows; ++b) to[b] = from[b] - shift;
+  }
   double sum[B] = {};
   Lanes dot[kTileCols][kTileLanes];
   for (int j = first + 1; j < n; j += kTileCols) {
@@ -96,7 +100,7 @@ void triangleSums(std::span<const double> d, int n, int first, int last, std::sp
     // Tiles of rows i with a pair i < j + cols - 1 left; each row's sum takes its
     // terms d(i,j) dot(i,j) in j order.
     for (int a = 0; a < rows && first + a < j + cols - 1; a += kTileRows) {
-      tileDotsOf(cols)(block.data(), a, d.data(), n, j, dot);
+      tileDotsOf(cols)(block.data(), a, d.data(), n, j, shift, dot);
       const int upto = std::min(rows - a, kTileRows);
       for (int b = 0; b < upto; ++b)
         for (int r = 0; r < cols; ++r)
@@ -108,7 +112,7 @@ void triangleSums(std::span<const double> d, int n, int first, int last, std::sp
 }
 
 fw::eng::EngineError triangleSum(std::span<const double> d, int n, const fw::eng::StepTick& tick,
-                                 double& s8) {
+                                 double& s8, double shift) {
   fw::eng::EngineError err;
   // One slot per first item, gathered in item order; the rows go out in chunks so
   // that the gauge moves and a cancel is seen between them, each chunk in blocks.
@@ -120,7 +124,7 @@ fw::eng::EngineError triangleSum(std::span<const double> d, int n, const fw::eng
     const int blocks = (last - first + kTriangleBlock - 1) / kTriangleBlock;
     fw::eng::parallelFor(0, blocks, [&](int b) {
       const int i0 = first + b * kTriangleBlock;
-      triangleSums(d, n, i0, std::min(i0 + kTriangleBlock, last), tri);
+      triangleSums(d, n, i0, std::min(i0 + kTriangleBlock, last), tri, shift);
     });
   }
   s8 = std::accumulate(tri.begin(), tri.end(), 0.0);
@@ -129,13 +133,17 @@ fw::eng::EngineError triangleSum(std::span<const double> d, int n, const fw::eng
 
 namespace {
 
-// The mean of the off-diagonal distances (n > 1).
+// The mean of the off-diagonal distances (n > 1): their sum over the pairs, corrected by the
+// mean of the deviations from it.
 double centredMean(std::span<const double> d, int n) {
-  std::vector<double> pairs;
-  pairs.reserve(static_cast<std::size_t>(n) * (n - 1) / 2);
+  const double pairs = static_cast<double>(n) * (n - 1) / 2;
+  double sum = 0, residual = 0;
   for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j) pairs.push_back(d[static_cast<std::size_t>(i) * n + j]);
-  return fw::stats::mean(std::span<const double>(pairs));
+    for (int j = i + 1; j < n; ++j) sum += d[static_cast<std::size_t>(i) * n + j];
+  const double mean = sum / pairs;
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) residual += d[static_cast<std::size_t>(i) * n + j] - mean;
+  return mean + residual / pairs;
 }
 
 }  // namespace
@@ -177,12 +185,10 @@ fw::eng::EngineError mrppStatistic(const MrppInput& in, MrppResult& out,
   // (delta and its mean move by it alike, the weights summing to 1): they are taken from
   // the distances less their mean, whose products keep the digits that products of
   // distances sharing a large part (an offset, items far from all others) would cancel.
+  // Off the diagonal (the sums below take no diagonal value but the rows' sums, which take
+  // it as 0).
   const double offset = n > 1 ? centredMean(in.d, n) : 0.0;
-  std::vector<double> centred(in.d.begin(), in.d.begin() + static_cast<std::ptrdiff_t>(n) * n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      if (i != j) centred[static_cast<std::size_t>(i) * n + j] -= offset;
-  const auto C = [&](int i, int j) { return centred[static_cast<std::size_t>(i) * n + j]; };
+  const auto C = [&](int i, int j) { return i == j ? 0.0 : D(i, j) - offset; };
   double c1 = 0, s2 = 0, s3 = 0, withinC = 0;
   std::vector<double> r1(n, 0.0), r2(n, 0.0), withinGroupC(groups, 0.0);
   for (int i = 0; i < n; ++i) {
@@ -240,7 +246,7 @@ fw::eng::EngineError mrppStatistic(const MrppInput& in, MrppResult& out,
 
   // Step 10.
   double s8 = 0;
-  if ((err = triangleSum(centred, n, tick, s8))) return err;
+  if ((err = triangleSum(in.d, n, tick, s8, offset))) return err;
 
   // Step 11.
   double s4 = 0, s5 = 0, s6 = 0, s7 = 0;

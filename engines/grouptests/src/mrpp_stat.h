@@ -55,13 +55,15 @@ inline constexpr int kTriangleBlock = 32;
 // tri[i] = sum over j > i of d(i,j) * sum over k > j of d(i,k) d(j,k), the inner
 // sum taken in k order and the outer in j order, so that each equals the row-by-row
 // sum to the bit. `d` is the full symmetric n x n matrix.
-void triangleSums(std::span<const double> d, int n, int first, int last, std::span<double> tri);
+// Every distance is taken less `shift` (the diagonal is never taken).
+void triangleSums(std::span<const double> d, int n, int first, int last, std::span<double> tri,
+                  double shift = 0);
 
 // The sum S8 of the triangle sums of all rows, added in row order; `tick` as for
 // mrppStatistic. The rows go to all cores in blocks; the sum does not depend on
 // their number.
 fw::eng::EngineError triangleSum(std::span<const double> d, int n, const fw::eng::StepTick& tick,
-                                 double& s8);
+                                 double& s8, double shift = 0);
 
 // Computes the statistic. `tick` is called before each chunk of items of the
 // O(n^3) triangle sum as (1, n - 2, i); true back stops with code 50. The triangle sums run on
