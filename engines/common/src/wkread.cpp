@@ -59,6 +59,7 @@ bool Matrix::allocate(int n, int p) {
     xmat.swap(x);
     sheetBelowSingle.clear();
     sheetWholeBeyondSingle.clear();
+    typed.clear();
     rowname.swap(rn);
     colname.swap(cn);
     vartype.swap(vt);

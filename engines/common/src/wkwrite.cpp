@@ -2,6 +2,7 @@
 // output's buffer, written out in large blocks, so that a matrix costs one pass.
 #include "fenwix/engine/wkwrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <string>
@@ -111,6 +112,25 @@ int WK1NUM(WkOutput& out, float value, int col, int row, int& ierr) {
 
 namespace {
 
+bool cellBefore(const Matrix::TypedValue& a, const Matrix::TypedValue& b) {
+  return a.cell < b.cell;
+}
+
+// The number a worksheet cell gets for cell `k` of `m`: the value an import kept last for it
+// as its file gives it (Matrix::typed, stably sorted by cell), while xmat still holds the
+// single it rounds to; otherwise the single.
+double sheetValue(const Matrix& m, std::size_t k) {
+  const float single = m.xmat[k];
+  if (m.typed.empty()) return single;
+  const auto after =
+      std::upper_bound(m.typed.begin(), m.typed.end(), Matrix::TypedValue{k, 0}, cellBefore);
+  if (after != m.typed.begin()) {
+    const Matrix::TypedValue& last = *(after - 1);
+    if (last.cell == k && static_cast<float>(last.value) == single) return last.value;
+  }
+  return single;
+}
+
 // Steps 2 to 8 of the writer; returns 0, -9 or 50.
 int writeSheet(WkOutput& out, Matrix& m, bool straight, bool headerRows, ProgressSink& progress,
                int& lastPos) {
@@ -147,8 +167,9 @@ int writeSheet(WkOutput& out, Matrix& m, bool straight, bool headerRows, Progres
     const int row = namesRow + i;
     if (WK1NAME(out, rowNames[i - 1], 0, row, ierr)) return ierr;
     for (int j = 1; j <= c; ++j) {
-      const float v = straight ? m.x(i - 1, j - 1) : m.x(j - 1, i - 1);
-      wk1::appendNumber(buf, j, row, static_cast<double>(v));
+      const std::size_t k = straight ? static_cast<std::size_t>(i - 1) * m.ncols + (j - 1)
+                                     : static_cast<std::size_t>(j - 1) * m.ncols + (i - 1);
+      wk1::appendNumber(buf, j, row, sheetValue(m, k));
     }
     if (!out.flushIfFull()) return kWkWriteFailed;
   }
@@ -232,6 +253,7 @@ int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
   } else if (progress.update("Writing spreadsheet.")) {
     code = kWkWriteCancelled;
   } else {
+    std::stable_sort(m.typed.begin(), m.typed.end(), cellBefore);
     code = writeSheet(out, m, straight, headerRows, progress, lastPos);
   }
   if (code != 0) {

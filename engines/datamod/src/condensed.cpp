@@ -278,7 +278,7 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
   std::vector<double> buf(static_cast<std::size_t>(1 + 2 * pairs));
   struct Cell {
     int sample, species;
-    float value;
+    double value;  // as the file gives it, put into the matrix by fw::eng::putImported
   };
   std::vector<Cell> cells;
   // The first value that single precision cannot hold refuses the file once the names
@@ -314,7 +314,7 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
       if (const auto hold = fw::eng::singleHold(value);
           hold != fw::eng::SingleHold::Whole && unheld.hold == fw::eng::SingleHold::Whole)
         unheld = {hold, value, in.lineNumber(), current, species};
-      cells.push_back({current, species, static_cast<float>(value)});
+      cells.push_back({current, species, value});
     }
   }
 
@@ -346,7 +346,7 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
     if (fw::eng::GAUGEPOS(1, static_cast<std::int64_t>(cells.size()),
                           static_cast<std::int64_t>(k) + 1, lastPos, progress))
       return fail(err, kErrCancelled);
-    m.x(cells[k].sample - 1, cells[k].species - 1) = cells[k].value;
+    fw::eng::putImported(m, cells[k].sample - 1, cells[k].species - 1, cells[k].value);
   }
   m.arows = "Samples ";
   m.acols = "Species ";

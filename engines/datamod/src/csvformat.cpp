@@ -195,7 +195,8 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   for (std::size_t j = 1; j <= cols; ++j) colnames.push_back(r.name(j));
 
   // Rows: the values grow with the lines actually present.
-  std::vector<float> values;
+  m.xmat.clear();
+  m.typed.clear();
   std::vector<std::string> rownames;
   for (int i = 1; i <= n; ++i) {
     if (fw::eng::GAUGEPOS(1, n, i, lastPos, progress))
@@ -220,7 +221,8 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
                                    static_cast<int>(j), colnames[j - 1]);
         return err.code;
       }
-      values.push_back(static_cast<float>(v));
+      m.xmat.push_back(0.0f);
+      fw::eng::putImported(m, m.xmat.size() - 1, v);
     }
   }
   // A row beyond the count is refused with its row number rather than dropped;
@@ -240,7 +242,6 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   m.ncols = p;
   m.arows = std::move(arows);
   m.acols = std::move(acols);
-  m.xmat = std::move(values);
   m.rowname = fw::text::uniqueShortNames(rownames, shortened ? &shortened->rows : nullptr);
   m.colname = fw::text::uniqueShortNames(colnames, shortened ? &shortened->cols : nullptr);
   for (std::string& name : m.rowname) name = name8(name);

@@ -229,10 +229,17 @@ struct Reader {
   std::unordered_map<long long, std::size_t> cellAt{};
   long repeats = 0, repeatLine = 0;
   int repeatRow = 0, repeatCol = 0;
-  float repeatWas = 0.0f, repeatNow = 0.0f;
+  double repeatWas = 0.0, repeatNow = 0.0;
 
-  void accept(long k, int row, int col, float v) {
-    if (scratch) scratch->list({row, col, v});
+  // `v` as the file gives it: the scratch file and the report write the single the matrix
+  // holds, or the value itself where the worksheet keeps it whole (fw::eng::putImported).
+  void accept(long k, int row, int col, double v) {
+    if (scratch) {
+      if (fw::eng::wholeBeyondSingle(v))
+        scratch->list({row, col, v});
+      else
+        scratch->list({row, col, static_cast<float>(v)});
+    }
     const long long key = (static_cast<long long>(row) << 32) | static_cast<unsigned>(col);
     const auto [at, added] = cellAt.try_emplace(key, values.size());
     if (added) {
@@ -412,7 +419,7 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
         continue;
       }
       if (unheld(k, row, first, col, second, v, text, err)) return err.code;
-      r.accept(k, row, col, static_cast<float>(v));
+      r.accept(k, row, col, v);
       continue;
     }
 
@@ -472,7 +479,7 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
       }
       if (unheld(k, row, first, static_cast<int>(j), r.cols.names()[j - 1], v, text, err))
         return err.code;
-      r.accept(k, row, static_cast<int>(j), static_cast<float>(v));
+      r.accept(k, row, static_cast<int>(j), v);
     }
   }
 
@@ -492,7 +499,7 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
   m.colname = fw::text::uniqueShortNames(r.cols.names(), &shortCols);
   for (std::string& name : m.rowname) name = padded(name);
   for (std::string& name : m.colname) name = padded(name);
-  for (const ListValue& v : r.values) m.x(v.row - 1, v.col - 1) = v.value;
+  for (const ListValue& v : r.values) fw::eng::putImported(m, v.row - 1, v.col - 1, v.value);
   m.vartype.assign(m.vartype.size(), 'Q');
   defaultLabel(rowsLabel, "Rows are", kNewMatrixRows, report);
   defaultLabel(colsLabel, "Columns are", kNewMatrixCols, report);
@@ -520,9 +527,11 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
     const auto name = [](const std::vector<std::string>& names, int k) {
       return std::string(fw::text::trimRight(names[static_cast<std::size_t>(k - 1)]));
     };
-    const auto shortest = [](float v) {
+    const auto shortest = [](double v) {
       char buf[32];
-      const auto res = std::to_chars(buf, buf + sizeof buf, v);
+      const auto res = fw::eng::wholeBeyondSingle(v)
+                           ? std::to_chars(buf, buf + sizeof buf, v)
+                           : std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
       return std::string(buf, res.ptr);
     };
     const std::string was = shortest(r.repeatWas), now = shortest(r.repeatNow);

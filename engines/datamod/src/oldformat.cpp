@@ -100,15 +100,15 @@ struct Unheld {
   }
 };
 
-// A row read in double precision, put into the matrix's row `values`; a value single
-// precision cannot hold is kept in `first` (placed by `where`) unless one came before it.
-void narrow(const std::vector<double>& row, std::span<float> values, Unheld& first,
+// A row read in double precision, put into row `i` of `m`; a value single precision cannot
+// hold is kept in `first` (placed by `where`) unless one came before it.
+void narrow(const std::vector<double>& row, Matrix& m, int i, Unheld& first,
             const std::string& where) {
   for (std::size_t j = 0; j < row.size(); ++j) {
     const auto hold = fw::eng::singleHold(row[j]);
     if (hold != fw::eng::SingleHold::Whole && !first)
       first = {hold, row[j], static_cast<int>(j) + 1, where};
-    values[j] = static_cast<float>(row[j]);
+    fw::eng::putImported(m, i, static_cast<int>(j), row[j]);
   }
 }
 
@@ -160,10 +160,8 @@ int readOldFirst(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& prog
       return failAt(err, in, kErrDataRead, CTX_RDMAIN, i + 1,
                     status == fw::eng::ReadStatus::EndOfFile, "row " + std::to_string(i + 1),
                     "a field does not read by the row format.");
-    narrow(row,
-           std::span<float>(m.xmat).subspan(static_cast<std::size_t>(i) * p,
-                                            static_cast<std::size_t>(p)),
-           unheld, unheld ? std::string() : rowPlace(from, in.lineNumber(), i + 1, name));
+    narrow(row, m, i, unheld,
+           unheld ? std::string() : rowPlace(from, in.lineNumber(), i + 1, name));
   }
   if (readNames(in, m.colname, CTX_RDMAIN, kErrColumnNames, err)) return err.code;
   if (unheld) return unheld.refuse(m.colname, err);
@@ -250,10 +248,7 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const Matrix& first, Matrix& 
              "a field does not read by its row format.");
       return SecondBlock::None;
     }
-    narrow(row,
-           std::span<float>(second.xmat)
-               .subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)),
-           unheld,
+    narrow(row, second, i, unheld,
            unheld ? std::string()
                   : rowPlace(from, in.lineNumber(), i + 1, (*rowNames)[static_cast<std::size_t>(i)],
                              " of the second matrix"));

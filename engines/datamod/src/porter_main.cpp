@@ -22,6 +22,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/formats/charset.h"
+#include "fenwix/formats/import_paths.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
@@ -33,6 +34,14 @@ using namespace fw::eng;
 
 enum Direction : int { kImport = 1, kExport = 2 };
 enum FileType : int { kOld = 1, kCompact = 2, kCondensed = 3, kList = 4, kCsv = 5, kCsvQuiet = 6 };
+// The imports PORTER reads are the list's; the compact data go in through DIGEST.
+static_assert(fw::imports::porterImport(kOld)->kind == fw::imports::ImportKind::OldMatrix &&
+              fw::imports::porterImport(kCondensed)->kind == fw::imports::ImportKind::Condensed &&
+              fw::imports::porterImport(kList)->kind == fw::imports::ImportKind::List &&
+              fw::imports::porterImport(kCsv)->kind == fw::imports::ImportKind::CommaDelimited &&
+              fw::imports::porterImport(kCsvQuiet)->kind ==
+                  fw::imports::ImportKind::AddInExchange &&
+              fw::imports::porterImport(kCompact) == nullptr);
 enum Target : int { kMain = 1, kSecond = 2 };
 
 constexpr int kMaxDcara = 3;  // 1 DCA, 2 RA, 3 TWINSPAN

@@ -245,7 +245,7 @@ bool Run::secondPass() {
     if (r > b.rows) break;
     for (int k = 0; k < std::min(rec.count(), kReadEntries); ++k) {
       const long long sp = rec.species(k);
-      const double v = rec.value(k);
+      const double v = rec.given(k);
       int col = -1;
       if (auto it = columnOf.find(sp); it != columnOf.end()) {
         col = it->second;
@@ -326,8 +326,7 @@ bool Run::import() {
     const int k = b.order[a];
     m.colname[a] = b.colNames[static_cast<std::size_t>(k)];
     for (int i = 0; i < b.rows; ++i)
-      m.x(i, static_cast<int>(a)) =
-          static_cast<float>(src[static_cast<std::size_t>(i) * b.cols + k]);
+      putImported(m, i, static_cast<int>(a), src[static_cast<std::size_t>(i) * b.cols + k]);
   }
   m.vartype.assign(m.vartype.size(), 'Q');
   // Nothing is offered as a new matrix that an engine could not read back.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "fenwix/engine/importable.h"
+#include "fenwix/formats/single_edges.h"
 #include "fenwix/formats/text.h"
 
 namespace fw::digest {
@@ -85,7 +86,19 @@ RecordReader::RecordReader(DataType type, TreeUnits trees, bool oneLine, fw::eng
     : type_(type), trees_(trees), oneLine_(oneLine), result_(result), errors_(errorCount) {
   species_.resize(kReadEntries);
   values_.resize(kReadEntries);
+  given_.resize(kReadEntries);
   speciesRead_.resize(kReadEntries);
+}
+
+// Only quantitative values are given back: trees become basal areas or counts (and their
+// entries move with the cut-off), presence is 1.
+double RecordReader::given(int k) const {
+  const auto e = static_cast<std::size_t>(k);
+  const float single = values_[e];
+  if (type_ == DataType::Quantitative && fw::eng::wholeBeyondSingle(given_[e]) &&
+      static_cast<float>(given_[e]) == single)
+    return given_[e];
+  return single;
 }
 
 bool RecordReader::open(const std::filesystem::path& file) {
@@ -178,6 +191,7 @@ bool RecordReader::nextToken(Token& t) {
 void RecordReader::readList(bool nameFirst) {
   std::fill(species_.begin(), species_.end(), 0);
   std::fill(values_.begin(), values_.end(), 0.0f);
+  std::fill(given_.begin(), given_.end(), 0.0);
   std::fill(speciesRead_.begin(), speciesRead_.end(), 0.0f);
   unheld_ = {};
   comma_ = false;
@@ -210,6 +224,7 @@ void RecordReader::readList(bool nameFirst) {
       (pairs ? speciesRead_[item / 2] : speciesRead_[item]) = static_cast<float>(v);
     } else {
       values_[item / 2] = static_cast<float>(v);
+      given_[item / 2] = v;
       if (const auto hold = fw::eng::singleHold(v, text);
           hold != fw::eng::SingleHold::Whole && unheld_.hold == fw::eng::SingleHold::Whole)
         unheld_ = {hold, v, std::string(text), static_cast<int>(item / 2), 0};

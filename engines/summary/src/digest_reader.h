@@ -83,6 +83,9 @@ class RecordReader {
   int count() const { return count_; }  // entries used (up to 1001)
   long long species(int k) const { return species_[static_cast<std::size_t>(k)]; }
   float value(int k) const { return values_[static_cast<std::size_t>(k)]; }
+  // The value of an abundance record as the file gives it where single precision cannot hold
+  // its whole part (20240115), for the import to keep whole; value(k) otherwise.
+  double given(int k) const;
   // A tree size of the current record whose basal area single precision cannot hold:
   // 1 beyond its top, -1 below its normal numbers (a size other than 0 that would count
   // as no basal area), 0 none; with the species number of the first such tree.
@@ -123,6 +126,7 @@ class RecordReader {
   bool more_ = true;
   std::vector<long long> species_;
   std::vector<float> values_;
+  std::vector<double> given_;       // values_ as read in double, for given()
   std::vector<float> speciesRead_;  // species numbers as read, before truncation
   // The list being read: the current line and the position in it.
   std::string line_;

@@ -1,6 +1,7 @@
 // The file formats and the field tables of the format dialogs (see import_export_fields.h).
 #include "fenwix/dialogs/import_export_fields.h"
 
+#include "fenwix/formats/import_paths.h"
 #include "field_makers.h"
 
 namespace fw::dialogs {
@@ -23,6 +24,23 @@ constexpr std::array<FileFormatInfo, kFileFormatCount> kFormats{{
     {"Comma-Separated-Values (Spreadsheet)", "Comma-delimited", 10029, 10029, "PORTER", "PORTER"},
     {"Excel Spreadsheet", "Excel Spreadsheet", 10025, 10025, nullptr, nullptr},
 }};
+
+// Every format the import offers is a path of the import list, read by the engine the list
+// names (none: the program reads it), and every path of the list that is a format is offered.
+constexpr bool formatsAreImportPaths() {
+  std::array<bool, kFileFormatCount> listed{};
+  for (const imports::ImportPath& p : imports::kImportPaths) {
+    if (p.formatItem < 0) continue;
+    if (p.formatItem >= kFileFormatCount) return false;
+    const char* engine = kFormats[static_cast<std::size_t>(p.formatItem)].importEngine;
+    if (std::string_view(engine ? engine : "") != p.engine) return false;
+    listed[static_cast<std::size_t>(p.formatItem)] = true;
+  }
+  for (const bool l : listed)
+    if (!l) return false;
+  return true;
+}
+static_assert(formatsAreImportPaths(), "kFormats and fw::imports::kImportPaths disagree");
 
 constexpr std::array<FieldSpec, 1> kFileTypeFields{{choice("FileFormatRadioGroup", "FileType")}};
 

@@ -3,6 +3,7 @@
 // leaves a worksheet every engine reads.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "fenwix/engine/error.h"
@@ -23,6 +24,18 @@ EngineError checkImportable(Matrix& m);
 // names (without leading blanks, which the worksheet writer drops anyway). `renamed`
 // receives each name given again beside its new name.
 void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed);
+
+// Puts a value an import file gives (read as a double) into cell `cell` (i * ncols + j) of
+// `m`, whose xmat holds the cell already: the single it rounds to, and where single precision
+// cannot hold its whole part (20240115, a single's 20240116), the value as given beside it
+// (Matrix::typed), which the worksheet writer writes. Every import fills its matrix so.
+void putImported(Matrix& m, std::size_t cell, double value);
+inline void putImported(Matrix& m, int i, int j, double value) {
+  putImported(
+      m,
+      static_cast<std::size_t>(i) * static_cast<std::size_t>(m.ncols) + static_cast<std::size_t>(j),
+      value);
+}
 
 // How the single precision of a matrix holds a number an import file gives (read as a
 // double), judged by the single it rounds to: whole (0, or one that rounds to a single from

@@ -32,6 +32,16 @@ struct Matrix {
     double value = 0;
   };
   std::vector<WholeBeyondSingle> sheetWholeBeyondSingle;
+  // A value an import read from its file whose whole part single precision cannot hold
+  // (20240115, which xmat holds as 20240116), as the file gives it, by its cell
+  // (i * ncols + j): the worksheet writer writes it in place of the single, so that the
+  // new worksheet holds the file's code and no other. Empty when there is none;
+  // allocate() clears it.
+  struct TypedValue {
+    std::size_t cell = 0;
+    double value = 0;
+  };
+  std::vector<TypedValue> typed;
 
   float& x(int i, int j) { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
   float x(int i, int j) const { return xmat[static_cast<std::size_t>(i) * ncols + j]; }

@@ -43,10 +43,10 @@ struct ListImport {
 // The names the report gives the delimiters, in the order of the options.
 std::string delimiterNames(const std::string& delimiters);
 
-// One accepted value: row and column (from 1) and the value.
+// One accepted value: row and column (from 1) and the value as the file gives it.
 struct ListValue {
   int row, col;
-  float value;
+  double value;
 };
 
 // Reads the records of `in` and writes the report lines (from "Delimiters:" on) to
