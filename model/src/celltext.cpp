@@ -82,8 +82,33 @@ std::string FormatGeneral(double value, int precision) {
   return out;
 }
 
+namespace {
+
+// Whole numbers below this are shown in all their digits: a double holds every whole number
+// up to 2^53 (about 9.007e15) exactly, and the fixed notation stays within a cell's width.
+constexpr double kWholeShownBelow = 1e15;
+
+bool shownWhole(double value) {
+  return value == std::trunc(value) && std::fabs(value) < kWholeShownBelow;
+}
+
+}  // namespace
+
+std::string ShownNumber(double value) {
+  if (!shownWhole(value)) return FormatGeneral(value, 7);
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+  return std::string(buf, r.ptr);
+}
+
 std::string FitNumberText(double value, int precision,
                           const std::function<bool(std::string_view)>& fits) {
+  if (shownWhole(value)) {
+    if (std::string text = ShownNumber(value); fits(text)) return text;
+    std::string mark = "#";
+    while (fits(mark + '#')) mark += '#';
+    return mark;
+  }
   for (int p = precision; p >= 1; --p) {
     std::string text = FormatGeneral(value, p);
     if (fits(text)) return text;

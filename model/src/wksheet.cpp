@@ -245,7 +245,7 @@ bool WkSheet::GetCell(int col, int row, std::string& text, bool editMode) const 
     if (c.kind == CellKind::Integer)
       text = std::to_string(static_cast<int>(c.value));
     else if (c.kind == CellKind::Number)
-      text = FormatGeneral(c.value, editMode ? 15 : 7);
+      text = editMode ? FormatGeneral(c.value, 15) : ShownNumber(c.value);
     else
       text = std::string(labelText(rec, c).substr(0, kShownLabel));
     return false;
@@ -268,7 +268,7 @@ bool WkSheet::GetRowsText(int firstRow, int count,
     if (c.kind == CellKind::Integer)
       text = std::to_string(static_cast<int>(c.value));
     else if (c.kind == CellKind::Number)
-      text = FormatGeneral(c.value, 7);
+      text = ShownNumber(c.value);
     else
       text = std::string(labelText(rec, c).substr(0, kShownLabel));
     return true;

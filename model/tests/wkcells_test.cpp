@@ -138,8 +138,33 @@ TEST(CellText, GeneralFormat) {
   for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.v, c.precision), c.text) << c.v;
 }
 
+// The matrix window shows a whole number in all its digits, so that a group code reads as
+// the sheet holds it (20240115 in 7 digits would be 2.024012E7, and in 6 the code 20240100);
+// a fractional value as before, in 7 significant digits.
+TEST(CellText, WholeNumbersAreShownInAllTheirDigits) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {20240115.0, "20240115"},
+      {-16777217.0, "-16777217"},
+      {2147483647.0, "2147483647"},
+      {12345678.0, "12345678"},
+      {999999999999999.0, "999999999999999"},  // the largest shown whole
+      {1e15, "1E15"},
+      {-0.0, "0"},
+      {0.0, "0"},
+      {20240115.5, "2.024012E7"},
+      {1234567.25, "1234567"},
+      {0.1, "0.1"},
+      {static_cast<double>(0.1f), "0.1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownNumber(c.v), c.text) << c.v;
+}
+
 // A number in a narrow cell loses mantissa digits, never its exponent; where not even one
-// digit and the exponent fit, the cell shows its fill mark.
+// digit and the exponent fit, the cell shows its fill mark. A whole number keeps all its
+// digits or shows the fill mark: rounded, a code would read as another.
 TEST(WkCells, NarrowCellsDropDigitsNotTheExponent) {
   const struct {
     double v;
@@ -150,7 +175,10 @@ TEST(WkCells, NarrowCellsDropDigitsNotTheExponent) {
                {-2.483527e-10, 7, "-2E-10"},
                {-2.483527e-10, 5, "#####"},
                {1234567.0, 7, "1234567"},
-               {1234567.0, 6, "1.23E6"},
+               {1234567.0, 6, "######"},
+               {20240115.0, 8, "20240115"},
+               {20240115.0, 7, "#######"},
+               {1234567.5, 6, "1.23E6"},
                {0.1234567, 5, "0.123"},
                {98765.43, 4, "1E5"},
                {5.0, 1, "5"},

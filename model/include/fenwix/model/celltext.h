@@ -45,9 +45,16 @@ inline constexpr std::size_t kNameWidth = 8;  // characters of a name that the e
 // in size, else scientific ("1.234568E7", "1E-6"); trailing zeros dropped.
 std::string FormatGeneral(double value, int precision);
 
-// The number as shown in a cell that holds only what `fits` accepts: the general format with
-// `precision` significant digits, else with fewer (the exponent kept, "-2.4835E-10"), else
-// the fill mark "#" as often as fits (at least once). A number is never cut to another.
+// A cell's number as the matrix window shows it: a whole number (below 1e15 in magnitude)
+// in all its digits, so that a group code such as 20240115 reads as the sheet holds it;
+// any other in the general format with 7 significant digits.
+std::string ShownNumber(double value);
+
+// The number as shown in a cell that holds only what `fits` accepts: a whole number as
+// ShownNumber gives it, else the fill mark (a code rounded would read as another code);
+// another number in the general format with `precision` significant digits, else with fewer
+// (the exponent kept, "-2.4835E-10"), else the fill mark "#" as often as fits (at least
+// once). A number is never cut to another.
 std::string FitNumberText(double value, int precision,
                           const std::function<bool(std::string_view)>& fits);
 
