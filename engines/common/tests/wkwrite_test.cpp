@@ -1,10 +1,12 @@
 // The engines' worksheet writer: exact bytes of the documented 2 x 2 example,
-// the transposed and header-less layouts, cancel, refusal and write failures.
+// the transposed and header-less layouts, an import's typed values, cancel, refusal and write
+// failures.
 #include "fenwix/engine/wkwrite.h"
 
 #include <string>
 #include <vector>
 
+#include "fenwix/engine/importable.h"
 #include "fw_test.h"
 
 namespace {
@@ -97,6 +99,46 @@ TEST(WkWrite, SingleValueIsWidenedNotRounded) {
   const std::string bytes = writeToString(m, Orientation::Straight, true);
   const std::string b5 = hex(bytes.substr(bytes.find(std::string("\x0E\x00\x0D\x00", 4)), 17));
   EXPECT_EQ(b5, "0E 00 0D 00 71 01 00 04 00 00 00 00 A0 99 99 B9 3F");
+}
+
+// The eight value bytes of the NUMBER record at column `col`, row `row` of the sheet; "" when
+// there is none.
+std::string numberAt(const std::string& bytes, int col, int row) {
+  const char head[] = {
+      0x0E, 0x00, 0x0D, 0x00, 0x71, static_cast<char>(col), 0x00, static_cast<char>(row), 0x00};
+  const auto at = bytes.find(std::string(head, sizeof head));
+  return at == std::string::npos ? "" : hex(bytes.substr(at + sizeof head, 8));
+}
+
+// A value an import kept as its file gives it (20240115, a single's 20240116) is what the
+// worksheet gets, the later of two for one cell (a list's correction), in either orientation;
+// once the cell holds another value (an engine changed it since), the single is written.
+// The bytes are the IEEE doubles of 20240115, 20240116, 20240117 and 5.
+TEST(WkWrite, AnImportedWholeNumberBeyondSingleIsWrittenAsTheFileGivesIt) {
+  const std::string k20240115 = "00 00 00 30 6F 4D 73 41", k20240116 = "00 00 00 40 6F 4D 73 41",
+                    k20240117 = "00 00 00 50 6F 4D 73 41", k5 = "00 00 00 00 00 00 14 40";
+  const struct {
+    const char* name;
+    std::vector<double> put;  // imported into cell (1, 0) in turn
+    bool changed;             // the cell set to 5 afterwards
+    Orientation o;
+    std::string want;
+  } cases[] = {
+      {"one value", {20240115}, false, Orientation::Straight, k20240115},
+      {"transposed", {20240115}, false, Orientation::Transposed, k20240115},
+      {"a correction", {20240115, 20240117}, false, Orientation::Straight, k20240117},
+      {"changed since", {20240115}, true, Orientation::Straight, k5},
+      {"a single's own", {20240116}, false, Orientation::Straight, k20240116},
+  };
+  for (const auto& c : cases) {
+    Matrix m = example();
+    for (double v : c.put) putImported(m, 1, 0, v);
+    if (c.changed) m.x(1, 0) = 5.0f;
+    const bool straight = c.o == Orientation::Straight;
+    // Straight, (1, 0) is column B of the second data row; transposed, column C of the first.
+    EXPECT_EQ(numberAt(writeToString(m, c.o, true), straight ? 1 : 2, straight ? 5 : 4), c.want)
+        << c.name;
+  }
 }
 
 TEST(WkWrite, TransposedSwapsCountsLabelsAndNames) {
