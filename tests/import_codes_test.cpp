@@ -5,7 +5,6 @@
 // new worksheet refuses 20240115 by name instead of merging two groups.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,7 +14,6 @@
 #include "fenwix/formats/import_paths.h"
 #include "fenwix/model/wksave.h"
 #include "fenwix/sheets/matrix_sheet.h"
-#include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 
@@ -43,23 +41,6 @@ std::string right(const std::string& s, std::size_t w) {
 }
 std::string left(const std::string& s, std::size_t w) {
   return s + std::string(w > s.size() ? w - s.size() : 0, ' ');
-}
-
-// The number a worksheet holds at a cell (0-based column and row of the sheet), as its
-// record holds it; NaN when there is none.
-double sheetNumber(const fs::path& file, int col, int row) {
-  namespace wk1 = fw::wk1;
-  const std::string in = fwtest::readFile(file);
-  for (std::size_t at = 0; at + wk1::kHeaderSize <= in.size();) {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(in.data() + at);
-    const auto op = static_cast<wk1::Opcode>(wk1::getU16(p));
-    if ((op == wk1::Opcode::Number || op == wk1::Opcode::Integer) && wk1::getU16(p + 5) == col &&
-        wk1::getU16(p + 7) == row)
-      return op == wk1::Opcode::Number ? wk1::getDouble(p + 9)
-                                       : static_cast<std::int16_t>(wk1::getU16(p + 9));
-    at += wk1::kHeaderSize + wk1::getU16(p + 2);
-  }
-  return std::nan("");
 }
 
 // A sheet's number in all its digits.
@@ -204,8 +185,8 @@ TEST(ImportCodes, EveryImportKeepsEveryCodeAndMrppRefusesTheOneASingleCannotHold
     }
     // Row i of the data is row i + 4 of the sheet; Group is column 1, Value column 2.
     for (int i = 0; i < kUnits; ++i) {
-      EXPECT_EQ(digits(sheetNumber(sheet, 1, i + 4)), text(group(i))) << unit(i);
-      EXPECT_EQ(digits(sheetNumber(sheet, 2, i + 4)), text(value(i))) << unit(i);
+      EXPECT_EQ(digits(fwtest::sheetCell(sheet, 1, i + 4)), text(group(i))) << unit(i);
+      EXPECT_EQ(digits(fwtest::sheetCell(sheet, 2, i + 4)), text(value(i))) << unit(i);
     }
     // MRPP on the new worksheet as the second matrix: 20240115 and 20240117 stay two
     // groups only as codes no analysis can hold, so the run refuses the first by name.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -197,6 +199,21 @@ void setSheetCell(const fs::path& file, int col, int row, double value) {
     throw std::runtime_error("setSheetCell: no number at " + std::to_string(col) + "," +
                              std::to_string(row));
   writeFile(file, out);
+}
+
+double sheetCell(const fs::path& file, int col, int row) {
+  namespace wk1 = fw::wk1;
+  const std::string in = readFile(file);
+  for (std::size_t at = 0; at + wk1::kHeaderSize <= in.size();) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(in.data() + at);
+    const auto op = static_cast<wk1::Opcode>(wk1::getU16(p));
+    if ((op == wk1::Opcode::Number || op == wk1::Opcode::Integer) && wk1::getU16(p + 5) == col &&
+        wk1::getU16(p + 7) == row)
+      return op == wk1::Opcode::Number ? wk1::getDouble(p + 9)
+                                       : static_cast<std::int16_t>(wk1::getU16(p + 9));
+    at += wk1::kHeaderSize + wk1::getU16(p + 2);
+  }
+  return std::nan("");
 }
 
 std::vector<std::string> gaugeCalls(const std::function<void()>& body) {

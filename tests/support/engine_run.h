@@ -69,6 +69,10 @@ fw::eng::Matrix readMatrix(const std::filesystem::path& file);
 // Throws when the file holds no number there.
 void setSheetCell(const std::filesystem::path& file, int col, int row, double value);
 
+// The number a worksheet file holds at a cell (coordinates as setSheetCell's), as its NUMBER
+// or INTEGER record holds it; NaN when there is none.
+double sheetCell(const std::filesystem::path& file, int col, int row);
+
 // The gauge calls that `body` makes (the gauge's log, one line a call), so that a test
 // can cancel at each of them in turn.
 std::vector<std::string> gaugeCalls(const std::function<void()>& body);
