@@ -330,6 +330,10 @@ template EigResult symmetricEigen<EigForm::Scaled, float>(std::ptrdiff_t, std::s
 template EigResult symmetricEigen<EigForm::Tolerance, double>(std::ptrdiff_t, std::span<double>,
                                                               std::span<double>,
                                                               const EigControl<double>&);
+template EigResult symmetricEigen<EigForm::Scaled, long double>(std::ptrdiff_t,
+                                                                std::span<long double>,
+                                                                std::span<long double>,
+                                                                const EigControl<long double>&);
 
 template bool householderTridiagonal<EigForm::Scaled, double>(std::ptrdiff_t, std::span<double>,
                                                               std::span<double>, std::span<double>,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <limits>
 
 namespace {
@@ -33,6 +34,16 @@ TEST(ExactData, TheDecimalOfASingleIsTheDoubleOfWhatWasTyped) {
     EXPECT_EQ(decimalValue(c.single), c.typed) << c.typed;
   }
   EXPECT_NE(static_cast<double>(0.0015f), 0.0015);  // why the widening is needed
+  // The same decimals in long double, each the long double a typed decimal reads as.
+  for (const Case& c : cases) {
+    char typed[40];
+    const auto end = std::to_chars(typed, typed + sizeof typed, c.typed).ptr;
+    long double expected = 0;
+    std::from_chars(typed, end, expected);
+    EXPECT_EQ(fw::eng::wideDecimalValue(c.single), expected) << c.typed;
+  }
+  EXPECT_EQ(fw::eng::wideDecimalValue(0.1f), 0.1L);
+  EXPECT_NE(static_cast<long double>(fw::eng::decimalValue(0.1f)), 0.1L);  // double holds less
   EXPECT_TRUE(std::isinf(decimalValue(std::numeric_limits<float>::infinity())));
   EXPECT_TRUE(std::isnan(decimalValue(std::numeric_limits<float>::quiet_NaN())));
 }
@@ -49,6 +60,13 @@ TEST(ExactData, RoundingBoundIsGammaOfTheCount) {
   EXPECT_EQ(roundingBound(0), 0.0);
   EXPECT_DOUBLE_EQ(roundingBound(1), 0x1p-53 / (1 - 0x1p-53));
   EXPECT_NEAR(roundingBound(1000) / (1000 * 0x1p-53), 1.0, 1e-12);
+  // Long double's roundings, where it is wider than double (x86-64's 64-bit mantissa).
+  EXPECT_EQ(fw::eng::kRoundoff<double>, 0x1p-53);
+  if (std::numeric_limits<long double>::digits == 64) {
+    EXPECT_EQ(fw::eng::kRoundoff<long double>, 0x1p-64);
+    EXPECT_DOUBLE_EQ(roundingBound(3, fw::eng::kRoundoff<long double>),
+                     3 * 0x1p-64 / (1 - 3 * 0x1p-64));
+  }
 }
 
 // A tie is a difference within the bound, on both sides of it.
@@ -57,7 +75,7 @@ TEST(ExactData, ATieIsADifferenceWithinTheBound) {
   EXPECT_EQ(versusWithin(10.0 + 1e-14, 10.0, 2e-14), Versus::Tie);
   EXPECT_EQ(versusWithin(10.0 + 3e-14, 10.0, 2e-14), Versus::Above);
   EXPECT_EQ(versusWithin(10.0 - 3e-14, 10.0, 2e-14), Versus::Below);
-  EXPECT_EQ(versusWithin(std::nan(""), 10.0, 1.0), Versus::Undefined);
+  EXPECT_EQ(versusWithin(std::nan(""), 10.0, 1.0), Versus::Tie);  // counted as reaching it
 }
 
 }  // namespace

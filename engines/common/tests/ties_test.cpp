@@ -1,5 +1,6 @@
-// The comparison with the observed statistic against a scale and a tolerance: within the
-// tolerance of the scale a tie, beyond it a real difference, on both sides.
+// The comparison with the observed statistic: within the rounding bound a tie, beyond it
+// a real difference, on both sides; never a tie beyond kWidestTie of the values, whatever
+// the bound; and every pair of values placed.
 #include "fenwix/engine/ties.h"
 
 #include <gtest/gtest.h>
@@ -9,40 +10,80 @@
 namespace fw::eng {
 namespace {
 
-constexpr double kTolerance = 0x1p-20;  // rounding per unit of scale, 9.5e-7
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
 
-TEST(Ties, AgainstTheScaleOfTheTerms) {
-  // A between-groups sum of squares: the total 1e6 less the within-groups one. Two
-  // groupings that tie exactly differ by the rounding of the total, far more than the
-  // rounding of the small difference itself.
-  const double total = 1e6, withinA = 999999.5, withinB = withinA * (1 + 3e-13);
-  const double betweenA = total - withinA, betweenB = total - withinB;
-  ASSERT_NE(versusObserved(betweenB, betweenA, betweenA, 1e-9), Versus::Tie);  // its own size
-  EXPECT_EQ(versusObserved(betweenB, betweenA, total, kTolerance), Versus::Tie);
-  const double inf = std::numeric_limits<double>::infinity(),
-               nan = std::numeric_limits<double>::quiet_NaN();
+TEST(Ties, WithinTheBoundButNeverBeyondTheWidestTie) {
   const struct {
     const char* name;
-    double randomized, observed, scale;
+    double randomized, observed, bound;
     Versus expected;
   } cases[] = {
-      {"within the tolerance of the scale", 1.0 + 0.9e-6, 1.0, 1.0, Versus::Tie},
-      {"beyond it", 1.0 + 1.1e-6, 1.0, 1.0, Versus::Above},
-      {"beyond it, below", 1.0 - 1.1e-6, 1.0, 1.0, Versus::Below},
-      {"the scale's own sign does not matter", 1.0 - 0.9e-6, 1.0, -1.0, Versus::Tie},
-      {"tiny scale", 3e-30, 3e-30 * (1 + 5e-7), 3e-30, Versus::Tie},
-      {"tiny scale, real difference", 3e-30, 3e-30 * (1 + 5e-6), 3e-30, Versus::Below},
-      {"huge scale", 3e30 * (1 + 5e-7), 3e30, 3e30, Versus::Tie},
-      {"zero scale: exact", 1.0 + 1e-15, 1.0, 0.0, Versus::Above},
-      {"undefined scale", 1.0, 1.0 + 1e-9, nan, Versus::Undefined},
-      {"infinite scale, values apart", 1.0, 2.0, inf, Versus::Undefined},
-      {"infinite scale, values equal", 2.0, 2.0, inf, Versus::Tie},
-      {"infinite value", inf, 2.0, 1.0, Versus::Above},
+      {"within the bound", 1.0 + 2e-14, 1.0, 3e-14, Versus::Tie},
+      {"just beyond it, above", 1.0 + 4e-14, 1.0, 3e-14, Versus::Above},
+      {"just beyond it, below", 1.0 - 4e-14, 1.0, 3e-14, Versus::Below},
+      {"the bound's sign does not matter", 1.0 - 2e-14, 1.0, -3e-14, Versus::Tie},
+      {"no bound: equal values alone", 1.0 + 2.3e-16, 1.0, 0.0, Versus::Above},
+      {"at 1e-30", 3e-30 * (1 + 2e-14), 3e-30, 3e-30 * 3e-14, Versus::Tie},
+      {"at 1e-30, beyond", 3e-30 * (1 + 4e-14), 3e-30, 3e-30 * 3e-14, Versus::Above},
+      {"at 1e30", 3e30 * (1 - 2e-14), 3e30, 3e30 * 3e-14, Versus::Tie},
+      {"at 1e30, beyond", 3e30 * (1 - 4e-14), 3e30, 3e30 * 3e-14, Versus::Below},
+      // A bound wider than kWidestTie of the values decides nothing beyond it.
+      {"a wide bound: within the widest tie", 1.0 + 0.9e-10, 1.0, 1e-6, Versus::Tie},
+      {"a wide bound: a near miss of 1e-9", 1.0 + 1e-9, 1.0, 1e-6, Versus::Above},
+      {"a wide bound: a near miss of 1e-9 below", 1.0 - 1e-9, 1.0, 1e-6, Versus::Below},
+      {"a wide bound: just beyond the widest tie", 1.0 - 1.1e-10, 1.0, 1.0, Versus::Below},
+      {"an infinite bound orders the values", 2.0, 1.0, kInf, Versus::Above},
+      {"an infinite bound: equal values tie", 2.0, 2.0, kInf, Versus::Tie},
+      {"a bound that is not a number orders the values", 1.0, 2.0, kNan, Versus::Below},
+      {"the widest tie is of the larger value", -1e-3, 1e-3, kInf, Versus::Below},
+      {"equal infinities", kInf, kInf, 1.0, Versus::Tie},
+      {"an infinity above a finite value", kInf, 2.0, kInf, Versus::Above},
+      {"an infinity below a finite value", -kInf, 2.0, kInf, Versus::Below},
+      {"a finite value below an infinity", 2.0, kInf, 1.0, Versus::Below},
+      // What cannot be placed counts as reaching the observed value from either side.
+      {"a randomized value that is not a number", kNan, 2.0, 1.0, Versus::Tie},
+      {"an observed value that is not a number", 2.0, kNan, 1.0, Versus::Tie},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(versusObserved(c.randomized, c.observed, c.scale, kTolerance), c.expected);
+    EXPECT_EQ(versusWithin(c.randomized, c.observed, c.bound), c.expected);
   }
+}
+
+// A statistic that cancels to less than its terms (a ratio whose numerator is a
+// difference, exactly 0 in every arrangement) is measured against the terms' scale:
+// rounding noise around 0 ties within its bound, a near miss of 1e-9 of the scale never.
+TEST(Ties, AStatisticThatCancelsIsMeasuredAgainstItsTerms) {
+  const double noise = 1.8e-15, bound = 6e-13;
+  EXPECT_EQ(versusWithin(-noise, noise, bound), Versus::Below);  // against the values alone
+  EXPECT_EQ(versusWithin(-noise, noise, bound, 1.0), Versus::Tie);
+  EXPECT_EQ(versusWithin(1e-9, 0.0, kInf, 1.0), Versus::Above);
+  EXPECT_EQ(versusWithin(0.9e-10, 0.0, kInf, 1.0), Versus::Tie);
+  EXPECT_EQ(versusWithin(3.0 + 1e-9 * 3.0, 3.0, kInf, 1.0), Versus::Above);  // the values rule
+  EXPECT_EQ(versusWithin(-noise, noise, bound, -1.0), Versus::Tie);          // its size alone
+  EXPECT_EQ(versusWithin(1.0, 2.0, 0.5, kInf), Versus::Below);  // no scale is unbounded
+  EXPECT_TRUE(decisive(noise, bound, 1.0));
+  EXPECT_FALSE(decisive(noise, bound));
+}
+
+TEST(Ties, ABoundDecidesWithinHalfTheWidestTie) {
+  EXPECT_TRUE(decisive(2.0, 0.5 * kWidestTie * 2.0));
+  EXPECT_FALSE(decisive(2.0, 0.51 * kWidestTie * 2.0));
+  EXPECT_TRUE(decisive(-2.0, -0.5 * kWidestTie * 2.0));
+  EXPECT_TRUE(decisive(1e-30, 0.0));
+  EXPECT_TRUE(decisive(1e30, 1e19));
+  EXPECT_FALSE(decisive(1e30, 1e21));
+  EXPECT_FALSE(decisive(0.0, 1e-300));
+  EXPECT_FALSE(decisive(1.0, kInf));
+  EXPECT_FALSE(decisive(1.0, kNan));
+  EXPECT_FALSE(decisive(kInf, 0.0));
+  EXPECT_FALSE(decisive(kNan, 0.0));
+  // Two values decided so tie within their bounds together, which stay within the widest
+  // tie of the larger.
+  const double a = 1.0, b = 1.0 + 0.9e-10, bound = 0.5 * kWidestTie;
+  ASSERT_TRUE(decisive(a, bound) && decisive(b, bound));
+  EXPECT_EQ(versusWithin(b, a, bound + bound), Versus::Tie);
 }
 
 }  // namespace

@@ -156,9 +156,9 @@ bool randomize(RunContext& ctx, int runs, RandomState& random, const CentredCros
     z.assign(count, 0.0);
     cross.z(batch, count, z);
     for (int k = 0; k < count; ++k) {
-      Versus v = cross.versus(z[k], centredObserved);
-      // A bound that is not a number decides nothing: the values themselves do.
-      if (v == Versus::Undefined) v = versusObserved(z[k], centredObserved, 0.0, 0.0);
+      // Every run is placed (ties.h): a bound that is not a number decides nothing, and
+      // the values themselves do.
+      const Versus v = cross.versus(z[k], centredObserved);
       if (v == Versus::Above)
         ++out.greater;
       else if (v == Versus::Tie)

@@ -395,8 +395,13 @@ void BatchSums::evaluate(const Layout& l, double sst, const PackedSquares& d,
   }
 }
 
+// A ratio of mean squares is formed from terms of the order of the residual mean square
+// or more: its scale is at least 1 where its numerator cancels to less (an interaction
+// that is absent, exactly 0).
+constexpr double kRatioScale = 1.0;
+
 fw::eng::Versus compareRatios(double f, double bound, double otherF, double otherBound) {
-  return fw::eng::versusObserved(kRatioTest, f, otherF, bound + otherBound);
+  return fw::eng::versusObserved(kRatioTest, f, otherF, bound + otherBound, kRatioScale);
 }
 
 bool reachesObserved(const Evaluation& run, const Evaluation& observed, int k) {

@@ -75,6 +75,9 @@ extern template EigResult symmetricEigen<EigForm::Tolerance, double>(std::ptrdif
                                                                      std::span<double>,
                                                                      std::span<double>,
                                                                      const EigControl<double>&);
+// Long double, where a randomization test computes a statistic again more accurately.
+extern template EigResult symmetricEigen<EigForm::Scaled, long double>(
+    std::ptrdiff_t, std::span<long double>, std::span<long double>, const EigControl<long double>&);
 
 // The first of the two steps alone, silently: Householder reduction to tridiagonal
 // form with the transformations accumulated, in the form's arithmetic (tol as in

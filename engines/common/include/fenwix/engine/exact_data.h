@@ -13,11 +13,14 @@
 // A tie is then a difference within the rounding bounds of the two values, which each
 // statistic derives from its own computation (how many roundings, on terms of what size),
 // never from the statistic's magnitude: values that differ by more than what rounding
-// can do never tie, however close.
+// can do never tie, however close. Where a statistic's bound in double is wider than
+// its ties may be (decisive(), ties.h), it is computed again in long double, whose
+// roundings are 2^11 times smaller, with the bound of that computation.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <span>
 
 #include "fenwix/engine/ties.h"
@@ -32,24 +35,27 @@ double decimalValue(float v);
 // decimalValue of each element of `in` into `out` (of the same size).
 void decimalValues(std::span<const float> in, std::span<double> out);
 
+// The long double nearest the same decimal: the data of a statistic computed again in
+// long double, each within 2^-64 of its decimal on x86-64 (where double holds 2^-53).
+long double wideDecimalValue(float v);
+void decimalValues(std::span<const float> in, std::span<long double> out);
+
 // The unit roundoff of double arithmetic: an operation's result carries a relative
 // error of at most this.
 inline constexpr double kDoubleRoundoff = 0x1p-53;
 
-// The relative error bound of k successive roundings, gamma(k) = k u / (1 - k u) of the
-// standard error analysis of sums, dot products and products (valid for k u < 1).
-// A sum of n terms computed by any order carries at most roundingBound(n - 1) times the
-// sum of the terms' magnitudes; a dot product of length n, roundingBound(n).
-constexpr double roundingBound(double k) {
-  return k * kDoubleRoundoff / (1.0 - k * kDoubleRoundoff);
-}
+// The unit roundoff of T's arithmetic: 2^-53 for double, 2^-64 for the x87 long double
+// of x86-64 (2^-53 where long double is double).
+template <typename T>
+inline constexpr double kRoundoff = static_cast<double>(std::numeric_limits<T>::epsilon()) / 2;
 
-// Where a randomized statistic stands against the observed one, when each carries an
-// absolute rounding error of at most `bound` (the larger of the two values' bounds, or
-// their sum): a tie when they differ by no more than the bound. Undefined when a value
-// or the bound is not a number, or the bound is infinite and the values differ.
-inline Versus versusWithin(double randomized, double observed, double bound) {
-  return versusObserved(randomized, observed, std::fabs(bound), 1.0);
+// The relative error bound of k successive roundings of unit roundoff `unit`,
+// gamma(k) = k u / (1 - k u) of the standard error analysis of sums, dot products and
+// products (valid for k u < 1). A sum of n terms computed by any order carries at most
+// roundingBound(n - 1) times the sum of the terms' magnitudes; a dot product of length n,
+// roundingBound(n).
+constexpr double roundingBound(double k, double unit = kDoubleRoundoff) {
+  return k * unit / (1.0 - k * unit);
 }
 
 }  // namespace fw::eng

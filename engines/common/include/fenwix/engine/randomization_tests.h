@@ -12,15 +12,18 @@
 
 namespace fw::eng {
 
-// The precision a randomized statistic has, and with it the rule for its ties.
+// The precision a randomized statistic has, and with it the rule for its ties. Under
+// every rule each run is counted: below the observed value, tied with it or above it.
 enum class TiePrecision {
   // A count: two values tie only when they are equal.
   WholeCounts,
-  // Computed in double precision from the data's decimal values (exact_data.h): a tie is
-  // a difference within the absolute rounding bound that the statistic derives from its
-  // own computation, which the caller gives (the two values' bounds together). Values
-  // that tie in exact arithmetic of the data as typed always tie; values that differ by
-  // more than rounding can move them never do, however close.
+  // Computed from the data's decimal values (exact_data.h): a tie is a difference within
+  // the absolute rounding bound that the statistic derives from its own computation,
+  // which the caller gives (the two values' bounds together), and never beyond
+  // kWidestTie of the statistic's scale (ties.h). Values that tie in exact arithmetic of the
+  // data as typed always tie; values that differ by more than rounding can move them, or
+  // by more than kWidestTie, never do. Where the bound of a value in double is not
+  // decisive (ties.h) the test computes it again more accurately before comparing.
   RoundingBound,
   // An iteration's result (a stress) as it is; all at or below `scale` tie, as perfect fits.
   PerfectFit,
@@ -56,30 +59,32 @@ consteval const RandomizationTest& randomizationTest(std::string_view engine) {
 
 // Where a randomized statistic stands against the observed one under the rule of
 // `test`. `scale` is, for RoundingBound, the absolute rounding bound of the two values
-// together; for PerfectFit the largest value that is a perfect fit; WholeCounts ignores it.
+// together, and `magnitude` the scale of the terms the statistic is formed from where
+// they cancel to less than the statistic's values (ties.h; 0 where they cannot); for
+// PerfectFit `scale` is the largest value that is a perfect fit; WholeCounts ignores both.
 inline Versus versusObserved(const RandomizationTest& test, double randomized, double observed,
-                             double scale = 0.0) {
+                             double scale = 0.0, double magnitude = 0.0) {
   switch (test.precision) {
     case TiePrecision::WholeCounts:
-      return versusObserved(randomized, observed, 0.0, 0.0);
+      break;
     case TiePrecision::RoundingBound:
-      return versusWithin(randomized, observed, scale);
+      return versusWithin(randomized, observed, scale, magnitude);
     case TiePrecision::PerfectFit:
-      return versusObserved(randomized <= scale ? 0.0 : randomized,
-                            observed <= scale ? 0.0 : observed, 0.0, 0.0);
+      return versusWithin(randomized <= scale ? 0.0 : randomized,
+                          observed <= scale ? 0.0 : observed, 0.0);
   }
-  return Versus::Undefined;
+  return versusWithin(randomized, observed, 0.0);
 }
 
 // "Equal to or larger than the observed" and "equal to or smaller" under the rule of `test`.
 inline bool atLeastObserved(const RandomizationTest& test, double randomized, double observed,
-                            double scale = 0.0) {
-  const Versus v = versusObserved(test, randomized, observed, scale);
+                            double scale = 0.0, double magnitude = 0.0) {
+  const Versus v = versusObserved(test, randomized, observed, scale, magnitude);
   return v == Versus::Tie || v == Versus::Above;
 }
 inline bool atMostObserved(const RandomizationTest& test, double randomized, double observed,
-                           double scale = 0.0) {
-  const Versus v = versusObserved(test, randomized, observed, scale);
+                           double scale = 0.0, double magnitude = 0.0) {
+  const Versus v = versusObserved(test, randomized, observed, scale, magnitude);
   return v == Versus::Tie || v == Versus::Below;
 }
 

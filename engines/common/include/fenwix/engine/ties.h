@@ -1,8 +1,14 @@
-// How a randomization test compares a randomized statistic with the observed one: two
-// values tie when they differ by no more than the rounding they can carry, which the
-// caller gives as a scale and a tolerance (rounding per unit of scale). Each randomization
-// test derives that rounding from its own computation (randomization_tests.h,
-// exact_data.h), never from the statistic's magnitude.
+// How a randomization test compares a randomized statistic with the observed one. Every
+// run is placed: below the observed value, tied with it, or above it; no outcome leaves a
+// run uncounted. Two values tie when they differ by no more than the rounding both can
+// carry, which each randomization test derives from its own computation
+// (randomization_tests.h, exact_data.h), never from the statistic's magnitude; and never
+// when they differ by more than kWidestTie of the statistic's scale: the larger of the
+// two values, or the magnitude of the terms it is formed from where they cancel to less
+// (a ratio of mean squares of which the numerator is a difference of sums of squares).
+// A bound wider than that cannot tell a tie from a real difference: the test decides
+// from a more accurate computation (decisive() says when), and what is still wider after
+// it is cut to kWidestTie.
 #pragma once
 
 #include <algorithm>
@@ -10,23 +16,43 @@
 
 namespace fw::eng {
 
-enum class Versus { Below, Tie, Above, Undefined };
+enum class Versus { Below, Tie, Above };
 
-// Where a randomized statistic stands against the observed one, both formed from
-// terms of magnitude `scale` (not negative) and carrying rounding of up to `tolerance`
-// times it: a tie when they differ by no more than that. Undefined when either value
-// or the scale is not a number, or when the scale is infinite and the values differ
-// (the rounding is then unbounded). Two equal values tie, two equal infinities too.
-template <typename T>
-Versus versusObserved(T randomized, T observed, T scale, T tolerance) {
-  if (std::isnan(randomized) || std::isnan(observed) || std::isnan(scale)) return Versus::Undefined;
-  if (randomized == observed) return Versus::Tie;
-  if (std::isinf(randomized) || std::isinf(observed))
-    return randomized > observed ? Versus::Above : Versus::Below;
-  if (std::isinf(scale)) return Versus::Undefined;
-  const T diff = randomized - observed;
-  if (std::fabs(diff) <= tolerance * std::fabs(scale)) return Versus::Tie;
-  return diff > 0 ? Versus::Above : Versus::Below;
+// The widest tie, relative to the statistic's scale. Values a billionth apart (1e-9) are
+// different values to every reader of a result, and the tests hold near misses that far
+// apart as misses; a tenth of that keeps them apart, and is still a million units of
+// double rounding, more than the bounds of the statistics of the field's data at their
+// real sizes.
+inline constexpr double kWidestTie = 1e-10;
+
+// Whether `bound`, the absolute rounding bound of `value`, decides the value's ties: at
+// most half kWidestTie of the statistic's scale (the value, or `magnitude` where that is
+// larger), so that two values decided so tie within the two bounds together and never
+// beyond kWidestTie. False for a value or bound that is not finite.
+inline bool decisive(double value, double bound, double magnitude = 0.0) {
+  return std::isfinite(value) &&
+         std::fabs(bound) <= 0.5 * kWidestTie * std::max(std::fabs(value), std::fabs(magnitude));
+}
+
+// Where a randomized statistic stands against the observed one when the two carry an
+// absolute rounding error of at most `bound` together: a tie within the bound but never
+// beyond kWidestTie of the larger of the two values and `magnitude` (the scale of the
+// terms where the statistic cancels to less than them; 0 where it cannot), above or
+// below beyond it. Equal values tie (equal infinities too); an infinity stands above or
+// below every finite value. A value that is not a number cannot be placed, so it counts
+// as reaching the observed one from either side (a tie): p is never made smaller by a
+// run that could not be compared.
+inline Versus versusWithin(double randomized, double observed, double bound,
+                           double magnitude = 0.0) {
+  if (std::isnan(randomized) || std::isnan(observed) || randomized == observed) return Versus::Tie;
+  if (!std::isinf(randomized) && !std::isinf(observed)) {
+    const double scale =
+        std::max({std::fabs(randomized), std::fabs(observed), std::fabs(magnitude)});
+    const double widest = std::isfinite(scale) ? kWidestTie * scale : 0.0;
+    const double width = std::isnan(bound) ? widest : std::min(std::fabs(bound), widest);
+    if (std::fabs(randomized - observed) <= width) return Versus::Tie;
+  }
+  return randomized > observed ? Versus::Above : Versus::Below;
 }
 
 }  // namespace fw::eng
