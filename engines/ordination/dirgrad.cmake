@@ -1,5 +1,5 @@
 # DIRGRAD: canonical correspondence analysis. Paths are relative to this folder.
-add_library(fw_cca_kernels STATIC src/cca.cpp)
+add_library(fw_cca_kernels STATIC src/cca.cpp src/cca_direct.cpp)
 target_include_directories(fw_cca_kernels PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_link_libraries(fw_cca_kernels PUBLIC fw_engcommon)
 
@@ -9,7 +9,7 @@ fw_add_engine(DIRGRAD
 
 # The kernels against values computed independently (R's vegan, hand calculations).
 fw_add_gtest(cca_kernel_tests
-  SOURCES tests/cca_kernel_test.cpp
+  SOURCES tests/cca_kernel_test.cpp tests/cca_field_test.cpp
   LIBS fw_cca_kernels)
 
 # The engine run as the program runs it; the clock is fixed so that two runs give
@@ -21,4 +21,15 @@ fw_add_gtest(dirgrad_tests
 add_dependencies(dirgrad_tests DIRGRAD)
 if(TARGET METER)
   add_dependencies(dirgrad_tests METER)
+endif()
+
+# PCA's and CCA's randomization tests on the field's data at their real size, against R's
+# permutation p (tests/reference/randomization_field.R).
+fw_add_gtest(ordination_field_tests
+  SOURCES tests/randomization_field_test.cpp
+  LIBS fw_enginetest
+  ENV "FW_TEST_CLOCK=2026-03-09 14:05:07")
+add_dependencies(ordination_field_tests DIRGRAD PRINAX)
+if(TARGET METER)
+  add_dependencies(ordination_field_tests METER)
 endif()

@@ -166,6 +166,15 @@ std::filesystem::path
 testbinDir();  // the test-only libraries: TESTENG, RUNOK, RUNERR, a stand-in METER
 std::filesystem::path sourceDir();  // the checkout
 
+// One of the field's data sets as R's vegan holds it, one sample unit a line, by its
+// file's name without ".csv": the environmental tables of tests/data/field (varechem,
+// dune_env, mite_env, whose first line names the variables) and the species tables beside
+// the second-stage tests (varespec, dune_values, mite, BCI: numbers alone). `columns`
+// chooses variables of a named table by name, in that order (empty: all). Throws when
+// there is no such table or variable.
+std::vector<std::vector<double>> fieldTable(const std::string& name,
+                                            const std::vector<std::string>& columns = {});
+
 // |a - b| <= rel * max(|a|, |b|, floor)
 ::testing::AssertionResult nearRel(double a, double b, double rel, double floor = 1e-30);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -117,6 +118,54 @@ TestProgramDir::TestProgramDir(std::initializer_list<const char*> testLibraries)
 }
 
 fs::path sourceDir() { return FW_SOURCE_DIR; }
+
+std::vector<std::vector<double>> fieldTable(const std::string& name,
+                                            const std::vector<std::string>& columns) {
+  fs::path file = sourceDir() / "tests/data/field" / (name + ".csv");
+  if (!fs::exists(file))
+    file = sourceDir() / "engines/secondstage/tests/reference" / (name + ".csv");
+  const auto fields = [](const std::string& line) {
+    std::vector<std::string> f(1);
+    for (char c : line) {
+      if (c == ',')
+        f.emplace_back();
+      else
+        f.back().push_back(c);
+    }
+    return f;
+  };
+  std::vector<std::string> names;
+  std::vector<std::size_t> chosen;
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : lines(readFile(file))) {
+    if (line.empty()) continue;
+    const std::vector<std::string> f = fields(line);
+    double v = 0;
+    if (rows.empty() && names.empty() &&
+        std::from_chars(f[0].data(), f[0].data() + f[0].size(), v).ec != std::errc()) {
+      names = f;
+      continue;
+    }
+    if (chosen.empty()) {
+      for (const std::string& c : columns) {
+        const auto at = std::find(names.begin(), names.end(), c);
+        if (at == names.end())
+          throw std::runtime_error("no variable " + c + " in " + file.string());
+        chosen.push_back(static_cast<std::size_t>(at - names.begin()));
+      }
+      if (columns.empty())
+        for (std::size_t j = 0; j < f.size(); ++j) chosen.push_back(j);
+    }
+    std::vector<double>& row = rows.emplace_back();
+    for (std::size_t j : chosen) {
+      if (j >= f.size() ||
+          std::from_chars(f[j].data(), f[j].data() + f[j].size(), v).ec != std::errc())
+        throw std::runtime_error("not a number in " + file.string() + ": " + line);
+      row.push_back(v);
+    }
+  }
+  return rows;
+}
 
 ::testing::AssertionResult nearRel(double a, double b, double rel, double floor) {
   const double scale = std::max({std::fabs(a), std::fabs(b), floor});

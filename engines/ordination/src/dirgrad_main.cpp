@@ -153,11 +153,12 @@ int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Tot
 // test, found directly (the real data's too, so that every run is compared on the
 // same footing): in single precision for the tables, in double with their bounds for
 // the comparison.
-int statistics(const cca::DirectAxes& direct, std::span<const float> z, std::size_t q,
-               cca::Solution& s, MonteCarloStatistics& compared) {
+int statistics(const cca::DirectAxes& direct, const cca::Variables& z,
+               std::span<const std::uint32_t> rows, cca::Solution& s,
+               MonteCarloStatistics& compared) {
   std::array<double, kAxes> eigen{}, pearson{};
   cca::DirectAxes::Bounds bounds;
-  const int code = direct.solve(z, q, eigen, pearson, &bounds);
+  const int code = direct.solve(z, rows, eigen, pearson, &bounds);
   for (std::size_t k = 0; k < kAxes; ++k) {
     s.eigen[k] = static_cast<float>(eigen[k]);
     s.pearson[k] = static_cast<float>(pearson[k]);
@@ -181,9 +182,9 @@ class RandomizedRuns {
   struct Inputs {
     bool rowsOfSecond = false;
     std::size_t n = 0, p = 0, q = 0;
-    std::span<const float> z;          // the environmental variables as read
-    const fw::eng::Matrix* main{};     // the main matrix, with its names
-    std::span<const double> decimals;  // its values' decimals (shuffled within columns)
+    const cca::Variables* variables{};      // the environmental variables as read
+    const fw::eng::Matrix* main{};          // the main matrix, with its names
+    std::span<const long double> decimals;  // its values' decimals (shuffled within columns)
     const cca::Totals* totals{};
     const cca::DirectAxes* direct{};  // over the main matrix
   };
@@ -195,12 +196,14 @@ class RandomizedRuns {
         drawn_(count_),
         results_(count_),
         done_(count_, 0) {
-    // Shuffled within columns, the main matrix is drawn as the row number each value
-    // comes from (whole in single precision up to 2^24 rows, and drawn with the same
-    // random numbers as the values would be), so that each run gathers its values and
-    // their decimals without taking the decimals again.
+    // The rows of the second matrix, or its values shuffled within the main matrix's
+    // columns, are drawn as the row number each comes from (whole in single precision up
+    // to 2^24 rows, and drawn with the same random numbers as the values would be), so
+    // that each run gathers its values and their decimals without taking the decimals
+    // again.
     if (in_.rowsOfSecond) {
-      current_.assign(in_.z.begin(), in_.z.end());
+      current_.resize(in_.n);
+      for (std::size_t i = 0; i < in_.n; ++i) current_[i] = static_cast<float>(i);
     } else {
       current_.resize(in_.n * in_.p);
       for (std::size_t i = 0; i < in_.n; ++i)
@@ -261,7 +264,7 @@ class RandomizedRuns {
   void draw(std::size_t b) {
     try {
       if (in_.rowsOfSecond)
-        cca::rowShuffle(current_, in_.n, in_.q, random_, {});
+        cca::rowShuffle(current_, in_.n, 1, random_, {});
       else
         cca::columnShuffle(current_, in_.n, in_.p, random_, {});
       drawn_[b] = current_;
@@ -288,29 +291,28 @@ class RandomizedRuns {
       r.code = kErrCancelled;
       return;
     }
-    cca::DirectAxes local;
-    const cca::DirectAxes* direct = in_.direct;
-    std::span<const float> z = in_.z;
+    const std::size_t n = in_.n, p = in_.p;
     if (in_.rowsOfSecond) {
-      z = shuffled;
-    } else {
-      const std::size_t n = in_.n, p = in_.p;
-      std::vector<float> values(n * p);
-      std::vector<double> decimals(n * p);
-      for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < p; ++j) {
-          const std::size_t from = static_cast<std::size_t>(shuffled[i * p + j]) * p + j;
-          values[i * p + j] = in_.main->xmat[from];
-          decimals[i * p + j] = in_.decimals[from];
-        }
-      cca::Totals totals;
-      float inertia = 0;
-      r.code = checkTotals(values, *in_.main, totals, inertia, r.text, r.row);
-      if (r.code != 0) return;
-      local.prepare(decimals, in_.n, in_.p);
-      direct = &local;
+      std::vector<std::uint32_t> rows(n);
+      for (std::size_t i = 0; i < n; ++i) rows[i] = static_cast<std::uint32_t>(shuffled[i]);
+      r.code = statistics(*in_.direct, *in_.variables, rows, r.solution, r.compared);
+      return;
     }
-    r.code = statistics(*direct, z, in_.q, r.solution, r.compared);
+    std::vector<float> values(n * p);
+    std::vector<long double> decimals(n * p);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < p; ++j) {
+        const std::size_t from = static_cast<std::size_t>(shuffled[i * p + j]) * p + j;
+        values[i * p + j] = in_.main->xmat[from];
+        decimals[i * p + j] = in_.decimals[from];
+      }
+    cca::Totals totals;
+    float inertia = 0;
+    r.code = checkTotals(values, *in_.main, totals, inertia, r.text, r.row);
+    if (r.code != 0) return;
+    cca::DirectAxes local;
+    local.prepare(std::move(decimals), n, p);
+    r.code = statistics(local, *in_.variables, {}, r.solution, r.compared);
   }
 
   void drawing() {
@@ -416,7 +418,8 @@ class Analysis {
   fw::eng::RandomState random_;
   std::vector<std::array<float, 6>> table_;
   std::vector<MonteCarloStatistics> compared_;
-  std::vector<double> decimals_;  // the main matrix's decimals, where its columns are shuffled
+  std::vector<long double> decimals_;  // the main matrix's decimals, where its columns are shuffled
+  cca::Variables variables_;           // the environmental variables as read, for the test
   std::optional<cca::Averages> averages_;  // over the main matrix, for the real data's run
   cca::DirectAxes direct_;                 // over the main matrix, for the Monte Carlo test
   std::unique_ptr<RandomizedRuns> randomized_;
@@ -582,11 +585,12 @@ bool Analysis::realRun() {
       fw::eng::decimalValues(main_.xmat, decimals_);
     }
     direct_.prepare(main_.xmat, n_, p_);
+    variables_ = cca::Variables(zRead_, n_, q_);
     const RandomizedRuns::Inputs in{s_.hypothesis == kNoRelationship,
                                     n_,
                                     p_,
                                     q_,
-                                    zRead_,
+                                    &variables_,
                                     &main_,
                                     decimals_,
                                     &totals_,
@@ -637,7 +641,7 @@ bool Analysis::realRun() {
   if (explained > inertia_ * (1.0 + kInertiaTolerance)) return failNoConvergence();
   if (runs_ > 1) {
     cca::Solution exact;
-    if (int e = statistics(direct_, zRead_, q_, exact, compared_[0])) return fail(e);
+    if (int e = statistics(direct_, variables_, {}, exact, compared_[0])) return fail(e);
     table_[0] = {exact.eigen[0],   exact.eigen[1],   exact.eigen[2],
                  exact.pearson[0], exact.pearson[1], exact.pearson[2]};
   }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "fenwix/engine/randomization_tests.h"
 #include "fenwix/results/gphfile.h"
 
 namespace fw::ord::dirgrad {
@@ -388,8 +387,6 @@ void writeInterset(TextOut& out, std::span<const std::string> names, std::span<c
 
 namespace {
 
-constexpr const fw::eng::RandomizationTest& kCcaTest = fw::eng::randomizationTest("DIRGRAD");
-
 void monteCarloRows(TextOut& out, std::span<const std::array<float, 6>> table,
                     std::span<const MonteCarloStatistics> compared, std::size_t offset,
                     int indent) {
@@ -405,10 +402,11 @@ void monteCarloRows(TextOut& out, std::span<const std::array<float, 6>> table,
       sum += v;
       lo = r == 1 ? v : std::min(lo, v);
       hi = r == 1 ? v : std::max(hi, v);
+      // Axis 1 alone is tested (p is not reported for axes 2 and 3).
       const MonteCarloStatistics& run = compared[r];
       const MonteCarloStatistics& observed = compared[0];
-      if (fw::eng::atLeastObserved(kCcaTest, run.value[offset + k], observed.value[offset + k],
-                                   run.bound[offset + k] + observed.bound[offset + k]))
+      if (k == 0 && cca::reachesObserved(run.value[offset], run.bound[offset],
+                                         observed.value[offset], observed.bound[offset]))
         ++atLeast;
     }
     const float mean = static_cast<float>(sum / static_cast<double>(runs - 1));

@@ -81,143 +81,224 @@ void RandomizationTally::add(std::span<const double> eigenvalues, double bound,
       if (fw::eng::atLeastObserved(kPcaTest, eigenvalues[k], observed_[k],
                                    bound + observedBound_[k]))
         ++count_[k];
-      // A ratio that cannot be compared (infinite or undefined) counts against
-      // the axis; so does the last of all p axes, which leaves no variance to
-      // compare with and whose ratio is only rounding noise.
+      // A ratio that cannot be compared (the sum it divides by, its own or the
+      // observed one's, may be zero) counts against the axis; so does the last of all
+      // p axes, which leaves no variance to compare with and whose ratio is only
+      // rounding noise.
       const bool lastAxis = k + 1 == p_;
       const WideRatio f = wideRatio(eigenvalues, k, bound);
-      if (lastAxis ||
-          fw::eng::versusObserved(kPcaTest, f.f, observedFWide_[k], f.bound + observedFBound_[k]) !=
-              fw::eng::Versus::Below)
+      const bool undefined = !std::isfinite(f.bound) || !std::isfinite(observedFBound_[k]);
+      if (lastAxis || undefined ||
+          fw::eng::atLeastObserved(kPcaTest, f.f, observedFWide_[k], f.bound + observedFBound_[k]))
         ++fCount_[k];
     }
   }
   ++added_;
 }
 
-WideColumns::WideColumns(CrossProducts option, std::span<const float> x, std::size_t n,
-                         std::size_t p)
-    : option_(option),
-      n_(n),
-      p_(p),
-      x_(n * p),
-      norm_(p),
-      error_(p),
-      absSum_(p),
-      sum_(p),
-      squares_(p) {
-  fw::eng::decimalValues(x.first(n * p), x_);
+bool RandomizationTally::decides(std::span<const double> eigenvalues, double bound) const {
+  const std::span<const double> real =
+      added_ == 0 ? eigenvalues : std::span<const double>(observed_);
+  const std::size_t p = eigenvalues.size();
+  const double zero = real.empty() ? 0.0 : kZeroEigenvalueShare * real[0];
+  for (std::size_t k = 0; k < axes_ && k < p; ++k) {
+    if (!(std::fabs(real[k]) > zero)) continue;  // not tested (summary)
+    if (!fw::eng::decisive(eigenvalues[k], bound)) return false;
+    if (k + 1 == p) continue;  // the last axis's ratio always counts
+    const WideRatio f = wideRatio(eigenvalues, k, bound);
+    if (!fw::eng::decisive(f.f, f.bound)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The columns of `decimals` (n by p, by columns) in the arithmetic of T, centred for
+// options 1 and 2, with the sums that bound their cross products' rounding.
+template <typename T>
+ColumnsIn<T> columnsOf(CrossProducts option, std::span<const float> x, std::size_t n,
+                       std::size_t p) {
+  std::vector<T> decimals(n * p);
+  fw::eng::decimalValues(x.first(n * p), decimals);
+  const double u = fw::eng::kRoundoff<T>;
+  ColumnsIn<T> c;
+  c.x = decimals;
+  c.norm.resize(p);
+  c.error.resize(p);
+  c.absSum.resize(p);
+  c.sum.resize(p);
+  c.squares.resize(p);
   const bool centre =
       option == CrossProducts::Correlation || option == CrossProducts::VarianceCovariance;
+  const T nt = static_cast<T>(n);
   const double nd = static_cast<double>(n);
   for (std::size_t j = 0; j < p; ++j) {
-    const std::span<double> col(x_.data() + j * n, n);
-    double sum = 0, abs = 0;
-    for (double v : col) {
-      sum += v;
-      abs += std::fabs(v);
-    }
-    sum_[j] = sum;
-    // Each decimal is within a unit roundoff of its value. Centring subtracts the
-    // mean, which carries n + 1 roundings of the column's magnitude, and rounds
-    // once more: each centred value is within gamma(n + 4) (|x| + sum |x| / n).
-    const double perValue = centre ? roundingBound(nd + 4.0) : roundingBound(2.0);
-    const double shift = centre ? abs / nd : 0.0;
+    const std::span<T> col(c.x.data() + j * n, n);
+    T sum = 0;
+    for (const T v : col) sum += v;
+    c.sum[j] = static_cast<double>(sum);
+    // Each decimal is within a unit roundoff of its value. Centring first takes the
+    // column relative to its first value c (one rounding of each difference d), so
+    // that the mean it subtracts, which carries n + 1 roundings, and its last rounding
+    // are relative to the differences, as large as the spread of the values however far
+    // the values lie from zero: each centred value is within u (|x| + |c|) +
+    // gamma(n + 4) (|d| + sum |d| / n). Uncentred, each value is its decimal.
+    std::vector<double> e(n);
     if (centre) {
-      const double mean = sum / nd;
-      for (double& v : col) v -= mean;
+      const T first = col[0];
+      T shifted = 0;
+      double spread = 0;
+      for (T& v : col) {
+        v -= first;
+        shifted += v;
+        spread += std::fabs(static_cast<double>(v));
+      }
+      const T mean = shifted / nt;
+      const double centring = roundingBound(nd + 4.0, u);
+      for (std::size_t i = 0; i < n; ++i) {
+        e[i] = u * (std::fabs(static_cast<double>(decimals[j * n + i])) +
+                    std::fabs(static_cast<double>(first))) +
+               centring * (std::fabs(static_cast<double>(col[i])) + spread / nd);
+        col[i] -= mean;
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i)
+        e[i] = roundingBound(2.0, u) * std::fabs(static_cast<double>(decimals[j * n + i]));
     }
     double squares = 0, errors = 0, absolute = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      const double e = perValue * (std::fabs(x[j * n + i]) + shift);
-      errors += e * e;
-      squares += col[i] * col[i];
-      absolute += std::fabs(col[i]);
+      errors += e[i] * e[i];
+      squares += static_cast<double>(col[i] * col[i]);
+      absolute += std::fabs(static_cast<double>(col[i]));
     }
-    squares_[j] = squares;
-    norm_[j] = std::sqrt(squares);
-    error_[j] = std::sqrt(errors);
-    absSum_[j] = absolute;
+    c.squares[j] = squares;
+    c.norm[j] = std::sqrt(squares);
+    c.error[j] = std::sqrt(errors);
+    c.absSum[j] = absolute;
   }
+  return c;
 }
 
-bool WideColumns::eigenvalues(std::span<const float> order, std::span<double> values, double& bound,
-                              bool& emptyPairs) const {
-  const std::size_t n = n_, p = p_;
+// The eigenvalues in descending order of the p by p matrix c (lower triangle by columns)
+// in the arithmetic of T, into `values` as doubles; false when the eigenanalysis fails.
+bool descending(std::size_t p, std::vector<double>& c, std::span<double> values) {
+  std::vector<float> single(p);
+  return eigsym(p, c, single, nullptr, values).ok();
+}
+bool descending(std::size_t p, std::vector<long double>& c, std::span<double> values) {
+  std::vector<long double> ascending(p);
+  const fw::eng::EigControl<long double> control{std::numeric_limits<long double>::epsilon()};
+  if (!fw::eng::symmetricEigen<fw::eng::EigForm::Scaled, long double>(
+           static_cast<std::ptrdiff_t>(p), c, ascending, control)
+           .ok())
+    return false;
+  for (std::size_t k = 0; k < p; ++k) values[k] = static_cast<double>(ascending[p - 1 - k]);
+  return true;
+}
+
+// The eigenvalues of the arrangement `order` of `cols` (WideColumns::eigenvalues) in the
+// arithmetic of T, with their bound.
+template <typename T>
+bool eigenvaluesOf(CrossProducts option, const ColumnsIn<T>& cols, std::size_t n, std::size_t p,
+                   std::span<const float> order, std::span<double> values, double& bound,
+                   bool& emptyPairs) {
+  const double u = fw::eng::kRoundoff<T>;
   const double nd = static_cast<double>(n);
   const double inf = std::numeric_limits<double>::infinity();
   emptyPairs = false;
   // The arrangement's columns, gathered once.
-  std::vector<double> gathered;
+  std::vector<T> gathered;
   if (!order.empty()) {
     gathered.resize(n * p);
     for (std::size_t j = 0; j < p; ++j)
       for (std::size_t i = 0; i < n; ++i)
-        gathered[j * n + i] = x_[j * n + static_cast<std::size_t>(order[j * n + i])];
+        gathered[j * n + i] = cols.x[j * n + static_cast<std::size_t>(order[j * n + i])];
   }
-  const double* xs = order.empty() ? x_.data() : gathered.data();
-  std::vector<double> c(p * p, 0.0);
+  const T* xs = order.empty() ? cols.x.data() : gathered.data();
+  std::vector<T> c(p * p, T(0));
   double entryErrors = 0, entrySquares = 0;
-  const double sumBound = roundingBound(2.0 * nd + 4.0);
+  const double sumBound = roundingBound(2.0 * nd + 4.0, u);
   for (std::size_t j = 0; j < p; ++j)
     for (std::size_t k = 0; k <= j; ++k) {
-      double entry = 0, b = 0;
-      if (option_ == CrossProducts::Sorensen) {
-        double mins = 0;
-        const double *xj = xs + j * n, *xk = xs + k * n;
+      T entry = 0;
+      double b = 0;
+      const T *xj = xs + j * n, *xk = xs + k * n;
+      if (option == CrossProducts::Sorensen) {
+        T mins = 0;
         for (std::size_t i = 0; i < n; ++i) mins += std::min(xj[i], xk[i]);
-        const double divisor = nd * (sum_[j] / nd + sum_[k] / nd);
+        const T divisor = static_cast<T>(n) * (static_cast<T>(cols.sum[j]) / static_cast<T>(n) +
+                                               static_cast<T>(cols.sum[k]) / static_cast<T>(n));
         // The sum of minima: each term a value within a roundoff, n - 1 roundings on
         // at most sum |x_j| + sum |x_k|; the divisor n + 4 on the same.
-        const double mags = absSum_[j] + absSum_[k];
-        const double minsBound = roundingBound(nd + 1.0) * mags;
-        const double divisorBound = roundingBound(nd + 4.0) * mags;
-        if (divisor == 0.0) {
+        const double mags = cols.absSum[j] + cols.absSum[k];
+        const double minsBound = roundingBound(nd + 1.0, u) * mags;
+        const double divisorBound = roundingBound(nd + 4.0, u) * mags;
+        if (divisor == T(0)) {
           emptyPairs = true;
-          entry = 0.0;
+          entry = 0;
           b = divisorBound > 0 ? inf : 0.0;
         } else {
-          entry = 2.0 * mins / divisor;
-          b = std::fabs(divisor) > divisorBound
-                  ? (2.0 * minsBound + std::fabs(entry) * divisorBound) /
-                            (std::fabs(divisor) - divisorBound) +
-                        roundingBound(3.0) * std::fabs(entry)
-                  : inf;
+          entry = T(2) * mins / divisor;
+          const double e = std::fabs(static_cast<double>(entry));
+          const double d = std::fabs(static_cast<double>(divisor));
+          b = d > divisorBound ? (2.0 * minsBound + e * divisorBound) / (d - divisorBound) +
+                                     roundingBound(3.0, u) * e
+                               : inf;
         }
       } else {
-        const double *xj = xs + j * n, *xk = xs + k * n;
         for (std::size_t i = 0; i < n; ++i) entry += xj[i] * xk[i];
         // Each product carries the bounds of both values (Cauchy-Schwarz over the
         // column gives the norms) and the sum n roundings of sum |x_j x_k|.
-        b = error_[j] * norm_[k] + norm_[j] * error_[k] + error_[j] * error_[k] +
-            sumBound * norm_[j] * norm_[k];
-        if (option_ == CrossProducts::Correlation) {
-          const double sj = squares_[j], sk = squares_[k];
-          const double bj = 2.0 * error_[j] * norm_[j] + error_[j] * error_[j] + sumBound * sj;
-          const double bk = 2.0 * error_[k] * norm_[k] + error_[k] * error_[k] + sumBound * sk;
-          const double root = std::sqrt(sj * sk);
-          const double rel = 1.01 * 0.5 * (bj / sj + bk / sk) + roundingBound(3.0);
+        b = cols.error[j] * cols.norm[k] + cols.norm[j] * cols.error[k] +
+            cols.error[j] * cols.error[k] + sumBound * cols.norm[j] * cols.norm[k];
+        if (option == CrossProducts::Correlation) {
+          const double sj = cols.squares[j], sk = cols.squares[k];
+          const double bj =
+              2.0 * cols.error[j] * cols.norm[j] + cols.error[j] * cols.error[j] + sumBound * sj;
+          const double bk =
+              2.0 * cols.error[k] * cols.norm[k] + cols.error[k] * cols.error[k] + sumBound * sk;
+          const T root = std::sqrt(static_cast<T>(sj) * static_cast<T>(sk));
+          const double rel = 1.01 * 0.5 * (bj / sj + bk / sk) + roundingBound(3.0, u);
           entry /= root;
-          b = rel < 0.5
-                  ? (b / root + std::fabs(entry) * rel) * (1.0 + 2.0 * rel) + kU * std::fabs(entry)
-                  : inf;
+          const double e = std::fabs(static_cast<double>(entry));
+          b = rel < 0.5 ? (b / static_cast<double>(root) + e * rel) * (1.0 + 2.0 * rel) + u * e
+                        : inf;
         }
       }
       c[k * p + j] = entry;
       const double copies = j == k ? 1.0 : 2.0;
       entryErrors += copies * b * b;
-      entrySquares += copies * entry * entry;
+      entrySquares += copies * static_cast<double>(entry * entry);
     }
   // Weyl: each eigenvalue of the matrix computed lies within its distance (at most the
   // Frobenius norm of the entries' bounds) of the exact matrix's. Householder
   // tridiagonalization and the QL iteration are backward stable, each within a modest
   // multiple of p u ||C||_F of the matrix it is given (Golub and Van Loan, 8.3): 16 p u
-  // covers both stages with a wide margin.
-  const double solver = 16.0 * static_cast<double>(p) * kU * std::sqrt(entrySquares);
-  bound = std::sqrt(entryErrors) * (1.0 + roundingBound(static_cast<double>(p * p))) + solver;
-  std::vector<float> single(p);
-  const EigResult eig = eigsym(p, c, single, nullptr, values);
-  return eig.ok();
+  // covers both stages with a wide margin. Values computed in long double are rounded
+  // to double once more.
+  const double norm = std::sqrt(entrySquares);
+  const double solver = 16.0 * static_cast<double>(p) * u * norm;
+  const double toDouble = u < kU ? kU * norm : 0.0;
+  bound = std::sqrt(entryErrors) * (1.0 + roundingBound(static_cast<double>(p * p), u)) + solver +
+          toDouble;
+  return descending(p, c, values);
+}
+
+}  // namespace
+
+WideColumns::WideColumns(CrossProducts option, std::span<const float> x, std::size_t n,
+                         std::size_t p)
+    : option_(option),
+      n_(n),
+      p_(p),
+      x_(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n * p)),
+      columns_(columnsOf<double>(option, x, n, p)) {}
+
+bool WideColumns::eigenvalues(std::span<const float> order, std::span<double> values, double& bound,
+                              bool& emptyPairs, bool wide) const {
+  if (!wide) return eigenvaluesOf(option_, columns_, n_, p_, order, values, bound, emptyPairs);
+  return eigenvaluesOf(option_, columnsOf<long double>(option_, x_, n_, p_), n_, p_, order, values,
+                       bound, emptyPairs);
 }
 
 std::vector<RandomizationTally::Axis> RandomizationTally::summary() const {
@@ -296,7 +377,9 @@ fw::eng::EngineError randomizedRuns(const WideColumns& wide, RandomizationTally&
     }
     double bound = 0;
     bool emptyPairs = false;
-    if (!wide.eigenvalues(order, values, bound, emptyPairs)) {
+    if (!wide.eigenvalues(order, values, bound, emptyPairs) ||
+        (!tally.decides(values, bound) &&
+         !wide.eigenvalues(order, values, bound, emptyPairs, true))) {
       err.set(kErrEigenFailed);
       return err;
     }

@@ -198,20 +198,51 @@ int solve(const Problem& pb, const AxisHooks& hooks, Solution& s, Notes& notes);
 
 // ---- the axes of a randomized run, found directly ------------------------------------
 
+// The contributions to chi-square F (n by p, row by row) of a main matrix and the roots
+// of its row and column weights, in the arithmetic of T, with what bounds their rounding.
+template <typename T>
+struct Contributions {
+  std::vector<T> f, rootRow, rootCol;
+  double norm = 0;   // ||F||_F as computed
+  double error = 0;  // bound of ||F computed - F exact||_F
+};
+
+// The environmental variables of the Monte Carlo test as read, q columns of n values:
+// their decimals (exact_data.h) in long double, taken once, so that a run takes them in
+// its own order of the rows without taking them again.
+class Variables {
+ public:
+  Variables() = default;
+  Variables(std::span<const float> z, std::size_t n, std::size_t q);
+  std::size_t rows() const { return n_; }
+  std::size_t count() const { return q_; }
+  std::span<const long double> decimals(std::size_t l) const {
+    return std::span<const long double>(wide_).subspan(l * n_, n_);
+  }
+  // All values of variable l are equal (it has no variance in any order).
+  bool constant(std::size_t l) const { return constant_[l]; }
+
+ private:
+  std::size_t n_ = 0, q_ = 0;
+  std::vector<long double> wide_;  // q columns of n decimals
+  std::vector<char> constant_;
+};
+
 // The eigenvalues and species-environment correlations that the iteration converges
 // to, found without iterating: the canonical eigenvalues are the squared singular
 // values of Q'F, where F (n by p) holds the contributions to chi-square,
 // (p_ij - r_i c_j) / sqrt(r_i c_j), and Q is an orthonormal basis of the environmental
 // variables centred with the row weights r_i and multiplied by sqrt(r_i); an axis that
 // is not canonical (fewer than three variables) takes the next eigenvalue of what Q
-// leaves of F. Everything in double precision; nothing random is drawn.
+// leaves of F. The basis in long double, the rest in double, and axis 1 wholly in long
+// double where double cannot decide its ties; nothing random is drawn.
 class DirectAxes {
  public:
   // F of x (n by p, row by row; no empty row or column), from the values' decimals
-  // (exact_data.h) and their totals taken in double precision.
+  // (exact_data.h) and their totals.
   void prepare(std::span<const float> x, std::size_t n, std::size_t p);
-  // The same from the decimals themselves (n by p, row by row).
-  void prepare(std::span<const double> decimals, std::size_t n, std::size_t p);
+  // The same from the decimals of x in long double (n by p, row by row).
+  void prepare(std::vector<long double>&& decimals, std::size_t n, std::size_t p);
 
   // What the rounding of `solve` can do to each statistic: every eigenvalue and
   // correlation lies within its bound of the value that exact arithmetic of the
@@ -220,10 +251,18 @@ class DirectAxes {
     std::array<double, kAxes> eigen{}, pearson{};
   };
 
-  // The three axes for z (q columns of n values, the variables as read or any affine
-  // rescaling of them), each column centred and scaled with the row weights first, so
-  // that a shuffled or reweighted z is treated as the real data's is. 0; 26 for a
-  // constant column; 102 for a column that is a linear combination of the others.
+  // The three axes for the variables z in the order of the rows `rows` (value i of
+  // every variable is that of row rows[i]; empty: as read), each variable centred and
+  // scaled with the row weights first, so that shuffled variables or reweighted rows
+  // are treated as the real data's are. 0; 26 for a constant variable; 102 for a
+  // variable that is a linear combination of the others. With `bounds`, where the
+  // bound of axis 1's eigenvalue or correlation is not decisive (ties.h), the
+  // canonical axes are computed again wholly in long double, whose values and bounds
+  // are then given.
+  int solve(const Variables& z, std::span<const std::uint32_t> rows,
+            std::array<double, kAxes>& eigen, std::array<double, kAxes>& pearson,
+            Bounds* bounds = nullptr) const;
+  // The same for z as read (q columns of n values, or any affine rescaling of them).
   int solve(std::span<const float> z, std::size_t q, std::array<double, kAxes>& eigen,
             std::array<double, kAxes>& pearson, Bounds* bounds = nullptr) const;
 
@@ -234,13 +273,16 @@ class DirectAxes {
                      std::span<double> out) const;
 
   std::size_t n_ = 0, p_ = 0;
-  std::vector<double> f_;        // n by p, row by row
-  std::vector<double> rootRow_;  // sqrt(r_i)
-  std::vector<double> rootCol_;  // sqrt(c_j)
-  double fNorm_ = 0;             // ||F||_F as computed
-  double fError_ = 0;            // bound of ||F computed - F exact||_F
-  double weightRoundings_ = 0;   // K: every total, share and root within gamma(K)
+  std::vector<long double> wide_;         // x's decimals, n by p, row by row
+  std::vector<long double> rootRowWide_;  // sqrt(r_i) in long double, for the basis
+  Contributions<double> f_;
 };
+
+// Whether a run's statistic (an eigenvalue or a species-environment correlation of
+// axis 1, with the bound of its rounding) is at least the observed one under the
+// Monte Carlo test's rule (randomization_tests.h): a tie within the two bounds, never
+// beyond kWidestTie.
+bool reachesObserved(double value, double bound, double observed, double observedBound);
 
 // ---- scaling ------------------------------------------------------------------------
 

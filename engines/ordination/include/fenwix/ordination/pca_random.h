@@ -24,10 +24,23 @@ inline constexpr float kSignificanceLevel = 0.05f;
 // its axis is not tested: its p would measure only rounding noise.
 inline constexpr double kZeroEigenvalueShare = 1e-10;
 
-// The data of the randomization test in double precision: each column's decimal values
-// (exact_data.h), centred in double for options 1 and 2, with what bounds the rounding
-// of the cross products of any arrangement of the values within the columns. Shuffling
-// within columns leaves each column's values, and with them every bound, as they are.
+// One arrangement's data in the arithmetic of T: the columns (by columns, centred for
+// options 1 and 2) and, per column, what bounds the rounding of its cross products with
+// any other column.
+template <typename T>
+struct ColumnsIn {
+  std::vector<T> x;             // n by p, by columns
+  std::vector<double> norm;     // sqrt(sum x^2)
+  std::vector<double> error;    // sqrt(sum e^2), e the bound of each x
+  std::vector<double> absSum;   // sum |x|
+  std::vector<double> sum;      // sum x (Sorensen's divisors)
+  std::vector<double> squares;  // sum x^2 (correlation's divisors)
+};
+
+// The data of the randomization test from the data's decimal values (exact_data.h), with
+// what bounds the rounding of the cross products of any arrangement of the values
+// within the columns. Shuffling within columns leaves each column's values, and with
+// them every bound, as they are.
 class WideColumns {
  public:
   // x: n rows by p columns, by columns, as read (before prepareColumns centres it).
@@ -39,20 +52,18 @@ class WideColumns {
   // The eigenvalues, largest first, of the cross-products matrix of the arrangement
   // `order` (p columns of n row numbers, by columns: value i of column j is the value of
   // row order[j * n + i]; empty: as read), and the absolute bound that holds for each
-  // against its value in exact arithmetic of the decimals. `emptyPairs` is set where a
+  // against its value in exact arithmetic of the decimals: in double, or with `wide` in
+  // long double, whose bound is some 2^11 times smaller (for the runs whose bound in
+  // double decides no tie: RandomizationTally::decides). `emptyPairs` is set where a
   // Sorensen entry has no divisor (the entry is 0). False when the eigenanalysis fails.
   bool eigenvalues(std::span<const float> order, std::span<double> values, double& bound,
-                   bool& emptyPairs) const;
+                   bool& emptyPairs, bool wide = false) const;
 
  private:
   CrossProducts option_;
   std::size_t n_, p_;
-  std::vector<double> x_;        // by columns, centred for options 1 and 2
-  std::vector<double> norm_;     // per column: sqrt(sum x^2)
-  std::vector<double> error_;    // per column: sqrt(sum e^2), e the bound of each x
-  std::vector<double> absSum_;   // per column: sum |x|
-  std::vector<double> sum_;      // per column: sum x (Sorensen's divisors)
-  std::vector<double> squares_;  // per column: sum x^2 (correlation's divisors)
+  std::vector<float> x_;  // by columns, as read
+  ColumnsIn<double> columns_;
 };
 
 // Eigenvalues of axes 1..q of the real data (row 0) and of every randomized run.
@@ -65,6 +76,12 @@ class RandomizationTally {
   // one a randomized run. `shown` (the real data's as the variance table prints
   // them) replaces the single-precision copies the table keeps when given.
   void add(std::span<const double> eigenvalues, double bound, std::span<const float> shown = {});
+
+  // Whether `bound` decides every comparison that add() would make with these
+  // eigenvalues (the real data's own when none was added): the eigenvalue and the
+  // pseudo-F ratio of every axis tested are decisive (ties.h). Where they are not, the
+  // run is computed again more accurately before it is added.
+  bool decides(std::span<const double> eigenvalues, double bound) const;
 
   std::size_t axes() const { return axes_; }
   std::size_t runs() const { return runs_; }  // randomized runs planned
@@ -132,7 +149,8 @@ struct RandomizationHooks {
 
 // Randomized runs 2..runs+1 of the data `wide`: each run shuffles the row numbers of
 // every column (the arrangement of the run before, starting from the rows as read),
-// and the eigenvalues of that arrangement go to the tally. Returns the error that
+// and the eigenvalues of that arrangement go to the tally, computed in long double
+// where the tally's comparisons are not decided in double. Returns the error that
 // ended the runs: 50 cancelled, 30 an eigenanalysis did not converge, or the shuffle's
 // code; code 0 when all runs were made.
 fw::eng::EngineError randomizedRuns(const WideColumns& wide, RandomizationTally& tally,

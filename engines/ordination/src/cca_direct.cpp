@@ -1,0 +1,531 @@
+// The axes of a run of the Monte Carlo test found directly (DirectAxes, cca.h), with the
+// bound of what rounding can do to each statistic against exact arithmetic of the
+// data's decimals.
+//
+// The statistics depend on the environmental variables only through the space they
+// span, so the basis is judged by that space, never column by column (a Gram-Schmidt
+// basis of nearly dependent variables moves far where its space does not). The basis
+// is built in long double, from the variables' and the weights' decimals in long
+// double, and its bound found after it is built, from what it is: how far Q'Q is from
+// the identity (g), and the sine s of the largest angle between its space and the space
+// of the variables in exact arithmetic, from the part of the variables that Q leaves and
+// the smallest singular value of the variables (Wedin). Q lies within g + sqrt(2) s of
+// an orthonormal basis of the exact space, and rounded to double within u |Q|_F more;
+// the eigenvalues follow by Weyl's theorem, the eigenvectors by Davis and Kahan's. The
+// centring of a variable cancels (the error of each value is relative to the value, not
+// to its distance from the mean), which is why the basis is worth long double: in
+// double the bound of the correlation would decide few ties. Where the bound of axis 1
+// in double still decides no tie (ties.h), the canonical axes are computed again wholly
+// in long double.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "fenwix/engine/eigen.h"
+#include "fenwix/engine/exact_data.h"
+#include "fenwix/engine/randomization_tests.h"
+#include "fenwix/engine/ties.h"
+#include "fenwix/ordination/cca.h"
+
+namespace fw::ord::cca {
+
+namespace {
+
+using Wide = long double;
+constexpr double kWideRoundoff = fw::eng::kRoundoff<Wide>;
+
+// Eigenvalues (descending) and unit eigenvectors (column c of `vectors`, k values,
+// belonging to values[c]) of the symmetric k by k matrix a (row by row).
+template <typename T>
+bool eigenDescending(std::vector<T> a, std::size_t k, std::vector<T>& values,
+                     std::vector<T>& vectors) {
+  std::vector<T> ascending(k);
+  fw::eng::EigControl<T> control{std::numeric_limits<T>::epsilon()};
+  if (!fw::eng::symmetricEigen<fw::eng::EigForm::Scaled, T>(static_cast<std::ptrdiff_t>(k), a,
+                                                            ascending, control)
+           .ok())
+    return false;
+  values.resize(k);
+  vectors.resize(k * k);
+  for (std::size_t c = 0; c < k; ++c) {
+    values[c] = ascending[k - 1 - c];
+    for (std::size_t i = 0; i < k; ++i) vectors[i * k + c] = a[(k - 1 - c) * k + i];
+  }
+  return true;
+}
+
+template <typename T>
+T dot(std::span<const T> a, std::span<const T> b) {
+  T s = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
+  return s;
+}
+
+// Takes out of v its part in the span of the k orthonormal columns of q (n values
+// each), twice, so that what is left is orthogonal to working precision.
+template <typename T>
+void projectOut(std::span<const T> q, std::size_t k, std::span<T> v) {
+  const std::size_t n = v.size();
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t l = 0; l < k; ++l) {
+      const std::span<const T> ql = q.subspan(l * n, n);
+      const T c = dot(ql, std::span<const T>(v));
+      for (std::size_t i = 0; i < n; ++i) v[i] -= c * ql[i];
+    }
+}
+
+// Lanczos steps stop when the bound of every eigenvalue wanted is below this share of
+// the largest: the eigenvalues are then right far beyond single precision.
+constexpr double kLanczosTolerance = 1.0e-10;
+
+// Roundings that each of F's entries carries in the arithmetic it is computed in: the
+// decimal and the grand total rounded to it, the share, the two roots, their product,
+// its square, the difference and the division, with room.
+constexpr double kEntryRoundings = 20.0;
+
+// F of the decimals w (n by p, row by row) in the arithmetic of T, its totals summed
+// in long double (each then within (n p + n + p) long double roundings of its value).
+template <typename T>
+Contributions<T> contributionsOf(std::span<const Wide> w, std::size_t n, std::size_t p,
+                                 std::vector<Wide>* wideRoots = nullptr) {
+  Contributions<T> c;
+  std::vector<Wide> row(n, 0), col(p, 0);
+  Wide grand = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < p; ++j) {
+      row[i] += w[i * p + j];
+      col[j] += w[i * p + j];
+    }
+    grand += row[i];
+  }
+  const double sums = static_cast<double>(n) * static_cast<double>(p) + static_cast<double>(n + p);
+  c.rootRow.resize(n);
+  c.rootCol.resize(p);
+  if (wideRoots) wideRoots->resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Wide root = std::sqrt(row[i] / grand);
+    c.rootRow[i] = static_cast<T>(root);
+    if (wideRoots) (*wideRoots)[i] = root;
+  }
+  for (std::size_t j = 0; j < p; ++j) c.rootCol[j] = static_cast<T>(std::sqrt(col[j] / grand));
+  c.f.resize(n * p);
+  const T g = static_cast<T>(grand);
+  // F = (x / g - e^2) / e cancels: its error is relative to x / g + e^2, not to F.
+  const double entryBound = fw::eng::roundingBound(kEntryRoundings, fw::eng::kRoundoff<T>) +
+                            fw::eng::roundingBound(2.0 * sums + 8.0, kWideRoundoff);
+  double squares = 0, errors = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < p; ++j) {
+      const T e = c.rootRow[i] * c.rootCol[j];
+      const T share = static_cast<T>(w[i * p + j]) / g;
+      const T v = (share - e * e) / e;
+      c.f[i * p + j] = v;
+      squares += static_cast<double>(v * v);
+      const double b = entryBound * static_cast<double>((share + e * e) / e);
+      errors += b * b;
+    }
+  c.norm = std::sqrt(squares);
+  c.error = std::sqrt(errors);
+  return c;
+}
+
+// The canonical axes of one run and their bounds.
+struct Axes {
+  std::array<double, kAxes> eigen{}, pearson{};
+  DirectAxes::Bounds bounds;
+  double basisError = 0;  // ||Q - U||_2, U an orthonormal basis of the exact space
+};
+
+// The variables of z in the run's order of the rows (`rows`, empty: as read) centred
+// and scaled with the weights sqrt(r_i) (`roots`, in long double), their orthonormal
+// basis Q (q columns of n values, into `basis`) and the bound of Q against the exact
+// space (`basisError`); 0, 26 or 102.
+int basisOf(std::span<const Wide> roots, std::size_t p, const Variables& z,
+            std::span<const std::uint32_t> rows, std::vector<Wide>& basis, double& basisError) {
+  const auto gamma = [](double k) { return fw::eng::roundingBound(k, kWideRoundoff); };
+  const std::size_t n = z.rows(), q = z.count();
+  const double nd = static_cast<double>(n), qd = static_cast<double>(q);
+  const double inf = std::numeric_limits<double>::infinity();
+  // Each column's decimals centred with the weights, times sqrt(r_i), scaled to length 1
+  // (the columns `given`), then orthogonalized against those before it (modified
+  // Gram-Schmidt: the checks below find how far from orthogonal it left Q). A column is
+  // first taken relative to its first value as read, c (which the centring removes in
+  // exact arithmetic), so that the rounding of the centring is that of differences from
+  // c, as large as the spread of the values, however far the values lie from zero; only
+  // the decimals' own rounding, u (|z_i| + |c|), is relative to the values. The weights
+  // r_i as computed are the exact ones times a factor common to all (the grand total's
+  // rounding) and each its own rounding, within gamma(p + 3) (its row's total, the root,
+  // the square). The mean is taken over the weights' own sum, so that the common factor
+  // cancels there as it does in the scaling to length 1: entry i of a column of `given`
+  // is then within sqrt(r_i) (u (|z_i| + |c|) + gamma(p + 2n + 10) (|d_i| + sum r |d|))
+  // twice over, d = z - c, relative to the column's length, and one rounding of the
+  // scaling, of the exact column.
+  const double rowRoundings = static_cast<double>(p) + 2.0 * nd + 10.0;
+  basis.assign(q * n, Wide(0));
+  std::vector<Wide> given(q * n), d(n), t(q * q, Wide(0));
+  double givenError = 0;  // ||given - exact||_F squared
+  for (std::size_t l = 0; l < q; ++l) {
+    const std::span<const Wide> values = z.decimals(l);
+    if (z.constant(l)) return kErrZeroVariance;
+    const Wide c = values[0];
+    Wide sum = 0, weights = 0, absolute = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      d[i] = values[rows.empty() ? i : rows[i]] - c;
+      const Wide r = roots[i] * roots[i];
+      sum += r * d[i];
+      absolute += r * std::fabs(d[i]);
+      weights += r;
+    }
+    const Wide mean = sum / weights;
+    const double magnitude = static_cast<double>(absolute / weights);
+    const std::span<Wide> b(basis.data() + l * n, n);
+    double spread = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      b[i] = roots[i] * (d[i] - mean);
+      const double represented =
+          kWideRoundoff * static_cast<double>(std::fabs(d[i] + c) + std::fabs(c));
+      const double m =
+          static_cast<double>(roots[i]) *
+          (represented + gamma(rowRoundings) * (static_cast<double>(std::fabs(d[i])) + magnitude));
+      spread += m * m;
+    }
+    const Wide length = std::sqrt(dot<Wide>(b, b));
+    if (!(length > 0)) return kErrZeroVariance;
+    for (Wide& v : b) v /= length;
+    std::copy(b.begin(), b.end(), given.begin() + static_cast<std::ptrdiff_t>(l * n));
+    const double centred = 2.0 * std::sqrt(spread) / static_cast<double>(length) + gamma(nd + 4.0);
+    givenError += centred * centred;
+    // Modified Gram-Schmidt, its coefficients kept: given = Q t + what Q leaves.
+    for (std::size_t m = 0; m < l; ++m) {
+      const std::span<const Wide> qm(basis.data() + m * n, n);
+      const Wide along = dot(qm, std::span<const Wide>(b));
+      for (std::size_t i = 0; i < n; ++i) b[i] -= along * qm[i];
+      t[m * q + l] = along;
+    }
+    const Wide left = dot<Wide>(b, b);
+    if (!(left > kAliasTolerance)) return kErrSingular;
+    const Wide root = std::sqrt(left);
+    for (Wide& v : b) v /= root;
+    t[l * q + l] = root;
+  }
+  givenError = std::sqrt(givenError);
+  const auto column = [n](const std::vector<Wide>& m, std::size_t l) {
+    return std::span<const Wide>(m.data() + l * n, n);
+  };
+  // g >= ||Q'Q - I||_2: the computed entries, each within gamma(n) |q_a| |q_b| of its
+  // value, and the subtraction of 1.
+  double gram = 0, qNorm = 0, givenNorm = 0;
+  for (std::size_t a = 0; a < q; ++a) {
+    qNorm += static_cast<double>(dot(column(basis, a), column(basis, a)));
+    givenNorm += static_cast<double>(dot(column(given, a), column(given, a)));
+    for (std::size_t b = 0; b <= a; ++b) {
+      const double v =
+          static_cast<double>(dot(column(basis, a), column(basis, b)) - (a == b ? 1 : 0));
+      gram += (a == b ? 1.0 : 2.0) * v * v;
+    }
+  }
+  const double g = std::sqrt(gram) * (1.0 + gamma(2.0)) + gamma(nd + 1.0) * qNorm;
+  qNorm = std::sqrt(qNorm) * (1.0 + gamma(nd));
+  givenNorm = std::sqrt(givenNorm) * (1.0 + gamma(nd));
+  // What Q leaves of `given`: e = given - Q t, t the coefficients of the Gram-Schmidt
+  // steps (upper triangular, q by q).
+  std::vector<Wide> e(n);
+  double tNorm = 0, left = 0;
+  for (Wide v : t) tNorm += static_cast<double>(v * v);
+  tNorm = std::sqrt(tNorm) * (1.0 + gamma(qd * qd));
+  for (std::size_t m = 0; m < q; ++m) {
+    const std::span<const Wide> gm = column(given, m);
+    for (std::size_t i = 0; i < n; ++i) {
+      Wide s = gm[i];
+      for (std::size_t a = 0; a <= m; ++a) s -= basis[a * n + i] * t[a * q + m];
+      e[i] = s;
+    }
+    left += static_cast<double>(dot<Wide>(e, e));
+  }
+  // ||(I - P)given||_2, P the projector on Q's space: P Q = Q, so it is at most
+  // ||given - Q t||_F of the computed t, the residual computed and its rounding.
+  const double residual =
+      std::sqrt(left) * (1.0 + gamma(nd + 1.0)) + gamma(qd + 1.0) * (givenNorm + qNorm * tNorm);
+  // The smallest singular value of `given` = Q t + (given - Q t): at least
+  // sqrt(1 - g) sigma_min(t) less the residual; sigma_min(t)^2 from t't in double (a
+  // few digits of it are all the bound needs) and the rounding of its entries and of
+  // its eigenanalysis.
+  std::vector<double> tt(q * q), values, vectors;
+  for (std::size_t a = 0; a < q; ++a)
+    for (std::size_t b = 0; b < q; ++b) {
+      Wide sum = 0;
+      for (std::size_t m = 0; m < q; ++m) sum += t[m * q + a] * t[m * q + b];
+      tt[a * q + b] = static_cast<double>(sum);
+    }
+  if (!eigenDescending(tt, q, values, vectors)) return kErrNoConvergence;
+  const double u = fw::eng::kDoubleRoundoff;
+  const double lowest =
+      values[q - 1] - (fw::eng::roundingBound(qd + 1.0) + 16.0 * qd * u) * tNorm * tNorm;
+  const double sigma = g < 1.0 && lowest > 0.0
+                           ? std::sqrt(1.0 - g) * std::sqrt(lowest) - residual - givenError
+                           : 0.0;
+  // sin of the largest angle between Q's space and the exact space (at most 1).
+  const double sine = sigma > 0.0 ? std::min((residual + givenError) / sigma, 1.0) : 1.0;
+  basisError = g < 1.0 ? g + std::sqrt(2.0) * sine : inf;
+  return 0;
+}
+
+// The canonical axes in the arithmetic of T from F (c) and the basis Q in long double
+// (rounded to T, which adds its rounding to the basis's bound).
+template <typename T>
+int canonicalAxes(const Contributions<T>& c, std::span<const Wide> wideBasis, std::size_t n,
+                  std::size_t p, std::size_t q, double wideBasisError, Axes& out,
+                  std::vector<T>& basis) {
+  const double u = fw::eng::kRoundoff<T>;
+  const auto gamma = [u](double k) { return fw::eng::roundingBound(k, u); };
+  const double nd = static_cast<double>(n), inf = std::numeric_limits<double>::infinity();
+  out = Axes{};
+  basis.assign(wideBasis.begin(), wideBasis.end());
+  double wideNorm = 0;
+  for (Wide v : wideBasis) wideNorm += static_cast<double>(v * v);
+  out.basisError = wideBasisError + (u > kWideRoundoff ? u * std::sqrt(wideNorm) : 0.0);
+  const double basisError = out.basisError;
+  // B = Q'F (q by p) and its cross products BB'.
+  std::vector<T> cross(q * p, T(0));
+  for (std::size_t i = 0; i < n; ++i) {
+    const T* fi = c.f.data() + i * p;
+    for (std::size_t l = 0; l < q; ++l) {
+      const T b = basis[l * n + i];
+      T* bl = cross.data() + l * p;
+      for (std::size_t j = 0; j < p; ++j) bl[j] += b * fi[j];
+    }
+  }
+  std::vector<T> m(q * q);
+  for (std::size_t a = 0; a < q; ++a)
+    for (std::size_t b = 0; b <= a; ++b)
+      m[a * q + b] = m[b * q + a] = dot(std::span<const T>(cross.data() + a * p, p),
+                                        std::span<const T>(cross.data() + b * p, p));
+  // ||B computed - B exact||_F, B exact = U'F of the exact F and an orthonormal basis U of
+  // the exact space: the basis's error on F, F's error on the basis (whose columns have
+  // length 1 within g), and the n roundings of each product's sum.
+  const double qd = static_cast<double>(q), rootQ = std::sqrt(qd * (1.0 + basisError));
+  const double fn = c.norm + c.error;
+  const double crossError =
+      basisError * fn + rootQ * c.error + gamma(nd + 1.0) * rootQ * fn * (1.0 + basisError);
+  double crossSquares = 0, mNorm = 0;
+  for (T v : cross) crossSquares += static_cast<double>(v * v);
+  for (T v : m) mNorm += static_cast<double>(v * v);
+  mNorm = std::sqrt(mNorm);
+  const double crossNorm = std::sqrt(crossSquares);
+  // BB' adds p roundings on ||B||_F^2; its eigenanalysis (Householder and QL, each
+  // backward stable within a modest multiple of q u ||M||_F: Golub and Van Loan, 8.3)
+  // 16 q u ||M||_F with a wide margin.
+  const double productBound =
+      gamma(static_cast<double>(p) + 1.0) * crossSquares + 16.0 * qd * u * mNorm;
+  std::vector<T> values, vectors;
+  if (!eigenDescending(m, q, values, vectors)) return kErrNoConvergence;
+  const std::size_t canonical = std::min<std::size_t>(q, kAxes);
+  // The whole error of M against exact arithmetic, for the eigenvectors' bounds.
+  const double matrixError = (2.0 * crossNorm + crossError) * crossError + productBound;
+  std::vector<T> t(p), g(n);
+  for (std::size_t k = 0; k < canonical; ++k) {
+    const double lambda = std::max(static_cast<double>(values[k]), 0.0);
+    out.eigen[k] = lambda;
+    // Weyl for the singular values of B, then the square and M's own rounding.
+    const double eigenBound =
+        crossError * (2.0 * std::sqrt(lambda + productBound) + crossError) + productBound;
+    out.bounds.eigen[k] = eigenBound;
+    if (!(lambda > 0)) continue;
+    // The LC scores are the weighted-centred Q u_k, the WA scores F t with t = B'u_k;
+    // their weighted covariance is lambda and Q u_k has unit length.
+    std::fill(t.begin(), t.end(), T(0));
+    for (std::size_t a = 0; a < q; ++a) {
+      const T v = vectors[a * q + k];
+      for (std::size_t j = 0; j < p; ++j) t[j] += v * cross[a * p + j];
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      g[i] = dot(std::span<const T>(c.f.data() + i * p, p), std::span<const T>(t));
+    const double length = static_cast<double>(std::sqrt(dot<T>(g, g)));
+    if (length > 0) out.pearson[k] = std::min(lambda / length, 1.0);
+    // The eigenvector's error: M's error over the gap to the nearest other eigenvalue
+    // (Davis and Kahan); none beyond the basis's for one variable.
+    double vectorError = 0;
+    if (q > 1) {
+      double gap = inf;
+      for (std::size_t o = 0; o < q; ++o)
+        if (o != k) gap = std::min(gap, static_cast<double>(std::fabs(values[o] - values[k])));
+      const double solverVector = 16.0 * qd * u * mNorm;
+      vectorError = gap > 2.0 * matrixError
+                        ? 2.0 * (matrixError + solverVector) / (gap - 2.0 * matrixError)
+                        : inf;
+    }
+    const double tNorm = static_cast<double>(std::sqrt(dot<T>(t, t)));
+    const double tError =
+        crossError + crossNorm * vectorError + gamma(qd) * crossNorm * (1.0 + vectorError);
+    const double gError = fn * tError + c.error * (tNorm + tError) +
+                          gamma(static_cast<double>(p) + 1.0) * fn * (tNorm + tError);
+    const double lengthError = gError + gamma(nd + 2.0) * length;
+    const double e1 = lambda > eigenBound ? eigenBound / lambda : inf;
+    const double e2 = length > lengthError ? lengthError / (length - lengthError) : inf;
+    const double ratio = lambda / length;
+    const double bound = ratio * (e1 + e2) / (1.0 - std::min(e2, 0.5)) + gamma(2.0) * ratio;
+    out.bounds.pearson[k] = std::isfinite(bound) ? bound : inf;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool reachesObserved(double value, double bound, double observed, double observedBound) {
+  static constexpr const fw::eng::RandomizationTest& kTest = fw::eng::randomizationTest("DIRGRAD");
+  return fw::eng::atLeastObserved(kTest, value, observed, bound + observedBound);
+}
+
+Variables::Variables(std::span<const float> z, std::size_t n, std::size_t q)
+    : n_(n), q_(q), wide_(n * q), constant_(q) {
+  fw::eng::decimalValues(z.first(n * q), wide_);
+  for (std::size_t l = 0; l < q; ++l) {
+    const std::span<const float> column = z.subspan(l * n, n);
+    constant_[l] =
+        std::all_of(column.begin(), column.end(), [&](float v) { return v == column.front(); });
+  }
+}
+
+void DirectAxes::prepare(std::span<const float> x, std::size_t n, std::size_t p) {
+  std::vector<Wide> decimals(n * p);
+  fw::eng::decimalValues(x.first(n * p), decimals);
+  prepare(std::move(decimals), n, p);
+}
+
+void DirectAxes::prepare(std::vector<long double>&& decimals, std::size_t n, std::size_t p) {
+  n_ = n;
+  p_ = p;
+  wide_ = std::move(decimals);
+  f_ = contributionsOf<double>(wide_, n, p, &rootRowWide_);
+}
+
+int DirectAxes::solve(std::span<const float> z, std::size_t q, std::array<double, kAxes>& eigen,
+                      std::array<double, kAxes>& pearson, Bounds* bounds) const {
+  return solve(Variables(z, n_, q), {}, eigen, pearson, bounds);
+}
+
+int DirectAxes::solve(const Variables& z, std::span<const std::uint32_t> rows,
+                      std::array<double, kAxes>& eigen, std::array<double, kAxes>& pearson,
+                      Bounds* bounds) const {
+  const std::size_t n = n_, p = p_, q = z.count();
+  const double nd = static_cast<double>(n);
+  eigen.fill(0.0);
+  pearson.fill(0.0);
+  if (bounds) *bounds = Bounds{};
+  std::vector<Wide> wideBasis;
+  double wideBasisError = 0;
+  if (int code = basisOf(rootRowWide_, p, z, rows, wideBasis, wideBasisError)) return code;
+  Axes axes;
+  std::vector<double> basis;
+  if (int code = canonicalAxes<double>(f_, wideBasis, n, p, q, wideBasisError, axes, basis))
+    return code;
+  const std::size_t canonical = std::min<std::size_t>(q, kAxes);
+  eigen = axes.eigen;
+  pearson = axes.pearson;
+  if (canonical < kAxes) {
+    residualEigen(basis, q, kAxes - canonical, std::span<double>(eigen).subspan(canonical));
+    // The Lanczos steps stop within kLanczosTolerance of the largest eigenvalue; the
+    // operator F'(I - QQ')F carries F's error twice and the projector's.
+    const double fn = f_.norm + f_.error;
+    for (std::size_t k = canonical; k < kAxes; ++k)
+      axes.bounds.eigen[k] =
+          2.0 * kLanczosTolerance * eigen[canonical] + (2.0 * fn + f_.error) * f_.error +
+          2.0 * fn * fn * axes.basisError +
+          fw::eng::roundingBound(2.0 * nd + 2.0 * static_cast<double>(p) + 8.0) * fn * fn;
+  }
+  if (!bounds) return 0;
+  *bounds = axes.bounds;
+  // Axis 1 is the one tested: where double cannot decide its ties, long double.
+  if (eigen[0] > 0 && (!fw::eng::decisive(eigen[0], bounds->eigen[0]) ||
+                       !fw::eng::decisive(pearson[0], bounds->pearson[0]))) {
+    Axes wide;
+    std::vector<Wide> unused;
+    if (canonicalAxes<Wide>(contributionsOf<Wide>(wide_, n, p), wideBasis, n, p, q, wideBasisError,
+                            wide, unused) == 0)
+      for (std::size_t k = 0; k < canonical; ++k) {
+        eigen[k] = wide.eigen[k];
+        pearson[k] = wide.pearson[k];
+        bounds->eigen[k] = wide.bounds.eigen[k];
+        bounds->pearson[k] = wide.bounds.pearson[k];
+      }
+  }
+  return 0;
+}
+
+void DirectAxes::residualEigen(std::span<const double> q, std::size_t k, std::size_t count,
+                               std::span<double> out) const {
+  const std::size_t n = n_, p = p_;
+  const std::vector<double>& f = f_.f;
+  std::fill(out.begin(), out.end(), 0.0);
+  // The operator on species vectors: v -> F'(I - QQ')F v.
+  std::vector<double> site(n);
+  auto apply = [&](std::span<const double> v, std::span<double> y) {
+    for (std::size_t i = 0; i < n; ++i) site[i] = dot<double>({f.data() + i * p, p}, v);
+    projectOut<double>(q, k, site);
+    std::fill(y.begin(), y.end(), 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double* fi = f.data() + i * p;
+      for (std::size_t j = 0; j < p; ++j) y[j] += site[i] * fi[j];
+    }
+  };
+  // A fixed start spread over every species, without the trivial direction sqrt(c_j)
+  // (which F takes to 0).
+  const std::span<const double> trivial(f_.rootCol);
+  std::vector<double> v(p);
+  for (std::size_t j = 0; j < p; ++j) {
+    const double golden = static_cast<double>(j + 1) * 0.6180339887498949;
+    v[j] = 0.5 + (golden - std::floor(golden));
+  }
+  std::vector<double> lanczos;  // the Lanczos vectors, p values each
+  std::vector<double> alpha, beta;
+  auto orthonormal = [&](std::vector<double>& y) {
+    for (int pass = 0; pass < 2; ++pass) {
+      const double c = dot<double>(trivial, y);
+      for (std::size_t j = 0; j < p; ++j) y[j] -= c * trivial[j];
+      for (std::size_t l = 0; l < lanczos.size() / p; ++l) {
+        const std::span<const double> bl(lanczos.data() + l * p, p);
+        const double d = dot<double>(bl, y);
+        for (std::size_t j = 0; j < p; ++j) y[j] -= d * bl[j];
+      }
+    }
+    return std::sqrt(dot<double>(y, y));
+  };
+  const double start = orthonormal(v);
+  if (!(start > 0)) return;
+  for (double& e : v) e /= start;
+  const std::size_t limit = std::min(n, p);
+  std::vector<double> y(p), values, vectors;
+  double scale = 0;
+  for (std::size_t step = 0; step < limit; ++step) {
+    lanczos.insert(lanczos.end(), v.begin(), v.end());
+    apply(v, y);
+    alpha.push_back(dot<double>(v, y));
+    const double b = orthonormal(y);
+    scale = std::max({scale, std::fabs(alpha.back()), b});
+    const std::size_t size = alpha.size();
+    // Ritz values of the tridiagonal matrix so far, every fourth step and at the end.
+    const bool exhausted = !(b > 1.0e-14 * scale);
+    if (exhausted || size == limit || (size >= count && size % 4 == 0)) {
+      std::vector<double> tri(size * size, 0.0);
+      for (std::size_t i = 0; i < size; ++i) {
+        tri[i * size + i] = alpha[i];
+        if (i + 1 < size) tri[i * size + i + 1] = tri[(i + 1) * size + i] = beta[i];
+      }
+      if (!eigenDescending(tri, size, values, vectors)) return;
+      bool settled = true;
+      for (std::size_t c = 0; c < std::min(count, size); ++c)
+        settled = settled && std::fabs(b * vectors[(size - 1) * size + c]) <=
+                                 kLanczosTolerance * std::max(values[0], 0.0);
+      if (exhausted || (settled && size >= count) || size == limit) {
+        for (std::size_t c = 0; c < std::min(count, size); ++c) out[c] = std::max(values[c], 0.0);
+        return;
+      }
+    }
+    beta.push_back(b);
+    for (std::size_t j = 0; j < p; ++j) v[j] = y[j] / b;
+  }
+}
+
+}  // namespace fw::ord::cca

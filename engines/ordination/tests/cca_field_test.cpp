@@ -1,0 +1,166 @@
+// The Monte Carlo test's comparison on the field's data at their real size: varespec
+// with varechem's 14 variables (reference/near_misses.py). Arrangements that give the
+// same data in another row order tie the observed statistic; arrangements that miss it
+// by a few times the bound the kernel computes, or by about 1e-9 of it, never do. The
+// bound of each statistic decides its ties in double on the data as they are, at other
+// units and with large offsets of the variables.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/ties.h"
+#include "fenwix/ordination/cca.h"
+#include "fw_test.h"
+
+namespace {
+
+struct NearCell {
+  const char* what;
+  int row, column;
+  double t;
+};
+struct NearArrangement {
+  const char* what;
+  int a, b;
+  double eigenvalue, correlation;  // the changes, exact arithmetic (mpmath, 50 digits)
+};
+
+#include "reference/near_misses.inc"
+
+using namespace fw::ord::cca;
+using Table = std::vector<std::vector<double>>;
+
+std::vector<float> byRows(const Table& t, double scale = 1) {
+  std::vector<float> x;
+  for (const auto& row : t)
+    for (double v : row) x.push_back(static_cast<float>(v * scale));
+  return x;
+}
+std::vector<float> byColumns(const Table& t, std::size_t q, double offset = 0) {
+  std::vector<float> z;
+  for (std::size_t l = 0; l < q; ++l)
+    for (const auto& row : t) z.push_back(static_cast<float>(row[l] + offset));
+  return z;
+}
+
+// varespec with the twins of near_misses.py.
+Table twins() {
+  Table y = fwtest::fieldTable("varespec");
+  y[1] = y[0];
+  for (const NearCell& c : kCcaCells) {
+    y[static_cast<std::size_t>(c.row)] = y[static_cast<std::size_t>(c.row) - 1];
+    y[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.column)] = c.t;
+  }
+  return y;
+}
+
+struct Statistics {
+  std::array<double, kAxes> eigen{}, pearson{};
+  DirectAxes::Bounds bounds;
+};
+
+Statistics solved(const DirectAxes& d, const Variables& z, std::span<const std::uint32_t> rows) {
+  Statistics s;
+  EXPECT_EQ(d.solve(z, rows, s.eigen, s.pearson, &s.bounds), 0);
+  return s;
+}
+
+// The statistics of the observed data agree with exact arithmetic within their bounds,
+// and every arrangement compares as exact arithmetic compares it: the twins tie, each
+// near miss falls short (compared the way round in which it is the smaller), and the near
+// misses made for a statistic lie between two and ten times the two bounds together, so
+// that a bound ten times wider would tie them.
+TEST(CcaNearMisses, ExactTiesTieAndNearMissesAFewTimesTheBoundApartDoNot) {
+  const Table y = twins(), e = fwtest::fieldTable("varechem");
+  const std::size_t n = y.size(), p = y[0].size(), q = e[0].size();
+  DirectAxes d;
+  d.prepare(byRows(y), n, p);
+  const Variables z(byColumns(e, q), n, q);
+  const Statistics observed = solved(d, z, {});
+  EXPECT_LE(std::fabs(observed.eigen[0] - kCcaObserved[0]), observed.bounds.eigen[0]);
+  EXPECT_LE(std::fabs(observed.pearson[0] - kCcaObserved[1]), observed.bounds.pearson[0]);
+  for (const NearArrangement& a : kCcaNear) {
+    SCOPED_TRACE(a.what);
+    const std::string what = a.what;
+    std::vector<std::uint32_t> rows(n);
+    std::iota(rows.begin(), rows.end(), 0u);
+    std::swap(rows[static_cast<std::size_t>(a.a)], rows[static_cast<std::size_t>(a.b)]);
+    const Statistics s = solved(d, z, rows);
+    for (const bool correlation : {false, true}) {
+      SCOPED_TRACE(correlation ? "correlation" : "eigenvalue");
+      const double change = correlation ? a.correlation : a.eigenvalue;
+      const double value = correlation ? s.pearson[0] : s.eigen[0];
+      const double bound = correlation ? s.bounds.pearson[0] : s.bounds.eigen[0];
+      const double real = correlation ? observed.pearson[0] : observed.eigen[0];
+      const double realBound = correlation ? observed.bounds.pearson[0] : observed.bounds.eigen[0];
+      if (change == 0.0) {
+        EXPECT_TRUE(reachesObserved(value, bound, real, realBound));
+        EXPECT_TRUE(reachesObserved(real, realBound, value, bound));
+        continue;
+      }
+      // The smaller of the two never reaches the larger.
+      if (change < 0)
+        EXPECT_FALSE(reachesObserved(value, bound, real, realBound));
+      else
+        EXPECT_FALSE(reachesObserved(real, realBound, value, bound));
+      const double bounds = bound + realBound;
+      if (what == (correlation ? "correlation" : "eigenvalue")) {
+        EXPECT_GT(std::fabs(change), 2.0 * bounds);
+        EXPECT_LT(std::fabs(change), 10.0 * bounds);
+      }
+      if (what == "1e-9") {
+        EXPECT_GT(std::fabs(change), 3e-10 * real);
+        EXPECT_LT(std::fabs(change), 3e-9 * real);
+      }
+    }
+  }
+}
+
+// At their real size, with 1 to 14 variables, the bounds decide the ties of the field's
+// statistics (ties.h), and at 1e-30 and 1e30 of the main matrix's unit and with the
+// variables offset by 1e4 the statistics are the same within them.
+TEST(CcaNearMisses, TheBoundsDecideTheTiesOfTheFieldsDataAtEveryUnitAndOffset) {
+  const struct {
+    const char *species, *environment;
+    std::vector<std::string> variables;
+  } sets[] = {{"varespec", "varechem", {}},
+              {"dune_values", "dune_env", {"A1", "Moisture", "Manure"}},
+              {"mite", "mite_env", {"SubsDens", "WatrCont"}}};
+  for (const auto& set : sets) {
+    const Table y = fwtest::fieldTable(set.species),
+                e = fwtest::fieldTable(set.environment, set.variables);
+    const std::size_t n = y.size(), p = y[0].size();
+    DirectAxes given;
+    given.prepare(byRows(y), n, p);
+    for (std::size_t q = 1; q <= e[0].size(); ++q) {
+      SCOPED_TRACE(std::string(set.species) + ", " + std::to_string(q) + " variables");
+      const Variables z(byColumns(e, q), n, q);
+      const Statistics s = solved(given, z, {});
+      EXPECT_TRUE(fw::eng::decisive(s.eigen[0], s.bounds.eigen[0]));
+      EXPECT_TRUE(fw::eng::decisive(s.pearson[0], s.bounds.pearson[0]));
+      if (q != e[0].size()) continue;
+      for (const double scale : {1e-30, 1e30}) {
+        DirectAxes scaled;
+        scaled.prepare(byRows(y, scale), n, p);
+        const Statistics t = solved(scaled, z, {});
+        EXPECT_LE(std::fabs(t.eigen[0] - s.eigen[0]), t.bounds.eigen[0] + s.bounds.eigen[0]);
+        EXPECT_LE(std::fabs(t.pearson[0] - s.pearson[0]),
+                  t.bounds.pearson[0] + s.bounds.pearson[0]);
+        EXPECT_TRUE(fw::eng::decisive(t.eigen[0], t.bounds.eigen[0]));
+        EXPECT_TRUE(fw::eng::decisive(t.pearson[0], t.bounds.pearson[0]));
+      }
+      const Statistics t = solved(given, Variables(byColumns(e, q, 1e4), n, q), {});
+      EXPECT_LE(std::fabs(t.eigen[0] - s.eigen[0]), t.bounds.eigen[0] + s.bounds.eigen[0]);
+      EXPECT_LE(std::fabs(t.pearson[0] - s.pearson[0]), t.bounds.pearson[0] + s.bounds.pearson[0]);
+      EXPECT_TRUE(fw::eng::decisive(t.eigen[0], t.bounds.eigen[0]));
+      EXPECT_TRUE(fw::eng::decisive(t.pearson[0], t.bounds.pearson[0]));
+    }
+  }
+}
+
+}  // namespace
