@@ -37,8 +37,12 @@
 // orthonormal basis of the weighted variables, F the fixed chi-square contributions), a
 // 3 by 100 product a run here, in place of three axes of reciprocal averaging. The README
 // gives the paired figures against vegan (two pinned cores, seven other builds beside).
+//
+// Last, the field's own data at their size: varespec with all 14 of varechem's variables
+// under both hypotheses, which FW_BENCH_CCA_SIZES does not limit.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,6 +68,31 @@ std::vector<double> environment(int n, unsigned seed, const std::vector<double>*
     for (std::size_t v = 0; v < 3; ++v)
       e[i * 3 + v] = gradients && v < 2 ? (*gradients)[i * 2 + v] + 0.03 * g(rng) : g(rng);
   return e;
+}
+
+// One of the field's tables (tests/data/field, or beside the second-stage tests), row by
+// row, with its size.
+std::vector<double> fieldTable(const std::string& name, int& rows, int& columns) {
+  fs::path file = fs::path(FW_SOURCE_DIR) / "tests/data/field" / (name + ".csv");
+  if (!fs::exists(file))
+    file = fs::path(FW_SOURCE_DIR) / "engines/secondstage/tests/reference" / (name + ".csv");
+  std::ifstream in(file);
+  std::vector<double> values;
+  rows = columns = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    int count = 0;
+    for (std::string field; std::getline(fields, field, ',');) {
+      double v = 0;
+      std::from_chars(field.data(), field.data() + field.size(), v);
+      values.push_back(v);
+      ++count;
+    }
+    columns = count;
+    ++rows;
+  }
+  return values;
 }
 
 }  // namespace
@@ -131,6 +160,49 @@ int main() {
       }
     }
   }
+  // The field's data: varespec with all 14 of varechem's variables, under both hypotheses,
+  // each run's statistics with the bounds that decide its ties (the basis of 14 variables
+  // in long double); R's time is that of the same cca and anova.cca.
+  for (const int runs : randomized)
+    for (const int hypothesis : {1, 2}) {
+      fs::create_directories(dir);
+      int n = 0, p = 0, q = 0;
+      writeInputs(dir, "main", fieldTable("varespec", n, p), n, p);
+      writeInputs(dir, "second", fieldTable("varechem", n, q), n, q);
+      const std::string settings =
+          "--second " + (dir / "second.wk1").string() +
+          " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" + std::to_string(runs + 1) +
+          " --set CcaHypothesis=" + std::to_string(hypothesis - 1) +
+          " --set CcaRandomOption=1 --set CcaRandomSeeds=1234";
+      const std::string script =
+          "suppressPackageStartupMessages(library(vegan))\n"
+          "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
+          "e <- as.data.frame(read.csv('second.csv', header = FALSE))\n"
+          "set.seed(1)\n"
+          "t <- system.time({ m <- cca(x ~ ., e); a <- anova(m, permutations = " +
+          std::to_string(runs) +
+          ") })\n"
+          "cat(sprintf('%.3f %.4f\\n', t[['elapsed']], m$CCA$eig[1]))\n";
+      std::string ours = "?", theirs = "?";
+      const Rounds t = runRounds(
+          roundsChosen(),
+          [&] {
+            const double s =
+                timeEngine(driver, dir / "one", dir / "main.wk1", settings, "DIRGRAD", 1);
+            ours = firstAfter(dir / "one" / "RESULT.TXT", "Eigenvalue");
+            return s;
+          },
+          [&] {
+            return timeEngine(driver, dir / "all", dir / "main.wk1", settings, "DIRGRAD", threads);
+          },
+          rRound(withR, dir, script, theirs));
+      std::printf(
+          "DIRGRAD, varespec on varechem's 14 variables, hypothesis %d, %d randomized runs: "
+          "eigenvalue 1 ours %s, R %s\n",
+          hypothesis, runs, ours.c_str(), theirs.c_str());
+      printRounds(t, threads, "cca + anova");
+      fs::remove_all(dir);
+    }
   if (!withR) std::printf("  Rscript or vegan not installed: no side-by-side run.\n");
   return 0;
 }
