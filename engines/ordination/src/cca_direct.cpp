@@ -85,8 +85,9 @@ constexpr double kLanczosTolerance = 1.0e-10;
 // its square, the difference and the division, with room.
 constexpr double kEntryRoundings = 20.0;
 
-// F of the decimals w (n by p, row by row) in the arithmetic of T, its totals summed
-// in long double (each then within (n p + n + p) long double roundings of its value).
+// F of the decimals w (n by p, row by row) in the arithmetic of T, its totals summed in
+// long double: each row's total within p roundings of its value, each column's within n,
+// and the grand total, a factor common to all, within n p + n + p.
 template <typename T>
 Contributions<T> contributionsOf(std::span<const Wide> w, std::size_t n, std::size_t p,
                                  std::vector<Wide>* wideRoots = nullptr) {
@@ -100,7 +101,7 @@ Contributions<T> contributionsOf(std::span<const Wide> w, std::size_t n, std::si
     }
     grand += row[i];
   }
-  const double sums = static_cast<double>(n) * static_cast<double>(p) + static_cast<double>(n + p);
+  const double nd = static_cast<double>(n), pd = static_cast<double>(p);
   c.rootRow.resize(n);
   c.rootCol.resize(p);
   if (wideRoots) wideRoots->resize(n);
@@ -114,7 +115,9 @@ Contributions<T> contributionsOf(std::span<const Wide> w, std::size_t n, std::si
   const T g = static_cast<T>(grand);
   // F = (x / g - e^2) / e cancels: its error is relative to x / g + e^2, not to F.
   const double entryBound = fw::eng::roundingBound(kEntryRoundings, fw::eng::kRoundoff<T>) +
-                            fw::eng::roundingBound(2.0 * sums + 8.0, kWideRoundoff);
+                            fw::eng::roundingBound(2.0 * (nd + pd) + 8.0, kWideRoundoff);
+  c.common = fw::eng::roundingBound(nd * pd + nd + pd + 2.0, kWideRoundoff) +
+             fw::eng::roundingBound(2.0, fw::eng::kRoundoff<T>);
   double squares = 0, errors = 0;
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < p; ++j) {
@@ -306,9 +309,24 @@ int canonicalAxes(const Contributions<T>& c, std::span<const Wide> wideBasis, st
   // the exact space: the basis's error on F, F's error on the basis (whose columns have
   // length 1 within g), and the n roundings of each product's sum.
   const double qd = static_cast<double>(q), rootQ = std::sqrt(qd * (1.0 + basisError));
-  const double fn = c.norm + c.error;
-  const double crossError =
-      basisError * fn + rootQ * c.error + gamma(nd + 1.0) * rootQ * fn * (1.0 + basisError);
+  // The grand total's common factor moves F by at most c.common sqrt(r) sqrt(c)', which
+  // Q takes to c.common |Q'sqrt(r)|: each column of Q is centred with the weights, so
+  // that this is rounding, bounded from its value as computed and the roots' own
+  // rounding (within p + 4 long double and 2 of T's roundings of the exact roots, up to
+  // the common factor).
+  double along = 0;
+  for (std::size_t l = 0; l < q; ++l) {
+    T s = 0;
+    for (std::size_t i = 0; i < n; ++i) s += basis[l * n + i] * c.rootRow[i];
+    along += static_cast<double>(s * s);
+  }
+  const double roots =
+      fw::eng::roundingBound(static_cast<double>(p) + 4.0, kWideRoundoff) + gamma(2.0);
+  const double rankOne = c.common * (std::sqrt(along) * (1.0 + gamma(nd + 1.0)) +
+                                     gamma(nd + 1.0) * rootQ + rootQ * roots);
+  const double fn = c.norm + c.error + c.common;
+  const double crossError = basisError * fn + rootQ * c.error + rankOne +
+                            gamma(nd + 1.0) * rootQ * fn * (1.0 + basisError);
   double crossSquares = 0, mNorm = 0;
   for (T v : cross) crossSquares += static_cast<double>(v * v);
   for (T v : m) mNorm += static_cast<double>(v * v);
@@ -359,7 +377,7 @@ int canonicalAxes(const Contributions<T>& c, std::span<const Wide> wideBasis, st
     const double tNorm = static_cast<double>(std::sqrt(dot<T>(t, t)));
     const double tError =
         crossError + crossNorm * vectorError + gamma(qd) * crossNorm * (1.0 + vectorError);
-    const double gError = fn * tError + c.error * (tNorm + tError) +
+    const double gError = fn * tError + (c.error + c.common) * (tNorm + tError) +
                           gamma(static_cast<double>(p) + 1.0) * fn * (tNorm + tError);
     const double lengthError = gError + gamma(nd + 2.0) * length;
     const double e1 = lambda > eigenBound ? eigenBound / lambda : inf;
@@ -408,7 +426,7 @@ int DirectAxes::solve(std::span<const float> z, std::size_t q, std::array<double
 
 int DirectAxes::solve(const Variables& z, std::span<const std::uint32_t> rows,
                       std::array<double, kAxes>& eigen, std::array<double, kAxes>& pearson,
-                      Bounds* bounds) const {
+                      Bounds* bounds, const Reference* against) const {
   const std::size_t n = n_, p = p_, q = z.count();
   const double nd = static_cast<double>(n);
   eigen.fill(0.0);
@@ -428,7 +446,7 @@ int DirectAxes::solve(const Variables& z, std::span<const std::uint32_t> rows,
     residualEigen(basis, q, kAxes - canonical, std::span<double>(eigen).subspan(canonical));
     // The Lanczos steps stop within kLanczosTolerance of the largest eigenvalue; the
     // operator F'(I - QQ')F carries F's error twice and the projector's.
-    const double fn = f_.norm + f_.error;
+    const double fn = f_.norm + f_.error + f_.common;
     for (std::size_t k = canonical; k < kAxes; ++k)
       axes.bounds.eigen[k] =
           2.0 * kLanczosTolerance * eigen[canonical] + (2.0 * fn + f_.error) * f_.error +
@@ -437,9 +455,14 @@ int DirectAxes::solve(const Variables& z, std::span<const std::uint32_t> rows,
   }
   if (!bounds) return 0;
   *bounds = axes.bounds;
-  // Axis 1 is the one tested: where double cannot decide its ties, long double.
-  if (eigen[0] > 0 && (!fw::eng::decisive(eigen[0], bounds->eigen[0]) ||
-                       !fw::eng::decisive(pearson[0], bounds->pearson[0]))) {
+  // Axis 1 is the one tested: where double cannot place it, long double.
+  const bool placed =
+      against ? fw::eng::decides(eigen[0], bounds->eigen[0], against->eigen, against->eigenBound) &&
+                    fw::eng::decides(pearson[0], bounds->pearson[0], against->pearson,
+                                     against->pearsonBound)
+              : fw::eng::decisive(eigen[0], bounds->eigen[0]) &&
+                    fw::eng::decisive(pearson[0], bounds->pearson[0]);
+  if (eigen[0] > 0 && !placed) {
     Axes wide;
     std::vector<Wide> unused;
     if (canonicalAxes<Wide>(contributionsOf<Wide>(wide_, n, p), wideBasis, n, p, q, wideBasisError,

@@ -155,10 +155,11 @@ int checkTotals(std::span<const float> x, const fw::eng::Matrix& names, cca::Tot
 // the comparison.
 int statistics(const cca::DirectAxes& direct, const cca::Variables& z,
                std::span<const std::uint32_t> rows, cca::Solution& s,
-               MonteCarloStatistics& compared) {
+               MonteCarloStatistics& compared,
+               const cca::DirectAxes::Reference* against = nullptr) {
   std::array<double, kAxes> eigen{}, pearson{};
   cca::DirectAxes::Bounds bounds;
-  const int code = direct.solve(z, rows, eigen, pearson, &bounds);
+  const int code = direct.solve(z, rows, eigen, pearson, &bounds, against);
   for (std::size_t k = 0; k < kAxes; ++k) {
     s.eigen[k] = static_cast<float>(eigen[k]);
     s.pearson[k] = static_cast<float>(pearson[k]);
@@ -186,7 +187,8 @@ class RandomizedRuns {
     const fw::eng::Matrix* main{};          // the main matrix, with its names
     std::span<const long double> decimals;  // its values' decimals (shuffled within columns)
     const cca::Totals* totals{};
-    const cca::DirectAxes* direct{};  // over the main matrix
+    const cca::DirectAxes* direct{};              // over the main matrix
+    const cca::DirectAxes::Reference* against{};  // the real data's axis 1, when found
   };
 
   RandomizedRuns(const Inputs& in, fw::eng::RandomState& random, int runs)
@@ -295,7 +297,7 @@ class RandomizedRuns {
     if (in_.rowsOfSecond) {
       std::vector<std::uint32_t> rows(n);
       for (std::size_t i = 0; i < n; ++i) rows[i] = static_cast<std::uint32_t>(shuffled[i]);
-      r.code = statistics(*in_.direct, *in_.variables, rows, r.solution, r.compared);
+      r.code = statistics(*in_.direct, *in_.variables, rows, r.solution, r.compared, in_.against);
       return;
     }
     std::vector<float> values(n * p);
@@ -312,7 +314,7 @@ class RandomizedRuns {
     if (r.code != 0) return;
     cca::DirectAxes local;
     local.prepare(std::move(decimals), n, p);
-    r.code = statistics(local, *in_.variables, {}, r.solution, r.compared);
+    r.code = statistics(local, *in_.variables, {}, r.solution, r.compared, in_.against);
   }
 
   void drawing() {
@@ -420,6 +422,9 @@ class Analysis {
   std::vector<MonteCarloStatistics> compared_;
   std::vector<long double> decimals_;  // the main matrix's decimals, where its columns are shuffled
   cca::Variables variables_;           // the environmental variables as read, for the test
+  cca::Solution observed_;             // the real data's statistics found directly
+  int observedCode_ = 0;
+  cca::DirectAxes::Reference reference_;
   std::optional<cca::Averages> averages_;  // over the main matrix, for the real data's run
   cca::DirectAxes direct_;                 // over the main matrix, for the Monte Carlo test
   std::unique_ptr<RandomizedRuns> randomized_;
@@ -586,6 +591,11 @@ bool Analysis::realRun() {
     }
     direct_.prepare(main_.xmat, n_, p_);
     variables_ = cca::Variables(zRead_, n_, q_);
+    // The real data's statistics first, so that each run is computed again more
+    // accurately only where its bounds cannot place it against them.
+    observedCode_ = statistics(direct_, variables_, {}, observed_, compared_[0]);
+    const MonteCarloStatistics& o = compared_[0];
+    reference_ = {o.value[0], o.bound[0], o.value[kAxes], o.bound[kAxes]};
     const RandomizedRuns::Inputs in{s_.hypothesis == kNoRelationship,
                                     n_,
                                     p_,
@@ -594,7 +604,8 @@ bool Analysis::realRun() {
                                     &main_,
                                     decimals_,
                                     &totals_,
-                                    &direct_};
+                                    &direct_,
+                                    observedCode_ == 0 ? &reference_ : nullptr};
     randomized_ = std::make_unique<RandomizedRuns>(in, random_, runs_);
   }
   writeIterationHeading(out_);
@@ -640,8 +651,8 @@ bool Analysis::realRun() {
   for (std::size_t k = 0; k < kAxes; ++k) explained += s.eigen[k];
   if (explained > inertia_ * (1.0 + kInertiaTolerance)) return failNoConvergence();
   if (runs_ > 1) {
-    cca::Solution exact;
-    if (int e = statistics(direct_, variables_, {}, exact, compared_[0])) return fail(e);
+    if (observedCode_ != 0) return fail(observedCode_);
+    const cca::Solution& exact = observed_;
     table_[0] = {exact.eigen[0],   exact.eigen[1],   exact.eigen[2],
                  exact.pearson[0], exact.pearson[1], exact.pearson[2]};
   }

@@ -97,16 +97,27 @@ void RandomizationTally::add(std::span<const double> eigenvalues, double bound,
 }
 
 bool RandomizationTally::decides(std::span<const double> eigenvalues, double bound) const {
-  const std::span<const double> real =
-      added_ == 0 ? eigenvalues : std::span<const double>(observed_);
   const std::size_t p = eigenvalues.size();
-  const double zero = real.empty() ? 0.0 : kZeroEigenvalueShare * real[0];
+  if (added_ == 0) {
+    // The real data: every value tested decided on its own.
+    const double zero = p == 0 ? 0.0 : kZeroEigenvalueShare * eigenvalues[0];
+    for (std::size_t k = 0; k < axes_ && k < p; ++k) {
+      if (!(std::fabs(eigenvalues[k]) > zero)) continue;  // not tested (summary)
+      if (!fw::eng::decisive(eigenvalues[k], bound)) return false;
+      if (k + 1 == p) continue;  // the last axis's ratio always counts
+      const WideRatio f = wideRatio(eigenvalues, k, bound);
+      if (std::isfinite(f.bound) && !fw::eng::decisive(f.f, f.bound)) return false;
+    }
+    return true;
+  }
+  // A run: each value tested placed against the real data's.
+  const double zero = observed_.empty() ? 0.0 : kZeroEigenvalueShare * observed_[0];
   for (std::size_t k = 0; k < axes_ && k < p; ++k) {
-    if (!(std::fabs(real[k]) > zero)) continue;  // not tested (summary)
-    if (!fw::eng::decisive(eigenvalues[k], bound)) return false;
-    if (k + 1 == p) continue;  // the last axis's ratio always counts
+    if (!(std::fabs(observed_[k]) > zero)) continue;
+    if (!fw::eng::decides(eigenvalues[k], bound, observed_[k], observedBound_[k])) return false;
+    if (k + 1 == p || !std::isfinite(observedFBound_[k])) continue;  // counts in any case
     const WideRatio f = wideRatio(eigenvalues, k, bound);
-    if (!fw::eng::decisive(f.f, f.bound)) return false;
+    if (!fw::eng::decides(f.f, f.bound, observedFWide_[k], observedFBound_[k])) return false;
   }
   return true;
 }

@@ -220,7 +220,10 @@ std::optional<EngineError> Analysis::run() {
     std::vector<double> wideValues(p);
     double bound = 0;
     bool emptyPairs = false;
-    if (!wide_->eigenvalues({}, wideValues, bound, emptyPairs)) return failure(kErrEigenFailed);
+    if (!wide_->eigenvalues({}, wideValues, bound, emptyPairs) ||
+        (!tally_->decides(wideValues, bound) &&
+         !wide_->eigenvalues({}, wideValues, bound, emptyPairs, true)))
+      return failure(kErrEigenFailed);
     tally_->add(wideValues, bound, values);
   }
 

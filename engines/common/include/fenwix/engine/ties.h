@@ -7,8 +7,8 @@
 // two values, or the magnitude of the terms it is formed from where they cancel to less
 // (a ratio of mean squares of which the numerator is a difference of sums of squares).
 // A bound wider than that cannot tell a tie from a real difference: the test decides
-// from a more accurate computation (decisive() says when), and what is still wider after
-// it is cut to kWidestTie.
+// from a more accurate computation (decides() and decisive() say when), and what is still
+// wider after it is cut to kWidestTie.
 #pragma once
 
 #include <algorithm>
@@ -32,6 +32,21 @@ inline constexpr double kWidestTie = 1e-10;
 inline bool decisive(double value, double bound, double magnitude = 0.0) {
   return std::isfinite(value) &&
          std::fabs(bound) <= 0.5 * kWidestTie * std::max(std::fabs(value), std::fabs(magnitude));
+}
+
+// Whether the bounds decide where `value` stands against `other`, each with the absolute
+// bound of its rounding: their difference lies beyond the two bounds together, so that
+// their order is certain, or the two bounds together lie within kWidestTie of the scale
+// (the larger value, or `magnitude`), so that a difference within them is a tie. Where
+// they do not, a test computes the values more accurately before it compares them; a
+// value that is not finite is placed as it is (versusWithin).
+inline bool decides(double value, double bound, double other, double otherBound,
+                    double magnitude = 0.0) {
+  if (!std::isfinite(value) || !std::isfinite(other)) return true;
+  const double bounds = std::fabs(bound) + std::fabs(otherBound);
+  if (std::fabs(value - other) > bounds) return true;
+  return bounds <=
+         kWidestTie * std::max({std::fabs(value), std::fabs(other), std::fabs(magnitude)});
 }
 
 // Where a randomized statistic stands against the observed one when the two carry an

@@ -204,7 +204,11 @@ template <typename T>
 struct Contributions {
   std::vector<T> f, rootRow, rootCol;
   double norm = 0;   // ||F||_F as computed
-  double error = 0;  // bound of ||F computed - F exact||_F
+  double error = 0;  // bound of ||F computed - F exact - common sqrt(r) sqrt(c)'||_F
+  // The relative rounding of the grand total, a factor common to every weight: it moves F
+  // by `common` times at most sqrt(r) sqrt(c)', which a basis centred with the weights
+  // all but annihilates.
+  double common = 0;
 };
 
 // The environmental variables of the Monte Carlo test as read, q columns of n values:
@@ -251,17 +255,23 @@ class DirectAxes {
     std::array<double, kAxes> eigen{}, pearson{};
   };
 
+  // The observed statistics of axis 1 with their bounds, against which a run is placed.
+  struct Reference {
+    double eigen = 0, eigenBound = 0, pearson = 0, pearsonBound = 0;
+  };
+
   // The three axes for the variables z in the order of the rows `rows` (value i of
   // every variable is that of row rows[i]; empty: as read), each variable centred and
   // scaled with the row weights first, so that shuffled variables or reweighted rows
   // are treated as the real data's are. 0; 26 for a constant variable; 102 for a
   // variable that is a linear combination of the others. With `bounds`, where the
-  // bound of axis 1's eigenvalue or correlation is not decisive (ties.h), the
+  // bounds of axis 1's eigenvalue or correlation do not decide where they stand against
+  // `against` (decides(), ties.h; without it, where they are not decisive), the
   // canonical axes are computed again wholly in long double, whose values and bounds
   // are then given.
   int solve(const Variables& z, std::span<const std::uint32_t> rows,
             std::array<double, kAxes>& eigen, std::array<double, kAxes>& pearson,
-            Bounds* bounds = nullptr) const;
+            Bounds* bounds = nullptr, const Reference* against = nullptr) const;
   // The same for z as read (q columns of n values, or any affine rescaling of them).
   int solve(std::span<const float> z, std::size_t q, std::array<double, kAxes>& eigen,
             std::array<double, kAxes>& pearson, Bounds* bounds = nullptr) const;

@@ -78,9 +78,10 @@ class RandomizationTally {
   void add(std::span<const double> eigenvalues, double bound, std::span<const float> shown = {});
 
   // Whether `bound` decides every comparison that add() would make with these
-  // eigenvalues (the real data's own when none was added): the eigenvalue and the
-  // pseudo-F ratio of every axis tested are decisive (ties.h). Where they are not, the
-  // run is computed again more accurately before it is added.
+  // eigenvalues: the eigenvalue and the pseudo-F ratio of every axis tested placed
+  // against the real data's (decides(), ties.h), or for the real data themselves, each
+  // decisive on its own. Where they are not, the run is computed again more accurately
+  // before it is added.
   bool decides(std::span<const double> eigenvalues, double bound) const;
 
   std::size_t axes() const { return axes_; }
