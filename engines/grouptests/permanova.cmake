@@ -30,22 +30,15 @@ if(TARGET METER)
 endif()
 
 # The tie rules of the Mantel test, indicator values and PERMANOVA held from above and
-# below, and the three engines' permutation p against R's on the field's data sets (the
-# species tables beside the second-stage engines' references, the environmental ones in
-# tests/data/field).
-set(FW_FIELD_DATA_DEFINITIONS
-  FW_SPECIES_DATA="${PROJECT_SOURCE_DIR}/engines/secondstage/tests/reference"
-  FW_FIELD_DATA="${PROJECT_SOURCE_DIR}/tests/data/field")
+# below, and the three engines' permutation p against R's on the field's data sets.
 fw_add_gtest(group_ties_tests
   SOURCES tests/group_ties_test.cpp
   LIBS fw_mrpp fw_permanova)
 target_include_directories(group_ties_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_compile_definitions(group_ties_tests PRIVATE ${FW_FIELD_DATA_DEFINITIONS})
 fw_add_gtest(field_permutation_tests
   SOURCES tests/field_permutation_test.cpp
   LIBS fw_enginetest
   ENV "FW_TEST_CLOCK=2026-03-09 14:05:07")
-target_compile_definitions(field_permutation_tests PRIVATE ${FW_FIELD_DATA_DEFINITIONS})
 add_dependencies(field_permutation_tests MATCORR FIDELITY PERMANOVA)
 if(TARGET METER)
   add_dependencies(field_permutation_tests METER)

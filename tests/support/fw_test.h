@@ -174,6 +174,9 @@ std::filesystem::path sourceDir();  // the checkout
 // there is no such table or variable.
 std::vector<std::vector<double>> fieldTable(const std::string& name,
                                             const std::vector<std::string>& columns = {});
+// The names of the variables of the table `name`, in its order (none for the species
+// tables).
+std::vector<std::string> fieldNames(const std::string& name);
 
 // |a - b| <= rel * max(|a|, |b|, floor)
 ::testing::AssertionResult nearRel(double a, double b, double rel, double floor = 1e-30);

@@ -119,8 +119,13 @@ TestProgramDir::TestProgramDir(std::initializer_list<const char*> testLibraries)
 
 fs::path sourceDir() { return FW_SOURCE_DIR; }
 
-std::vector<std::vector<double>> fieldTable(const std::string& name,
-                                            const std::vector<std::string>& columns) {
+namespace {
+
+// The table `name` of the field's data, its variables `columns` (empty: all), and the
+// names of all its variables in `names` (none for a table of numbers alone).
+std::vector<std::vector<double>> readField(const std::string& name,
+                                           const std::vector<std::string>& columns,
+                                           std::vector<std::string>& names) {
   fs::path file = sourceDir() / "tests/data/field" / (name + ".csv");
   if (!fs::exists(file))
     file = sourceDir() / "engines/secondstage/tests/reference" / (name + ".csv");
@@ -134,7 +139,7 @@ std::vector<std::vector<double>> fieldTable(const std::string& name,
     }
     return f;
   };
-  std::vector<std::string> names;
+  names.clear();
   std::vector<std::size_t> chosen;
   std::vector<std::vector<double>> rows;
   for (const std::string& line : lines(readFile(file))) {
@@ -165,6 +170,20 @@ std::vector<std::vector<double>> fieldTable(const std::string& name,
     }
   }
   return rows;
+}
+
+}  // namespace
+
+std::vector<std::vector<double>> fieldTable(const std::string& name,
+                                            const std::vector<std::string>& columns) {
+  std::vector<std::string> names;
+  return readField(name, columns, names);
+}
+
+std::vector<std::string> fieldNames(const std::string& name) {
+  std::vector<std::string> names;
+  readField(name, {}, names);
+  return names;
 }
 
 ::testing::AssertionResult nearRel(double a, double b, double rel, double floor) {

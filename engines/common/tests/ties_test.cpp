@@ -86,5 +86,35 @@ TEST(Ties, ABoundDecidesWithinHalfTheWidestTie) {
   EXPECT_EQ(versusWithin(b, a, bound + bound), Versus::Tie);
 }
 
+// Two values with their bounds are placed without computing them again when their order is
+// certain beyond the bounds, or when a difference within the bounds is a tie the widest
+// tie allows; otherwise, whatever the values, the test must compute them more accurately.
+TEST(Ties, TwoBoundsDecideWhenTheyOrderTheValuesOrFitTheWidestTie) {
+  const struct {
+    const char* name;
+    double value, bound, other, otherBound, magnitude;
+    bool decided;
+  } cases[] = {
+      {"apart beyond both bounds", 1.0 + 3e-8, 1e-8, 1.0, 1e-8, 0.0, true},
+      {"apart within both bounds, too wide to tie", 1.0 + 1.9e-8, 1e-8, 1.0, 1e-8, 0.0, false},
+      {"below, within both bounds", 1.0 - 1.9e-8, 1e-8, 1.0, 1e-8, 0.0, false},
+      {"within bounds that fit the widest tie", 1.0 + 1e-12, 5e-11, 1.0, 5e-11, 0.0, true},
+      {"within bounds just wider than it", 1.0 + 1e-12, 5.1e-11, 1.0, 5e-11, 0.0, false},
+      {"at 1e30", 1e30 * (1 + 1e-12), 5e19, 1e30, 5e19, 0.0, true},
+      {"at 1e-30, too wide", 1e-30 * (1 + 1e-12), 1e-38, 1e-30, 1e-38, 0.0, false},
+      {"a cancelling statistic against its terms", 1e-15, 1e-12, -1e-15, 1e-12, 1.0, true},
+      {"the same without them", 1e-15, 1e-12, -1e-15, 1e-12, 0.0, false},
+      {"an infinite bound", 2.0, kInf, 1.0, 0.0, 0.0, false},
+      {"a bound that is not a number", 2.0, kNan, 1.0, 0.0, 0.0, false},
+      {"a value that is not finite is placed as it is", kInf, 1.0, 1.0, 1.0, 0.0, true},
+      {"an observed value that is not a number", 1.0, 1.0, kNan, 1.0, 0.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(decides(c.value, c.bound, c.other, c.otherBound, c.magnitude), c.decided);
+    EXPECT_EQ(decides(c.other, c.otherBound, c.value, c.bound, c.magnitude), c.decided);
+  }
+}
+
 }  // namespace
 }  // namespace fw::eng

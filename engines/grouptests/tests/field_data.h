@@ -1,16 +1,15 @@
-// The field's data sets as the tests read them: the species tables of
-// engines/secondstage/tests/reference/ and the environmental tables of tests/data/field/
-// (both folders given by the build), each a table of rows by named columns.
+// The field's data sets as the tests read them (fwtest::fieldTable): the species tables of
+// engines/secondstage/tests/reference/ and the environmental tables of tests/data/field/,
+// each a table of rows by named columns.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "fw_test.h"
 
 namespace fieldtest {
 
@@ -53,50 +52,24 @@ struct Table {
   }
 };
 
-inline std::vector<std::string> splitCsv(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream in(line);
-  std::string cell;
-  while (std::getline(in, cell, ',')) out.push_back(cell);
-  return out;
-}
-
-// `skip` lines are passed over, then a line of names when `named`; `firstColumn` drops
-// the rows' names.
-inline Table readCsv(const std::filesystem::path& file, int skip, bool named, bool firstColumn) {
+// A table of fwtest::fieldTable as a Table, with its variables' names.
+inline Table tableOf(const std::string& name) {
   Table t;
-  std::ifstream in(file);
-  if (!in) {
-    ADD_FAILURE() << "cannot read " << file;
-    return t;
-  }
-  std::string line;
-  for (int k = 0; k < skip; ++k) std::getline(in, line);
-  if (named && std::getline(in, line)) t.names = splitCsv(line);
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    std::vector<std::string> cells = splitCsv(line);
-    if (firstColumn) cells.erase(cells.begin());
-    if (t.rows == 0) t.cols = static_cast<int>(cells.size());
-    EXPECT_EQ(static_cast<int>(cells.size()), t.cols) << file << " row " << t.rows;
-    for (const std::string& c : cells) t.cells.push_back(std::stod(c));
+  t.names = fwtest::fieldNames(name);
+  for (const std::vector<double>& row : fwtest::fieldTable(name)) {
+    if (t.rows == 0) t.cols = static_cast<int>(row.size());
+    EXPECT_EQ(static_cast<int>(row.size()), t.cols) << name << " row " << t.rows;
+    t.cells.insert(t.cells.end(), row.begin(), row.end());
     ++t.rows;
   }
   return t;
 }
 
-inline const std::filesystem::path kSpecies = FW_SPECIES_DATA;
-inline const std::filesystem::path kField = FW_FIELD_DATA;
-
 // dune (20 x 30), varespec (24 x 44), mite (70 x 35), BCI (50 x 225).
 inline Table species(const std::string& name) {
-  if (name == "dune") return readCsv(kSpecies / "dune.csv", 4, false, true);
-  return readCsv(kSpecies / (name + ".csv"), 0, false, false);
+  return tableOf(name == "dune" ? "dune_values" : name);
 }
 // dune_env, varechem, mite_env: factors as level numbers.
-inline Table environment(const std::string& name) {
-  return readCsv(kField / (name + ".csv"), 0, true, false);
-}
+inline Table environment(const std::string& name) { return tableOf(name); }
 
 }  // namespace fieldtest
