@@ -71,7 +71,7 @@ std::vector<double> environment(int n, unsigned seed, const std::vector<double>*
 }
 
 // One of the field's tables (tests/data/field, or beside the second-stage tests), row by
-// row, with its size.
+// row, with its size; a first line of the variables' names is passed over.
 std::vector<double> fieldTable(const std::string& name, int& rows, int& columns) {
   fs::path file = fs::path(FW_SOURCE_DIR) / "tests/data/field" / (name + ".csv");
   if (!fs::exists(file))
@@ -80,7 +80,12 @@ std::vector<double> fieldTable(const std::string& name, int& rows, int& columns)
   std::vector<double> values;
   rows = columns = 0;
   for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
+    double first = 0;
+    if (rows == 0 &&
+        std::from_chars(line.data(), line.data() + line.size(), first).ec != std::errc())
+      continue;
     std::istringstream fields(line);
     int count = 0;
     for (std::string field; std::getline(fields, field, ',');) {
@@ -167,8 +172,11 @@ int main() {
     for (const int hypothesis : {1, 2}) {
       fs::create_directories(dir);
       int n = 0, p = 0, q = 0;
-      writeInputs(dir, "main", fieldTable("varespec", n, p), n, p);
-      writeInputs(dir, "second", fieldTable("varechem", n, q), n, q);
+      // The tables read first: an argument's order of evaluation is not the call's.
+      const std::vector<double> species = fieldTable("varespec", n, p);
+      const std::vector<double> chemistry = fieldTable("varechem", n, q);
+      writeInputs(dir, "main", species, n, p);
+      writeInputs(dir, "second", chemistry, n, q);
       const std::string settings =
           "--second " + (dir / "second.wk1").string() +
           " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" + std::to_string(runs + 1) +
