@@ -15,20 +15,12 @@
 
 #include "fenwix/engine/ties.h"
 #include "fenwix/ordination/cca.h"
+#include "field_references.h"
 #include "fw_test.h"
 
 namespace {
 
-struct NearCell {
-  const char* what;
-  int row, column;
-  double t;
-};
-struct NearArrangement {
-  const char* what;
-  int a, b;
-  double eigenvalue, correlation;  // the changes, exact arithmetic (mpmath, 50 digits)
-};
+using namespace fieldref;
 
 #include "reference/near_misses.inc"
 
@@ -93,7 +85,7 @@ TEST(CcaNearMisses, ExactTiesTieAndNearMissesAFewTimesTheBoundApartDoNot) {
     const Statistics s = solved(d, z, rows);
     for (const bool correlation : {false, true}) {
       SCOPED_TRACE(correlation ? "correlation" : "eigenvalue");
-      const double change = correlation ? a.correlation : a.eigenvalue;
+      const double change = correlation ? a.second : a.eigenvalue;
       const double value = correlation ? s.pearson[0] : s.eigen[0];
       const double bound = correlation ? s.bounds.pearson[0] : s.bounds.eigen[0];
       const double real = correlation ? observed.pearson[0] : observed.eigen[0];

@@ -15,34 +15,14 @@
 
 #include "fenwix/engine/random.h"
 #include "fenwix/ordination/pca_random.h"
+#include "field_references.h"
 #include "fw_test.h"
 
 namespace {
 
-struct NearCell {
-  const char* what;
-  int row, column;
-  double t;
-};
-struct NearArrangement {
-  const char* what;
-  int a, b;
-  double eigenvalue, ratio;  // the changes, exact arithmetic (mpmath, 50 digits)
-};
+using namespace fieldref;
 
 #include "reference/near_misses.inc"
-
-struct FieldPca {
-  const char* data;
-  bool correlation;
-  double p[10], pf[10], observed[10];
-};
-struct FieldCca {
-  const char* data;
-  int hypothesis, q;
-  double p[2], observed[2];
-};
-
 #include "reference/randomization_field.inc"
 
 using namespace fw::ord;
@@ -100,7 +80,7 @@ TEST(PcaNearMisses, ExactTiesTieAndNearMissesAFewTimesTheBoundApartDoNot) {
         return std::array<std::size_t, 2>{axis.atLeastObserved, axis.fAtLeastObserved};
       };
       const std::string what = a.what;
-      const std::array<double, 2> changes = {a.eigenvalue, a.ratio};
+      const std::array<double, 2> changes = {a.eigenvalue, a.second};
       for (std::size_t k = 0; k < 2; ++k) {
         SCOPED_TRACE(k == 0 ? "eigenvalue" : "pseudo-F");
         // Each near miss is made for its own statistic (the 1e-9 ones for both): what

@@ -20,20 +20,12 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "field_references.h"
 #include "fw_test.h"
 
 namespace {
 
-struct FieldPca {
-  const char* data;
-  bool correlation;
-  double p[10], pf[10], observed[10];
-};
-struct FieldCca {
-  const char* data;
-  int hypothesis, q;
-  double p[2], observed[2];
-};
+using namespace fieldref;
 
 #include "reference/randomization_field.inc"
 
