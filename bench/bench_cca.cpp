@@ -39,7 +39,12 @@
 // gives the paired figures against vegan (two pinned cores, seven other builds beside).
 //
 // Last, the field's own data at their size: varespec with all 14 of varechem's variables
-// under both hypotheses, which FW_BENCH_CCA_SIZES does not limit.
+// under both hypotheses, which FW_BENCH_CCA_SIZES does not limit. With each run's basis
+// built in long double and its bounds following the space the variables span, 999 runs
+// on one pinned core, five rounds alternating with the tree before (whose p was wrong
+// from about nine variables on), load average about 20: hypothesis 1 0.25 s before,
+// 0.37 s after (median of the paired ratios 1.48); hypothesis 2 0.39 s and 0.47 s (1.20);
+// cca + anova.cca 0.10 s: about a tenth of a millisecond more a run.
 #include <unistd.h>
 
 #include <charconv>
