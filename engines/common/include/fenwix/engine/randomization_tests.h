@@ -22,8 +22,10 @@ enum class TiePrecision {
   // which the caller gives (the two values' bounds together), and never beyond
   // kWidestTie of the statistic's scale (ties.h). Values that tie in exact arithmetic of the
   // data as typed always tie; values that differ by more than rounding can move them, or
-  // by more than kWidestTie, never do. Where the bound of a value in double is not
-  // decisive (ties.h) the test computes it again more accurately before comparing.
+  // by more than kWidestTie, never do. Where the bounds in double neither order a run
+  // against the observed value nor fit within kWidestTie (decides(), ties.h; the observed
+  // value's own, decisive()) the test computes the value again more accurately before
+  // comparing.
   RoundingBound,
   // An iteration's result (a stress) as it is; all at or below `scale` tie, as perfect fits.
   PerfectFit,
