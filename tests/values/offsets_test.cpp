@@ -56,30 +56,11 @@ Matrix dune(double offset) {
 // A1 (times 10), Moisture and Manure of the dune units (tests/data/field/dune_env.csv, as R's
 // script reads them), by units.
 std::vector<double> environmentValues() {
-  const auto lines =
-      fwtest::lines(fwtest::readFile(fwtest::sourceDir() / "tests/data/field/dune_env.csv"));
-  std::vector<std::string> names;
   std::vector<double> v;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::vector<std::string> fields(1);
-    for (char c : lines[i]) {
-      if (c == ',')
-        fields.emplace_back();
-      else
-        fields.back().push_back(c);
-    }
-    if (i == 0) {
-      names = fields;
-      continue;
-    }
-    if (lines[i].empty()) continue;
-    for (const char* wanted : {"A1", "Moisture", "Manure"})
-      for (std::size_t j = 0; j < names.size() && j < fields.size(); ++j)
-        if (names[j] == wanted) {
-          const double x = number(fields[j]);
-          v.push_back(names[j] == "A1" ? std::round(10 * x) : x);
-        }
-  }
+  for (const std::vector<double>& row :
+       fwtest::fieldTable("dune_env", {"A1", "Moisture", "Manure"}))
+    for (std::size_t j = 0; j < row.size(); ++j)
+      v.push_back(j == 0 ? std::round(10 * row[j]) : row[j]);
   EXPECT_EQ(v.size(), static_cast<std::size_t>(kUnits * kVariables));
   return v;
 }
