@@ -44,43 +44,7 @@ namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 using fw::platform::FaultRecord;
 
-// The fault hook's record, shared with the engines' copies of the file layer and with
-// forked children through a file mapped by all of them. The hook keeps a record of the
-// program's own files for itself: a run sweeps the stale notes of that record, and notes of
-// other processes there (other tests, other runs) would change the number of steps a run takes
-// between its counting and its faults.
-class FaultHook {
- public:
-  FaultHook() {
-    path_ = dir_ / "faults";
-    fwtest::writeFile(path_, std::string(sizeof(FaultRecord), '\0'));
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
-    void* at = ::mmap(nullptr, sizeof(FaultRecord), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);
-    if (at == MAP_FAILED) throw std::runtime_error("cannot map the fault record");
-    record_ = static_cast<FaultRecord*>(at);
-    ::setenv(fw::platform::kFaultVariable, path_.c_str(), 1);
-  }
-  ~FaultHook() {
-    ::unsetenv(fw::platform::kFaultVariable);
-    ::munmap(record_, sizeof(FaultRecord));
-  }
-  // Step `at` fails with `error` (0: the process ends there); 0 counts only.
-  void arm(std::uint64_t at, int error, bool sticky = false) {
-    record_->failAt = 0;
-    record_->steps = 0;
-    record_->error = error;
-    record_->sticky = sticky ? 1 : 0;
-    __atomic_store_n(&record_->failAt, at, __ATOMIC_SEQ_CST);
-  }
-  std::uint64_t steps() const { return __atomic_load_n(&record_->steps, __ATOMIC_SEQ_CST); }
-
- private:
-  fwtest::TempDir dir_, state_;
-  fwtest::ScopedEnv ownRecord_{{"XDG_STATE_HOME", state_.path().c_str()}};
-  fs::path path_;
-  FaultRecord* record_ = nullptr;
-};
+using fwtest::FaultHook;
 
 // The report and every file that goes with a report, and the new matrices, as they are; the
 // time a run took, which no clock of the tests fixes, left out of the report.
@@ -294,7 +258,7 @@ void checkFolder(const fs::path& dir, const Files& good, const Files& fresh,
     EXPECT_NE(n, fw::platform::kReplacementFolders) << "left behind";
   }
   // Nor any note of them in the user's record, once the next run has swept it.
-  fw::platform::SweepOwnNotes();
+  fw::platform::SweepOwnNotes(dir);
   EXPECT_EQ(notesLeft(dir), std::vector<std::string>{});
 }
 

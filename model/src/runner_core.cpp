@@ -69,10 +69,13 @@ KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
   }
   // Only the program's own reserve: a file of the user's at that name stays.
   platform::RemoveOwnFile(folder / files::kErrorReserve);
-  platform::RemoveAbandonedReplacements(folder);
+  // What killed writers left in other folders goes on a thread of its own: a disk there that
+  // has stopped answering holds up no run here.
+  platform::RemoveAbandonedReplacements(folder, platform::Elsewhere::Detached);
   KeptOutputs::Settled settled = KeptOutputs::settleAbandoned(folder);
-  // Notes of the program's hidden files that killed runs left behind, in any folder.
-  platform::SweepOwnNotes();
+  // Notes of the program's hidden files that killed runs left behind in this folder; those of
+  // other folders wait for a run there.
+  platform::SweepOwnNotes(folder);
   return settled;
 }
 

@@ -46,12 +46,28 @@ ProgramHold ProgramHoldOf(const std::filesystem::path& folder) {
 platform::FileLock TakeProgramLock(const std::filesystem::path& folder) {
   const auto until = std::chrono::steady_clock::now() + kHoldSettle;
   for (;;) {
-    platform::FileLock lock(folder / files::kProgramLock, platform::FileLock::Hold::FileAndFolder);
+    // A lock file made anew is the program's own, so that whoever holds the folder after a
+    // holder killed with it there may remove it (a file of the user's at the name never).
+    platform::FileLock lock(folder / files::kProgramLock, platform::FileLock::Hold::FileAndFolder,
+                            platform::FileLock::Make::Own);
     if (lock.state() != platform::FileLock::State::Busy || lockFileThere(folder) ||
         std::chrono::steady_clock::now() >= until)
       return lock;
     std::this_thread::sleep_for(kHoldPoll);
   }
+}
+
+bool OwnsProgramLockFile(const platform::FileLock& lock, const std::filesystem::path& folder) {
+  return lock && (lock.madeFile() || platform::IsMarkedOwn(folder / files::kProgramLock));
+}
+
+void RemoveProgramLockFile(const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / files::kProgramLock;
+  // Its notes go with it; one this holder made but could not mark goes all the same.
+  if (platform::IsMarkedOwn(file))
+    static_cast<void>(platform::RemoveOwnFile(file));
+  else
+    static_cast<void>(platform::RemoveFile(file));
 }
 
 StartInStatus TestStartInFolder(std::string_view folder) {

@@ -1184,6 +1184,7 @@ TEST_F(RunnerTest, AFileOfTheUsersAtTheListsNameIsNeverWritten) {
   RunRequest req;
   req.name = "RUNOK";
   EXPECT_EQ(runner().run(req).stage, RunStage::Succeeded);
+  fw::platform::WaitForSettlesElsewhere();
   EXPECT_EQ(fwtest::readFile(list), "the user's\n");
 }
 
@@ -1211,6 +1212,7 @@ TEST_F(RunnerTest, HiddenFilesOfAKilledWriterElsewhereGoWithTheNextRun) {
   RunRequest req;
   req.name = "RUNOK";
   EXPECT_EQ(runner().run(req).stage, RunStage::Succeeded);
+  fw::platform::WaitForSettlesElsewhere();  // on a thread of its own, off the run's way
   EXPECT_FALSE(fs::exists(elsewhere / killed));
   for (const char* name : mine) EXPECT_EQ(fwtest::readFile(elsewhere / name), "the user's") << name;
   EXPECT_FALSE(live.commit());

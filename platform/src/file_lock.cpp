@@ -13,6 +13,8 @@
 #include <system_error>
 #include <utility>
 
+#include "fenwix/platform/files.h"
+
 namespace fw::platform {
 
 namespace {
@@ -65,7 +67,7 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-FileLock::FileLock(const std::filesystem::path& file, Hold hold) {
+FileLock::FileLock(const std::filesystem::path& file, Hold hold, Make make) {
   // The folder first, and the file in the folder so opened: the folder's own identity is
   // that of the folder the file was taken in, whatever becomes of the file's name later.
   const int dir = ::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -88,7 +90,11 @@ FileLock::FileLock(const std::filesystem::path& file, Hold hold) {
   // programs the holder starts, and never through a planted symbolic link.
   constexpr int kOpen = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
   if (folderOpen) {
-    fd_ = ::openat(dir, file.filename().c_str(), kOpen | O_CREAT | O_EXCL, 0666);
+    // The folder opened reached by its descriptor, so that the file is made in that very one.
+    fd_ = make == Make::Own
+              ? CreateOwnFile(std::filesystem::path("/proc/self/fd") / std::to_string(dir) /
+                              file.filename())
+              : ::openat(dir, file.filename().c_str(), kOpen | O_CREAT | O_EXCL, 0666);
     made_ = fd_ >= 0;
     if (fd_ < 0 && errno == EEXIST)
       fd_ = ::openat(dir, file.filename().c_str(), kOpen | O_CREAT, 0666);

@@ -3,6 +3,7 @@
 #include "fenwix/platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -18,12 +19,15 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -406,6 +410,9 @@ std::vector<PathNote> notesNaming(const std::string& name) {
 
 constexpr std::int64_t kBefore = 2;  // seconds: the coarsest time a disk keeps (FAT's)
 constexpr std::int64_t kAfter = 30;  // seconds from a note to its entry on the slowest disk
+// Seconds a note's time may lag the clock read just before it was written: the file system
+// stamps it from a coarse clock, a tick behind at most.
+constexpr std::int64_t kNoteClockLag = 1;
 
 // Whether a note of `path`'s name made in another folder (the working folder renamed or
 // reached elsewhere since) proves it: the very one it noted (the same inode), or, noted
@@ -582,6 +589,22 @@ mode_t newFileMode() { return 0666 & ~processUmask(); }
 int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted,
               bool tokenInside = false, bool capitals = false);
 
+int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore);
+
+// Takes the lock of the list of folders elsewhere open at `fd` (a lock of the open file, so
+// that two in one process exclude each other too), and tells whether `list` still names that
+// very file: a settle that rewrote or removed it meanwhile did so under the lock, and a line
+// added to the file it replaced would be lost. A disk that keeps no such locks: the file is
+// taken as it is.
+bool lockedAtName(int fd, const fs::path& list) {
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  struct stat held {
+  }, named{};
+  return ::fstat(fd, &held) == 0 && ::lstat(list.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 void noteFolderElsewhere(const fs::path& dir) {
   std::error_code ec;
   fs::path here;
@@ -596,35 +619,41 @@ void noteFolderElsewhere(const fs::path& dir) {
   const std::string line = there.string() + "\n";
   if (line.find('\n') != line.size() - 1) return;  // a name with a line break is not listed
   const fs::path list = here / kReplacementFolders;
-  // Made as every hidden file of the program is, marked or noted before it has its name.
-  std::string name = list.string();
-  bool noted = false;
-  int fd = createOwn(here, name, false, noted);
-  if (fd < 0 && errno == EEXIST) {
-    fd = ::open(list.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
-    // A file of the user's at the list's name is theirs: nothing is added to it.
-    if (fd >= 0 && !markedOwn(fd) && !notedOwn(list)) {
+  // A settle replaces the list at most once while a writer tries: a third try finds it settled.
+  constexpr int kTries = 3;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    // Made as every hidden file of the program is, marked or noted before it has its name.
+    std::string name = list.string();
+    bool noted = false;
+    int fd = createOwn(here, name, false, noted);
+    if (fd < 0 && errno == EEXIST) {
+      fd = ::open(list.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+      // A file of the user's at the list's name is theirs: nothing is added to it.
+      if (fd >= 0 && !markedOwn(fd) && !notedOwn(list)) {
+        ::close(fd);
+        return;
+      }
+      // Proved by the note of its name alone (a kill left it empty): noted as itself before a
+      // line makes it more than empty.
+      if (fd >= 0 && !markedOwn(fd) && notedTag(list) != identityOf(fd) &&
+          noteOwnFile(list, fd) != 0) {
+        ::close(fd);
+        return;
+      }
+    } else if (fd >= 0 && (noted || markedOwn(fd))) {
+      static_cast<void>(::fcntl(fd, F_SETFL, O_APPEND));  // beside other writers' lines
+    } else if (fd >= 0 && !noted && !markedOwn(fd)) {
+      // Neither marked nor noted: undone at once, as a list nobody could tell from a user's.
       ::close(fd);
+      static_cast<void>(RemoveFile(list));
       return;
     }
-    // Proved by the note of its name alone (a kill left it empty): noted as itself before a
-    // line makes it more than empty.
-    if (fd >= 0 && !markedOwn(fd) && notedTag(list) != identityOf(fd) &&
-        noteOwnFile(list, fd) != 0) {
-      ::close(fd);
-      return;
-    }
-  } else if (fd >= 0 && (noted || markedOwn(fd))) {
-    static_cast<void>(::fcntl(fd, F_SETFL, O_APPEND));  // beside other writers' lines
-  } else if (fd >= 0 && !noted && !markedOwn(fd)) {
-    // Neither marked nor noted: undone at once, as a list nobody could tell from a user's.
+    if (fd < 0) return;
+    const bool atName = lockedAtName(fd, list);
+    if (atName) static_cast<void>(::write(fd, line.data(), line.size()));
     ::close(fd);
-    static_cast<void>(RemoveFile(list));
-    return;
+    if (atName) return;
   }
-  if (fd < 0) return;
-  static_cast<void>(::write(fd, line.data(), line.size()));
-  ::close(fd);
 }
 
 // The injected full disk for `file`: "<bytes>" for every file, "<bytes>:<name>" for files
@@ -1507,46 +1536,135 @@ bool IsAbandonedReplacement(const std::filesystem::path& file) {
   return abandoned;
 }
 
-int RemoveAbandonedReplacements(const std::filesystem::path& folder) {
-  int removed = removeAbandoned(folder, kReplacementPrefix, {});
-  removed += removeAbandoned(folder, kCaseProbePrefix, {});
-  // The folders elsewhere that replacements were made in while this one was current: what
-  // a killed writer left there goes as well; a folder that still holds one being written
-  // stays on the list.
+namespace {
+
+// The folders a list of folders elsewhere names, one a line, each as often as it is listed.
+std::vector<std::string> listedFolders(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t nl = text.find('\n');
+    if (nl != 0) lines.emplace_back(text.substr(0, nl));
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+  }
+  return lines;
+}
+
+// Settles the folders `folder`'s list names: what killed writers left there goes (with the notes
+// of that folder written before `notesBefore`, where given), and the list keeps only the folders
+// that still hold a replacement being written, and the lines writers added meanwhile (see
+// lockedAtName); how many replacements went.
+int settleElsewhere(const fs::path& folder, const std::timespec* notesBefore) {
   const fs::path list = (folder.empty() ? fs::path(".") : folder) / kReplacementFolders;
   const auto text = ReadWholeFile(list);
-  if (!text) return removed;
-  std::string keep;
-  std::vector<std::string> seen;
-  std::string_view rest = *text;
-  while (!rest.empty()) {
-    const std::size_t nl = rest.find('\n');
-    const std::string line(rest.substr(0, nl));
-    rest.remove_prefix(nl == std::string_view::npos ? rest.size() : nl + 1);
-    if (line.empty() || std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
+  if (!text) return 0;
+  const std::vector<std::string> read = listedFolders(*text);
+  std::vector<std::string> seen, settled;
+  int removed = 0;
+  for (const std::string& line : read) {
+    if (std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
     seen.push_back(line);
     removed += removeAbandoned(line, kReplacementPrefix, {});
+    static_cast<void>(sweepNotes(line, notesBefore));
+    bool writing = false;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(line, ec)) {
-      if (!IsReplacementName(entry.path().filename().string())) continue;
+    for (const auto& entry : fs::directory_iterator(line, ec))
+      if ((writing = IsReplacementName(entry.path().filename().string()))) break;
+    if (!writing) settled.push_back(line);
+  }
+  // The list is rewritten or removed only when it is the program's own, under its lock.
+  const int fd = ::open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return removed;
+  if ((markedOwn(fd) || notedOwn(list)) && lockedAtName(fd, list)) {
+    std::string now;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ::close(fd);
+        return removed;
+      }
+      now.append(chunk, static_cast<std::size_t>(n));
+    }
+    // The lines read first whose folder was settled go, once each read; any other stays once.
+    std::vector<std::string> gone;
+    for (const std::string& line : read)
+      if (std::find(settled.begin(), settled.end(), line) != settled.end()) gone.push_back(line);
+    std::string keep;
+    std::vector<std::string> kept;
+    for (const std::string& line : listedFolders(now)) {
+      if (const auto it = std::find(gone.begin(), gone.end(), line); it != gone.end()) {
+        gone.erase(it);
+        continue;
+      }
+      if (std::find(kept.begin(), kept.end(), line) != kept.end()) continue;
+      kept.push_back(line);
       keep += line + "\n";
-      break;
+    }
+    if (keep.empty()) {
+      static_cast<void>(removeOwn(list, identityAt(list)));
+    } else if (keep != now) {
+      ReplaceFile out(list, Links::Replace);
+      out.keepOwn();
+      out.write(keep);
+      static_cast<void>(out.commit());
     }
   }
-  // The list is rewritten or removed only when it is the program's own.
-  const int fd = ::open(list.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  const bool own = fd >= 0 && (markedOwn(fd) || notedOwn(list));
-  if (fd >= 0) ::close(fd);
-  if (!own) return removed;
-  if (keep.empty()) {
-    static_cast<void>(removeOwn(list, identityAt(list)));
-  } else {
-    ReplaceFile out(list, Links::Replace);
-    out.keepOwn();
-    out.write(keep);
-    static_cast<void>(out.commit());
+  ::close(fd);  // the lock goes with it
+  return removed;
+}
+
+// One settle of folders elsewhere at a time runs on a thread of its own; shared with it, so that
+// it outlives the process's statics should a disk hold it up to the end.
+struct Settling {
+  std::mutex guard;
+  std::condition_variable ended;
+  bool running = false;
+};
+const std::shared_ptr<Settling>& settling() {
+  static const std::shared_ptr<Settling> state = std::make_shared<Settling>();
+  return state;
+}
+
+}  // namespace
+
+int RemoveAbandonedReplacements(const std::filesystem::path& folder, Elsewhere elsewhere) {
+  int removed = removeAbandoned(folder, kReplacementPrefix, {});
+  removed += removeAbandoned(folder, kCaseProbePrefix, {});
+  if (elsewhere == Elsewhere::Now) return removed + settleElsewhere(folder, nullptr);
+  // Nothing listed: no thread.
+  const fs::path dir = folder.empty() ? fs::path(".") : folder;
+  struct stat st {};
+  if (::lstat((dir / kReplacementFolders).c_str(), &st) != 0) return removed;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(dir, ec);
+  if (ec) return removed;
+  const std::shared_ptr<Settling> state = settling();
+  {
+    const std::lock_guard<std::mutex> lock(state->guard);
+    if (state->running) return removed;  // one held up by a disk: the next run tries again
+    state->running = true;
+  }
+  std::timespec begun{};
+  std::timespec_get(&begun, TIME_UTC);
+  try {
+    std::thread([state, absolute, begun] {
+      static_cast<void>(settleElsewhere(absolute, &begun));
+      const std::lock_guard<std::mutex> lock(state->guard);
+      state->running = false;
+      state->ended.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had (a process limit): the next run tries again.
+    const std::lock_guard<std::mutex> lock(state->guard);
+    state->running = false;
   }
   return removed;
+}
+
+void WaitForSettlesElsewhere() {
+  const std::shared_ptr<Settling> state = settling();
+  std::unique_lock<std::mutex> lock(state->guard);
+  state->ended.wait(lock, [&state] { return !state->running; });
 }
 
 // ---- whole files
@@ -1714,13 +1832,30 @@ bool IsNotedOwn(const std::filesystem::path& path, std::string_view tag) {
 
 int ForgetOwn(const std::filesystem::path& path) { return forgetOwn(path); }
 
-int SweepOwnNotes() {
-  const fs::path folder = ownRecordFolder();
+int SweepOwnNotes(const std::filesystem::path& folder) { return sweepNotes(folder, nullptr); }
+
+namespace {
+
+int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore) {
   int removed = 0;
   std::error_code ec;
+  // The folder as notes spell their paths (see ownKey): a note is of it when its path lies in it.
+  const fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : folder, ec);
+  fs::path resolved = fs::weakly_canonical(absolute, ec);
+  if (ec) resolved = absolute.lexically_normal();
+  const std::string within = (resolved / "").string();
+  const auto ofFolder = [&within](const std::string& path) { return path.starts_with(within); };
   // The notes of paths first, then those of identities, which stand on them.
+  // A note written since the sweep began is one being made, never a stale one; its time comes
+  // from the file system's coarse clock, which may lag the clock read before it.
+  const auto madeSince = [writtenBefore](const fs::path& note) {
+    struct stat st {};
+    return writtenBefore && (::lstat(note.c_str(), &st) != 0 ||
+                             st.st_mtim.tv_sec >= writtenBefore->tv_sec - kNoteClockLag);
+  };
   std::vector<fs::path> entries;
-  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+  for (const auto& entry : fs::directory_iterator(ownRecordFolder(), ec)) {
+    if (madeSince(entry.path())) continue;
     // A note a killed writer left half made beside the one it replaced: never a note.
     if (isNoteTemporary(entry.path().filename().string())) {
       const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -1772,13 +1907,14 @@ int SweepOwnNotes() {
       if (text->starts_with('%')) {
         const fs::path made = tag.substr(0, tag.find('\n'));
         struct stat st {};
-        if (::lstat(made.c_str(), &st) != 0 && errno == ENOENT &&
+        if (ofFolder(made.string()) && ::lstat(made.c_str(), &st) != 0 && errno == ENOENT &&
             fs::is_directory(made.parent_path(), ec) && RemoveFile(entry) == 0)
           ++removed;
         continue;
       }
       // Stale: the folder is there and nothing is at the name, or another file than the one
       // noted. A folder not there (a disk not mounted now) keeps its notes.
+      if (!ofFolder(path.string())) continue;
       struct stat st {};
       const bool there = ::lstat(path.c_str(), &st) == 0;
       const bool gone = !there && errno == ENOENT && fs::is_directory(path.parent_path(), ec);
@@ -1788,11 +1924,21 @@ int SweepOwnNotes() {
   return removed;
 }
 
+}  // namespace
+
 int RemoveOwnFile(const std::filesystem::path& file) {
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !IsMarkedOwn(file))
     return ForgetOwn(file);  // nothing of ours there: a note left of it goes
   return removeOwn(file, identityAt(file));
+}
+
+int CreateOwnFile(const std::filesystem::path& file) {
+  std::string name = file.string();
+  bool noted = false;
+  fs::path dir = file.parent_path();
+  if (dir.empty()) dir = ".";
+  return createOwn(dir, name, false, noted, true);
 }
 
 std::filesystem::path MakeNotedFolder(const std::filesystem::path& parent,

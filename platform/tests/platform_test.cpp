@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -475,7 +476,9 @@ void aUsersFileAtAReservedNameIsNeverThePrograms() {
       EXPECT_FALSE(fw::platform::IsMarkedOwn(list));
       fs::remove(room);
       fs::remove(list);
-      fw::platform::SweepOwnNotes();
+      // Each folder's notes go with a run there.
+      for (const fs::path& folder : {dir.path(), elsewhere.path()})
+        fw::platform::SweepOwnNotes(folder);
       EXPECT_EQ(OwnNoteCount(), 0u);
     }
   }
@@ -540,7 +543,7 @@ void everyKilledStepLeavesNothingOfThePrograms(const std::filesystem::path& root
           fw::platform::RemoveEmptyFolder(e.path()) == 0)
         static_cast<void>(fw::platform::ForgetOwn(e.path()));
     }
-    fw::platform::SweepOwnNotes();
+    fw::platform::SweepOwnNotes(dir);
   };
   const auto hidden = [](const fs::path& dir) {
     std::vector<std::string> left;
@@ -632,6 +635,48 @@ TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnRamfs) {
   everyKilledStepLeavesNothingOfThePrograms(root.path());
 }
 
+// The list of folders elsewhere settled off the run's way (on a thread of its own) while a writer
+// adds a line to it: the settle waits for the list's lock, and then drops only the folders it
+// found settled, keeping the one still written in and the line added meanwhile.
+TEST(Platform, ASettleOfTheFoldersElsewhereKeepsTheLinesAddedMeanwhile) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir work, settled, writing, added, state;
+  const fwtest::ScopedEnv ownRecord{{"XDG_STATE_HOME", state.path().c_str()}};
+  fw::platform::SetWorkingFolder(work.path());
+  ASSERT_FALSE(fw::platform::ReplaceFileContents(settled / "out.csv", "exported"));
+  fw::platform::ReplaceFile live(writing / "out.csv");
+  ASSERT_TRUE(live.write("being written") && live.flush());
+  const fs::path list = work / fw::platform::kReplacementFolders;
+  ASSERT_EQ(fwtest::readFile(list),
+            settled.path().string() + "\n" + writing.path().string() + "\n");
+
+  // A writer holds the list's lock: the settle reads the list, looks at the folders and waits.
+  const int fd = ::open(list.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  struct stat st {};
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  fw::platform::RemoveAbandonedReplacements(work.path(), fw::platform::Elsewhere::Detached);
+  // Its wait shows among the system's locks: a waiter on the list's inode. A bound for a settle
+  // that never waits, no timing.
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  bool waits = false;
+  for (int i = 0; i < 60000 && !waits; ++i) {
+    for (const std::string& line : fwtest::lines(fwtest::readFile("/proc/locks")))
+      waits =
+          waits || (line.find("->") != std::string::npos && line.find(inode) != std::string::npos);
+    if (!waits) ::usleep(1000);
+  }
+  const std::string line = added.path().string() + "\n";
+  ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  ::close(fd);
+  fw::platform::WaitForSettlesElsewhere();
+  EXPECT_TRUE(waits) << "the settle never waited for the list's lock";
+  EXPECT_EQ(fwtest::readFile(list), writing.path().string() + "\n" + line);
+  EXPECT_TRUE(live.commit().step == fw::platform::WriteFailure::Step::None);
+  fw::platform::SetWorkingFolder({});
+}
+
 // On a disk without marks, a writer and the room of an error report, both killed, then the
 // folder renamed or moved elsewhere: the program's own hidden files are still known as its own
 // at the new place and go, with every note of theirs; a copy of them, and a user's file at such
@@ -664,7 +709,7 @@ TEST(Platform, AKilledWritersHiddenFilesAreTheProgramsWhereverTheFolderGoes) {
     const fs::path there = parent / where;
     fs::create_directories(there.parent_path());
     fs::rename(dir, there);
-    fw::platform::SweepOwnNotes();  // the old place is gone: nothing of it is forgotten
+    fw::platform::SweepOwnNotes(dir);  // the old place is gone: nothing of it is forgotten
     std::vector<fs::path> temps;
     for (const auto& e : fs::directory_iterator(there))
       if (fw::platform::IsReplacementName(e.path().filename().string())) temps.push_back(e.path());

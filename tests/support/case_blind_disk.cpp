@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,7 +77,29 @@ bool CaseBlindDisk::mount() {
   return true;
 }
 
+bool CaseBlindDisk::stop() {
+  std::string pid;
+  if (!mounted_ || shell("pgrep -f '[m]ount.exfat-fuse .* " + loop_ + " '", &pid) != 0 ||
+      pid.empty()) {
+    why_ = "the disk's driver was not found";
+    return false;
+  }
+  stopped_ = std::stoi(pid);
+  if (::kill(stopped_, SIGSTOP) != 0) {
+    stopped_ = 0;
+    why_ = "the disk's driver could not be stopped";
+    return false;
+  }
+  return true;
+}
+
+void CaseBlindDisk::resume() {
+  if (stopped_ != 0) ::kill(stopped_, SIGCONT);
+  stopped_ = 0;
+}
+
 void CaseBlindDisk::unmount() {
+  resume();
   if (!mounted_) return;
   // The driver writes its last blocks when it is let go: waited for, so that the image is whole
   // before it is mounted again (the pattern's brackets keep the shell that asks out of it).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -108,6 +109,11 @@ class CaseBlindDisk {
   bool remount();
   // The names the disk lists in `folder` (relative to path()), as the driver reads them.
   std::vector<std::string> listed(const std::filesystem::path& folder = {}) const;
+  // Stops the disk's driver (SIGSTOP), as a stick whose driver hangs or a share whose server is
+  // gone: every call that reaches the disk waits until resume(), which the end does as well.
+  // False (why() set) when the driver cannot be found.
+  bool stop();
+  void resume();
 
  private:
   bool mount();
@@ -116,6 +122,30 @@ class CaseBlindDisk {
   std::filesystem::path image_, at_;
   std::string loop_, why_;
   bool mounted_ = false;
+  int stopped_ = 0;  // the driver's process while it is stopped
+};
+
+// The platform's fault hook (FW_TEST_FILE_FAULTS) for the lifetime of the object: a record
+// mapped by this process, the engines' copies of the file layer and forked children alike, that
+// counts every file step and fails or kills at the one armed. It keeps a record of the
+// program's own files for itself (XDG_STATE_HOME): a run sweeps the stale notes of that record,
+// and notes of other processes there would change the number of steps a run takes.
+class FaultHook {
+ public:
+  FaultHook();
+  ~FaultHook();
+  FaultHook(const FaultHook&) = delete;
+  FaultHook& operator=(const FaultHook&) = delete;
+  // Step `at` fails with `error` (0: the process ends there, as a kill; with `sticky`, every
+  // step after it fails as well); `at` 0 counts only.
+  void arm(std::uint64_t at, int error, bool sticky = false);
+  std::uint64_t steps() const;
+
+ private:
+  TempDir dir_, state_;
+  ScopedEnv ownRecord_;
+  std::filesystem::path path_;
+  void* record_ = nullptr;
 };
 
 // The immutable attribute on a file or folder: nobody, root included, may change, replace

@@ -629,9 +629,9 @@ TEST(FenwixRun, NoRunWritesAUsersFileUnderAnySpellingTheStickFolds) {
 
 // A run killed on a stick (exFAT through FUSE: no marks, no birth times, and other device and
 // inode numbers each time it is mounted), the stick pulled and put back and the folder renamed:
-// the next run there removes every hidden file the killed one left (the room for its error
-// report, the new files it was writing, its kept folder), and the user's matrix stays. A handful
-// of kill points spread over a run, checked to meet each kind of hidden file.
+// the next run there removes every hidden file the killed one left (its program lock file, the room
+// for its error report, the new files it was writing, its kept folder), and the user's matrix
+// stays. A handful of kill points spread over a run, checked to meet each kind of hidden file.
 TEST(FenwixRun, WhatAKilledRunLeftOnAStickGoesAfterARemountAndARename) {
   fwtest::CaseBlindDisk stick;
   if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
@@ -662,8 +662,7 @@ TEST(FenwixRun, WhatAKilledRunLeftOnAStickGoesAfterARemountAndARename) {
   const auto hidden = [&](const fs::path& folder) {
     std::vector<std::string> names;
     for (const std::string& n : stick.listed(folder))
-      if (n.starts_with(".fenwix5") && n != fw::files::kRunLock && n != fw::files::kProgramLock)
-        names.push_back(n);
+      if (n.starts_with(".fenwix5") && n != fw::files::kRunLock) names.push_back(n);
     return names;
   };
   // The steps of a run after a run before (whose report it keeps aside while it runs).
@@ -715,7 +714,8 @@ TEST(FenwixRun, WhatAKilledRunLeftOnAStickGoesAfterARemountAndARename) {
   ASSERT_TRUE(stick.remount()) << stick.why();
   for (int k = 1; k <= kPoints; ++k)
     EXPECT_EQ(hidden("moved" + std::to_string(k)), std::vector<std::string>{}) << k;
-  EXPECT_EQ(kinds, (std::set<std::string>{"kept", "replacement", "reserve"}));
+  EXPECT_EQ(kinds,
+            (std::set<std::string>{"kept", "replacement", "reserve", fw::files::kProgramLock}));
   ::munmap(at, sizeof(fw::platform::FaultRecord));
 }
 
@@ -1248,8 +1248,7 @@ TEST(FenwixRun, AKilledRunLeavesThePreviousReportAndTheNextRunClearsUp) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(work.path())) {
       const std::string n = e.path().filename().string();
-      if (n[0] == '.' && n != fw::files::kRunLock && n != fw::files::kProgramLock)
-        names.push_back(n);
+      if (n[0] == '.' && n != fw::files::kRunLock) names.push_back(n);
     }
     return names;
   };
@@ -1372,7 +1371,7 @@ TEST(FenwixRun, ARunKilledInItsSecondStageLeavesThePreviousReport) {
             std::string::npos);
   for (const auto& e : fs::directory_iterator(work.path())) {
     const std::string n = e.path().filename().string();
-    EXPECT_TRUE(n[0] != '.' || n == fw::files::kRunLock || n == fw::files::kProgramLock) << n;
+    EXPECT_TRUE(n[0] != '.' || n == fw::files::kRunLock) << n;
   }
 }
 

@@ -1,8 +1,8 @@
 // The working-folder check made when the main window is first shown: the folder must
 // exist, a probe file ("xzvcnbmn") must be creatable in it (deleted at once), and no other
-// program may hold it (its lock file files::kProgramLock, made empty when missing and never
-// written, and the lock on the folder itself that the holder takes besides). Folders are kept
-// with a trailing "/".
+// program may hold it (its lock file files::kProgramLock, made when missing and marked as the
+// program's own, and the lock on the folder itself that the holder takes besides). Folders are
+// kept with a trailing "/".
 #pragma once
 
 #include <chrono>
@@ -41,8 +41,15 @@ inline constexpr std::chrono::milliseconds kHoldSettle{1000};
 ProgramHold ProgramHoldOf(const std::filesystem::path& folder);
 // The program lock of `folder` (Hold::FileAndFolder), taken for the caller. A holder that is
 // ending lets the folder go within moments: the lock is tried again meanwhile (at most
-// kHoldSettle), so that only a folder held the while is refused (state Busy).
+// kHoldSettle), so that only a folder held the while is refused (state Busy). A lock file it
+// makes is made as the program's own hidden files are (FileLock::Make::Own).
 platform::FileLock TakeProgramLock(const std::filesystem::path& folder);
+// Whether the holder of `lock`, the program lock of `folder`, is to remove its lock file when it
+// lets the folder go: one it made, or one a holder before it made and left (killed), proved the
+// program's own, which no one holds while this one does; never a file of the user's at the name.
+bool OwnsProgramLockFile(const platform::FileLock& lock, const std::filesystem::path& folder);
+// Removes that lock file, while `lock` still holds the folder.
+void RemoveProgramLockFile(const std::filesystem::path& folder);
 
 // The folder with exactly one trailing "/" (the root stays "/").
 std::string WithTrailingSlash(std::string_view folder);

@@ -1,6 +1,7 @@
 // An exclusive advisory lock on one file, held while the object lives. The file is
-// created when missing and is never written, truncated or deleted here, so a lock file
-// left behind is harmless and an existing file keeps its bytes; with the folder held as
+// created when missing (Make::Own: with the program's mark, or a token line on a stick) and
+// is never written, truncated or deleted here, so a lock file left behind is harmless and an
+// existing file keeps its bytes; with the folder held as
 // well, a folder another holds is refused before the file is made.
 //
 // The lock is an open-file-description lock (fcntl F_OFD_SETLK): unlike a classic
@@ -31,10 +32,15 @@ class FileLock {
   // and went. Where the folder takes no lock (a network disk that keeps none on folders), the
   // file alone holds it.
   enum class Hold { File, FileAndFolder };
+  // How a missing lock file is made: plain and empty, or as the program's own hidden files are
+  // (platform::CreateOwnFile), so that a later holder may prove one a killed holder left, and
+  // remove it.
+  enum class Make { Plain, Own };
 
   FileLock() = default;
   // Takes the lock without waiting.
-  explicit FileLock(const std::filesystem::path& file, Hold hold = Hold::File);
+  explicit FileLock(const std::filesystem::path& file, Hold hold = Hold::File,
+                    Make make = Make::Plain);
   ~FileLock();
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;

@@ -83,9 +83,18 @@ inline constexpr const char* kReplacementFolders = ".fenwix5-elsewhere";
 bool IsAbandonedReplacement(const std::filesystem::path& file);
 // Removes the abandoned replacements in `folder` (never anything else), and those in the
 // folders listed in its kReplacementFolders, which a replacement made while `folder` was
-// current puts there; how many went. A replacement that starts removes those of its own
-// target by itself.
-int RemoveAbandonedReplacements(const std::filesystem::path& folder);
+// current puts there, with the notes of the program's files gone from those folders; how many
+// went. A replacement that starts removes those of its own target by itself. With
+// Elsewhere::Detached the listed folders are settled on a thread of the process's own that
+// nothing waits for (one at a time; while one is held up, no other starts), so that a disk among
+// them that has stopped answering holds up no run: the number is then of `folder` alone. The list
+// keeps a folder that still holds a replacement being written, and every line a writer adds
+// meanwhile.
+enum class Elsewhere : std::uint8_t { Now, Detached };
+int RemoveAbandonedReplacements(const std::filesystem::path& folder,
+                                Elsewhere elsewhere = Elsewhere::Now);
+// Waits until no settle of folders elsewhere started Detached is running in the process.
+void WaitForSettlesElsewhere();
 // The working folder of the program's runs, where the list of folders elsewhere is kept.
 void SetWorkingFolder(const std::filesystem::path& folder);
 
@@ -250,19 +259,31 @@ bool IsNotedOwn(const std::filesystem::path& path, std::string_view tag = {});
 // The tag of the note of `path`; nullopt when there is none.
 std::optional<std::string> NotedTag(const std::filesystem::path& path);
 int ForgetOwn(const std::filesystem::path& path);
-// Removes the notes of the user's record whose file or folder is gone from a folder that is
-// there, or replaced by another; notes of folders not there now (a disk not mounted) stay.
-// The number removed.
-int SweepOwnNotes();
+// Removes the notes of the user's record whose file or folder in `folder` (or below it) is gone
+// from a folder that is there, or replaced by another; notes of folders not there now (a disk
+// not mounted) stay. Nothing outside `folder` is asked: a note of another folder waits for a run
+// there, so that a disk that has stopped answering (a stick whose driver hangs, a share whose
+// server is gone) holds up no run elsewhere. The record's own leftovers (a note a killed writer
+// left half made, a note of an identity whose note of its path is gone) go whatever they name,
+// as the record alone tells them. The number removed.
+int SweepOwnNotes(const std::filesystem::path& folder);
 // Removes `file` only when it carries the program's mark (a file the user put at the name
 // stays) and forgets its note; 0 also when there is nothing of ours to remove.
 int RemoveOwnFile(const std::filesystem::path& file);
+// A new file at `file`, a name of the program's own hidden kind, made as its hidden files are:
+// marked, or noted (on a stick with a token written into it), before it has its name, so that
+// a process killed at any moment leaves none, or one that whoever comes after proves the
+// program's and may remove (RemoveOwnFile). Open for writing and locked (F_OFD_SETLK); -1 with
+// errno set when none could be made (EEXIST: something is at the name, and stays as it is).
+int CreateOwnFile(const std::filesystem::path& file);
 
 // ---- the record of what a run writes in its working folder
 // While a run holds the last set of its working folder (model::KeptOutputs), SetRunRecord
 // names a file in the run's hidden folder: before a file of the working folder is put in
 // place (ReplaceFile::commit), one line "<size>\t<checksum>\t<name>" is added to it and
-// synced; a file opened to be written in place (OpenWorkingFile) adds "*\t0\t<name>". What a
+// synced; a file opened to be written in place (OpenWorkingFile) adds "*\t0\t<name>". A file
+// of another folder (an export elsewhere) adds "<size>\t<checksum>\t<its whole path>" once it
+// is in place, not synced. What a
 // killed run left is then told from what came after it by the files' own bytes. An empty
 // path: nothing is recorded. Set once for the process (the engines' copies of this layer see
 // it too), safely from any thread, and never through the environment.

@@ -1,0 +1,264 @@
+// What a killed run leaves, and where it is settled: in its own folder, when a run starts there,
+// never on the way of a run in another folder, whose disk may have stopped answering.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fenwix/platform/file_lock.h"
+#include "fenwix/platform/files.h"
+#include "fenwix/workfiles.h"
+#include "fw_test.h"
+#include "runtool.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Spawned {
+  bool ended = false;  // within the bound
+  int code = -1;
+  std::string out;
+};
+
+// fenwix-run with `args` as another process, its output gathered, waited for until it ends or
+// the bound passes (a run held up for good; no timing), then killed.
+Spawned spawnTool(std::vector<std::string> args) {
+  constexpr int kBoundMs = 60000;
+  const std::string exe = (fwtest::programDir() / "fenwix-run").string();
+  args.insert(args.begin(), {exe, "--program-dir", fwtest::programDir().string()});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
+  pid_t child = 0;
+  const int spawned = ::posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe[1]);
+  Spawned r;
+  if (spawned != 0) {
+    ::close(pipe[0]);
+    return r;
+  }
+  for (;;) {
+    pollfd p{pipe[0], POLLIN, 0};
+    if (::poll(&p, 1, kBoundMs) != 1) break;
+    char chunk[4096];
+    const ssize_t n = ::read(pipe[0], chunk, sizeof chunk);
+    if (n <= 0) {
+      r.ended = true;
+      break;
+    }
+    r.out.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(pipe[0]);
+  if (!r.ended) ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (r.ended && WIFEXITED(status)) r.code = WEXITSTATUS(status);
+  return r;
+}
+
+// The program's hidden files in `folder` but for the run lock, which every run leaves.
+std::vector<std::string> hiddenIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string n = e.path().filename().string();
+    if (n.starts_with(".fenwix5") && n != fw::files::kRunLock) names.push_back(n);
+  }
+  return names;
+}
+
+// The notes of the user's record that name a path in `folder`.
+std::vector<std::string> notesNaming(const fs::path& record, const fs::path& folder) {
+  std::vector<std::string> notes;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(record, ec)) {
+    const std::string text = fwtest::readFile(e.path());
+    if (text.find(folder.string() + "/") != std::string::npos) notes.push_back(text);
+  }
+  return notes;
+}
+
+}  // namespace
+
+// A run killed on a stick leaves hidden files there and notes of them in the user's record, and
+// an export to the stick killed from a local folder lists the stick in that folder; then the
+// stick's driver stops answering (as one that hangs, or a share whose server is gone). A PCA in
+// the local folder finishes all the same: nothing of its start waits on the stick. Once the stick
+// answers again, a run there removes what the killed run left, with its notes, and the local
+// folder's next run what the killed export left.
+TEST(FenwixRunLeftovers, AStickThatStopsAnsweringHoldsUpNoRunElsewhere) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no stick can be mounted here: " << stick.why();
+  fwtest::TempDir work, state;
+  const fwtest::ScopedEnv record{{"XDG_STATE_HOME", state.path().c_str()}};
+  const fs::path notes = state / "fenwix5" / "own";
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  const fs::path onStick = stick / "field";
+  fs::create_directory(onStick);
+  for (const fs::path& folder : {work.path(), onStick}) fs::copy_file(dune, folder / "dune.wk1");
+  const auto pca = [](const fs::path& folder) {
+    return std::vector<std::string>{"--start-in", folder.string(), "--main",
+                                    (folder / "dune.wk1").string(), "PRINAX"};
+  };
+  ASSERT_EQ(spawnTool(pca(onStick)).code, 0);
+
+  // Killed on the stick as its writers stand: the room of its error report held, a new report
+  // being written beside the old one.
+  const pid_t killed = ::fork();
+  if (killed == 0) {
+    fw::platform::SetWorkingFolder(onStick);
+    const fw::platform::SpaceReserve room(onStick / fw::files::kErrorReserve, 16384);
+    fw::platform::ReplaceFile report(onStick / fw::files::kResult, fw::platform::Links::Replace);
+    report.write("half a report");
+    report.flush();
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  // An export from the local folder to the stick, killed as it writes.
+  const pid_t exporter = ::fork();
+  if (exporter == 0) {
+    fw::platform::SetWorkingFolder(work.path());
+    fw::platform::ReplaceFile out(onStick / "scores.csv");
+    out.write("half an export");
+    out.flush();
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  for (const pid_t child : {killed, exporter}) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  }
+  ASSERT_GE(hiddenIn(onStick).size(), 3u);
+  ASSERT_FALSE(notesNaming(notes, onStick).empty());
+  ASSERT_TRUE(fs::exists(work / fw::platform::kReplacementFolders));
+  // Mounted again, so that nothing of the stick is answered from the kernel's memory of it.
+  ASSERT_TRUE(stick.remount()) << stick.why();
+
+  ASSERT_TRUE(stick.stop()) << stick.why();
+  const Spawned local = spawnTool(pca(work.path()));
+  stick.resume();
+  EXPECT_TRUE(local.ended) << "the run in the local folder waited on the stopped stick";
+  EXPECT_EQ(local.code, 0) << local.out;
+  if (local.code == 0) {
+    EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find("PRINCIPAL COMPONENTS"),
+              std::string::npos);
+  }
+
+  // Answering again: a run on the stick settles its own folder.
+  const Spawned there = spawnTool(pca(onStick));
+  EXPECT_EQ(there.code, 0) << there.out;
+  EXPECT_EQ(hiddenIn(onStick), std::vector<std::string>{});
+  EXPECT_EQ(notesNaming(notes, onStick), std::vector<std::string>{});
+  // The local folder's list of folders elsewhere is settled by its next run, off the run's way.
+  std::ostringstream out, err;
+  const fwtest::ChangeDir keep(fs::current_path());
+  EXPECT_EQ(
+      fw::tools::runTool({"--program-dir", fwtest::programDir().string(), "--start-in",
+                          work.path().string(), "--main", (work / "dune.wk1").string(), "PRINAX"},
+                         out, err),
+      0)
+      << err.str();
+  fw::platform::WaitForSettlesElsewhere();
+  EXPECT_EQ(hiddenIn(work.path()), std::vector<std::string>{});
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  EXPECT_EQ(hiddenIn(onStick), std::vector<std::string>{});
+  EXPECT_EQ(fwtest::readFile(onStick / "dune.wk1"), fwtest::readFile(dune));
+}
+
+namespace {
+
+// A program folder with the frame's test engine, whose run is short.
+const fs::path& testEngineFolder() {
+  static const fwtest::TestProgramDir dir;
+  return dir.path();
+}
+
+// fenwix-run in this process with the test engine, its exit code; `said` what it said.
+int runHere(const std::vector<std::string>& args, std::string* said = nullptr) {
+  std::vector<std::string> all = {"--program-dir", testEngineFolder().string()};
+  all.insert(all.end(), args.begin(), args.end());
+  std::ostringstream out, err;
+  const fwtest::ChangeDir keep(fs::current_path());
+  const int code = fw::tools::runTool(all, out, err);
+  if (said) *said = err.str();
+  return code;
+}
+
+}  // namespace
+
+// fenwix-run killed at every file step of a run in turn, on a disk with marks and on one without
+// marks or second names (as FAT): the next run removes the program lock file the killed one left
+// with every other hidden file of it. A file of the user's at that name stays, and so does the
+// lock file of a program that holds the folder (the run is refused). The walk runs on a disk in
+// memory where one can be mounted, whose syncs cost nothing.
+TEST(FenwixRunLeftovers, AKilledRunsProgramLockFileGoesWithTheNextRun) {
+  for (const char* plain : {"0", "1"}) {
+    SCOPED_TRACE(std::string("plain disk ") + plain);
+    const fwtest::ScopedEnv disk{{fw::platform::kPlainDiskVariable, plain}};
+    fwtest::TempDir root;
+    const fwtest::SmallDisk memory(root / "work", 8192);
+    const fs::path work = root / "work";
+    const std::vector<std::string> run = {"--start-in", work.string(), "TESTENG"};
+    fwtest::FaultHook hook;
+    ASSERT_EQ(runHere(run), 0);  // the report of the run before, as every run but the first has
+    hook.arm(0, 0);
+    ASSERT_EQ(runHere(run), 0);
+    const std::uint64_t steps = hook.steps();
+    ASSERT_GT(steps, 10u);
+    std::uint64_t lockLeft = 0;
+    for (std::uint64_t at = 1; at <= steps; ++at) {
+      SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
+      const pid_t child = ::fork();
+      if (child == 0) {
+        hook.arm(at, 0);
+        runHere(run);
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      hook.arm(0, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode);
+      lockLeft += fs::exists(work / fw::files::kProgramLock);
+      std::string said;
+      EXPECT_EQ(runHere(run, &said), 0) << said;
+      EXPECT_EQ(hiddenIn(work), std::vector<std::string>{});
+    }
+    EXPECT_GT(lockLeft, 0u) << "no kill left the lock file";
+  }
+
+  fwtest::TempDir work;
+  const std::vector<std::string> run = {"--start-in", work.path().string(), "TESTENG"};
+  // The user's file at the name, empty or not.
+  for (const std::string bytes : {"", "the user's"}) {
+    fwtest::writeFile(work / fw::files::kProgramLock, bytes);
+    EXPECT_EQ(runHere(run), 0);
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kProgramLock), bytes);
+    fs::remove(work / fw::files::kProgramLock);
+  }
+  // A program holding the folder, its lock file made as the program makes it.
+  {
+    const fw::platform::FileLock program(work / fw::files::kProgramLock,
+                                         fw::platform::FileLock::Hold::FileAndFolder,
+                                         fw::platform::FileLock::Make::Own);
+    ASSERT_TRUE(program && program.madeFile());
+    EXPECT_EQ(runHere(run), 1);
+    EXPECT_TRUE(fs::exists(work / fw::files::kProgramLock));
+  }
+  // Once it is gone (killed: its lock file stays), the next run removes that file.
+  EXPECT_EQ(runHere(run), 0);
+  EXPECT_FALSE(fs::exists(work / fw::files::kProgramLock));
+}
