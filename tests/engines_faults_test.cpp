@@ -33,6 +33,7 @@
 #include "fenwix/model/kept_outputs.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/options/path_records.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/own_record.h"
 #include "fenwix/workfiles.h"
@@ -194,6 +195,45 @@ std::vector<std::string> notesLeft(const fs::path& dir) {
       left.push_back(e.path().filename().string() + ": " + text);
   }
   return left;
+}
+
+// The kept folders of the program's in `dir` (a user's folder of such a name aside).
+std::vector<fs::path> keptFolders(const fs::path& dir) {
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (fw::model::KeptOutputs::isKeptFolderName(e.path().filename().string()) &&
+        !userFolder(e.path().filename().string()))
+      found.push_back(e.path());
+  return found;
+}
+
+// What a message says of the last set (`good`), held to the disk as the run left it: every file
+// of it not in place in `dir` is named with the hidden folder that holds it (none is anywhere
+// else), and the message says that the files are as they were, or that RESULT.TXT still holds
+// the report before, only where they do.
+void expectToldWhereEachFileIs(const std::string& told, const fs::path& dir, const Files& good,
+                               const std::string& step) {
+  SCOPED_TRACE(step + ": " + told);
+  const Files now = withoutMatrices(reportSet(dir));
+  for (const auto& [name, bytes] : good) {
+    if (now.count(name) && now.at(name) == bytes) continue;
+    std::vector<fs::path> holders;
+    for (const fs::path& kept : keptFolders(dir)) {
+      const Files held = reportSet(kept);
+      if (held.count(name) && held.at(name) == bytes) holders.push_back(kept);
+    }
+    ASSERT_EQ(holders.size(), 1u) << name << " is not in place, nor in one hidden folder";
+    EXPECT_NE(told.find(holders[0].string()), std::string::npos) << name << " not said to be there";
+    EXPECT_NE(told.find(name), std::string::npos) << name << " not named";
+  }
+  if (told.find("RESULT.TXT and its files are as they were") != std::string::npos) {
+    EXPECT_EQ(now, good) << "said to be as they were";
+  }
+  if (told.find("still holds the report of the run before") != std::string::npos) {
+    EXPECT_TRUE(now.count(fw::files::kResult) &&
+                now.at(fw::files::kResult) == good.at(fw::files::kResult))
+        << "RESULT.TXT said to hold the report before";
+  }
 }
 
 // A run that ends in the process (an error from the hook), or a forked child that the hook
@@ -358,6 +398,8 @@ void everyFileStep(const std::vector<Case>& cases) {
       faultedRun(run, hook, at, error);
       const std::string told = run.told();
       const Files after = reportSet(run.path());
+      if (run.outcome().stage != fw::model::RunStage::Succeeded)
+        expectToldWhereEachFileIs(told, run.path(), good, std::strerror(error) + step);
       const fw::model::RunStage stage = run.outcome().stage;
       run.dropOutcome();  // the run's lock goes with its outcome
       fw::model::settleInterruptedRun(run.path());
@@ -365,7 +407,8 @@ void everyFileStep(const std::vector<Case>& cases) {
       const bool keptSaid =
           told.find("still holds the report of the run before") != std::string::npos ||
           told.find("The analysis was not run") != std::string::npos ||
-          told.find("puts them back first") != std::string::npos;
+          told.find("puts them back first") != std::string::npos ||
+          told.find("are back in place") != std::string::npos;
       // A full disk is named as one, whichever step met it and whatever it stopped.
       if ((error == ENOSPC || error == EDQUOT) && stage != fw::model::RunStage::Succeeded) {
         EXPECT_TRUE(namesAFullDisk(told)) << std::strerror(error) << step << ": " << told;
@@ -470,3 +513,184 @@ TEST(EngineFaults, KeptFoldersTheProgramDidNotMakeThereAreNeverActedOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run that writes files through names its options give, as the path records' table lists
+// each such use: the engine, the records (every written use of the engine whose switches agree
+// goes into one run), the settings that switch them on and those the engine needs besides.
+// `elsewhere`: the files in another folder.
+struct NamedOutput {
+  std::string engine;
+  std::vector<std::string> keys, settings;
+  bool elsewhere = false;
+  std::string name() const {
+    std::string n = engine;
+    for (const std::string& k : keys) n += " " + k;
+    return n + (elsewhere ? " elsewhere" : "");
+  }
+};
+
+// "Key=Value" for a switch of a use: its value, another where it must differ, the first of its
+// range.
+std::string switchedOn(const fw::opt::PathWhen& w) {
+  return std::string(w.key) + "=" + std::to_string(w.equal ? w.value : w.value + 1);
+}
+
+// What each engine that writes such a file needs besides the use's own switches, by engine and
+// record: a use of the table missing here fails the test by name.
+const std::map<std::string, std::vector<std::string>>& outputNeeds() {
+  static const std::vector<std::string> calibration = {"CalibrationDataFile=@calib.wk1",
+                                                       "CalibrationScoresFile=@calib.gph"};
+  static const std::map<std::string, std::vector<std::string>> needs = {
+      {"PAIRWISE WriteSpreadsheetFile", {}},
+      {"PORTER ExportName", {"FileType=4"}},
+      {"PORTER ImportExportWorkFile", {"ImportName=@import.csv"}},
+      {"PLACER ScoresGraphFileName", calibration},
+      {"PLACER ScoresTextFileName", calibration},
+      {"PLACER ScoresSpreadsheetFileName", calibration},
+  };
+  return needs;
+}
+
+// Whether two lists of settings give one key two values.
+bool disagree(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (const std::string& x : a)
+    for (const std::string& y : b)
+      if (x.substr(0, x.find('=')) == y.substr(0, y.find('=')) && x != y) return true;
+  return false;
+}
+
+std::vector<NamedOutput> namedOutputs() {
+  std::vector<NamedOutput> outputs;
+  for (const fw::opt::PathRecordUse& u : fw::opt::kPathRecordUses) {
+    if (u.use != fw::opt::PathUse::Writes) continue;
+    const std::string engine(u.engine), key(u.key);
+    const auto needs = outputNeeds().find(engine + " " + key);
+    if (needs == outputNeeds().end()) {
+      ADD_FAILURE() << engine << " " << key << ": no run of it is set up here";
+      continue;
+    }
+    std::vector<std::string> settings;
+    for (const fw::opt::PathWhen* w : {&u.when, &u.also})
+      if (!w->key.empty()) settings.push_back(switchedOn(*w));
+    settings.insert(settings.end(), needs->second.begin(), needs->second.end());
+    const auto with = std::find_if(outputs.begin(), outputs.end(), [&](const NamedOutput& o) {
+      return o.engine == engine && !disagree(o.settings, settings);
+    });
+    if (with == outputs.end()) {
+      outputs.push_back({engine, {key}, settings});
+      continue;
+    }
+    with->keys.push_back(key);
+    for (const std::string& kv : settings)
+      if (std::find(with->settings.begin(), with->settings.end(), kv) == with->settings.end())
+        with->settings.push_back(kv);
+  }
+  // The export elsewhere as well: its record lists it otherwise, once in place.
+  for (const NamedOutput& o : std::vector<NamedOutput>(outputs))
+    if (std::find(o.keys.begin(), o.keys.end(), "ExportName") != o.keys.end()) {
+      NamedOutput there = o;
+      there.elsewhere = true;
+      outputs.push_back(there);
+    }
+  return outputs;
+}
+
+// The files a run of `o` reads besides its matrix, made by the engines from `m`: the
+// calibration of NMS scores, a comma-delimited file to import.
+void prepareInputs(const NamedOutput& o, fwtest::EngineRun& run, const fw::eng::Matrix& m) {
+  if (o.engine == "PLACER") {
+    fwtest::EngineRun nms("SCALER");
+    nms.set({"NMSRandomOption=1", "NMSRandomSeeds=1200", "NMSRealRuns=1", "MaxIterations=40",
+             "NmsRandomizationTest=0"});
+    nms.main(m);
+    ASSERT_TRUE(nms.run()) << nms.told();
+    fs::copy_file(nms / fw::files::kWork, run / "calib.wk1");
+    fs::copy_file(nms / fw::files::kGraphRow, run / "calib.gph");
+  }
+  if (std::find(o.keys.begin(), o.keys.end(), "ImportExportWorkFile") != o.keys.end()) {
+    fwtest::EngineRun exporter("PORTER");
+    exporter.set(
+        {"ImportExportOption=2", "FileType=4", "ExportName=" + (run / "import.csv").string()});
+    exporter.main(m);
+    ASSERT_TRUE(exporter.run()) << exporter.told();
+  }
+}
+
+// True when `told` says that the run had written `file` (OutputsWritten).
+bool saysWritten(const std::string& told, const fs::path& file) {
+  const std::size_t at = told.find("had already written");
+  return at != std::string::npos && told.find(file.string(), at) != std::string::npos;
+}
+
+}  // namespace
+
+// Every file a run writes through a name its options give (each written use of the path
+// records' table): after a run that fails at any file step (the disk full from there on, or one
+// step refused), or is killed there, the message (of the run, or of the next start in its
+// folder) names the file where the run had already written it, and only there; such a file is
+// no report's, and stays as the run wrote it. Run on a disk in memory where one can be mounted.
+TEST(EngineFaults, AFileTheOptionsNameIsNamedWhereARunThatDidNotStandWroteIt) {
+  ::setenv("FW_TEST_CLOCK", "2026-01-02 03:04:05", 1);
+  ::setenv("FW_THREADS", "1", 1);
+  FaultHook hook;
+  const std::string before = "the file before\r\n";
+  const std::uint64_t stride = faultStride();
+  for (const NamedOutput& o : namedOutputs()) {
+    SCOPED_TRACE(o.name());
+    fwtest::TempDir other;
+    fwtest::EngineRun run(o.engine);
+    const fwtest::SmallDisk memory(run.path(), 8192);
+    const fw::eng::Matrix m = fwtest::smallGroupedMatrix();
+    prepareInputs(o, run, m);
+    run.set(o.settings);
+    std::vector<fs::path> files;
+    for (const std::string& key : o.keys) {
+      files.push_back((o.elsewhere ? other.path() : run.path()) / ("out-" + key));
+      run.set(key + "=" + files.back().string());
+    }
+    run.main(m);
+    ASSERT_TRUE(run.run()) << run.told();
+    const Files good = withoutMatrices(reportSet(run.path()));
+    const auto putBefore = [&] {
+      for (const fs::path& f : files) fwtest::writeFile(f, before);
+    };
+    hook.arm(0, 0);
+    putBefore();
+    ASSERT_TRUE(run.run()) << run.told();
+    for (const fs::path& f : files) ASSERT_NE(fwtest::readFile(f), before) << f;
+    const std::uint64_t steps = hook.steps();
+    for (std::uint64_t at = 1; at <= steps; ++at) {
+      if (at % stride != 0) continue;
+      const std::string step =
+          " at file step " + std::to_string(at) + " of " + std::to_string(steps);
+      for (const int error : {at % 2 == 0 ? ENOSPC : EIO, 0}) {
+        SCOPED_TRACE((error ? std::strerror(error) : std::string("killed")) + step);
+        resetTo(run.path(), good);
+        putBefore();
+        std::string told;
+        if (faultedRun(run, hook, at, error)) {
+          // Told by the next start where the last set went back; a set that stood (its end
+          // recorded) is the run's, its files with it, and nothing is said of them (the user's
+          // folder named as a kept one is told of all the same).
+          told = fw::model::settleInterruptedRun(run.path());
+          if (told.find("The last analysis in this folder was interrupted") == std::string::npos &&
+              told.find("could not all be put back") == std::string::npos) {
+            for (const fs::path& f : files) EXPECT_FALSE(saysWritten(told, f)) << told;
+            continue;
+          }
+        } else if (error != 0 && run.outcome().stage != fw::model::RunStage::Succeeded) {
+          told = run.told();
+          run.dropOutcome();
+        } else {
+          run.dropOutcome();
+          continue;  // a success, or a kill that came after the run's end
+        }
+        for (const fs::path& f : files)
+          EXPECT_EQ(saysWritten(told, f), fwtest::readFile(f) != before) << f << "\n" << told;
+        fw::model::settleInterruptedRun(run.path());
+      }
+    }
+  }
+}

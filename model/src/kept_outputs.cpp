@@ -26,6 +26,7 @@
 
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/text.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/own_record.h"
@@ -199,6 +200,39 @@ Written readRecord(const fs::path& file) {
     written.files.push_back(std::move(e));
   }
   return written;
+}
+
+// The files of the user's that the record `file` says the run put in place (see
+// KeptOutputs::outputsWritten): in `folder` while they hold what it wrote, elsewhere as
+// recorded. Lines whose end a kill cut off name nothing.
+std::vector<fs::path> outputsIn(const fs::path& folder, const fs::path& file) {
+  std::vector<fs::path> outputs;
+  const std::optional<std::string> text = platform::ReadWholeFile(file);
+  std::string_view rest = text ? std::string_view(*text) : std::string_view();
+  for (std::size_t nl = rest.find('\n'); nl != std::string_view::npos; nl = rest.find('\n')) {
+    const std::string_view line = rest.substr(0, nl);
+    rest.remove_prefix(nl + 1);
+    const std::size_t t1 = line.find('\t');
+    const std::size_t t2 = t1 == std::string_view::npos ? t1 : line.find('\t', t1 + 1);
+    if (t2 == std::string_view::npos || line.substr(0, t1) == "*") continue;
+    const std::string name(line.substr(t2 + 1));
+    const fs::path path = fs::path(name).is_absolute() ? fs::path(name) : folder / name;
+    if (name.empty() || files::IsWorkingFileName(path.filename().string()) ||
+        IsReservedName(path.filename().string()) ||
+        std::find(outputs.begin(), outputs.end(), path) != outputs.end())
+      continue;
+    if (!fs::path(name).is_absolute()) {
+      Entry e;
+      const std::string_view size = line.substr(0, t1), sum = line.substr(t1 + 1, t2 - t1 - 1);
+      if (std::from_chars(size.data(), size.data() + size.size(), e.size).ec != std::errc() ||
+          std::from_chars(sum.data(), sum.data() + sum.size(), e.sum).ec != std::errc())
+        continue;
+      e.present = true;
+      if (!isKept(e, path)) continue;  // its rename never came, or the file changed since
+    }
+    outputs.push_back(path);
+  }
+  return outputs;
 }
 
 // True when every file the journal names is still what its own run left in `folder`: the
@@ -508,6 +542,26 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& wh
   return true;
 }
 
+std::vector<fs::path> KeptOutputs::outputsWritten() const {
+  return dir_.empty() ? std::vector<fs::path>() : outputsIn(folder_, dir_ / kRecord);
+}
+
+std::vector<std::string> KeptOutputs::notInPlace() const {
+  std::vector<std::string> names;
+  const std::optional<Journal> journal = dir_.empty() ? std::nullopt : readJournal(dir_ / kJournal);
+  if (!journal) return heldIn(dir_);
+  for (const Entry& e : journal->entries)
+    if (e.present && !matches(e, folder_ / e.name) && isKept(e, dir_ / e.name))
+      names.push_back(e.name);
+  return names;
+}
+
+bool KeptOutputs::allInPlace() const {
+  const std::optional<Journal> journal = dir_.empty() ? std::nullopt : readJournal(dir_ / kJournal);
+  return journal && std::all_of(journal->entries.begin(), journal->entries.end(),
+                                [this](const Entry& e) { return matches(e, folder_ / e.name); });
+}
+
 bool KeptOutputs::restore(std::string* aside) {
   if (dir_.empty()) return true;
   stopRecording();
@@ -657,6 +711,10 @@ KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
         break;
       case Fate::PutBack: {
         settled.restored = true;
+        for (const fs::path& out : outputsIn(folder, dir / kRecord))
+          if (std::find(settled.outputs.begin(), settled.outputs.end(), out) ==
+              settled.outputs.end())
+            settled.outputs.push_back(out);
         Lost lost;
         lost.dir = dir;
         if (!putBack(folder, dir, journal->entries, &settled.aside, lost) ||

@@ -108,6 +108,25 @@ void addLost(std::string& text, const std::vector<KeptOutputs::Lost>& lost) {
   }
 }
 
+// The run's own kept set that could not all go back, as the messages name it: the files of it
+// out of place, which its hidden folder holds.
+msg::KeptFolderState notBackState(const KeptOutputs& kept) {
+  return {kept.dir().string(), true, kept.notInPlace(), kept.allInPlace()};
+}
+
+std::vector<std::string> pathNames(const std::vector<fs::path>& paths) {
+  std::vector<std::string> names;
+  for (const fs::path& p : paths) names.push_back(p.string());
+  return names;
+}
+
+// `text` with a line for what interrupted runs whose sets went back had written through the
+// names their options give.
+void addOutputs(std::string& text, const std::vector<fs::path>& outputs) {
+  if (!outputs.empty())
+    text += (text.empty() ? "" : "\r") + msg::OutputsWritten(pathNames(outputs), true);
+}
+
 // The kept folders a settle could not finish, as the messages name them.
 std::vector<msg::KeptFolderState> pendingFolders(const KeptOutputs::Settled& settled) {
   std::vector<msg::KeptFolderState> kept;
@@ -144,6 +163,7 @@ std::string settleInterruptedRun(const fs::path& folder) {
   else if (settled.restored)
     text = undoneText(settled);
   addLost(text, settled.lost);
+  addOutputs(text, settled.outputs);
   for (const fs::path& dir : settled.left)
     text +=
         (text.empty() ? "" : "\r") + msg::KeptFolderLeft(dir.string(), KeptOutputs::heldIn(dir));
@@ -476,8 +496,18 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   if (!holdFolder(out)) return out;
   if (outputsShown(req)) return out;
   KeptOutputs kept(startIn_);
+  keepRefused_.clear();
   if (!prepareFolder(req, kept)) {
-    kept.restore();
+    // Whatever stopped it, the message says where each file of the last set is.
+    const bool back = kept.restore();
+    std::string says;
+    if (!back) says = msg::KeptNotYetBack(startIn_.string(), notBackState(kept));
+    if (!keepRefused_.empty()) {
+      const msg::KeptFolderState state = notBackState(kept);
+      says = msg::CannotKeepLastRun(keepRefused_, back ? nullptr : &state, startIn_.string());
+    }
+    addLost(says, {kept.lost()});
+    if (!says.empty()) host_.showError(says);
     return out;
   }
 
@@ -506,13 +536,16 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
       why = "the stress file " + file(files::kStress).string() + " was not written";
   }
   const bool committed = evidence && stressCopied && kept.commit(why);
+  // What a run that does not stand wrote through the names its options give, which no restore
+  // takes back (its record goes with the restore).
+  const std::vector<fs::path> outputs = committed ? std::vector<fs::path>() : kept.outputsWritten();
   const bool restored = committed || kept.restore(&aside);
   const bool keptBefore = !committed && restored && reportBefore.present;
   std::string notBack =
-      restored ? std::string()
-               : msg::KeptNotYetBack(startIn_.string(),
-                                     {kept.dir().string(), true, KeptOutputs::heldIn(kept.dir())});
+      restored ? std::string() : msg::KeptNotYetBack(startIn_.string(), notBackState(kept));
   addLost(notBack, {kept.lost()});
+  if (!outputs.empty())
+    notBack += (notBack.empty() ? "" : "\r") + msg::OutputsWritten(pathNames(outputs), false);
   // The report this failed run wrote, for the Result window: set aside where the report
   // before came back, in place where there was none.
   if (!aside.empty())
@@ -598,6 +631,7 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
   }
   if (settled.restored) out.recovery = undoneText(settled);
   addLost(out.recovery, settled.lost);
+  addOutputs(out.recovery, settled.outputs);
   for (const fs::path& dir : settled.left)
     out.recovery += (out.recovery.empty() ? "" : "\r") +
                     msg::KeptFolderLeft(dir.string(), KeptOutputs::heldIn(dir));
@@ -665,10 +699,10 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
   if (fileBlocked(file(files::kResult))) return false;
 
   // The report before and its companions are kept aside; a run that cannot first make sure
-  // of that does not start.
+  // of that does not start (the message once they are back as far as they go).
   why.clear();
   if (!kept.hold(companions, why)) {
-    host_.showError(msg::CannotKeepLastRun(why));
+    keepRefused_ = why;
     return false;
   }
   for (const std::string& name : names) {

@@ -101,11 +101,19 @@ std::string EmptyErrorFile(std::string_view errorFile, bool diskFull) {
          file + " is empty or cannot be read.\rIts results may be missing or incomplete.";
 }
 
-std::string CannotKeepLastRun(std::string_view why) {
+std::string CannotKeepLastRun(std::string_view why, const KeptFolderState* notBack,
+                              std::string_view folder) {
+  std::string where = "RESULT.TXT and its files are as they were.";
+  if (notBack && notBack->allBack)
+    where += " The hidden folder " + notBack->dir +
+             " that kept them could not be removed: the next analysis in " + std::string(folder) +
+             " removes it.";
+  else if (notBack)
+    where = KeptNotYetBack(folder, *notBack);
   return "The analysis was not run: the report of the run before and its files could not be "
          "kept aside while it runs (" +
-         std::string(why) +
-         ").\rRESULT.TXT and its files are as they were. Free room on the "
+         std::string(why) + ").\r" + where +
+         " Free room on the "
          "disk, or make the folder (and the record of the program's files named above, where "
          "it is named) writable, and run the analysis again; or work in a folder on another "
          "disk.";
@@ -216,6 +224,11 @@ std::string InterruptedRunNotYetBack(std::string_view folder,
 }
 
 std::string KeptNotYetBack(std::string_view folder, const KeptFolderState& kept) {
+  if (kept.allBack)
+    return "The report of the run before and its files are back in place, but the hidden "
+           "folder " +
+           kept.dir + " that kept them could not be removed: the next analysis in " +
+           std::string(folder) + " removes it.";
   if (kept.held.empty())
     return "The report of the run before and its files could not be put back: they are gone "
            "from the hidden folder " +
@@ -259,6 +272,16 @@ std::string KeptFilesLost(const std::vector<std::string>& names, std::string_vie
   return text + (dirStays ? "The hidden folder holds files that are not Fenwix's and was left as "
                             "it is: remove it once you no longer need them."
                           : "The hidden folder has been removed.");
+}
+
+std::string OutputsWritten(const std::vector<std::string>& files, bool interrupted) {
+  std::string list;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == files.size() ? " and " : ", ") + files[i];
+  const bool one = files.size() == 1;
+  return std::string(interrupted ? "The interrupted analysis" : "This analysis") +
+         " had already written " + list + ": " + (one ? "it holds" : "they hold") +
+         " the output of that analysis, not what " + (one ? "it" : "they") + " held before.";
 }
 
 std::string UnfinishedReportAside(std::string_view aside) {

@@ -677,23 +677,28 @@ std::optional<std::uint64_t> writeLimit(const fs::path& file) {
 // unproved, so that a journal will not act on it. The line of a replacement is synced, as
 // the replacement is, before its rename; a file written in place is never synced itself, so
 // neither is its line (a kill loses nothing written, and a record that lost a line to a
-// power cut leaves the set to the user, never acted on).
-void recordWrite(const fs::path& target, const std::string& what) {
+// power cut leaves the set to the user, never acted on). A file of another folder (an export
+// elsewhere) is recorded by its whole path once it is in place (`placed`), and not synced:
+// the line tells only what the run replaced there, without its disk being asked again.
+void recordWrite(const fs::path& target, const std::string& what, bool placed = false) {
   const fs::path file = RunRecord();
   if (file.empty()) return;
   const fs::path folder = file.parent_path().parent_path();
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   struct stat a {
   }, b{};
-  if (::stat(dir.c_str(), &a) != 0 || ::stat(folder.c_str(), &b) != 0 || a.st_dev != b.st_dev ||
-      a.st_ino != b.st_ino)
-    return;
-  const std::string line = what + "\t" + target.filename().string() + "\n";
-  if (line.find('\n') != line.size() - 1) return;
+  if (::stat(dir.c_str(), &a) != 0 || ::stat(folder.c_str(), &b) != 0) return;
+  const bool here = a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  if (here == placed || (placed && what.starts_with('*'))) return;
+  std::error_code ec;
+  const std::string name =
+      here ? target.filename().string() : fs::absolute(target, ec).lexically_normal().string();
+  const std::string line = what + "\t" + name + "\n";
+  if (ec || line.find('\n') != line.size() - 1) return;
   const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   static_cast<void>(::write(fd, line.data(), line.size()) == ssize_t(line.size()) &&
-                    (what.starts_with('*') || SyncOpenFile(fd, true) == 0));
+                    (!here || what.starts_with('*') || SyncOpenFile(fd, true) == 0));
   ::close(fd);
 }
 
@@ -1441,6 +1446,7 @@ WriteFailure ReplaceFile::commit() {
     // The mark is the hidden file's, not the target's: taken off once the file has the
     // target's name, so that no moment leaves the hidden file without it.
     if (!plainDisk() && !ownTarget_) static_cast<void>(::fremovexattr(fd_, kOwnMark));
+    recordWrite(target_, std::to_string(written_) + "\t" + std::to_string(sum_), true);
     if (noted_) {
       const std::string identity = identityOf(fd_);
       static_cast<void>(forgetOwn(temp_, identity));

@@ -87,6 +87,18 @@ class KeptOutputs {
   bool restore(std::string* aside = nullptr);
   // What restore() could not put back, the names empty when nothing was lost.
   const Lost& lost() const { return lost_; }
+  // While held: the files the run has put in place that are neither the program's working
+  // files nor its hidden ones (what its options name: a distance matrix, score files, an
+  // export), each while it still holds what the run wrote there; one in another folder as the
+  // run recorded it once in place, its disk not asked again. Such a file is no report's: it
+  // is never kept aside, and a run that does not stand leaves it as the run wrote it.
+  std::vector<std::filesystem::path> outputsWritten() const;
+  // While held: the files of the last set that are not in place in the working folder now
+  // and that the hidden folder holds (a restore that failed left them there).
+  std::vector<std::string> notInPlace() const;
+  // While held: every file of the last set is in place in the working folder (and no file of
+  // the run where there was none), though the hidden folder stays.
+  bool allInPlace() const;
   // The run's own report stands: the journal is marked done and the kept names dropped.
   // False, with `why` set, when it could not be marked: the caller then restores.
   bool commit(std::string& why);
@@ -111,6 +123,9 @@ class KeptOutputs {
     std::vector<std::filesystem::path> left;
     // Sets put back as far as they went: files lost from their hidden folders since.
     std::vector<Lost> lost;
+    // What the runs whose sets were put back had already written through the names their
+    // options give (see outputsWritten).
+    std::vector<std::filesystem::path> outputs;
   };
   static Settled settleAbandoned(const std::filesystem::path& folder);
   // True when settleAbandoned would act on a kept folder in `folder`.

@@ -269,6 +269,7 @@ class EngineRunner {
   platform::FileStamp newMatricesBefore_[2];  // TEMP.WK1 and TEMP2.WK1 as the engine found them
   platform::FileStamp reportBeforeSecond_;    // RESULT.TXT as the second stage found it
   bool secondRan_ = false;                    // the second stage was called
+  std::string keepRefused_;  // why the last set could not be kept aside, for the message
 };
 
 }  // namespace fw::model

@@ -146,8 +146,22 @@ inline constexpr const char* kReportKept =
 // The same where the run wrote no report of its own (an add-in that wrote no results).
 inline constexpr const char* kReportBeforeStays =
     "RESULT.TXT still holds the report of the run before.";
-// A run that could not first keep the last run's files aside does not start.
-std::string CannotKeepLastRun(std::string_view why);
+// A hidden folder of kept files that a step failed on, as a message names it: where it is,
+// whether its files were to go back (else its run's results stood and it was only to go),
+// and what it holds besides the program's record of them (KeptOutputs::heldIn), or of the
+// run's own set, the files it holds that are not in place (KeptOutputs::notInPlace), and
+// whether every file of the set is back in place all the same (`allBack`: only the folder
+// stays).
+struct KeptFolderState {
+  std::string dir;
+  bool putBack = true;
+  std::vector<std::string> held;
+  bool allBack = false;
+};
+// A run that could not first keep the last run's files aside does not start; `notBack`: the
+// files that could not be put back since, and where they are, in the working folder `folder`.
+std::string CannotKeepLastRun(std::string_view why, const KeptFolderState* notBack = nullptr,
+                              std::string_view folder = {});
 // An engine that returned without an error report and without a report of its own.
 // `folder`: the working folder, where the report was to be written.
 std::string NoReport(bool diskFull, std::string_view folder);
@@ -165,14 +179,6 @@ std::string InterruptedRunUndone(std::string_view aside, bool partly = false);
 // interrupted, or its journal is damaged; it holds the files from before that run.
 // `held`: what that folder holds besides the program's record of it (KeptOutputs::heldIn).
 std::string KeptFolderLeft(std::string_view dir, const std::vector<std::string>& held);
-// A hidden folder of kept files that a step failed on, as a message names it: where it is,
-// whether its files were to go back (else its run's results stood and it was only to go),
-// and what it holds besides the program's record of them (KeptOutputs::heldIn).
-struct KeptFolderState {
-  std::string dir;
-  bool putBack = true;
-  std::vector<std::string> held;
-};
 // The kept folders of interrupted runs that could not be finished before a run: it does not
 // start. Each says what it holds, or that the kept files are gone.
 std::string InterruptedRunStays(std::string_view folder, const std::vector<KeptFolderState>& kept);
@@ -192,6 +198,10 @@ std::string KeptFilesLost(const std::vector<std::string>& names, std::string_vie
                           const std::vector<std::pair<std::string, std::string>>& replaced = {});
 // Where a failed run's own unfinished report was set aside.
 std::string UnfinishedReportAside(std::string_view aside);
+// Files the run's options name (a distance matrix, score files, an export) that a run that
+// failed, or (`interrupted`) one that was killed and found by the next, had already written:
+// they hold its output, not what they held before.
+std::string OutputsWritten(const std::vector<std::string>& files, bool interrupted);
 inline std::string AppendTitle(std::string_view report) {
   std::string out("Append ");
   out += report;
