@@ -281,7 +281,8 @@ std::string OutputsWritten(const std::vector<std::string>& files, bool interrupt
   const bool one = files.size() == 1;
   return std::string(interrupted ? "The interrupted analysis" : "This analysis") +
          " had already written " + list + ": " + (one ? "it holds" : "they hold") +
-         " the output of that analysis, not what " + (one ? "it" : "they") + " held before.";
+         (interrupted ? " that analysis's output" : " this analysis's output") + ", not what " +
+         (one ? "it" : "they") + " held before.";
 }
 
 std::string UnfinishedReportAside(std::string_view aside) {

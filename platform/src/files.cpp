@@ -1851,7 +1851,6 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore) {
   if (ec) resolved = absolute.lexically_normal();
   const std::string within = (resolved / "").string();
   const auto ofFolder = [&within](const std::string& path) { return path.starts_with(within); };
-  // The notes of paths first, then those of identities, which stand on them.
   // A note written since the sweep began is one being made, never a stale one; its time comes
   // from the file system's coarse clock, which may lag the clock read before it.
   const auto madeSince = [writtenBefore](const fs::path& note) {
@@ -1859,6 +1858,7 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore) {
     return writtenBefore && (::lstat(note.c_str(), &st) != 0 ||
                              st.st_mtim.tv_sec >= writtenBefore->tv_sec - kNoteClockLag);
   };
+  // The notes of paths first, then those of identities, which stand on them.
   std::vector<fs::path> entries;
   for (const auto& entry : fs::directory_iterator(ownRecordFolder(), ec)) {
     if (madeSince(entry.path())) continue;

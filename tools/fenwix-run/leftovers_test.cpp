@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fenwix/platform/file_lock.h"
@@ -36,6 +38,18 @@ Spawned spawnTool(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // LeakSanitizer stops every thread of the process at its end, and a thread that waits on a
+  // disk that has stopped answering never stops: the sanitizers' build leaves leaks unchecked
+  // here.
+  std::vector<std::string> vars;
+  for (char** e = environ; *e; ++e)
+    if (!std::string_view(*e).starts_with("ASAN_OPTIONS=")) vars.emplace_back(*e);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  vars.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                 "detect_leaks=0");
+  std::vector<char*> envp;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
   int pipe[2];
   if (::pipe2(pipe, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -43,7 +57,8 @@ Spawned spawnTool(std::vector<std::string> args) {
   posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      ::posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe[1]);
   Spawned r;
@@ -198,6 +213,14 @@ int runHere(const std::vector<std::string>& args, std::string* said = nullptr) {
   return code;
 }
 
+// Every step, or (FW_FAULT_STRIDE=k, in the sanitizers' build) every k-th step, the two disks a
+// step apart.
+std::uint64_t faultStride() {
+  const char* s = std::getenv("FW_FAULT_STRIDE");
+  const long k = s != nullptr ? std::strtol(s, nullptr, 10) : 1;
+  return k > 1 ? static_cast<std::uint64_t>(k) : 1;
+}
+
 }  // namespace
 
 // fenwix-run killed at every file step of a run in turn, on a disk with marks and on one without
@@ -221,6 +244,7 @@ TEST(FenwixRunLeftovers, AKilledRunsProgramLockFileGoesWithTheNextRun) {
     ASSERT_GT(steps, 10u);
     std::uint64_t lockLeft = 0;
     for (std::uint64_t at = 1; at <= steps; ++at) {
+      if ((at + (plain[0] == '1')) % faultStride() != 0) continue;
       SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
       const pid_t child = ::fork();
       if (child == 0) {
