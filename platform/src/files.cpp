@@ -677,28 +677,38 @@ std::optional<std::uint64_t> writeLimit(const fs::path& file) {
 // unproved, so that a journal will not act on it. The line of a replacement is synced, as
 // the replacement is, before its rename; a file written in place is never synced itself, so
 // neither is its line (a kill loses nothing written, and a record that lost a line to a
-// power cut leaves the set to the user, never acted on). A file of another folder (an export
-// elsewhere) is recorded by its whole path once it is in place (`placed`), and not synced:
-// the line tells only what the run replaced there, without its disk being asked again.
-void recordWrite(const fs::path& target, const std::string& what, bool placed = false) {
+// power cut leaves the set to the user, never acted on). True when the record is kept and the
+// file is of another folder (an export elsewhere): recordPlaced adds it once it is in place.
+bool recordWrite(const fs::path& target, const std::string& what) {
   const fs::path file = RunRecord();
-  if (file.empty()) return;
+  if (file.empty()) return false;
   const fs::path folder = file.parent_path().parent_path();
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   struct stat a {
   }, b{};
-  if (::stat(dir.c_str(), &a) != 0 || ::stat(folder.c_str(), &b) != 0) return;
-  const bool here = a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-  if (here == placed || (placed && what.starts_with('*'))) return;
+  if (::stat(dir.c_str(), &a) != 0 || ::stat(folder.c_str(), &b) != 0) return false;
+  if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return true;
+  const std::string line = what + "\t" + target.filename().string() + "\n";
+  if (line.find('\n') != line.size() - 1) return false;
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  static_cast<void>(::write(fd, line.data(), line.size()) == ssize_t(line.size()) &&
+                    (what.starts_with('*') || SyncOpenFile(fd, true) == 0));
+  ::close(fd);
+  return false;
+}
+
+// The run's record of a file of another folder once it is in place: its whole path, not synced
+// (the line tells only what the run replaced there, without that disk being asked again).
+void recordPlaced(const fs::path& target, const std::string& what) {
+  const fs::path file = RunRecord();
   std::error_code ec;
-  const std::string name =
-      here ? target.filename().string() : fs::absolute(target, ec).lexically_normal().string();
-  const std::string line = what + "\t" + name + "\n";
-  if (ec || line.find('\n') != line.size() - 1) return;
+  const std::string line =
+      what + "\t" + fs::absolute(target, ec).lexically_normal().string() + "\n";
+  if (file.empty() || ec || line.find('\n') != line.size() - 1) return;
   const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
-  static_cast<void>(::write(fd, line.data(), line.size()) == ssize_t(line.size()) &&
-                    (!here || what.starts_with('*') || SyncOpenFile(fd, true) == 0));
+  static_cast<void>(::write(fd, line.data(), line.size()));
   ::close(fd);
 }
 
@@ -909,7 +919,7 @@ std::FILE* openWorking(const std::filesystem::path& file, int flags, const char*
     errno = e;
     return nullptr;
   }
-  recordWrite(file, "*\t0");
+  static_cast<void>(recordWrite(file, "*\t0"));
   int fd = ::open(file.c_str(), flags, 0666);
   // A file with a second name (a hard link) is shared with that name: writing it here would
   // write there too. It is checked before anything is cut, and treated as a symbolic link is.
@@ -1433,7 +1443,8 @@ WriteFailure ReplaceFile::commit() {
     if (!failure_)
       if (const int e = SyncOpenFile(fd_)) fail(Step::Write, e);
   }
-  if (!failure_) recordWrite(target_, std::to_string(written_) + "\t" + std::to_string(sum_));
+  const std::string recorded = std::to_string(written_) + "\t" + std::to_string(sum_);
+  const bool elsewhere = !failure_ && recordWrite(target_, recorded);
   if (!failure_)
     if (const int e = FileStep()) fail(Step::Rename, e);
   // Renamed while still open, so that its lock marks it as being written up to the rename;
@@ -1446,7 +1457,7 @@ WriteFailure ReplaceFile::commit() {
     // The mark is the hidden file's, not the target's: taken off once the file has the
     // target's name, so that no moment leaves the hidden file without it.
     if (!plainDisk() && !ownTarget_) static_cast<void>(::fremovexattr(fd_, kOwnMark));
-    recordWrite(target_, std::to_string(written_) + "\t" + std::to_string(sum_), true);
+    if (elsewhere) recordPlaced(target_, recorded);
     if (noted_) {
       const std::string identity = identityOf(fd_);
       static_cast<void>(forgetOwn(temp_, identity));
