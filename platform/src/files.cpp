@@ -587,7 +587,7 @@ mode_t newFileMode() { return 0666 & ~processUmask(); }
 // leaves there is found by the next run in this folder (RemoveAbandonedReplacements). One
 // short line appended at a time, which concurrent writers cannot interleave.
 int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted,
-              bool tokenInside = false, bool capitals = false);
+              bool tokenInside = false, bool capitals = false, bool durable = true);
 
 int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore);
 
@@ -1229,9 +1229,10 @@ void randomTail(std::string& name, bool capitals = false) {
 // program's own before it has its name: a process killed at any moment leaves either no file
 // or one that the next run can prove its own. Made unnamed, marked and then linked to its
 // name where the file system allows; otherwise its name is noted in the user's record before
-// the file is made (`noted` set). -1 with errno set when no file could be made.
+// the file is made (`noted` set), that note synced unless not `durable`. -1 with errno set
+// when no file could be made.
 int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted, bool tokenInside,
-              bool capitals) {
+              bool capitals, bool durable) {
   noted = false;
   std::string tokenNote;  // the key of the token note made for the name tried now
   int fd = plainDisk() ? -1 : ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
@@ -1273,7 +1274,7 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted, 
         tokenNote = "%" + fs::path(name).filename().string() + "/" + token + "\n";
       }
       if (noteToken(tokenNote, name) != 0) tokenNote.clear();
-      noted = noteOwn(name) == 0;
+      noted = noteOwn(name, {}, durable) == 0;
     }
     // The token line of a file that carries its token inside, written before it has its name
     // where it is made unnamed; a file that cannot take it is proved by its other notes alone.
@@ -1950,12 +1951,14 @@ int RemoveOwnFile(const std::filesystem::path& file) {
   return removeOwn(file, identityAt(file));
 }
 
+// Its note is not synced, so that a run on a stick costs no sync more for it: a kill keeps the
+// note, and a power cut at worst leaves a lock file that stays as a user's would.
 int CreateOwnFile(const std::filesystem::path& file) {
   std::string name = file.string();
   bool noted = false;
   fs::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
-  return createOwn(dir, name, false, noted, true);
+  return createOwn(dir, name, false, noted, true, false, false);
 }
 
 std::filesystem::path MakeNotedFolder(const std::filesystem::path& parent,
