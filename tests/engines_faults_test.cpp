@@ -237,11 +237,16 @@ void expectToldWhereEachFileIs(const std::string& told, const fs::path& dir, con
 }
 
 // A run that ends in the process (an error from the hook), or a forked child that the hook
-// may end as a kill; true when the process ended as a kill.
+// may end as a kill; true when the process ended as a kill. A settle of folders elsewhere that a
+// run in this process left running would count its steps in the record the hook shares with a
+// child, and could end this process at the child's step: it is waited for before the hook is
+// armed or disarmed.
 bool faultedRun(fwtest::EngineRun& run, FaultHook& hook, std::uint64_t at, int error) {
+  fw::platform::WaitForSettlesElsewhere();
   if (error != 0) {
     hook.arm(at, error, error == ENOSPC);
     run.run();
+    fw::platform::WaitForSettlesElsewhere();
     hook.arm(0, 0);
     return false;
   }
