@@ -26,7 +26,7 @@ struct AdvisorRecord {
   std::uint16_t AdvisorGoals::*goal;
 };
 
-constexpr std::array<AdvisorRecord, kAdvisorRecordCount> kRecords{{
+constexpr auto kRecords = std::to_array<AdvisorRecord>({
     {"MainAbundancePresenceData", Kind::DataType, nullptr},
     {"MainCountData", Kind::Empty, nullptr},
     {"SecondAbundancePresenceData", Kind::DataType, nullptr},
@@ -78,7 +78,8 @@ constexpr std::array<AdvisorRecord, kAdvisorRecordCount> kRecords{{
     {"MRPP", Kind::Goal, &AdvisorGoals::MRPP},
     {"TWINSPAN", Kind::Goal, &AdvisorGoals::TWINSPAN},
     {"UnderlyingModels", Kind::Goal, &AdvisorGoals::UnderlyingModels},
-}};
+});
+static_assert(kRecords.size() == kAdvisorRecordCount);
 
 using fw::text::appendCrLfLine;
 using fw::text::kCrLf;

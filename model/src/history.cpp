@@ -42,7 +42,7 @@ ReopenEntry MakeReopenEntry(int position, const std::string& path, bool fullPath
 }
 
 ReopenSubmenu ReopenSubmenuOf(int kind) {
-  static constexpr std::array<ReopenSubmenu, 10> kKinds{{
+  static constexpr auto kKinds = std::to_array<ReopenSubmenu>({
       {"MainMatrixReopen", "&Main Matrix"},
       {"SecondMatrixReopen", "&Second Matrix"},
       {"GraphRowFileReopen", "&Graph Row File"},
@@ -53,7 +53,7 @@ ReopenSubmenu ReopenSubmenuOf(int kind) {
       {"SpeciesAreaCurvesReopen", "S&pecies-area Curves"},
       {"NMSStressReopen", "&NMS Scree Plot"},
       {"DistrbutionsReopen", "Distri&butions Plot"},
-  }};
+  });
   if (kind >= 0 && kind < 10) return kKinds[static_cast<std::size_t>(kind)];
   return {"ProjectReopen", "Pr&oject"};
 }

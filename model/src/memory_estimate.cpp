@@ -18,42 +18,44 @@ struct Module {
   std::string_view rows;  // captions parted by '|'
 };
 
-constexpr std::array<Module, kMemoryEngineCount> kModules{{
+constexpr auto kModules = std::to_array<Module>({
 #define FW_ENGINE(name, family, table, reader, output, memory, analysis) {#name, memory},
 #include "fenwix/formats/engines.def"
 #undef FW_ENGINE
     {"PROFILER", "Profiler *"},
     {"WIZARD", "Wizard"},
-}};
+});
+static_assert(kModules.size() == kMemoryEngineCount);
 
-constexpr std::array<const char*, kMemoryOperationCount> kOperations{"Data Transformations",
-                                                                     "Multiply Matrices *",
-                                                                     "Shuffle Data",
-                                                                     "Row and Column Summary",
-                                                                     "Outlier Analysis",
-                                                                     "Species-Area Curves",
-                                                                     "Species Lists",
-                                                                     "Bray-Curtis",
-                                                                     "DCA (DECORANA)",
-                                                                     "NMS",
-                                                                     "NMS Scores",
-                                                                     "PCA",
-                                                                     "RA",
-                                                                     "CCA *",
-                                                                     "Cluster Analysis",
-                                                                     "MRPP *",
-                                                                     "TWINSPAN",
-                                                                     "Indicator Species Analysis",
-                                                                     "Mantel Test *",
-                                                                     "Blocked MRPP (MRBP) *",
-                                                                     "Distributions",
-                                                                     "Write Distance Matrix",
-                                                                     "Dominance Curves",
-                                                                     "PerMANOVA",
-                                                                     "Wizard",
-                                                                     "Two-way Clustering",
-                                                                     "Weighted Averaging *",
-                                                                     "Profiler *"};
+constexpr auto kOperations = std::to_array<const char*>({"Data Transformations",
+                                                         "Multiply Matrices *",
+                                                         "Shuffle Data",
+                                                         "Row and Column Summary",
+                                                         "Outlier Analysis",
+                                                         "Species-Area Curves",
+                                                         "Species Lists",
+                                                         "Bray-Curtis",
+                                                         "DCA (DECORANA)",
+                                                         "NMS",
+                                                         "NMS Scores",
+                                                         "PCA",
+                                                         "RA",
+                                                         "CCA *",
+                                                         "Cluster Analysis",
+                                                         "MRPP *",
+                                                         "TWINSPAN",
+                                                         "Indicator Species Analysis",
+                                                         "Mantel Test *",
+                                                         "Blocked MRPP (MRBP) *",
+                                                         "Distributions",
+                                                         "Write Distance Matrix",
+                                                         "Dominance Curves",
+                                                         "PerMANOVA",
+                                                         "Wizard",
+                                                         "Two-way Clustering",
+                                                         "Weighted Averaging *",
+                                                         "Profiler *"});
+static_assert(kOperations.size() == kMemoryOperationCount);
 
 constexpr bool NamesRow(std::string_view rows, std::string_view caption) {
   while (!rows.empty()) {
@@ -188,41 +190,43 @@ std::array<double, kMemoryOperationCount> RequiredMegabytes(const MatrixSizes& m
   const double linkage = 4 * RR + D(Row("Cluster Analysis")) + 4 * RC + 76 * R + 9 * C;
   const double sqrtR = std::sqrt(R);
 
-  std::array<double, kMemoryOperationCount> bytes{
-      transformations,
-      multiply,
-      4 * RC + D(Row("Shuffle Data")) + 16 * R + 9 * C,
-      summary,
-      summary,
-      4 * RC + D(Row("Species-Area Curves")) + 24 * R + 21 * C,
-      4 * RC + D(Row("Species Lists")) + 8 * R + 17 * C + 42000,
-      2 * (RR - R) + std::max(4 * RR + 16 * R, 4 * RC + 8 * R + 9 * C) + D(Row("Bray-Curtis")) +
-          8 * R,
-      dca,
-      2 * (RR - R) + 8 * R + D(Row("NMS")) + 76 +
-          std::max(10 * (RR - R) + 36 * R + 5600, 4 * RC + 9 * C + 8 * R) + nmsX,
-      40 * C + D(Row("NMS Scores")) + 4 * RC + 36 * R + 14 * R * (R - 1) + 1320,
-      8 * C * C + 4 * RC + D(Row("PCA")) + 20 * R + 29 * C + 8 * (R + C) + pcaX,
-      dca,
-      s * s + 4 * RC + D(Row("CCA *")) + 4 * R * s + 72 * R + 33 * C + 8 * r + 29 * s + ccaX,
-      linkage,
-      D(Row("MRPP *")) +
-          std::max(8 * RR + 16 * R + 16 * C, std::max(s, C) + 8 * std::max(r + s, R + C) +
-                                                 std::max(4 * r * s, 4 * RC) + 12 * R),
-      140 * std::max(5 * C, R) + D(Row("TWINSPAN")) + 8 * RC,
-      4 * RC + D(Row("Indicator Species Analysis")) + 21 * R + 72 * C + 4 * r,
-      0,  // Mantel test: its two parts are turned into megabytes apart, below
-      8 * sqrtR + 56 * R * sqrtR + 16 * RC + D(Row("Blocked MRPP (MRBP) *")) + 8 * RR + 56 * R +
-          16 * C,
-      maxRC + 4 * RC + D(Row("Distributions")) + 8 * (R + C) + 74 * x.curveSteps,
-      4 * RR + 2 * maxRC + 4 * RC + D(Row("Write Distance Matrix")) + 8 * (R + C) + 16 * R + 8 * C,
-      maxRC + 4 * RC + D(Row("Dominance Curves")) + 8 * (R + C) + 48 * R,
-      4 * RR + maxRC + 4 * RC + D(Row("PerMANOVA")) + 8 * (R + C) + 52 * R + permX,
-      maxRC + 4 * RC + D(Row("Wizard")) + 12800 + 8 * (R + C),
-      std::max(4 * C * C, 4 * RR) + D(Row("Two-way Clustering")) + 4 * RC + 98 * std::max(C, R),
-      multiply,
-      4 * RR + std::max(C, R) + 4 * std::max(r * s, RC) + D(Row("Profiler *")) + 8 * (R + C) +
-          8 * (r + s) + 24 * R};
+  // One formula for each operation of kOperations, in its order.
+  const auto bytes = std::to_array<double>(
+      {transformations,
+       multiply,
+       4 * RC + D(Row("Shuffle Data")) + 16 * R + 9 * C,
+       summary,
+       summary,
+       4 * RC + D(Row("Species-Area Curves")) + 24 * R + 21 * C,
+       4 * RC + D(Row("Species Lists")) + 8 * R + 17 * C + 42000,
+       2 * (RR - R) + std::max(4 * RR + 16 * R, 4 * RC + 8 * R + 9 * C) + D(Row("Bray-Curtis")) +
+           8 * R,
+       dca,
+       2 * (RR - R) + 8 * R + D(Row("NMS")) + 76 +
+           std::max(10 * (RR - R) + 36 * R + 5600, 4 * RC + 9 * C + 8 * R) + nmsX,
+       40 * C + D(Row("NMS Scores")) + 4 * RC + 36 * R + 14 * R * (R - 1) + 1320,
+       8 * C * C + 4 * RC + D(Row("PCA")) + 20 * R + 29 * C + 8 * (R + C) + pcaX,
+       dca,
+       s * s + 4 * RC + D(Row("CCA *")) + 4 * R * s + 72 * R + 33 * C + 8 * r + 29 * s + ccaX,
+       linkage,
+       D(Row("MRPP *")) +
+           std::max(8 * RR + 16 * R + 16 * C, std::max(s, C) + 8 * std::max(r + s, R + C) +
+                                                  std::max(4 * r * s, 4 * RC) + 12 * R),
+       140 * std::max(5 * C, R) + D(Row("TWINSPAN")) + 8 * RC,
+       4 * RC + D(Row("Indicator Species Analysis")) + 21 * R + 72 * C + 4 * r,
+       0,  // Mantel test: its two parts are turned into megabytes apart, below
+       8 * sqrtR + 56 * R * sqrtR + 16 * RC + D(Row("Blocked MRPP (MRBP) *")) + 8 * RR + 56 * R +
+           16 * C,
+       maxRC + 4 * RC + D(Row("Distributions")) + 8 * (R + C) + 74 * x.curveSteps,
+       4 * RR + 2 * maxRC + 4 * RC + D(Row("Write Distance Matrix")) + 8 * (R + C) + 16 * R + 8 * C,
+       maxRC + 4 * RC + D(Row("Dominance Curves")) + 8 * (R + C) + 48 * R,
+       4 * RR + maxRC + 4 * RC + D(Row("PerMANOVA")) + 8 * (R + C) + 52 * R + permX,
+       maxRC + 4 * RC + D(Row("Wizard")) + 12800 + 8 * (R + C),
+       std::max(4 * C * C, 4 * RR) + D(Row("Two-way Clustering")) + 4 * RC + 98 * std::max(C, R),
+       multiply,
+       4 * RR + std::max(C, R) + 4 * std::max(r * s, RC) + D(Row("Profiler *")) + 8 * (R + C) +
+           8 * (r + s) + 24 * R});
+  static_assert(std::tuple_size_v<decltype(bytes)> == kMemoryOperationCount);
 
   std::array<double, kMemoryOperationCount> mb{};
   for (std::size_t i = 0; i < mb.size(); ++i) mb[i] = bytes[i] / kMegabyte;

@@ -36,10 +36,17 @@ std::string replaced(std::string_view text, char from, char to) {
 // The program's own files in the working folder, besides those the runs write (the table
 // of each engine's files): the advisor's log among them, which Advisor > Wizard removes
 // before the module writes it anew.
-constexpr std::array<std::string_view, 9> kProgramFiles = {
-    files::kWork,   files::kWork2,   files::kIni,          files::kAdvisor,   files::kUntitled,
-    files::kGroups, files::kGroups2, files::kPrescription, files::kWizardLog,
-};
+constexpr auto kProgramFiles = std::to_array<std::string_view>({
+    files::kWork,
+    files::kWork2,
+    files::kIni,
+    files::kAdvisor,
+    files::kUntitled,
+    files::kGroups,
+    files::kGroups2,
+    files::kPrescription,
+    files::kWizardLog,
+});
 
 // The working files that the user may not pick for files of his own.
 const std::vector<std::string_view>& reserved() {
@@ -61,8 +68,8 @@ static_assert(std::string_view(files::kProgramLock).starts_with(kHiddenNameStart
 static_assert(std::string_view(files::kKeptOutputs).starts_with(kHiddenNameStart));
 static_assert(std::string_view(files::kErrorReserve).starts_with(kHiddenNameStart));
 
-constexpr std::array<std::string_view, 5> kRunFiles = {files::kWork, files::kWork2, files::kResult,
-                                                       files::kGraphRow, files::kGraphCol};
+constexpr auto kRunFiles = std::to_array<std::string_view>(
+    {files::kWork, files::kWork2, files::kResult, files::kGraphRow, files::kGraphCol});
 
 std::string decimal(std::uint64_t v) {
   char buf[24];

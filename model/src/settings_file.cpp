@@ -11,8 +11,8 @@ constexpr const char* kMainWindow = "FENWIX";
 constexpr const char* kWizard = "Wizard";
 constexpr const char* kMoreInfo = "More Info Window";
 constexpr const char* kAnimatedGif = "Animated GIF";
-constexpr std::array<const char*, 2> kFontSections{"Screen Font", "Printer Font"};
-constexpr std::array<const char*, 2> kFontTargets{"Matrix", "Text"};
+constexpr auto kFontSections = std::to_array<const char*>({"Screen Font", "Printer Font"});
+constexpr auto kFontTargets = std::to_array<const char*>({"Matrix", "Text"});
 
 std::string childWindowSection(int k) {
   return std::string(kChildNames[static_cast<std::size_t>(k)]) + " Window";

@@ -20,9 +20,28 @@ namespace fw::eng {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kNames = {
-    "Sorensen (Bray-Curtis)", "Relative Sorensen", "Jaccard",     "Euclidean (Pythagorean)",
-    "Relative Euclidean",     "Correlation",       "Chi-squared", "Squared Euclidean"};
+// A measure's name as reports print it: a measure without its case does not build.
+constexpr std::string_view measureText(DistanceMeasure m) {
+  switch (m) {
+    case DistanceMeasure::Sorensen:
+      return "Sorensen (Bray-Curtis)";
+    case DistanceMeasure::RelativeSorensen:
+      return "Relative Sorensen";
+    case DistanceMeasure::Jaccard:
+      return "Jaccard";
+    case DistanceMeasure::Euclidean:
+      return "Euclidean (Pythagorean)";
+    case DistanceMeasure::RelativeEuclidean:
+      return "Relative Euclidean";
+    case DistanceMeasure::Correlation:
+      return "Correlation";
+    case DistanceMeasure::ChiSquared:
+      return "Chi-squared";
+    case DistanceMeasure::SquaredEuclidean:
+      return "Squared Euclidean";
+  }
+  return {};
+}
 constexpr std::string_view kOlderRelativeSorensen = "Relative Sorensen (Kulcynski) ";
 
 using M = DistanceMeasure;
@@ -381,7 +400,7 @@ EngineError checkGivenDistances(std::span<const float> values) {
 std::string distanceName(DistanceMeasure m, DistanceForm form) {
   std::string name(kMeasureNameWidth, ' ');
   if (!isKnownMeasure(m)) return name;
-  std::string_view text = kNames[static_cast<std::size_t>(m) - 1];
+  std::string_view text = measureText(m);
   if (m == M::RelativeSorensen && form == DistanceForm::Pairs) text = kOlderRelativeSorensen;
   name.replace(0, std::min(text.size(), name.size()), text.substr(0, name.size()));
   return name;

@@ -3,6 +3,7 @@
 // half report behind the program's back.
 #include "fenwix/engine/errmsg.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "errtable.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/held_rows.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
@@ -18,12 +20,12 @@ namespace fw::eng {
 namespace {
 
 struct ContextEntry {
-  int code;
+  ErrorContext code;
   const char* text;  // lines separated by '\n'
   bool rowLine;      // " Row:" follows when the number is not 0
 };
 
-constexpr ContextEntry kContexts[] = {
+constexpr auto kContexts = std::to_array<ContextEntry>({
     {CTX_RDMAIN, "Error reading main matrix.", true},
     {CTX_RDSECOND, "Error reading second matrix.", true},
     {CTX_RDGRAPH, "Error reading graph file.", false},
@@ -59,8 +61,10 @@ constexpr ContextEntry kContexts[] = {
     {CTX_WRLOG, "Error writing log file.", false},
     {CTX_RDAPPEND, "Error reading matrix to append.", false},
     {CTX_WRNEWMATRIX, "Error writing new matrix.", true},
-};
-static_assert(std::size(kContexts) == 35, "the context table holds 35 codes");
+});
+static_assert(fw::held::oneRowEach<ErrorContext, ContextEntry>(kContexts, &ContextEntry::code,
+                                                               HasContextLines),
+              "the context table holds one row for each context with lines");
 
 constexpr std::size_t kNameWidth = 8;
 

@@ -16,8 +16,8 @@ constexpr int kMaxIterations = 100;
 // single-precision units).
 constexpr float kConvergence = 3.0e-7f;
 
-constexpr std::array<double, 6> kGammaCoefficients = {76.18009173,  -86.50532033,  24.01409822,
-                                                      -1.231739516, 0.00120858003, -0.00000536382};
+constexpr auto kGammaCoefficients = std::to_array<double>(
+    {76.18009173, -86.50532033, 24.01409822, -1.231739516, 0.00120858003, -0.00000536382});
 constexpr double kSqrtTwoPi = 2.50662827465;
 
 // The double-precision continued fraction.

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "fenwix/options/choices.h"
+
 namespace fw::ord::polar {
 
 namespace {
@@ -15,11 +17,14 @@ namespace {
 constexpr std::size_t kPerLine = 6;  // distances per line of a matrix listing
 constexpr std::size_t kScoresPerLine = 4;
 
-constexpr std::array<const char*, 8> kMeasures = {
-    "Sorensen (Bray & Curtis)", "Relative Sorensen", "Jaccard",    "Euclidean (Pythagorean)",
-    "Relative Euclidean",       "Correlation",       "Chi-square", "Squared Euclidean"};
-constexpr std::array<const char*, 4> kMethods = {"Original", "Var.-Regression", "Minimum Deviation",
-                                                 "Subjective ends"};
+constexpr auto kMeasures = std::to_array<const char*>(
+    {"Sorensen (Bray & Curtis)", "Relative Sorensen", "Jaccard", "Euclidean (Pythagorean)",
+     "Relative Euclidean", "Correlation", "Chi-square", "Squared Euclidean"});
+constexpr auto kMethods = std::to_array<const char*>(
+    {"Original", "Var.-Regression", "Minimum Deviation", "Subjective ends"});
+// A name for each measure and each way of choosing the end points that the setup offers.
+static_assert(static_cast<int>(kMeasures.size()) == fw::opt::kDistanceChoices &&
+              static_cast<int>(kMethods.size()) == fw::opt::choiceOf("BcordEndPoint").count);
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 

@@ -120,7 +120,8 @@ CaSettings dca(bool downweight, bool rescale, double threshold = 0.0) {
   return s;
 }
 
-constexpr std::array<bool, 4> kAll{true, true, true, true}, kNone{};
+constexpr auto kAll = std::to_array<bool>({true, true, true, true});
+constexpr decltype(kAll) kNone{};
 
 const Printed kDecorana[] = {
     {"decorana(dune)", dca(false, true), dcaDecoranaValues, dcaDecoranaDecimals, dcaEigenvalues,

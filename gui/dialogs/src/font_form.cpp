@@ -17,10 +17,10 @@ namespace fw::dialogs {
 
 namespace {
 constexpr int kFontsHelpContext = 1018;
-constexpr std::array<const char*, 4> kNameLabels{"MatricesNameLabel1", "TextNameLabel1",
-                                                 "MatricesNameLabel2", "TextNameLabel2"};
-constexpr std::array<const char*, 4> kSizeLabels{"MatricesSizeLabel1", "TextSizeLabel1",
-                                                 "MatricesSizeLabel2", "TextSizeLabel2"};
+constexpr auto kNameLabels = std::to_array<const char*>(
+    {"MatricesNameLabel1", "TextNameLabel1", "MatricesNameLabel2", "TextNameLabel2"});
+constexpr auto kSizeLabels = std::to_array<const char*>(
+    {"MatricesSizeLabel1", "TextSizeLabel1", "MatricesSizeLabel2", "TextSizeLabel2"});
 }  // namespace
 
 QFont ToQFont(const model::TChildFont& f) {

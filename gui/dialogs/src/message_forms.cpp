@@ -11,44 +11,59 @@
 #include <array>
 
 #include "fenwix/dialogs/setup_dialog.h"
+#include "fenwix/formats/held_rows.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/kit/seams.h"
 
 namespace fw::dialogs {
 namespace {
 
-const std::array<HintSpec, 7> kHints{{
-    {"TOpenDialogForm", "Getting Started", 6002,
-     "To start, open a matrix file by\nselecting File | Open | Main Matrix\nor by clicking on "
-     "\"Main:\" at\n"
-     "the bottom of the screen.",
-     false},
-    {"TOrdGraphMsgForm", "Ordination Graph Message", 6003, "", false},
-    {"TNMSScoresMsgForm", "NMS Scores Message", 6004,
-     "NMS Scores calculates scores for new items based on\nan existing gradient model.  The model "
-     "consists of a set\n"
-     "of ordination scores (a saved graph file) and the original\ndata upon which those scores are "
-     "based.  The new\n"
-     "items should be present in the main matrix.",
-     true},
-    {"TDendGraphMsgForm", "Dendrogram Graph Message", 6005,
-     "After inspecting this cluster analysis\nresult file, select Graph in the menu\nabove to "
-     "graph the dendrogram.",
-     false},
-    {"TSpecGraphMsgForm", "Species-area Curves Graph Message", 6006,
-     "After inspecting this species-area analysis\nresult file, select Graph in the menu\n"
-     "above to graph the species-area curves.",
-     false},
-    {"TStressGraphMsgForm", "NMS Stress Graph Message", 6007,
-     "After inspecting this NMS analysis\nresult file, select Graph in the menu\nabove to graph "
-     "the NMS Scree Plot.",
-     false},
-    {"TMatchingNamesMsgForm", "Matching Row Names Message", 6009, "", false},
-}};
+// One row for each kind, in the kinds' order.
+struct HintRow {
+  HintKind kind;
+  HintSpec spec;
+};
+constexpr auto kHints = std::to_array<HintRow>({
+    {HintKind::OpenDialog,
+     {"TOpenDialogForm", "Getting Started", 6002,
+      "To start, open a matrix file by\nselecting File | Open | Main Matrix\nor by clicking on "
+      "\"Main:\" at\n"
+      "the bottom of the screen.",
+      false}},
+    {HintKind::OrdGraph, {"TOrdGraphMsgForm", "Ordination Graph Message", 6003, "", false}},
+    {HintKind::NMSScores,
+     {"TNMSScoresMsgForm", "NMS Scores Message", 6004,
+      "NMS Scores calculates scores for new items based on\nan existing gradient model.  The model "
+      "consists of a set\n"
+      "of ordination scores (a saved graph file) and the original\ndata upon which those scores "
+      "are "
+      "based.  The new\n"
+      "items should be present in the main matrix.",
+      true}},
+    {HintKind::DendGraph,
+     {"TDendGraphMsgForm", "Dendrogram Graph Message", 6005,
+      "After inspecting this cluster analysis\nresult file, select Graph in the menu\nabove to "
+      "graph the dendrogram.",
+      false}},
+    {HintKind::SpecGraph,
+     {"TSpecGraphMsgForm", "Species-area Curves Graph Message", 6006,
+      "After inspecting this species-area analysis\nresult file, select Graph in the menu\n"
+      "above to graph the species-area curves.",
+      false}},
+    {HintKind::StressGraph,
+     {"TStressGraphMsgForm", "NMS Stress Graph Message", 6007,
+      "After inspecting this NMS analysis\nresult file, select Graph in the menu\nabove to graph "
+      "the NMS Scree Plot.",
+      false}},
+    {HintKind::MatchingNames,
+     {"TMatchingNamesMsgForm", "Matching Row Names Message", 6009, "", false}},
+});
 
 }  // namespace
 
-const HintSpec& HintSpecOf(HintKind kind) { return kHints[static_cast<std::size_t>(kind)]; }
+static_assert(held::rowsInMemberOrder<HintKind, HintRow>(kHints, &HintRow::kind, IsHintKind));
+
+const HintSpec& HintSpecOf(HintKind kind) { return kHints[static_cast<std::size_t>(kind)].spec; }
 
 QString OrdGraphMessageText(bool both) {
   QStringList lines;

@@ -463,7 +463,8 @@ TMultiplyTypeForm::TMultiplyTypeForm(const DialogContext& context, const MatrixS
   SecondLabel = MakeLabel("SecondLabel", gui::FromWorksheet(l.secondLabel), this);
   Body()->addWidget(MainLabel);
   Body()->addWidget(SecondLabel);
-  static constexpr std::array<const char*, 3> kColsNames{"ColsLabel1", "ColsLabel2", "ColsLabel3"};
+  static constexpr auto kColsNames =
+      std::to_array<const char*>({"ColsLabel1", "ColsLabel2", "ColsLabel3"});
   for (std::size_t i = 0; i < 3; ++i) {
     ColsLabels[i] = MakeLabel(kColsNames[i], gui::FromWorksheet(l.colsLabels[i]), this);
     ColsLabels[i]->setEnabled(i < 2 ? l.sameRows : l.colsRows);
@@ -473,13 +474,14 @@ TMultiplyTypeForm::TMultiplyTypeForm(const DialogContext& context, const MatrixS
   box->setObjectName(QStringLiteral("MultTypeGroupBox"));
   auto* boxLayout = new QVBoxLayout(box);
   auto* group = new QButtonGroup(box);
-  static constexpr std::array<const char*, kMultiplyKinds> kCaptions{
+  static constexpr auto kCaptions = std::to_array<const char*>({
       "Calculate A'E and use it to replace E",
       "Calculate A`E, make it main matrix, and use A` as second matrix",
       "Calculate (A`E)`, make it main matrix, and use E` as second matrix",
       "Calculate AE and use it to replace E",
       "Calculate AE and save it as a graph file",
-  };
+  });
+  static_assert(kCaptions.size() == kMultiplyKinds);
   for (int k = 0; k < kMultiplyKinds; ++k) {
     auto* b = new QRadioButton(QString::fromLatin1(kCaptions[static_cast<std::size_t>(k)]), box);
     b->setObjectName(QStringLiteral("MultType%1RadioButton").arg(k));

@@ -41,12 +41,13 @@ struct KindNames {
   const char* combo;
   const char* fileKey;
 };
-constexpr std::array<KindNames, kScoresKinds> kKinds{{
+constexpr auto kKinds = std::to_array<KindNames>({
     {"ScoresGraphFileCheckBox", "Graph file:", "GraphFileComboBox", "ScoresGraphFileName"},
     {"ScoresTextFileCheckBox", "Text file:", "TextFileComboBox", "ScoresTextFileName"},
     {"ScoresSpreadsheetCheckBox", "Spreadsheet:", "SpreadsheetFileComboBox",
      "ScoresSpreadsheetFileName"},
-}};
+});
+static_assert(kKinds.size() == kScoresKinds);
 
 }  // namespace
 

@@ -26,7 +26,7 @@ struct MessageRow {
   const char* box;
   const char* caption;
 };
-constexpr std::array<MessageRow, kMessageKinds> kMessageRows{{
+constexpr auto kMessageRows = std::to_array<MessageRow>({
     {"OpeningCheckBox", "Getting Started"},
     {"OrdGraphCheckBox", "Ordination"},
     {"NMSScoresCheckBox", "NMS Scores"},
@@ -34,7 +34,8 @@ constexpr std::array<MessageRow, kMessageKinds> kMessageRows{{
     {"SpecGraphCheckBox", "Species-area Curves"},
     {"StressGraphCheckBox", "NMS Scree Plot"},
     {"MatchingNamesCheckBox", "Matching Row Names"},
-}};
+});
+static_assert(kMessageRows.size() == kMessageKinds);
 
 constexpr int kMinHistory = 1;
 constexpr int kMaxHistory = 50;

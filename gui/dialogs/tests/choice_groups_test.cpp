@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "dialog_test.h"
 #include "fenwix/dialogs/analysis_fields.h"
@@ -17,6 +18,7 @@
 #include "fenwix/dialogs/graph_setup_forms.h"
 #include "fenwix/dialogs/group_forms.h"
 #include "fenwix/dialogs/modify_forms.h"
+#include "fenwix/dialogs/nms_fields.h"
 #include "fenwix/dialogs/nms_scores_forms.h"
 #include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/dialogs/ordination_forms.h"
@@ -56,6 +58,7 @@ TEST_F(ChoiceGroups, EveryBoundGroupOffersTheTablesChoices) {
       [](auto& c) { return std::make_unique<TImportDatabaseForm>(c); },
       [](auto& c) { return std::make_unique<TCompactDataTypeForm>(c); },
       [](auto& c) { return std::make_unique<TFileTypeForm>(c, QStringLiteral("Import"), 0, ""); },
+      [](auto& c) { return std::make_unique<TExportDatabaseForm>(c, ExportListShape::List); },
       [](auto& c) { return std::make_unique<TRelGeneralForm>(c, "Stands", "Species"); },
       [](auto& c) { return std::make_unique<TRelOptionsForm>(c, "Stands", "Species"); },
       [](auto& c) { return std::make_unique<TMulAddConstantForm>(c, "Stands", "Species"); },
@@ -86,6 +89,7 @@ TEST_F(ChoiceGroups, EveryBoundGroupOffersTheTablesChoices) {
       },
   };
   int groups = 0;
+  std::set<int> bound;  // the options records the dialogs bind
   for (const Make& make : dialogs) {
     const std::unique_ptr<TSetupDialog> dialog = make(Context());
     SCOPED_TRACE(dialog->objectName().toStdString());
@@ -94,6 +98,7 @@ TEST_F(ChoiceGroups, EveryBoundGroupOffersTheTablesChoices) {
       SCOPED_TRACE(f.control);
       const auto variable = BoundVariable(f, options);
       ASSERT_TRUE(variable.has_value());
+      bound.insert(variable->record().record);
       const opt::Choice* choice = opt::choiceOfRecord(variable->record().record);
       EXPECT_NE(choice, nullptr) << "an option offered as a choice is missing from the table";
       if (!choice) continue;
@@ -109,6 +114,18 @@ TEST_F(ChoiceGroups, EveryBoundGroupOffersTheTablesChoices) {
     }
   }
   EXPECT_GT(groups, 40);
+  // The other way round, so that a dialog missing from the list above is missed by name: every
+  // choice of the table is bound by one of these dialogs, but for the groups a dialog stores
+  // itself (below).
+  std::set<std::string_view> storedByTheirDialogs = {"MultiplyType", "BMRPPDistance"};
+  for (int a = 0; a < held::kValueLimit; ++a)
+    if (IsRandomAnalysis(static_cast<RandomAnalysis>(a)))
+      storedByTheirDialogs.insert(RandomKeysOf(static_cast<RandomAnalysis>(a)).optionKey);
+  for (const opt::Choice& c : opt::kChoices) {
+    const std::string_view key = opt::recordByNumber(c.record)->key;
+    if (storedByTheirDialogs.contains(key)) continue;
+    EXPECT_TRUE(bound.contains(c.record)) << key << " is bound by none of the dialogs listed";
+  }
 }
 
 // The groups that a dialog stores itself: the blocked MRPP's distance group stands for distance
@@ -119,6 +136,15 @@ TEST_F(ChoiceGroups, TheGroupsADialogStoresItselfOfferTheTablesChoices) {
                              MatrixShape{2, 2, "Species", "Traits"});
   EXPECT_EQ(multiply.findChildren<QRadioButton*>(QRegularExpression("^MultType")).size(),
             opt::choiceOf("MultiplyType").count);
+  // The random numbers' source of every analysis with a randomization, one dialog for all.
+  TRandomNumbersForm random(Context());
+  for (int a = 0; a < held::kValueLimit; ++a) {
+    if (!IsRandomAnalysis(static_cast<RandomAnalysis>(a))) continue;
+    const char* key = RandomKeysOf(static_cast<RandomAnalysis>(a)).optionKey;
+    const opt::Choice* source = opt::choiceOfRecord(opt::recordByKey(key)->record);
+    ASSERT_NE(source, nullptr) << key;
+    EXPECT_EQ(random.SourceRadioGroup->Items().size(), source->count) << key;
+  }
   TBMRPPGroupWeightForm form(Context());
   const opt::Choice& c = opt::choiceOf("BMRPPDistance");
   ASSERT_EQ(form.DistanceRadioGroup->Items().size(), c.count);

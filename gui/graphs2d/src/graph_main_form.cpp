@@ -691,7 +691,7 @@ void TGraphMainForm::SetAxisPair(int pair) {
   GraphKit& kit = Kit();
   if (kit.RunBusy) return;
   kit.RunBusy = true;
-  static constexpr std::array<std::array<int, 2>, 3> kPairs{{{1, 2}, {1, 3}, {2, 3}}};
+  static constexpr auto kPairs = std::to_array<std::array<int, 2>>({{1, 2}, {1, 3}, {2, 3}});
   Graph.AxisPair = pair;
   Graph.ShownAxes = kPairs[pair - 1];
   Graph.RankMode = false;

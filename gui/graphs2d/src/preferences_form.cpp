@@ -127,12 +127,12 @@ const StyleControl* styleOf(const char* name) {
   return nullptr;
 }
 
-constexpr std::array<const char*, 8> kFontButtons{
-    "Graph Title",       "Row Labels",  "Column Labels",      "Axis Titles",
-    "Joint Plot Labels", "Tick Labels", "Correlation Labels", "Legend Labels"};
-constexpr std::array<const char*, 8> kFontLabels{
-    "GraphTitleLabel",      "RowLabelsLabel",  "ColumnLabelsLabel",      "AxisTitlesLabel",
-    "JointPlotLabelsLabel", "TickLabelsLabel", "CorrelationLabelsLabel", "LegendLabelsLabel"};
+constexpr auto kFontButtons = std::to_array<const char*>(
+    {"Graph Title", "Row Labels", "Column Labels", "Axis Titles", "Joint Plot Labels",
+     "Tick Labels", "Correlation Labels", "Legend Labels"});
+constexpr auto kFontLabels = std::to_array<const char*>(
+    {"GraphTitleLabel", "RowLabelsLabel", "ColumnLabelsLabel", "AxisTitlesLabel",
+     "JointPlotLabelsLabel", "TickLabelsLabel", "CorrelationLabelsLabel", "LegendLabelsLabel"});
 
 std::vector<QRadioButton*> radioGroup(QWidget* parent, QBoxLayout* layout, const char* name,
                                       const char* title, std::initializer_list<const char*> items) {

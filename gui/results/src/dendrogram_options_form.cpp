@@ -35,8 +35,8 @@ constexpr auto kDendrogramChecks = prefs::WithGroupChecks<7>({{
 }});
 constexpr std::size_t kDendrogramTransparent = 6;
 
-constexpr std::array<const char*, 4> kDendrogramWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
-                                                               "Legend Frame"};
+constexpr auto kDendrogramWeightCaptions =
+    std::to_array<const char*>({"Scale Lines", "Ticks", "Tree Lines", "Legend Frame"});
 
 }  // namespace
 

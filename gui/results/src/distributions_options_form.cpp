@@ -25,7 +25,7 @@ using parts::LegendOpts;
 using DistributionsCheck = FlagCheck<DistributionsOpts>;
 
 // The Format page's check boxes; the group they stand in follows from their place.
-constexpr std::array<DistributionsCheck, 18> kDistributionsChecks{{
+constexpr auto kDistributionsChecks = std::to_array<DistributionsCheck>({
     {"GraphTitle", "Graph title", &DistributionsOpts::GraphTitle},
     {"AxisTitles", "Axis titles", &DistributionsOpts::AxisTitles},
     {"TickMarks", "Tick marks", &DistributionsOpts::TickMarks},
@@ -44,7 +44,7 @@ constexpr std::array<DistributionsCheck, 18> kDistributionsChecks{{
     {"ShowLegend", "Show legend", nullptr, &LegendOpts::ShowLegend},
     {"ShowLegendFrame", "Show legend frame", nullptr, &LegendOpts::ShowLegendFrame},
     {"TransparentLegends", "Transparent legends", nullptr, &LegendOpts::TransparentLegends},
-}};
+});
 enum : int {
   kDistributionsTickMarks = 2,
   kDistributionsTickLabels = 3,
@@ -59,8 +59,8 @@ enum : int {
   kDistributionsTransparent = 17,
 };
 
-constexpr std::array<const char*, 4> kDistributionsWeightCaptions{"Frame", "Tics", "Distribution",
-                                                                  "Legend Frame"};
+constexpr auto kDistributionsWeightCaptions =
+    std::to_array<const char*>({"Frame", "Tics", "Distribution", "Legend Frame"});
 
 }  // namespace
 

@@ -19,13 +19,13 @@ constexpr int kJitterMin = 1, kJitterMax = 20;
 using MatrixOpts = model::TScatterMatrixOptions;
 
 using MatrixCheck = FlagCheck<MatrixOpts>;
-constexpr std::array<MatrixCheck, 5> kScatterMatrixChecks{{
+constexpr auto kScatterMatrixChecks = std::to_array<MatrixCheck>({
     {"GraphTitle", "Graph title", &MatrixOpts::GraphTitle},
     {"PrintBW", "Print in black and white", &MatrixOpts::PrintBW},
     {"SaveBW", "Save in black and white", &MatrixOpts::SaveBW},
     {"CopyBW", "Copy in black and white", &MatrixOpts::CopyBW},
     {"HideToolBar", "Hide toolbar", &MatrixOpts::HideToolBar},
-}};
+});
 
 QGroupBox* Box(QWidget* page, const char* title) {
   auto* b = new QGroupBox(QString::fromLatin1(title), page);

@@ -27,7 +27,7 @@ using parts::LegendOpts;
 
 using ScatterplotCheck = FlagCheck<ScatterplotOpts>;
 
-constexpr std::array<ScatterplotCheck, 17> kScatterplotChecks{{
+constexpr auto kScatterplotChecks = std::to_array<ScatterplotCheck>({
     {"LabelPointsRowCheckBox", "Graphrow", &ScatterplotOpts::LabelPointsRow},
     {"PlotPointsRowCheckBox", "Graphrow", &ScatterplotOpts::PlotPointsRow},
     {"GraphTitleCheckBox", "Graph title", &ScatterplotOpts::GraphTitle},
@@ -46,7 +46,7 @@ constexpr std::array<ScatterplotCheck, 17> kScatterplotChecks{{
     {"ShowLegendCheckBox", "Show legend", nullptr, &LegendOpts::ShowLegend},
     {"ShowLegendFrameCheckBox", "Show legend frame", nullptr, &LegendOpts::ShowLegendFrame},
     {"TransparentLegendsCheckBox", "Transparent legends", nullptr, &LegendOpts::TransparentLegends},
-}};
+});
 enum : int {
   kScatterplotLabelPoints = 0,
   kScatterplotPlotPoints,

@@ -25,7 +25,7 @@ constexpr int kCurvesOptionsHelp = 4555;
 using CurvesOpts = model::TSpeciesCurvesOptions;
 using parts::LegendOpts;
 
-constexpr std::array<FlagCheck<CurvesOpts>, 17> kCurvesChecks{{
+constexpr auto kCurvesChecks = std::to_array<FlagCheck<CurvesOpts>>({
     {"SpeciesTitle", "Graph title", &CurvesOpts::SpeciesTitle},
     {"SpeciesAxisTitle", "Species axis title", &CurvesOpts::SpeciesAxisTitle},
     {"DistanceAxisTitle", "Distance axis title", &CurvesOpts::DistanceAxisTitle},
@@ -43,7 +43,7 @@ constexpr std::array<FlagCheck<CurvesOpts>, 17> kCurvesChecks{{
     {"PrintBW", "Print in black and white", &CurvesOpts::PrintBW},
     {"SaveBW", "Save in black and white", &CurvesOpts::SaveBW},
     {"CopyBW", "Copy in black and white", &CurvesOpts::CopyBW},
-}};
+});
 enum : int {
   kSpeciesPlot = 4,
   kDistancePlot,
@@ -57,24 +57,21 @@ enum : int {
   kCurvesTransparent
 };
 
-constexpr std::array<std::uint16_t CurvesOpts::*, 6> kCurvesWeights{
-    &CurvesOpts::WeightFrame,
-    &CurvesOpts::WeightTicks,
-    &CurvesOpts::WeightSpeciesLine,
-    &CurvesOpts::WeightDistanceLine,
-    &CurvesOpts::WeightSpeciesConfidenceLine,
-    &CurvesOpts::WeightDistanceConfidenceLine};
-constexpr std::array<const char*, 7> kCurvesWeightCaptions{
-    "Frame",       "Tics", "Species", "Distance", "Species Confidence", "Distance Confidence",
-    "Legend Frame"};
-constexpr std::array<std::uint16_t CurvesOpts::*, 4> kCurvesColors{
-    &CurvesOpts::SpeciesColor, &CurvesOpts::DistanceColor, &CurvesOpts::SpeciesConfidenceColor,
-    &CurvesOpts::DistanceConfidenceColor};
-constexpr std::array<std::uint16_t CurvesOpts::*, 4> kCurvesStyleFields{
-    &CurvesOpts::SpeciesStyle, &CurvesOpts::DistanceStyle, &CurvesOpts::SpeciesConfidenceStyle,
-    &CurvesOpts::DistanceConfidenceStyle};
-constexpr std::array<const char*, 4> kCurveCaptions{"Species", "Distance", "Species Confidence",
-                                                    "Distance Confidence"};
+constexpr auto kCurvesWeights = std::to_array<std::uint16_t CurvesOpts::*>(
+    {&CurvesOpts::WeightFrame, &CurvesOpts::WeightTicks, &CurvesOpts::WeightSpeciesLine,
+     &CurvesOpts::WeightDistanceLine, &CurvesOpts::WeightSpeciesConfidenceLine,
+     &CurvesOpts::WeightDistanceConfidenceLine});
+constexpr auto kCurvesWeightCaptions =
+    std::to_array<const char*>({"Frame", "Tics", "Species", "Distance", "Species Confidence",
+                                "Distance Confidence", "Legend Frame"});
+constexpr auto kCurvesColors = std::to_array<std::uint16_t CurvesOpts::*>(
+    {&CurvesOpts::SpeciesColor, &CurvesOpts::DistanceColor, &CurvesOpts::SpeciesConfidenceColor,
+     &CurvesOpts::DistanceConfidenceColor});
+constexpr auto kCurvesStyleFields = std::to_array<std::uint16_t CurvesOpts::*>(
+    {&CurvesOpts::SpeciesStyle, &CurvesOpts::DistanceStyle, &CurvesOpts::SpeciesConfidenceStyle,
+     &CurvesOpts::DistanceConfidenceStyle});
+constexpr auto kCurveCaptions = std::to_array<const char*>(
+    {"Species", "Distance", "Species Confidence", "Distance Confidence"});
 
 }  // namespace
 

@@ -29,7 +29,7 @@ constexpr float kHighestStress = 100.0f;
 using StressOpts = model::TStressOptions;
 using parts::LegendOpts;
 
-constexpr std::array<FlagCheck<StressOpts>, 16> kStressChecks{{
+constexpr auto kStressChecks = std::to_array<FlagCheck<StressOpts>>({
     {"StressTitle", "Graph title", &StressOpts::StressTitle},
     {"StressAxisTitle", "Stress axis title", &StressOpts::StressAxisTitle},
     {"DimensionsAxisTitle", "Dimensions axis title", &StressOpts::DimensionsAxisTitle},
@@ -46,7 +46,7 @@ constexpr std::array<FlagCheck<StressOpts>, 16> kStressChecks{{
     {"PrintBW", "Print in black and white", &StressOpts::PrintBW},
     {"SaveBW", "Save in black and white", &StressOpts::SaveBW},
     {"CopyBW", "Copy in black and white", &StressOpts::CopyBW},
-}};
+});
 enum : std::size_t {
   kRandomizedLines = 3,
   kRealLines,
@@ -60,21 +60,21 @@ enum : std::size_t {
   kStressTransparent
 };
 
-constexpr std::array<std::uint16_t StressOpts::*, 4> kStressWeights{
-    &StressOpts::WeightFrame, &StressOpts::WeightTicks, &StressOpts::WeightRandomizedLine,
-    &StressOpts::WeightRealDataLine};
-constexpr std::array<const char*, 5> kStressWeightCaptions{"Frame", "Tics", "Randomized Data",
-                                                           "Real Data", "Legend Frame"};
-constexpr std::array<std::uint16_t StressOpts::*, 4> kStressColors{
-    &StressOpts::RandomizedLineColor, &StressOpts::RealDataLineColor,
-    &StressOpts::RandomizedSymbolColor, &StressOpts::RealDataSymbolColor};
-constexpr std::array<const char*, 4> kColorCaptions{"Randomized Data Lines", "Real Data Lines",
-                                                    "Randomized Data Symbols", "Real Data Symbols"};
-constexpr std::array<std::uint16_t StressOpts::*, 2> kSymbols{&StressOpts::RandomizedSymbol,
-                                                              &StressOpts::RealDataSymbol};
-constexpr std::array<std::uint16_t StressOpts::*, 2> kStressStyleFields{
-    &StressOpts::RandomizedStyle, &StressOpts::RealDataStyle};
-constexpr std::array<const char*, 2> kDataCaptions{"Randomized Data", "Real Data"};
+constexpr auto kStressWeights = std::to_array<std::uint16_t StressOpts::*>(
+    {&StressOpts::WeightFrame, &StressOpts::WeightTicks, &StressOpts::WeightRandomizedLine,
+     &StressOpts::WeightRealDataLine});
+constexpr auto kStressWeightCaptions =
+    std::to_array<const char*>({"Frame", "Tics", "Randomized Data", "Real Data", "Legend Frame"});
+constexpr auto kStressColors = std::to_array<std::uint16_t StressOpts::*>(
+    {&StressOpts::RandomizedLineColor, &StressOpts::RealDataLineColor,
+     &StressOpts::RandomizedSymbolColor, &StressOpts::RealDataSymbolColor});
+constexpr auto kColorCaptions = std::to_array<const char*>(
+    {"Randomized Data Lines", "Real Data Lines", "Randomized Data Symbols", "Real Data Symbols"});
+constexpr auto kSymbols = std::to_array<std::uint16_t StressOpts::*>(
+    {&StressOpts::RandomizedSymbol, &StressOpts::RealDataSymbol});
+constexpr auto kStressStyleFields = std::to_array<std::uint16_t StressOpts::*>(
+    {&StressOpts::RandomizedStyle, &StressOpts::RealDataStyle});
+constexpr auto kDataCaptions = std::to_array<const char*>({"Randomized Data", "Real Data"});
 
 }  // namespace
 

@@ -42,8 +42,8 @@ constexpr auto kTwoWayChecks = prefs::WithGroupChecks<11>({{
 enum : std::size_t { kDistance = 2, kInformation = 3, kTwoWayTransparent = 8, kCodingLegend = 10 };
 constexpr std::size_t kOutlineWeight = prefs::kLegendFrameWeight + 1;
 
-constexpr std::array<const char*, 4> kTwoWayWeightCaptions{"Scale Lines", "Ticks", "Tree Lines",
-                                                           "Legend Frame"};
+constexpr auto kTwoWayWeightCaptions =
+    std::to_array<const char*>({"Scale Lines", "Ticks", "Tree Lines", "Legend Frame"});
 
 QSpinBox* NewSpin(QWidget* parent, const char* name, int lo, int hi) {
   auto* s = new QSpinBox(parent);

@@ -38,6 +38,33 @@ namespace {
 constexpr int kCoordinatesFileHelpContext = 4029;
 constexpr std::uint16_t kLabelsFromSecond = 1;  // "Row Labels From": "Second Matrix"
 
+// The class (the object name) of the window a graph command shows: a kind without its case
+// does not build.
+constexpr const char* ClassNameOf(commands::GraphWindowKind kind) {
+  using K = commands::GraphWindowKind;
+  switch (kind) {
+    case K::Ordination2D:
+      return "TGraphMainForm";
+    case K::Ordination3D:
+      return "TOrdination3DForm";
+    case K::Stress:
+      return "TStressGraphForm";
+    case K::Dendrogram:
+      return "TDendrogramGraphForm";
+    case K::TwoWayDendrogram:
+      return "TDendrogramTwoWayGraphForm";
+    case K::OrderedMatrix:
+      return "TOrderedMatrixForm";
+    case K::SpeciesCurves:
+      return "TSpeciesCurvesGraphForm";
+    case K::Scatterplot:
+      return "TScatterplotForm";
+    case K::ScatterMatrix:
+      return "TScatterMatrixForm";
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 class MainCommandHost final : public commands::AdvisorCommandHost {
@@ -167,11 +194,7 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   // The windows made at start (the 3-D and scree windows found by their class name),
   // shown modally; the 2-D graph works in the start-in folder.
   void ShowGraphWindow(commands::GraphWindowKind kind) override {
-    static constexpr const char* kClassNames[] = {
-        "TGraphMainForm",          "TOrdination3DForm",          "TStressGraphForm",
-        "TDendrogramGraphForm",    "TDendrogramTwoWayGraphForm", "TOrderedMatrixForm",
-        "TSpeciesCurvesGraphForm", "TScatterplotForm",           "TScatterMatrixForm"};
-    QWidget* window = f_.GraphWindow(kClassNames[static_cast<int>(kind)]);
+    QWidget* window = f_.GraphWindow(ClassNameOf(kind));
     if (kind == commands::GraphWindowKind::Ordination2D) {
       std::error_code ec;
       fs::current_path(f_.StartInFolder, ec);

@@ -44,10 +44,11 @@ QModelIndex FrozenGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
 
 FrozenPanes::FrozenPanes(FrozenGrid* grid, int fixedRows, int fixedCols)
     : QObject(grid), grid_(grid), fixedRows_(fixedRows), fixedCols_(fixedCols) {
-  static constexpr std::array<const char*, 3> kNames{"FixedRows", "FixedColumn", "FixedCorner"};
+  static constexpr auto kNames =
+      std::to_array<const char*>({"FixedRows", "FixedColumn", "FixedCorner"});
   // The rows carry their row numbers, the column its letter, the corner both.
-  static constexpr std::array<bool, 3> kRowHeader{true, false, true};
-  static constexpr std::array<bool, 3> kColumnHeader{false, true, true};
+  static constexpr auto kRowHeader = std::to_array<bool>({true, false, true});
+  static constexpr auto kColumnHeader = std::to_array<bool>({false, true, true});
   for (std::size_t i = 0; i < views_.size(); ++i) {
     auto* v = new QTableView(grid);
     v->setObjectName(QString::fromLatin1(kNames[i]));

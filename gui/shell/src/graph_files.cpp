@@ -28,7 +28,7 @@ struct GraphFileKind {
   const char* ext;
   const char* windowClass;
 };
-constexpr std::array<GraphFileKind, 5> kGraphFileKinds{{
+constexpr auto kGraphFileKinds = std::to_array<GraphFileKind>({
     {"Open Dendrogram File", "Dendrogram file (*.den)|*.den|All files (*.*)|*.*", "den",
      "TDendrogramGraphForm"},
     {"Open Two Way Dendrogram File", "Dendrogram two way file (*.twd)|*.twd|All files (*.*)|*.*",
@@ -38,7 +38,7 @@ constexpr std::array<GraphFileKind, 5> kGraphFileKinds{{
     {"Open NMS Stress File", "NMS Stress file (*.str)|*.str|All files (*.*)|*.*", "str",
      "TStressGraphForm"},
     {"Open Distributions File", "Distributions file (*.gr)|*.gr", "gr", "TDistributionsPlotForm"},
-}};
+});
 
 const GraphFileKind& KindSpec(int kind) {
   return kGraphFileKinds[static_cast<std::size_t>(kind - kFirstGraphFileKind)];

@@ -72,15 +72,10 @@ class QtScreenDefaults final : public model::ScreenDefaults {
   }
 };
 
-// The graph and information windows with a place in the settings file, by the class name
-// the program gives them (their object name), in the order of the file's sections.
-constexpr std::array<const char*, model::kGraphWindowCount> kGraphWindowClasses{
-    "TGraphMainForm",          "TOrdination3DForm",
-    "TDendrogramGraphForm",    "TDendrogramTwoWayGraphForm",
-    "TSpeciesCurvesGraphForm", "TStressGraphForm",
-    "TScatterMatrixForm",      "TOrderedMatrixForm",
-    "TScatterplotForm",        "TDistributionsPlotForm"};
-constexpr const char* kMoreInfoClass = "TMoreInfoForm";
+// The bottom bar's panel of each child window, by kind.
+constexpr auto kPanelNames = std::to_array<const char*>(
+    {"MainPanel", "SecondPanel", "GraphPanel", "GraphColPanel", "ResultPanel"});
+static_assert(kPanelNames.size() == kChildKindCount);
 
 std::string CurrentFolder() {
   std::error_code ec;
@@ -151,13 +146,11 @@ void TMainForm::FormCreate() {
   CreateBottomBar();
   layout->addWidget(BottomPanel);
 
-  static constexpr std::array<const char*, 5> kPanels{"MainPanel", "SecondPanel", "GraphPanel",
-                                                      "GraphColPanel", "ResultPanel"};
   for (ChildKind k : kAllChildKinds) {
     TChildParams& p = ChildParams[k];
     p.Kind = k;
     p.Name = model::kChildNames[ToIndex(k)];
-    panels_[k] = BottomPanel->findChild<QLabel*>(QString::fromLatin1(kPanels[ToIndex(k)]));
+    panels_[k] = BottomPanel->findChild<QLabel*>(QString::fromLatin1(kPanelNames[ToIndex(k)]));
   }
   CurrentChild = &ChildParams[ChildKind::Main];
   // The progress window shows only while the program is the active application.
@@ -179,11 +172,9 @@ void TMainForm::CreateBottomBar() {
   BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
   BottomPanel->setFixedHeight(kBottomBarHeight);
   BottomPanel->installEventFilter(this);
-  static constexpr std::array<const char*, 5> kNames{"MainPanel", "SecondPanel", "GraphPanel",
-                                                     "GraphColPanel", "ResultPanel"};
-  for (int k = 0; k < 5; ++k) {
+  for (int k = 0; k < static_cast<int>(kChildKindCount); ++k) {
     auto* panel = new QLabel(BottomPanel);
-    panel->setObjectName(QString::fromLatin1(kNames[static_cast<std::size_t>(k)]));
+    panel->setObjectName(QString::fromLatin1(kPanelNames[static_cast<std::size_t>(k)]));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     panel->setProperty("Tag", k);
@@ -323,12 +314,15 @@ void TMainForm::ReadSettings() {
     printer_->setPageOrientation(Settings.PrinterOrientation == 1 ? QPageLayout::Landscape
                                                                   : QPageLayout::Portrait);
   RestorePlacement(this, Settings.MainWindow);
-  for (std::size_t g = 0; g < kGraphWindowClasses.size(); ++g)
-    if (QWidget* w = GraphWindow(kGraphWindowClasses[g]))
-      RestorePlacement(w, Settings.GraphWindows[g]);
-  if (QWidget* info = GraphWindow(kMoreInfoClass))
-    RestorePlacement(
-        info, {0, info->width(), info->height(), Settings.MoreInfoTop, Settings.MoreInfoLeft});
+  for (const GraphWindowSpec& spec : kGraphWindowSpecs) {
+    QWidget* w = GraphWindow(spec.className);
+    if (!w) continue;
+    if (spec.place == model::GraphWindow::MoreInfo)
+      RestorePlacement(w,
+                       {0, w->width(), w->height(), Settings.MoreInfoTop, Settings.MoreInfoLeft});
+    else
+      RestorePlacement(w, Settings.GraphWindows[static_cast<std::size_t>(spec.place)]);
+  }
 }
 
 void TMainForm::WriteSettings() {
@@ -351,12 +345,16 @@ void TMainForm::WriteSettings() {
   Settings.Graph.SpeciesAreaFile = SpeciesAreaFile;
   Settings.Graph.StressFile = StressFile;
   Settings.MainWindow = PlacementOf(this, Settings.MainWindow);
-  for (std::size_t g = 0; g < kGraphWindowClasses.size(); ++g)
-    if (const QWidget* w = GraphWindow(kGraphWindowClasses[g]))
-      Settings.GraphWindows[g] = PlacementOf(w, Settings.GraphWindows[g]);
-  if (const QWidget* info = GraphWindow(kMoreInfoClass)) {
-    Settings.MoreInfoTop = info->geometry().top();
-    Settings.MoreInfoLeft = info->geometry().left();
+  for (const GraphWindowSpec& spec : kGraphWindowSpecs) {
+    const QWidget* w = GraphWindow(spec.className);
+    if (!w) continue;
+    if (spec.place == model::GraphWindow::MoreInfo) {
+      Settings.MoreInfoTop = w->geometry().top();
+      Settings.MoreInfoLeft = w->geometry().left();
+    } else {
+      model::WindowPlacement& stored = Settings.GraphWindows[static_cast<std::size_t>(spec.place)];
+      stored = PlacementOf(w, stored);
+    }
   }
   // The folder pulled from under the program (a USB stick, its empty mount point left at the
   // path): the settings stay unwritten rather than land on another disk.
@@ -409,10 +407,11 @@ void TMainForm::SetCaption() {
 void TMainForm::UpdateProjectModified() { ProjectModified = !ProjectFileName.empty(); }
 
 void TMainForm::UpdatePanels() {
-  static constexpr std::array<const char*, 5> kSaveAs{
-      "SaveAsMain", "SaveAsSecond", "SaveAsGraphRow", "SaveAsGraphCol", "SaveAsResult"};
-  static constexpr std::array<const char*, 5> kSaveAsCaptions{
-      "&Main: ", "&Second: ", "&Graph Row: ", "Graph &Col: ", "&Result: "};
+  static constexpr auto kSaveAs = std::to_array<const char*>(
+      {"SaveAsMain", "SaveAsSecond", "SaveAsGraphRow", "SaveAsGraphCol", "SaveAsResult"});
+  static constexpr auto kSaveAsCaptions = std::to_array<const char*>(
+      {"&Main: ", "&Second: ", "&Graph Row: ", "Graph &Col: ", "&Result: "});
+  static_assert(kSaveAs.size() == kChildKindCount && kSaveAsCaptions.size() == kChildKindCount);
   for (ChildKind k : kAllChildKinds) {
     const TChildParams& p = ChildParams[k];
     if (QLabel* panel = panels_[k]) {

@@ -134,8 +134,8 @@ TMatrixForm::TMatrixForm(ChildWindowHost& main) : QMdiSubWindow(nullptr), main_(
 
   CellSizePopupMenu = new QMenu(this);
   CellSizePopupMenu->setObjectName(QStringLiteral("CellSizePopupMenu"));
-  static constexpr std::array<const char*, 3> kItems{"Default Cell Height", "Default Cell Width",
-                                                     "Default Cell Size"};
+  static constexpr auto kItems = std::to_array<const char*>(
+      {"Default Cell Height", "Default Cell Width", "Default Cell Size"});
   for (int tag = 0; tag < 3; ++tag)
     CellSizePopupMenu->addAction(QString::fromLatin1(kItems[static_cast<std::size_t>(tag)]), this,
                                  [this, tag] { CellSizeClick(tag); });

@@ -21,7 +21,7 @@ std::string KeyOf(TextRole role, const std::string& text) {
 
 // The 2-D symbol of each 3-D row symbol: cube lines and solid, pyramid lines and solid,
 // asterisk.
-constexpr std::array<int, 5> kLegendSymbol{8, 9, 0, 1, 14};
+constexpr auto kLegendSymbol = std::to_array<int>({8, 9, 0, 1, 14});
 constexpr int kLegendSymbolSize = 4;
 
 }  // namespace

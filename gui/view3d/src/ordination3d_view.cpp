@@ -503,7 +503,7 @@ void TOrdination3DForm::PaintBoxMouseDown(Qt::MouseButton button, int x, int y) 
     dragFrom_ = at;
   }
   if (hit) {
-    static const std::array<text::SheetText, 3> kTitles{"Axis 1", "Axis 2", "Axis 3"};
+    static const auto kTitles = std::to_array<text::SheetText>({"Axis 1", "Axis 2", "Axis 3"});
     if (hit->kind == HitKind::Tip) {
       const int index = scene_.vectorOrder[static_cast<std::size_t>(hit->item)];
       hint_ = vectors_[static_cast<std::size_t>(index)].name;

@@ -33,7 +33,7 @@ struct CheckSpec {
   bool O::*field;
   bool styles;  // on the Styles page
 };
-constexpr std::array<CheckSpec, 26> kChecks{{
+constexpr auto kChecks = std::to_array<CheckSpec>({
     {"GraphTitleCheckBox", "Graph title", &O::ShowGraphTitle, false},
     {"AxisTitlesCheckBox", "Axis titles", &O::AxisTitles, false},
     {"TickMarksCheckBox", "Tick marks", &O::TickMarks, false},
@@ -60,7 +60,7 @@ constexpr std::array<CheckSpec, 26> kChecks{{
     {"JointPlotLabelsCheckBox", "Joint plot labels", &O::JointPlotLabels, false},
     {"JointPlotArrowheadsCheckBox", "Show arrowheads", &O::JointPlotArrowheads, true},
     {"ColumnLinesArrowheadsCheckBox", "Show arrowheads", &O::ColumnLinesArrowheads, true},
-}};
+});
 enum : int {
   kTickMarks = 2,
   kTickLabels,
@@ -73,19 +73,19 @@ enum : int {
   kShowLegendFrame
 };
 
-constexpr std::array<std::uint16_t O::*, 5> kWeights{&O::WeightSymbols, &O::WeightFrame,
-                                                     &O::WeightLegendFrame, &O::WeightJointPlots,
-                                                     &O::WeightColumnLines};
-constexpr std::array<const char*, 5> kWeightNames{
-    "SymbolsButton", "FrameButton", "LegendFrameButton", "JointPlotsButton", "ColumnLinesButton"};
-constexpr std::array<const char*, 5> kWeightCaptions{"Symbols", "Frame", "Legend Frame",
-                                                     "Joint Plots", "Columns"};
+constexpr auto kWeights =
+    std::to_array<std::uint16_t O::*>({&O::WeightSymbols, &O::WeightFrame, &O::WeightLegendFrame,
+                                       &O::WeightJointPlots, &O::WeightColumnLines});
+constexpr auto kWeightNames = std::to_array<const char*>(
+    {"SymbolsButton", "FrameButton", "LegendFrameButton", "JointPlotsButton", "ColumnLinesButton"});
+constexpr auto kWeightCaptions =
+    std::to_array<const char*>({"Symbols", "Frame", "Legend Frame", "Joint Plots", "Columns"});
 // Colour codes: symbols of rows and columns, joint plots, column lines, frame.
-constexpr std::array<const char*, 5> kColorNames{"ColorSymbolsRowButton", "ColorSymbolsColButton",
-                                                 "ColorJointPlotsButton", "ColorColumnsButton",
-                                                 "ColorFrameButton"};
-constexpr std::array<const char*, 5> kColorCaptions{"Graphrow Color", "GraphCol Color",
-                                                    "Joint Plots", "Columns", "Lines"};
+constexpr auto kColorNames =
+    std::to_array<const char*>({"ColorSymbolsRowButton", "ColorSymbolsColButton",
+                                "ColorJointPlotsButton", "ColorColumnsButton", "ColorFrameButton"});
+constexpr auto kColorCaptions = std::to_array<const char*>(
+    {"Graphrow Color", "GraphCol Color", "Joint Plots", "Columns", "Lines"});
 
 int ColorOf(const O& o, int i) {
   switch (i) {

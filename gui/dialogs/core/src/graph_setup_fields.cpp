@@ -11,13 +11,13 @@ namespace {
 
 using F = KeyFilter;
 
-constexpr std::array<FieldSpec, 5> kDistributionsFields{{
+constexpr auto kDistributionsFields = std::to_array<FieldSpec>({
     RangedField("CurveStepsEdit", "CurveSteps", F::Integer, 3),
     RangedField("ConstantEdit", "LognormalConstant", F::Real, 8),
     RangedField("DistributionsFixedPercentEdit", "FixedPercent", F::Real, 5),
     makers::choice("DistributionTypeRadioGroup", "DistributionType"),
     makers::choice("LognormalMethodRadioGroup", "LognormalMethod"),
-}};
+});
 
 // Upper case in the worksheets' set (Windows-1252): the accented small letters lie 0x20 above
 // their capitals, as ASCII's do (the division sign and y with diaeresis aside).

@@ -16,14 +16,16 @@ using makers::name;
 
 constexpr int kImportSpeciesListRecord = 50;  // the "SpeciesList" record of the compact import
 
-constexpr std::array<FileFormatInfo, kFileFormatCount> kFormats{{
+constexpr auto kFormats = std::to_array<FileFormatInfo>({
     {"Old FENWIX", "Old FENWIX", 10023, 10023, "PORTER", "PORTER"},
     {"Compact", "Compact Data", 10012, 1031, "DIGEST", "PORTER"},
     {"DECORANA/TWINSPAN Condensed", "Condensed", 10026, 10026, "PORTER", "PORTER"},
     {"List (Database)", "Database", 10028, 1032, "PORTER", "PORTER"},
     {"Comma-Separated-Values (Spreadsheet)", "Comma-delimited", 10029, 10029, "PORTER", "PORTER"},
     {"Excel Spreadsheet", "Excel Spreadsheet", 10025, 10025, nullptr, nullptr},
-}};
+});
+static_assert(kFormats.size() == kFileFormatCount &&
+              kFileFormatCount == opt::choiceOf("FileType").count);
 
 // Every format the import offers is a path of the import list, read by the engine the list
 // names (none: the program reads it), and every path of the list that is a format is offered.
@@ -42,26 +44,28 @@ constexpr bool formatsAreImportPaths() {
 }
 static_assert(formatsAreImportPaths(), "kFormats and fw::imports::kImportPaths disagree");
 
-constexpr std::array<FieldSpec, 1> kFileTypeFields{{choice("FileFormatRadioGroup", "FileType")}};
+constexpr auto kFileTypeFields =
+    std::to_array<FieldSpec>({choice("FileFormatRadioGroup", "FileType")});
 
-constexpr std::array<FieldSpec, 5> kCompactSetupFields{{
+constexpr auto kCompactSetupFields = std::to_array<FieldSpec>({
     name("RowNameEdit", "ImportRowName"),
     name("ColNameEdit", "ImportColName"),
     choice("DataTypeGroup", "ImportDataType"),
     flag("AggregateCheckBox", "ImportAggregate"),
     makers::flagOfRecord("SpeciesListCheckBox", kImportSpeciesListRecord),
-}};
+});
 
-constexpr std::array<FieldSpec, 4> kTreeDataFields{{
+constexpr auto kTreeDataFields = std::to_array<FieldSpec>({
     RangedField("QuadratSizeEdit", "QuadratSize", F::Real, kNameLength),
     RangedField("TreeCutoffEdit", "TreeCutOff", F::None, kNameLength),
     choice("UnitsRadioGroup", "TreeDataUnits"),
     flag("ExcludeTreesCheckBox", "ExcludeTrees"),
-}};
+});
 
-constexpr std::array<FieldSpec, 1> kTreeMainFields{{choice("TreeDataRadioGroup", "TreeDataMain")}};
+constexpr auto kTreeMainFields =
+    std::to_array<FieldSpec>({choice("TreeDataRadioGroup", "TreeDataMain")});
 
-constexpr std::array<FieldSpec, 10> kImportListFields{{
+constexpr auto kImportListFields = std::to_array<FieldSpec>({
     name("RowsEdit", "ImpDbsRows"),
     name("ColsEdit", "ImpDbsCols"),
     choice("MethodRadioGroup", "ImpDbsMethod"),
@@ -72,15 +76,15 @@ constexpr std::array<FieldSpec, 10> kImportListFields{{
     flag("SpaceCheckBox", "ImpDbsSpace"),
     flag("DoubleQuotesCheckBox", "ImpDbsDoubleQuotes"),
     flag("SingleQuotesCheckBox", "ImpDbsSingleQuotes"),
-}};
+});
 
-constexpr std::array<FieldSpec, 5> kExportListFields{{
+constexpr auto kExportListFields = std::to_array<FieldSpec>({
     choice("NumbersRadioGroup", "ExpDbsNumbers"),
     choice("DelimiterRadioGroup", "ExpDbsDelimiter"),
     flag("QuotedStringsCheckBox", "ExpDbsQuotedStrings"),
     flag("OmitZerosCheckBox", "ExpDbsOmitZeros"),
     flag("SingleLineCheckBox", "ExpSingleLine"),
-}};
+});
 
 }  // namespace
 

@@ -11,33 +11,33 @@ using F = KeyFilter;
 using makers::choice;
 using makers::flag;
 
-constexpr std::array<FieldSpec, 1> kTransPower{{
+constexpr auto kTransPower = std::to_array<FieldSpec>({
     RangedField("PowerPValueEdit", "PowerPValue", F::Real, 8),
-}};
-constexpr std::array<FieldSpec, 2> kRelGeneral{{
+});
+constexpr auto kRelGeneral = std::to_array<FieldSpec>({
     RangedField("RelPValueEdit", "RelPValue", F::Real, 8),
     choice("RowColRadioGroup", "RowCol"),
-}};
-const std::array<FieldSpec, 1> kRelOptions{{choice("RowColRadioGroup", "RowCol")}};
-constexpr std::array<FieldSpec, 3> kMulAddConstant{{
+});
+const auto kRelOptions = std::to_array<FieldSpec>({choice("RowColRadioGroup", "RowCol")});
+constexpr auto kMulAddConstant = std::to_array<FieldSpec>({
     RangedField("ConstantEdit", "Constant", F::Real, 8, true),
     choice("MulAddValueRadioGroup", "Operator"),
     choice("RowColRadioGroup", "RowCol"),
-}};
-const std::array<FieldSpec, 2> kMultiply{{
+});
+const auto kMultiply = std::to_array<FieldSpec>({
     flag("NormalizeCheckBox", "Normalize"),
     choice("DivideRadioGroup", "Divide"),
-}};
+});
 
-const std::array<TransformationInfo, 5> kTransformations{{
+const auto kTransformations = std::to_array<TransformationInfo>({
     {1, "Power", 3014},
     {2, "Logarithmic", 3015},
     {3, "Arcsine", 3016},
     {4, "Arcsine Squareroot", 3017},
     {5, "Presence-absence", 3040},
-}};
+});
 
-const std::array<RelativizationInfo, 9> kRelativizations{{
+const auto kRelativizations = std::to_array<RelativizationInfo>({
     {6, "&Beals Smoothing", "Beals Smoothing", 3027, "bij = 1/Si(sum(Mjk/Nk)"},
     {8, "&Relativization By Maximum", "Relativization By Maximum", 3019, "b = Xij/Xmaxj"},
     {10, "&Adjust To Mean", "Adjustment To Mean", 3020, "Xij - Xi_"},
@@ -50,7 +50,7 @@ const std::array<RelativizationInfo, 9> kRelativizations{{
      "b=1 if X> median, b=0 if X <= median"},
     {15, "&Variates By Ubiquity Row/Col", "Variates Weighted By Ubiquity", 3025, "b = Uj * Xij"},
     {16, "In&fo Function Of Ubiquity", "Information Function Of Ubiquity", 3026, "b = Ij * Xij"},
-}};
+});
 
 text::SheetText shapeText(const MatrixShape& m) {
   return text::joined(text::SheetText::fromBytes(std::to_string(m.rows)), " rows (", m.rowEntity,

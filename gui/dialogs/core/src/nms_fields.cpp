@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "fenwix/formats/held_rows.h"
 #include "field_makers.h"
 
 namespace fw::dialogs {
@@ -13,7 +14,7 @@ using F = KeyFilter;
 using makers::choice;
 using makers::flag;
 
-constexpr std::array<NmsFieldSpec, 21> kNmsFields{{
+constexpr auto kNmsFields = std::to_array<NmsFieldSpec>({
     {flag("AutopilotCheckBox", "NMSAutopilot"), kAutopilotPage},
     {choice("SpeedRadioGroup", "NMSSpeed"), kAutopilotPage},
     {choice("DistanceRadioGroup", "NmsDistance"), kDistancePage},
@@ -36,26 +37,40 @@ constexpr std::array<NmsFieldSpec, 21> kNmsFields{{
     {flag("LogListCheckBox", "NMSLogList"), kOutputPage},
     {flag("StressCheckBox", "NMSStress"), kOutputPage},
     {flag("GraphColCheckBox", "NMSGraphCol"), kOutputPage},
-}};
+});
 
-const std::array<RandomNumberKeys, 6> kRandomKeys{{
-    {"NMS Random Numbers", "NMSRandomOption", "NMSRandomSeeds", "NmsRandomizationRuns"},
-    {"PCA Random Numbers", "PcaRandomOption", "PcaRandomSeeds", "PcaRandomizationRuns"},
-    {"CCA Random Numbers", "CcaRandomOption", "CcaRandomSeeds", "CcaRandomizationRuns"},
-    {"Indicator Random Numbers", "IndicatorRandomOption", "IndicatorRandomSeeds",
-     "IndicatorRandomizationRuns"},
-    {"Mantel Test Random Numbers", "MantelRandomOption", "MantelRandomSeeds",
-     "MantelRandomizationRuns"},
-    {"PerMANOVA Random Numbers", "PerMANOVARandomOption", "PerMANOVARandomSeeds",
-     "PerMANOVARandomizationRuns"},
-}};
+// One row for each analysis, in the analyses' order.
+struct RandomKeysRow {
+  RandomAnalysis analysis;
+  RandomNumberKeys keys;
+};
+constexpr auto kRandomKeys = std::to_array<RandomKeysRow>({
+    {RandomAnalysis::Nms,
+     {"NMS Random Numbers", "NMSRandomOption", "NMSRandomSeeds", "NmsRandomizationRuns"}},
+    {RandomAnalysis::Pca,
+     {"PCA Random Numbers", "PcaRandomOption", "PcaRandomSeeds", "PcaRandomizationRuns"}},
+    {RandomAnalysis::Cca,
+     {"CCA Random Numbers", "CcaRandomOption", "CcaRandomSeeds", "CcaRandomizationRuns"}},
+    {RandomAnalysis::Indicator,
+     {"Indicator Random Numbers", "IndicatorRandomOption", "IndicatorRandomSeeds",
+      "IndicatorRandomizationRuns"}},
+    {RandomAnalysis::Mantel,
+     {"Mantel Test Random Numbers", "MantelRandomOption", "MantelRandomSeeds",
+      "MantelRandomizationRuns"}},
+    {RandomAnalysis::PerMANOVA,
+     {"PerMANOVA Random Numbers", "PerMANOVARandomOption", "PerMANOVARandomSeeds",
+      "PerMANOVARandomizationRuns"}},
+});
+static_assert(held::rowsInMemberOrder<RandomAnalysis, RandomKeysRow>(kRandomKeys,
+                                                                     &RandomKeysRow::analysis,
+                                                                     IsRandomAnalysis));
 
 }  // namespace
 
 std::span<const NmsFieldSpec> NmsSetupFields() { return kNmsFields; }
 
 const RandomNumberKeys& RandomKeysOf(RandomAnalysis analysis) {
-  return kRandomKeys[static_cast<std::size_t>(analysis)];
+  return kRandomKeys[static_cast<std::size_t>(analysis)].keys;
 }
 
 RandomNumberValues LoadRandomNumbers(RandomAnalysis analysis, model::AnalysisOptions& options) {

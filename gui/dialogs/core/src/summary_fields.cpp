@@ -15,7 +15,7 @@ using makers::flag;
 using makers::kNameLength;
 using makers::name;
 
-constexpr std::array<FieldSpec, 9> kCompactSummaryFields{{
+constexpr auto kCompactSummaryFields = std::to_array<FieldSpec>({
     name("RowNameEdit", "CompactRowName"),
     name("ColNameEdit", "CompactColName"),
     choice("DataTypeRadioGroup", "CompactDataType"),
@@ -25,48 +25,48 @@ constexpr std::array<FieldSpec, 9> kCompactSummaryFields{{
     flag("BreakpointsCheckBox", "Breakpoints"),
     flag("VerificationCheckBox", "Verification"),
     flag("TreeListCheckBox", "TreeList"),
-}};
+});
 
-constexpr std::array<FieldSpec, 2> kRowColsFields{{
+constexpr auto kRowColsFields = std::to_array<FieldSpec>({
     choice("RowColOptionRadioGroup", "RowColOption"),
     flag("BreakDownCheckbox", "SummaryBreakDown"),
-}};
+});
 
 // The cutoff first: nothing is written while it fails.
-constexpr std::array<FieldSpec, 4> kOutliersFields{{
+constexpr auto kOutliersFields = std::to_array<FieldSpec>({
     RangedField("CutoffEdit", "Cutoff", F::None, kNameLength),
     choice("OptionRadioGroup", "OutliersOption"),
     choice("DistanceRadioGroup", "OutlierDistance"),
     choice("OutlierRadioGroup", "Outlier"),
-}};
+});
 
-constexpr std::array<FieldSpec, 6> kSpeciesListSetupFields{{
+constexpr auto kSpeciesListSetupFields = std::to_array<FieldSpec>({
     flag("AggregateUnitsCheckBox", "SpeciesListsAggregate"),
     flag("SpeciesNumbersCheckBox", "SpeciesNumbers"),
     flag("SpeciesNamesCheckBox", "SpeciesNames"),
     flag("FullNamesCheckBox", "SpeciesFullNames"),
     flag("AbundanceValuesCheckBox", "SpeciesAbundanceValues"),
     flag("BreakDownCheckBox", "SpeciesBreakDown"),
-}};
+});
 
-constexpr std::array<FieldSpec, 3> kAggregateStatisticsFields{{
+constexpr auto kAggregateStatisticsFields = std::to_array<FieldSpec>({
     flag("AggregateAveragesCheckBox", "SpeciesAggregateAverages"),
     flag("AggregateCountsCheckBox", "SpeciesAggregateCounts"),
     flag("AggregatePercentagesCheckBox", "SpeciesAggregatePercentages"),
-}};
+});
 
-constexpr std::array<FieldSpec, 1> kSpeciesAreaDistanceFields{{
+constexpr auto kSpeciesAreaDistanceFields = std::to_array<FieldSpec>({
     choice("DistanceRadioGroup", "SpeciesAreaDistance"),
-}};
+});
 
-constexpr std::array<FieldSpec, 6> kWriteDistanceMatrixFields{{
+constexpr auto kWriteDistanceMatrixFields = std::to_array<FieldSpec>({
     choice("WriteToRadioGroup", "WriteTo"),
     flag("IncludeFENWIXHeaderRowsCheckBox", "IncludeFENWIXHeader"),
     choice("SpreadsheetFileTypeRadioGroup", "SpreadsheetFileType"),
     choice("DistanceRadioGroup", "Distance"),
     choice("DistanceMatrixFormatRadioGroup", "DistanceMatrixFormat"),
     choice("DistanceCorrelationRadioGroup", "DistanceCorrelation"),
-}};
+});
 
 }  // namespace
 

@@ -18,27 +18,28 @@ struct BackgroundScheme {
   std::uint32_t background, foreground, entry30, entry31;
 };
 
-constexpr std::array<BackgroundScheme, 4> kSchemes{{
+constexpr auto kSchemes = std::to_array<BackgroundScheme>({
     {0xFFFFFF, 0x000000, 0x000080, 0x111111},  // White
     {0xC0C0C0, 0x000000, 0x000080, 0x111111},  // Gray
     {0x000000, 0xEFEFEF, 0x000080, 0xFFFFFF},  // Black
     {0x000080, 0xFFFFFF, 0x111111, 0xEFEFEF},  // Navy
-}};
+});
 
-constexpr std::array<std::uint32_t, 30> kPalette{
-    0xFF0000, 0x00FF00, 0x00FFFF, 0xFF00FF, 0x0000FF, 0xFFFF00, 0x800000, 0x808000,
-    0x008000, 0x008080, 0x800080, 0x808080, 0xC0C0C0, 0xFF0099, 0x99FF99, 0xFF8000,
-    0x9900FF, 0xFFFF99, 0x000099, 0x8080FF, 0x99FF66, 0x00FF66, 0xFF0066, 0x990066,
-    0x000066, 0xFFFF33, 0xFFFFCC, 0x00FF33, 0xFF0033, 0x990033};
+constexpr auto kPalette = std::to_array<std::uint32_t>(
+    {0xFF0000, 0x00FF00, 0x00FFFF, 0xFF00FF, 0x0000FF, 0xFFFF00, 0x800000, 0x808000,
+     0x008000, 0x008080, 0x800080, 0x808080, 0xC0C0C0, 0xFF0099, 0x99FF99, 0xFF8000,
+     0x9900FF, 0xFFFF99, 0x000099, 0x8080FF, 0x99FF66, 0x00FF66, 0xFF0066, 0x990066,
+     0x000066, 0xFFFF33, 0xFFFFCC, 0x00FF33, 0xFF0033, 0x990033});
 
 // Dash lengths by style; 0 ends a style's cycle early. 65535 is longer than any line.
-constexpr std::array<std::array<int, 3>, kDashStyles> kDashes{{
+constexpr auto kDashes = std::to_array<std::array<int, 3>>({
     {65535, 0, 0},
     {16, 0, 0},
     {4, 0, 0},
     {16, 4, 0},
     {16, 4, 4},
-}};
+});
+static_assert(kDashes.size() == kDashStyles);
 
 const BackgroundScheme& scheme(GraphBackground bg) {
   const int i = static_cast<int>(bg);

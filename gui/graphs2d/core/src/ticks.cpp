@@ -11,7 +11,7 @@
 
 namespace fw::graph {
 
-const std::array<TickStep, 36> kTickSteps{{
+const std::array<TickStep, 36> kTickSteps = std::to_array<TickStep>({
     {0.000016f, 0.000002f},
     {0.00004f, 0.000005f},
     {0.00008f, 0.00001f},
@@ -48,7 +48,7 @@ const std::array<TickStep, 36> kTickSteps{{
     {1600000.0f, 200000.0f},
     {4000000.0f, 500000.0f},
     {8000000.0f, 1000000.0f},
-}};
+});
 
 namespace {
 using parts::kEveryOtherMinIntervals;

@@ -23,8 +23,8 @@ using parts::kTickLength;
 
 constexpr int kRealSampleLength = 20;
 enum : std::size_t { kRealData = 0, kRandomizedData, kMaximum, kMean, kMinimum };
-constexpr std::array<const char*, 5> kLegendTexts{"Real Data", "Randomized Data", "Maximum", "Mean",
-                                                  "Minimum"};
+constexpr auto kLegendTexts =
+    std::to_array<const char*>({"Real Data", "Randomized Data", "Maximum", "Mean", "Minimum"});
 
 // Halves to even; a value beyond any picture (a stress far above a top the user lowered)
 // is held at a distance the canvas still draws.

@@ -10,11 +10,11 @@ namespace fw::view3d {
 namespace {
 
 // Per background (white, silver, black, navy) as 0xRRGGBB.
-constexpr std::array<std::uint32_t, 4> kBackground{0xFFFFFF, 0xC0C0C0, 0x000000, 0x000080};
-constexpr std::array<std::uint32_t, 4> kText{0x000000, 0x000000, 0xEFEFEF, 0xFFFFFF};
+constexpr auto kBackground = std::to_array<std::uint32_t>({0xFFFFFF, 0xC0C0C0, 0x000000, 0x000080});
+constexpr auto kText = std::to_array<std::uint32_t>({0x000000, 0x000000, 0xEFEFEF, 0xFFFFFF});
 // Two per background: the colour of code 31, then of code 30.
-constexpr std::array<std::uint32_t, 8> kContrast{0x111111, 0x000080, 0x111111, 0x000080,
-                                                 0xFFFFFF, 0x000080, 0xEFEFEF, 0x111111};
+constexpr auto kContrast = std::to_array<std::uint32_t>(
+    {0x111111, 0x000080, 0x111111, 0x000080, 0xFFFFFF, 0x000080, 0xEFEFEF, 0x111111});
 
 int Background(int b) { return std::clamp(b, 0, 3); }
 

@@ -112,7 +112,7 @@ text::SheetText PointHint(const text::SheetText& name, const Vec3& c,
 }
 
 int FrameCount(int stepsIndex) {
-  constexpr std::array<int, 5> kFrames{18, 24, 36, 72, 360};
+  constexpr auto kFrames = std::to_array<int>({18, 24, 36, 72, 360});
   return kFrames[static_cast<std::size_t>(std::clamp(stepsIndex, 0, 4))];
 }
 

@@ -177,9 +177,9 @@ void visitFields(V& v, R& o) {
   v.flag("Joint Plot Labels", o.JointPlotLabels);
 }
 
-inline constexpr std::array<const char*, 8> kGraphFontKeys{
-    "Graph Title", "Row Labels",  "Column Labels",       "Axis Titles",
-    "Joint Plot",  "Tick Labels", "Correlations Labels", "Legend Labels"};
+inline constexpr auto kGraphFontKeys = std::to_array<const char*>(
+    {"Graph Title", "Row Labels", "Column Labels", "Axis Titles", "Joint Plot", "Tick Labels",
+     "Correlations Labels", "Legend Labels"});
 inline const std::array<TGraphFont, 8> DefaultGraphFonts{{{"Arial", 16, 0},
                                                           {"Small Fonts", 6, 0},
                                                           {"Small Fonts", 6, 0},
@@ -306,9 +306,9 @@ void visitFields(V& v, R& o) {
   v.flag("Joint Plot Labels", o.JointPlotLabels);
 }
 
-inline constexpr std::array<const char*, 6> kGraph3DFontKeys{"Graph Title", "Symbol Labels",
-                                                             "Axis Titles", "Joint Plot Labels",
-                                                             "Tick Labels", "Legend Labels"};
+inline constexpr auto kGraph3DFontKeys =
+    std::to_array<const char*>({"Graph Title", "Symbol Labels", "Axis Titles", "Joint Plot Labels",
+                                "Tick Labels", "Legend Labels"});
 inline const std::array<TGraphFont, 6> DefaultGraph3DFonts{{{"Arial", 16, 0},
                                                             {"Arial", 10, 0},
                                                             {"Arial", 14, 0},

@@ -32,139 +32,21 @@ struct MenuEntry {
 // The main menu bar's entries in menu order.
 std::span<const MenuEntry> MainMenu();
 
-// Every menu entry whose enabled state the program derives, with its object name in
-// kMenuItemNames. Entries not listed here keep their state.
+// Every menu entry whose enabled state the program derives (menu_items.def), with its object
+// name in kMenuItemNames. Entries not listed there keep their state.
 enum class MenuItem : int {
-  // File > Reopen: the project list, then kinds 0 to 9 in submenu order.
-  ProjectReopen = 0,
-  MainMatrixReopen = 1,
-  SecondMatrixReopen = 2,
-  GraphRowFileReopen = 3,
-  GraphColFileReopen = 4,
-  ResultFileReopen = 5,
-  DendrogramReopen = 6,
-  TwoWayDendrogramReopen = 7,
-  SpeciesAreaCurvesReopen = 8,
-  NMSStressReopen = 9,
-  DistrbutionsReopen = 10,
-  Reopen = 11,
-  // File > Close
-  CloseMainMatrix = 12,
-  CloseSecondMatrix = 13,
-  CloseGraphRowFile = 14,
-  CloseGraphColFile = 15,
-  CloseResultFile = 16,
-  Close1 = 17,
-  CloseAll = 18,  // Window > Close All
-  // File > Save
-  SaveProject = 19,
-  SaveMainMatrix = 20,
-  SaveSecondMatrix = 21,
-  Save1 = 22,
-  // File > Save As
-  SaveAsMain = 23,
-  SaveAsSecond = 24,
-  SaveAsGraphRow = 25,
-  SaveAsGraphCol = 26,
-  SaveAsResult = 27,
-  SaveAsResultTxt = 28,
-  SaveAs1 = 29,
-  AppendResults = 30,
-  AppendResultsBtn = 31,
-  // File > Export Matrix, Switch Matrix
-  ExportMainMatrix = 32,
-  ExportSecondMatrix = 33,
-  ExportMatrix = 34,
-  MainToSecond = 35,
-  SecondToMain = 36,
-  SwapMainAndSecond = 37,
-  SwitchMatrix = 38,
-  // File > Print
-  PrintMain = 39,
-  PrintSecond = 40,
-  PrintGraphRow = 41,
-  PrintGraphCol = 42,
-  PrintResult = 43,
-  PrintResultTxt = 44,
-  Print1 = 45,
-  PrintSetup = 46,
-  // Advisor, Edit, Window
-  Advisor = 47,
-  AdvisorWizard = 48,
-  Edit = 49,
-  Window = 50,
-  EditMatrixMain = 51,
-  EditMatrixSecond = 52,
-  EndEditingMain = 53,
-  EndEditingSecond = 54,
-  MatrixParamsMain = 55,
-  MatrixParamsSecond = 56,
-  EditMatrix = 57,
-  EndEditingMatrix = 58,
-  MatrixParameters = 59,
-  SearchResults = 60,
-  // Modify Data
-  ModifyData = 61,
-  TransformationsMain = 62,
-  RelativizationsMain = 63,
-  TransposeMain = 64,
-  DeleteRowsMain = 65,
-  DeleteColumnsMain = 66,
-  ConstantMain = 67,
-  RandomSampleMain = 68,
-  ShuffleMain = 69,
-  TransformationsSecond = 70,
-  RelativizationsSecond = 71,
-  TransposeSecond = 72,
-  DeleteRowsSecond = 73,
-  DeleteColumnsSecond = 74,
-  ConstantSecond = 75,
-  RandomSampleSecond = 76,
-  ShuffleSecond = 77,
-  // "Filtered By Main/Second Matrix" under Delete Rows > Main, Second and Both
-  DeleteRowsMainFilterMain = 78,
-  DeleteRowsMainFilterSecond = 79,
-  DeleteRowsSecondFilterMain = 80,
-  DeleteRowsSecondFilterSecond = 81,
-  DeleteRowsBothFilterMain = 82,
-  DeleteRowsBothFilterSecond = 83,
-  BealsSmoothing = 84,
-  AppendMatrix = 85,
-  WeightedAveraging = 86,
-  TwoWayClusterAnalysis = 87,
-  MantelTest = 88,
-  DominanceCurves = 89,
-  DeleteRowsBoth = 90,
-  RandomSampleBoth = 91,
-  MultiplyMatrices = 92,
-  // Summary
-  RowColumnSummary = 93,
-  OutlierAnalysis = 94,
-  SummarySpeciesArea = 95,
-  SpeciesLists = 96,
-  Ordination = 97,
-  Groups = 98,
-  // Tools
-  RemoveModule = 99,
-  // Graph
-  GraphOrdination = 100,
-  Graph3DOrdination = 101,
-  ClusterDendogram = 102,
-  TwoWayClusterDendogram = 103,
-  GraphSpeciesAreaCurves = 104,
-  NMSStress = 105,
-  Scatterplots = 106,
-  Distributions = 107,
-  DistributionsMain = 108,
-  DistributionsSecond = 109,
-  ScatterplotMatrix = 110,
-  OrderedMainMatrix = 111,
-  Graph = 112,
+#define FW_MENU_ITEM(name) name,
+#include "fenwix/model/menu_items.def"
+#undef FW_MENU_ITEM
 };
-inline constexpr int kMenuItemCount = 113;
 
 // Object names of the menu entries, indexed by MenuItem.
-extern const std::array<const char*, kMenuItemCount> kMenuItemNames;
+inline constexpr auto kMenuItemNames = std::to_array<const char*>({
+#define FW_MENU_ITEM(name) #name,
+#include "fenwix/model/menu_items.def"
+#undef FW_MENU_ITEM
+});
+inline constexpr int kMenuItemCount = static_cast<int>(kMenuItemNames.size());
 
 // Reopen kinds in submenu order: the project list (-2) at 0, kinds 0..9 at 1..10.
 inline constexpr int kReopenListCount = 11;

@@ -121,32 +121,57 @@ struct ScreenSize {
   std::int32_t Height = 0;
 };
 
-// The graph and information windows with a placement section, in file order.
+// The graph windows whose section keeps their whole placement (graph_windows.def), by the
+// place of their section in the file, and after them the wizard's More Information window.
+inline constexpr int kGraphWindowCount = 0
+#define FW_GRAPH_WINDOW(id, className, caption, reads, place, filePlace, section) +1
+#define FW_INFO_WINDOW(id, className, caption, reads)
+#include "fenwix/model/graph_windows.def"
+#undef FW_GRAPH_WINDOW
+#undef FW_INFO_WINDOW
+    ;
 enum class GraphWindow : int {
-  Graphing = 0,
-  Graphing3D = 1,
-  Dendrogram = 2,
-  DendrogramTwoWay = 3,
-  SpeciesAreaCurves = 4,
-  Stress = 5,
-  ScatterMatrix = 6,
-  OrderedMatrix = 7,
-  Scatterplot = 8,
-  Distributions = 9,
-  MoreInfo = 10,  // its section holds only "Top" and "Left"
+#define FW_GRAPH_WINDOW(id, className, caption, reads, place, filePlace, section) place = filePlace,
+#define FW_INFO_WINDOW(id, className, caption, reads)
+#include "fenwix/model/graph_windows.def"
+#undef FW_GRAPH_WINDOW
+#undef FW_INFO_WINDOW
+  MoreInfo = kGraphWindowCount,  // its section holds only "Top" and "Left"
 };
-inline constexpr int kGraphWindowCount = 10;
-inline constexpr std::array<const char*, kGraphWindowCount> kGraphWindowSections{
-    "Graphing Window",
-    "Graphing 3D Window",
-    "Dendrogram Window",
-    "Dendrogram Two Way Window",
-    "Species-area Curves Window",
-    "Stress Window",
-    "Scatter Matrix",
-    "Ordered Matrix",
-    "Scatterplot",
-    "Distributions"};
+
+namespace detail {
+struct GraphWindowPlaceRow {
+  int filePlace;
+  const char* section;
+};
+inline constexpr auto kGraphWindowPlaceRows = std::to_array<GraphWindowPlaceRow>({
+#define FW_GRAPH_WINDOW(id, className, caption, reads, place, filePlace, section) \
+  {filePlace, section},
+#define FW_INFO_WINDOW(id, className, caption, reads)
+#include "fenwix/model/graph_windows.def"
+#undef FW_GRAPH_WINDOW
+#undef FW_INFO_WINDOW
+});
+// The windows' sections take each place in the file once.
+constexpr bool PlacesAreAPermutation() {
+  std::array<bool, kGraphWindowPlaceRows.size()> taken{};
+  for (const GraphWindowPlaceRow& r : kGraphWindowPlaceRows) {
+    if (r.filePlace < 0 || r.filePlace >= kGraphWindowCount) return false;
+    if (taken[static_cast<std::size_t>(r.filePlace)]) return false;
+    taken[static_cast<std::size_t>(r.filePlace)] = true;
+  }
+  return true;
+}
+static_assert(PlacesAreAPermutation(), "each graph window's section has a place of its own");
+}  // namespace detail
+
+// The sections, in the order of the file.
+inline constexpr auto kGraphWindowSections = [] {
+  std::array<const char*, kGraphWindowCount> out{};
+  for (const detail::GraphWindowPlaceRow& r : detail::kGraphWindowPlaceRows)
+    out[static_cast<std::size_t>(r.filePlace)] = r.section;
+  return out;
+}();
 
 // Size of the 2-D and 3-D ordination graphs when no height was stored.
 inline constexpr ScreenSize kOrdinationGraphSize{650, 576};

@@ -33,8 +33,9 @@ inline constexpr Domain kEnvelopeFormat{0, 1};
 }  // namespace domain
 
 // The five child windows in record order; their sections are "<Name> Window" and "<Name> History".
-inline constexpr std::array<const char*, 5> kChildNames{"Main", "Second", "Row", "Col", "Result"};
-inline constexpr int kChildCount = 5;
+inline constexpr auto kChildNames =
+    std::to_array<const char*>({"Main", "Second", "Row", "Col", "Result"});
+inline constexpr int kChildCount = static_cast<int>(kChildNames.size());
 using HistoryList = std::vector<std::string>;  // full paths, newest first
 
 // ---- The legend keys of the scatterplot, distributions plot, dendrogram, species-area
@@ -97,8 +98,8 @@ void visitFields(V& v, R& o) {
   v.number("Y Jittering Percent", o.YJitteringPercent, kJittering);
 }
 
-inline constexpr std::array<const char*, 2> kScatterMatrixFontKeys{"Graph Title",
-                                                                   "Scatter Matrix Labels"};
+inline constexpr auto kScatterMatrixFontKeys =
+    std::to_array<const char*>({"Graph Title", "Scatter Matrix Labels"});
 inline const std::array<TGraphFont, 2> DefaultScatterMatrixFonts{
     {{"Arial", 16, 0}, {"Small Fonts", 6, 0}}};
 
@@ -168,8 +169,8 @@ void visitFields(V& v, R& o) {
 }
 
 // The scatterplot and the distributions plot share this font layout.
-inline constexpr std::array<const char*, 5> kScatterplotFontKeys{
-    "Graph Title", "Row Labels", "Axis Titles", "Tick Labels", "Legend Labels"};
+inline constexpr auto kScatterplotFontKeys = std::to_array<const char*>(
+    {"Graph Title", "Row Labels", "Axis Titles", "Tick Labels", "Legend Labels"});
 inline const std::array<TGraphFont, 5> DefaultScatterplotFonts{{{"Arial", 16, 0},
                                                                 {"Small Fonts", 6, 0},
                                                                 {"Arial", 14, 0},
@@ -309,8 +310,8 @@ void visitFields(V& v, R& o) {
   v.number("Box Draw Color", o.BoxDrawColor, kAny);
 }
 
-inline constexpr std::array<const char*, 5> kDendrogramFontKeys{
-    "Cluster Title", "Axis Titles", "Row Labels", "Tick Labels", "Legend Labels"};
+inline constexpr auto kDendrogramFontKeys = std::to_array<const char*>(
+    {"Cluster Title", "Axis Titles", "Row Labels", "Tick Labels", "Legend Labels"});
 inline const std::array<TGraphFont, 5> DefaultDendrogramFonts{
     {{"Arial", 16, 0}, {"Arial", 16, 0}, {"Arial", 8, 0}, {"Arial", 10, 0}, {"Arial", 8, 0}}};
 
@@ -389,8 +390,8 @@ void visitFields(V& v, R& o) {
   v.number("Distance Confidence Color", o.DistanceConfidenceColor, kColourIndex);
 }
 
-inline constexpr std::array<const char*, 4> kSpeciesCurvesFontKeys{"Species Title", "Axis Titles",
-                                                                   "Tick Labels", "Legend Labels"};
+inline constexpr auto kSpeciesCurvesFontKeys =
+    std::to_array<const char*>({"Species Title", "Axis Titles", "Tick Labels", "Legend Labels"});
 inline const std::array<TGraphFont, 4> DefaultSpeciesCurvesFonts{
     {{"Arial", 16, 0}, {"Arial", 12, 0}, {"Arial", 10, 0}, {"Arial", 8, 0}}};
 
@@ -463,8 +464,8 @@ void visitFields(V& v, R& o) {
   v.number("Real Data Symbol Color", o.RealDataSymbolColor, kColourIndex);
 }
 
-inline constexpr std::array<const char*, 4> kStressFontKeys{"Stress Title", "Axis Titles",
-                                                            "Tick Labels", "Legend Labels"};
+inline constexpr auto kStressFontKeys =
+    std::to_array<const char*>({"Stress Title", "Axis Titles", "Tick Labels", "Legend Labels"});
 inline const std::array<TGraphFont, 4> DefaultStressFonts{
     {{"Arial", 16, 0}, {"Arial", 12, 0}, {"Arial", 10, 0}, {"Arial", 8, 0}}};
 

@@ -15,6 +15,7 @@
 #include "fenwix/engine/dataview.h"
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/steptick.h"
+#include "fenwix/options/choices.h"
 
 namespace fw::eng {
 
@@ -36,9 +37,25 @@ constexpr DistanceMeasure distanceFromGuiCode(int guiCode) {
   return static_cast<DistanceMeasure>(guiCode + 1);
 }
 constexpr int guiCodeOf(DistanceMeasure m) { return static_cast<int>(m) - 1; }
+// Whether `m` names a measure: a measure without its case does not build.
 constexpr bool isKnownMeasure(DistanceMeasure m) {
-  return static_cast<int>(m) >= 1 && static_cast<int>(m) <= 8;
+  switch (m) {
+    case DistanceMeasure::Sorensen:
+    case DistanceMeasure::RelativeSorensen:
+    case DistanceMeasure::Jaccard:
+    case DistanceMeasure::Euclidean:
+    case DistanceMeasure::RelativeEuclidean:
+    case DistanceMeasure::Correlation:
+    case DistanceMeasure::ChiSquared:
+    case DistanceMeasure::SquaredEuclidean:
+      return true;
+  }
+  return false;
 }
+// The setup dialogs offer every measure, each at its code.
+static_assert(isKnownMeasure(distanceFromGuiCode(0)) &&
+              isKnownMeasure(distanceFromGuiCode(opt::kDistanceChoices - 1)) &&
+              !isKnownMeasure(distanceFromGuiCode(opt::kDistanceChoices)));
 
 // Two forms of the routine. `Full` is the library's current form (the distance
 // matrix engines, cluster and group tests). `Pairs` is the earlier form that the NMS

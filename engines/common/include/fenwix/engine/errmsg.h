@@ -57,6 +57,52 @@ enum ErrorContext : int {
   CTX_RDAPPEND = 47,
   CTX_WRNEWMATRIX = 48,
 };
+// Whether the context has lines of its own in the error file (every one but CTX_NONE): a
+// context without its case does not build, and the reporter's table holds one row for each
+// context this names.
+constexpr bool HasContextLines(ErrorContext c) {
+  switch (c) {
+    case CTX_NONE:
+      return false;
+    case CTX_RDMAIN:
+    case CTX_RDSECOND:
+    case CTX_RDGRAPH:
+    case CTX_RDSPECIES:
+    case CTX_RDCOMPACT:
+    case CTX_VERSION:
+    case CTX_RDTEMP:
+    case CTX_RDPROFILE:
+    case CTX_RDCALIB:
+    case CTX_RDCALSCORE:
+    case CTX_WRMAIN:
+    case CTX_WRSECOND:
+    case CTX_WRGRAPH:
+    case CTX_WRDBASE:
+    case CTX_WRTEMP:
+    case CTX_WRRESULT:
+    case CTX_RDMODEL:
+    case CTX_RDNEWCASES:
+    case CTX_RDCSV:
+    case CTX_RDGIS:
+    case CTX_WRGIS:
+    case CTX_IMPORT:
+    case CTX_EXPORT:
+    case CTX_RDQUERIES:
+    case CTX_RDRESPONSE:
+    case CTX_RDPREDICT:
+    case CTX_WRSMOOTH:
+    case CTX_WRRESPONSE:
+    case CTX_WRPREDICT:
+    case CTX_WRMODEL:
+    case CTX_WRDISTSS:
+    case CTX_WREIGSS:
+    case CTX_WRLOG:
+    case CTX_RDAPPEND:
+    case CTX_WRNEWMATRIX:
+      return true;
+  }
+  return false;
+}
 
 // The table variants of the engines (which engine writes which: the list of engines,
 // fenwix/formats/engines.def).

@@ -16,8 +16,9 @@ namespace fw::structure::rankabun {
 
 // The columns of the statistics table, in its order.
 enum Stat : int { RankAbun = 0, LogSum, Sum, RankFreq, Freq, Mean, SDev, CV, VM, kStatCount };
-inline constexpr std::array<std::string_view, kStatCount> kStatNames = {
-    "RankAbun", "LogSum", "Sum", "RankFreq", "Freq", "Mean", "SDev", "CV%", "V/M"};
+inline constexpr auto kStatNames = std::to_array<std::string_view>(
+    {"RankAbun", "LogSum", "Sum", "RankFreq", "Freq", "Mean", "SDev", "CV%", "V/M"});
+static_assert(kStatNames.size() == kStatCount);
 
 inline constexpr int kMinRows = 3;
 

@@ -33,6 +33,21 @@ enum class HintKind : int {
   StressGraph = 5,  // "NMS Stress Graph Message"
   MatchingNames = 6,
 };
+// Whether `k` is one of the kinds above: a kind without its case does not build, and the
+// table of the hints holds one row for each kind this recognises.
+constexpr bool IsHintKind(HintKind k) {
+  switch (k) {
+    case HintKind::OpenDialog:
+    case HintKind::OrdGraph:
+    case HintKind::NMSScores:
+    case HintKind::DendGraph:
+    case HintKind::SpecGraph:
+    case HintKind::StressGraph:
+    case HintKind::MatchingNames:
+      return true;
+  }
+  return false;
+}
 
 struct HintSpec {
   const char* className;

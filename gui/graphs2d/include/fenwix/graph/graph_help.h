@@ -14,7 +14,7 @@ struct GraphHelpPage {
   int context;
 };
 
-inline constexpr std::array<GraphHelpPage, 16> kGraphHelpPages{{
+inline constexpr auto kGraphHelpPages = std::to_array<GraphHelpPage>({
     {"TGraphMainForm", 4552},             // the window itself
     {"TColorGroupForm", 4543},            // Select Grouping Variable
     {"TPtLabelForm", 4527},               // Label Points
@@ -31,7 +31,7 @@ inline constexpr std::array<GraphHelpPage, 16> kGraphHelpPages{{
     {"TGraphOptionsForm", 4523},          // Preferences
     {"TResolutionForm", 37},              // Resolution For Save And Copy
     {"TPageSetupForm", 4512},             // Page Setup
-}};
+});
 
 // The help context of `form`; a name that is not in the table does not compile.
 consteval int GraphHelpContext(std::string_view form) {

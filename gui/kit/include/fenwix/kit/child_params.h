@@ -11,22 +11,45 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/held_rows.h"
 #include "fenwix/formats/sheet_text.h"
 #include "fenwix/model/window_sections.h"
 
 namespace fw::gui {
 
 enum class ChildKind : int { Main = 0, Second = 1, Row = 2, Col = 3, Result = 4 };
-inline constexpr std::size_t kChildKindCount = 5;
-inline constexpr std::array<ChildKind, kChildKindCount> kAllChildKinds{
-    ChildKind::Main, ChildKind::Second, ChildKind::Row, ChildKind::Col, ChildKind::Result};
+// Whether `k` is one of the kinds above: a kind without its case does not build.
+constexpr bool IsChildKind(ChildKind k) {
+  switch (k) {
+    case ChildKind::Main:
+    case ChildKind::Second:
+    case ChildKind::Row:
+    case ChildKind::Col:
+    case ChildKind::Result:
+      return true;
+  }
+  return false;
+}
+inline constexpr auto kAllChildKinds = std::to_array<ChildKind>(
+    {ChildKind::Main, ChildKind::Second, ChildKind::Row, ChildKind::Col, ChildKind::Result});
+inline constexpr std::size_t kChildKindCount = kAllChildKinds.size();
+// Every kind once, in its order, and one name of the settings' sections for each.
+static_assert([] {
+  for (std::size_t i = 0; i < kChildKindCount; ++i)
+    if (static_cast<std::size_t>(kAllChildKinds[i]) != i) return false;
+  return held::memberCount(IsChildKind) == static_cast<int>(kChildKindCount) &&
+         model::kChildNames.size() == kChildKindCount;
+}());
 
 // The number of a kind where a number is what is stored: menu tags, the INI sections of
 // the child windows, the options file's matrix choice.
 constexpr int ToInt(ChildKind kind) { return static_cast<int>(kind); }
 constexpr std::size_t ToIndex(ChildKind kind) { return static_cast<std::size_t>(kind); }
 // The kind of a stored number; numbers outside 0..4 are taken as the nearest kind.
-constexpr ChildKind ChildKindOf(int n) { return static_cast<ChildKind>(n < 0 ? 0 : n > 4 ? 4 : n); }
+constexpr ChildKind ChildKindOf(int n) {
+  const int last = static_cast<int>(kChildKindCount) - 1;
+  return static_cast<ChildKind>(n < 0 ? 0 : n > last ? last : n);
+}
 constexpr bool IsMatrix(ChildKind kind) {
   return kind == ChildKind::Main || kind == ChildKind::Second;
 }

@@ -20,12 +20,12 @@ namespace fw::results_gui::dendrogram_prefs {
 using O = model::TDendrogramOptions;
 
 // The group coding's check boxes; they end every table of the dialogs' check boxes.
-inline constexpr std::array<FlagCheck<O>, 4> kGroupChecks{{
+inline constexpr auto kGroupChecks = std::to_array<FlagCheck<O>>({
     {"SymbolCode", "Symbol code categories", &O::SymbolCode},
     {"ColorCode", "Color code categories", &O::ColorCode},
     {"ShowLegend", "Show legend", nullptr, &model::TLegendOptions::ShowLegend},
     {"ShowLegendFrame", "Show legend frame", nullptr, &model::TLegendOptions::ShowLegendFrame},
-}};
+});
 
 // The "Show" box's check boxes followed by the group coding's.
 template <std::size_t N>
@@ -38,8 +38,8 @@ constexpr std::array<FlagCheck<O>, N + kGroupChecks.size()> WithGroupChecks(
 }
 
 // The line weights both dialogs show first, with their captions.
-inline constexpr std::array<std::uint16_t O::*, 3> kWeights{&O::ScaleLine, &O::WeightTicks,
-                                                            &O::TreeLines};
+inline constexpr auto kWeights =
+    std::to_array<std::uint16_t O::*>({&O::ScaleLine, &O::WeightTicks, &O::TreeLines});
 inline constexpr std::size_t kLegendFrameWeight = kWeights.size();
 void LoadWeights(PickerButton* const* weights, const O& o);
 void StoreWeights(PickerButton* const* weights, O& o);

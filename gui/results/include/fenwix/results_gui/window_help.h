@@ -15,7 +15,7 @@ struct ResultWindowPage {
   std::string_view page;    // the page contexts.txt opens for it
 };
 
-inline constexpr std::array<ResultWindowPage, 8> kResultWindowPages{{
+inline constexpr auto kResultWindowPages = std::to_array<ResultWindowPage>({
     {"TDendrogramGraphForm", 4556, "dendrogram.html"},
     {"TDendrogramTwoWayGraphForm", 4557, "twowaydend.html"},
     {"TSpeciesCurvesGraphForm", 4558, "speciescurves.html"},
@@ -24,7 +24,7 @@ inline constexpr std::array<ResultWindowPage, 8> kResultWindowPages{{
     {"TDistributionsPlotForm", 501, "distributions.html"},
     {"TScatterMatrixForm", 3, "scattermatrix.html"},
     {"TScatterplotForm", 2, "scatterplot.html"},  // in its dominance mode: 16, dominance.html
-}};
+});
 
 // The help context of the window of that class; 0 for a window without a page of its own.
 constexpr int ResultWindowHelpContext(std::string_view window) {

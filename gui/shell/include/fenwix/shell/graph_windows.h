@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "fenwix/model/settings_file.h"
+
 namespace fw::graph {
 class GraphKit;
 class TGraphMainForm;
@@ -33,19 +35,13 @@ namespace fw::gui {
 class MainFormGraphHost;
 class TMainForm;
 
-// The windows of the set, in their fixed order.
+// The windows of the set, in their fixed order (fenwix/model/graph_windows.def).
 enum class GraphWindowId : std::size_t {
-  Ordination2D,
-  Dendrogram,
-  TwoWay,
-  SpeciesCurves,
-  Stress,
-  MoreInformation,
-  ScatterMatrix,
-  OrderedMatrix,
-  Scatterplot,  // the dominance curves plot too
-  Ordination3D,
-  Distributions,
+#define FW_GRAPH_WINDOW(id, className, caption, reads, place, filePlace, section) id,
+#define FW_INFO_WINDOW(id, className, caption, reads) id,
+#include "fenwix/model/graph_windows.def"
+#undef FW_GRAPH_WINDOW
+#undef FW_INFO_WINDOW
   Count
 };
 constexpr std::size_t Index(GraphWindowId id) { return static_cast<std::size_t>(id); }
@@ -71,29 +67,26 @@ constexpr bool Reads(MatrixUse use, bool second) {
 }
 
 // A window of the set: every field given (no default), one entry per window, in order.
+// Its place is that of its section in the settings file (the More Information window's own
+// section keeps only its top and left).
 struct GraphWindowSpec {
-  constexpr GraphWindowSpec(GraphWindowId i, const char* name, const char* title, MatrixUse use)
-      : id(i), className(name), caption(title), reads(use) {}
+  constexpr GraphWindowSpec(GraphWindowId i, const char* name, const char* title, MatrixUse use,
+                            model::GraphWindow where)
+      : id(i), className(name), caption(title), reads(use), place(where) {}
   GraphWindowId id;
   const char* className;
   const char* caption;
   MatrixUse reads;
+  model::GraphWindow place;
 };
 inline constexpr std::array<GraphWindowSpec, kGraphWindowCount> kGraphWindowSpecs{{
-    {GraphWindowId::Ordination2D, "TGraphMainForm", "Graph Ordination 2D", MatrixUse::Both},
-    {GraphWindowId::Dendrogram, "TDendrogramGraphForm", "Cluster Analysis Dendrogram",
-     MatrixUse::Second},
-    {GraphWindowId::TwoWay, "TDendrogramTwoWayGraphForm", "Cluster Analysis Two-way Dendrogram",
-     MatrixUse::Both},
-    {GraphWindowId::SpeciesCurves, "TSpeciesCurvesGraphForm", "Species-area Curve",
-     MatrixUse::None},
-    {GraphWindowId::Stress, "TStressGraphForm", "NMS Scree Plot", MatrixUse::None},
-    {GraphWindowId::MoreInformation, "TMoreInfoForm", "More Information", MatrixUse::None},
-    {GraphWindowId::ScatterMatrix, "TScatterMatrixForm", "Scatterplot Matrix", MatrixUse::Both},
-    {GraphWindowId::OrderedMatrix, "TOrderedMatrixForm", "Ordered Main Matrix", MatrixUse::Both},
-    {GraphWindowId::Scatterplot, "TScatterplotForm", "Scatterplot", MatrixUse::Both},
-    {GraphWindowId::Ordination3D, "TOrdination3DForm", "Graph Ordination 3D", MatrixUse::Second},
-    {GraphWindowId::Distributions, "TDistributionsPlotForm", "Distributions Plot", MatrixUse::None},
+#define FW_GRAPH_WINDOW(id, className, caption, reads, place, filePlace, section) \
+  {GraphWindowId::id, className, caption, MatrixUse::reads, model::GraphWindow::place},
+#define FW_INFO_WINDOW(id, className, caption, reads) \
+  {GraphWindowId::id, className, caption, MatrixUse::reads, model::GraphWindow::MoreInfo},
+#include "fenwix/model/graph_windows.def"
+#undef FW_GRAPH_WINDOW
+#undef FW_INFO_WINDOW
 }};
 constexpr bool SpecsInOrder() {
   for (std::size_t i = 0; i < kGraphWindowSpecs.size(); ++i)

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fenwix/dialogs/field_table.h"
+#include "fenwix/formats/held_rows.h"
 
 namespace fw::dialogs {
 
@@ -21,7 +22,20 @@ enum class FileFormat : int {
   CommaDelimited = 4,
   Excel = 5,
 };
-inline constexpr int kFileFormatCount = 6;
+// Whether `f` is one of the formats above: a format without its case does not build.
+constexpr bool IsFileFormat(FileFormat f) {
+  switch (f) {
+    case FileFormat::OldMatrix:
+    case FileFormat::Compact:
+    case FileFormat::Condensed:
+    case FileFormat::List:
+    case FileFormat::CommaDelimited:
+    case FileFormat::Excel:
+      return true;
+  }
+  return false;
+}
+inline constexpr int kFileFormatCount = held::memberCount(IsFileFormat);
 
 struct FileFormatInfo {
   const char* radioItem;  // the item of the "File Format" group

@@ -79,7 +79,8 @@ inline constexpr int kBealsTag = 6;
 text::SheetTexts EntityItems(const text::SheetText& rowEntity, const text::SheetText& colEntity);
 
 // The row filter: logic 0 "=", 1 "<", 2 ">", 3 "<=", 4 ">=", 5 "<>".
-inline constexpr std::array<const char*, 6> kFilterLogicItems{"=", "<", ">", "<=", ">=", "<>"};
+inline constexpr auto kFilterLogicItems =
+    std::to_array<const char*>({"=", "<", ">", "<=", ">=", "<>"});
 bool FilterHolds(float value, float against, int logic);
 
 struct RowFilterResult {

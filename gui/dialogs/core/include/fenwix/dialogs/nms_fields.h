@@ -38,6 +38,20 @@ enum class RandomAnalysis : int {
   Mantel = 4,
   PerMANOVA = 5
 };
+// Whether `a` is one of the analyses above: an analysis without its case does not build, and
+// the table of their keys holds one row for each analysis this recognises.
+constexpr bool IsRandomAnalysis(RandomAnalysis a) {
+  switch (a) {
+    case RandomAnalysis::Nms:
+    case RandomAnalysis::Pca:
+    case RandomAnalysis::Cca:
+    case RandomAnalysis::Indicator:
+    case RandomAnalysis::Mantel:
+    case RandomAnalysis::PerMANOVA:
+      return true;
+  }
+  return false;
+}
 const RandomNumberKeys& RandomKeysOf(RandomAnalysis analysis);
 
 // The seed and runs edits of the random-numbers dialog.
