@@ -204,11 +204,34 @@ bool digitsOnly(std::string_view f) {
   return !f.empty() && std::all_of(f.begin(), f.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The line of a refused record as its search looks at it: every character looked at, one by
+// one or by a search through it, is counted into `looked` (ListImport::lookedAt), so that a
+// test holds the search to the length of the line by the work it does.
+class SearchedLine {
+ public:
+  SearchedLine(std::string_view line, std::size_t& looked) : line_(line), looked_(looked) {}
+  char operator[](std::size_t i) const {
+    ++looked_;
+    return line_[i];
+  }
+  std::size_t find(std::string_view s, std::size_t from = 0) const {
+    const std::size_t at = line_.find(s, from);
+    const std::size_t start = std::min(from, line_.size());
+    looked_ += (at == std::string_view::npos ? line_.size() : at + s.size()) - start;
+    return at;
+  }
+  std::size_t size() const { return line_.size(); }
+
+ private:
+  std::string_view line_;
+  std::size_t& looked_;
+};
+
 // Whether two fields of digits alone stand next to each other with a comma between
 // them, as a decimal comma parts "7,5". Each pair is looked at where it stands in the line,
 // so that a line of many fields is read once.
 // Returns the first of the two (from 1), or 0.
-std::size_t decimalComma(std::string_view line, const Fields& fields) {
+std::size_t decimalComma(const SearchedLine& line, const Fields& fields) {
   for (std::size_t k = 0; k + 1 < fields.size(); ++k)
     if (digitsOnly(fields[k]) && digitsOnly(fields[k + 1]) &&
         fields.begin(k + 1) == fields.end(k) + 1 && line[fields.end(k)] == ',')
@@ -266,6 +289,12 @@ struct Reader {
     if (shorts++ == 0) shortFirst = k;
   }
 
+  // The line as a refusal's search looks at it, counted where the caller asks.
+  std::size_t uncounted = 0;
+  SearchedLine searched(std::string_view line) {
+    return SearchedLine(line, opt.lookedAt ? *opt.lookedAt : uncounted);
+  }
+
   // A record with more fields than are read: says which field is one too many and why
   // it may be there (a decimal comma, a name holding a delimiter, a quote not chosen).
   void fieldsFault(long k, const std::string& line, const Fields& fields, std::size_t read) {
@@ -286,7 +315,8 @@ struct Reader {
       report.line(where + "; the line holds " + (dq ? "double" : "single") +
                   " quotes, which are no delimiter here:");
       report.line("          choose them as delimiters to read a quoted name as one field.");
-    } else if (const std::size_t f = chosen(',') ? decimalComma(line, fields) : 0; f != 0) {
+    } else if (const std::size_t f = chosen(',') ? decimalComma(searched(line), fields) : 0;
+               f != 0) {
       report.line("          Fields" + spacedCount(static_cast<long long>(f), 4) + " and" +
                   spacedCount(static_cast<long long>(f) + 1, 4) + " (\"" +
                   std::string(fields[f - 1]) + "," + std::string(fields[f]) +

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/datamod/listformat.h"
 #include "fenwix/engine/matrix.h"
+#include "fenwix/engine/progress.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -444,6 +446,54 @@ TEST(PorterList, TheReportOfAnImport) {
   EXPECT_EQ(r[21], "              4 data points inserted into main matrix.");
 }
 
+// A spreadsheet row pasted into one list record: `numbers` numbers after the three fields, the
+// comma and the blank chosen as delimiters, and a decimal comma at its end ("7,5").
+std::string pastedRecord(int numbers) {
+  std::string text = "P1 Acer 1\r\nP2 Betula 2";
+  for (int k = 1; k <= numbers; ++k) text += " " + std::to_string(k % 97);
+  return text + " 7,5\r\n";
+}
+
+// The refusal of a record of many fields looks for the decimal comma between each two numbers
+// where they stand: the characters of the line its search looks at (counted by the reader)
+// grow with the line, not with its square. A search through the whole line for each pair
+// (a 40,005-field line then takes seconds) looks at tens of thousands of times as many.
+TEST(PorterList, TheRefusalOfALongRecordLooksAtItsLineOnce) {
+  // Each character is looked at no more than twice: a search more than doubling that is no
+  // longer one pass.
+  constexpr double kLookedPerCharacter = 2.0;
+  struct Refused {
+    std::size_t length = 0, looked = 0;
+  };
+  const auto refuse = [](int numbers) {
+    fwtest::TempDir dir;
+    const std::string text = pastedRecord(numbers);
+    fwtest::writeFile(dir / "in.txt", text);
+    Refused r;
+    fw::datamod::ListImport opt;
+    opt.delimiters = ", ";
+    opt.lookedAt = &r.looked;
+    fw::eng::LineReader in(dir / "in.txt");
+    fw::eng::TextOut report(dir / "report.txt");
+    fw::eng::Matrix m;
+    fw::eng::NullProgress progress;
+    fw::eng::EngineError err;
+    int lastPos = 0;
+    EXPECT_EQ(fw::datamod::readList(in, opt, report, nullptr, m, progress, lastPos, err), 184);
+    EXPECT_TRUE(report.close());
+    EXPECT_NE(fwtest::readFile(dir / "report.txt").find("look like one number"), std::string::npos);
+    r.length = text.size() - text.find("\r\n") - 4;  // the refused line, without its end
+    return r;
+  };
+  for (const int numbers : {10000, 40000}) {
+    SCOPED_TRACE(numbers);
+    const Refused r = refuse(numbers);
+    // It looks at least at the place between each two numbers, and at no more than the line.
+    EXPECT_GE(r.looked, static_cast<std::size_t>(numbers));
+    EXPECT_LE(static_cast<double>(r.looked), kLookedPerCharacter * static_cast<double>(r.length));
+  }
+}
+
 TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
   struct Case {
     const char* name;
@@ -456,10 +506,9 @@ TEST(PorterList, FaultyRecordsLeaveNoMatrix) {
   std::string fiftyFive = "Plot,a\r\n";
   for (int k = 0; k < 55; ++k) fiftyFive += "P,1.2.3\r\n";
   // A spreadsheet row pasted into one record: 40,000 numbers after the three fields, and a
-  // decimal comma at its end. Read once, it is refused at once; the counts keep their blank.
-  std::string pasted = "P1 Acer 1\r\nP2 Betula 2";
-  for (int k = 1; k <= 40000; ++k) pasted += " " + std::to_string(k % 97);
-  pasted += " 7,5\r\n";
+  // decimal comma at its end. Read once, it is refused at once (the work of its search is held
+  // below); the counts keep their blank.
+  const std::string pasted = pastedRecord(40000);
   const Case cases[] = {
       {"a record of 40,005 fields",
        {"ImpDbsMethod=0", "ImpDbsComma=1", "ImpDbsSpace=1"},

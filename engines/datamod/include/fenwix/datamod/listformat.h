@@ -38,6 +38,9 @@ struct ListImport {
   std::string rowsLabel = "        ";
   std::string colsLabel = "        ";
   std::string delimiters;  // the chosen characters (tab, comma, semicolon, blank, quotes)
+  // Where given, the characters of refused records' lines that the refusals' searches looked
+  // at are counted here (the tests hold the search to the length of a line by it).
+  std::size_t* lookedAt = nullptr;
 };
 
 // The names the report gives the delimiters, in the order of the options.
