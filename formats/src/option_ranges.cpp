@@ -1,10 +1,13 @@
-// The fixed ranges of the options typed as numbers (see fenwix/options/ranges.h) and the
-// choices of those set by radio groups and check boxes (fenwix/options/choices.h).
+// The fixed ranges of the options typed as numbers (see fenwix/options/ranges.h), the
+// choices of those set by radio groups and check boxes (fenwix/options/choices.h) and the
+// values the commands send (fenwix/options/command_runs.h).
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <vector>
 
 #include "fenwix/options/choices.h"
+#include "fenwix/options/command_runs.h"
 #include "fenwix/options/ranges.h"
 
 namespace fw::opt {
@@ -103,6 +106,29 @@ std::string notOffered(std::string_view key, long long value, const Choice& choi
   return "\"" + std::string(key) + "\" is " + std::to_string(value) +
          (contiguous(choice) ? ", outside its range: " : ", outside its choices: ") +
          choicesText(choice);
+}
+
+std::string sentText(SentSet values) {
+  std::vector<std::string> runs;
+  for (int v = 0; v < kSentValueLimit;) {
+    if (!sends(values, v)) {
+      ++v;
+      continue;
+    }
+    int last = v;
+    while (sends(values, last + 1)) ++last;
+    // Three values in a row are a range; two stand one by one.
+    if (last - v >= 2) {
+      runs.push_back(std::to_string(v) + " to " + std::to_string(last));
+    } else {
+      for (int k = v; k <= last; ++k) runs.push_back(std::to_string(k));
+    }
+    v = last + 1;
+  }
+  std::string text;
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == runs.size() ? " or " : ", ") + runs[i];
+  return text;
 }
 
 }  // namespace fw::opt

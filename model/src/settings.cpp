@@ -1,6 +1,7 @@
 // Key and record addressing of the settings record (see settings.h).
 #include "fenwix/model/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/model/option_ranges.h"
 #include "fenwix/options/choices.h"
+#include "fenwix/options/command_runs.h"
 #include "fenwix/options/ranges.h"
 #include "settings_binding.h"
 
@@ -213,6 +215,18 @@ std::string OptionRangeRefusal(std::string_view keyValue) {
   // A number's fixed range, or the choices its radio group or check box offers.
   const std::optional<opt::Range> range =
       rec ? opt::limitsOfRecord(rec->record) : std::optional<opt::Range>();
+  // Else an option the commands set themselves: the values they send, or the value it holds
+  // until a command sets it (which the tool fills in, or asks for, itself).
+  if (const opt::SentSet sent = rec && !range ? opt::valuesSent(rec->key) : 0; sent != 0) {
+    int v = 0;
+    const auto [end, why] = std::from_chars(value.data(), value.data() + value.size(), v);
+    AnalysisOptions defaults;
+    const bool whole = why == std::errc() && end == value.data() + value.size();
+    if (whole && (opt::sends(sent, v) || v == FieldByRecord(defaults, rec->record)->choice()))
+      return {};
+    return "option \"" + std::string(rec->key) + "\" is " + std::string(value) +
+           ", outside the values the program's commands send: " + opt::sentText(sent);
+  }
   if (!range) return {};
   // The cut levels are lines separated by "|"; a seed pair's value is its first line.
   std::vector<std::string_view> lines;
@@ -229,6 +243,39 @@ std::string OptionRangeRefusal(std::string_view keyValue) {
   for (const std::string_view line : lines)
     if (!opt::inRange(*range, line)) return "option " + opt::outOfRange(rec->key, line, *range);
   return {};
+}
+
+std::string UnsentRunRefusal(std::string_view engine, const AnalysisOptions& options) {
+  const auto valueOf = [&](std::string_view key) {
+    return static_cast<int>(ChoiceByKey(options, key).value_or(0));
+  };
+  if (opt::isSentRun(engine, valueOf)) return {};
+  // The values given of the options that tell the engine's runs apart, in the order the runs
+  // name them.
+  std::vector<std::string_view> keys;
+  std::string runs;
+  for (const opt::CommandRun& run : opt::kCommandRuns) {
+    if (run.engine != engine) continue;
+    runs += "\n  " + std::string(run.what);
+    for (const opt::SentOption& o : run.options)
+      if (!o.key.empty() && std::find(keys.begin(), keys.end(), o.key) == keys.end())
+        keys.push_back(o.key);
+  }
+  std::string given;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    given += (i == 0                 ? ""
+              : i + 1 == keys.size() ? " and "
+                                     : ", ") +
+             std::string(keys[i]) + "=" + std::to_string(valueOf(keys[i]));
+  std::string says =
+      std::string(engine) + " is never run with " + given + ": the program runs it for";
+  says += runs;
+  // The compact data are imported by another engine.
+  if (engine != opt::kCompactImportEngine && valueOf("ImportExportOption") == 1 &&
+      valueOf("FileType") == opt::kCompactFileType)
+    says += "\nThe program imports compact data through " + std::string(opt::kCompactImportEngine) +
+            " (SummaryType=1).";
+  return says + "\nThe analysis was not run.";
 }
 
 std::optional<std::uint16_t> ChoiceByKey(const AnalysisOptions& options, std::string_view key) {

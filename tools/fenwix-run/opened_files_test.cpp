@@ -1,24 +1,33 @@
 // What the engines really open through the path records of their options, watched from outside:
-// each engine is run by fenwix-run under strace in each of the modes that change the files it
-// touches, every path record of the options layout naming a file of its own, and the files it
-// opens for reading and writing are compared with the list of path records' uses
-// (fenwix/options/path_records.h). The cases come from the options layout and the engines' list,
-// never from that list, so that a use missing from it, or given the other way, or in another
-// mode, fails here.
+// each engine is run by fenwix-run under strace, every record an engine may take a file name from
+// (a path, and every free text of 80 characters) naming a file of its own, and the files it opens
+// for reading and writing are compared with the list of path records' uses
+// (fenwix/options/path_records.h). The modes come from the tables the tool and the dialogs hold
+// runs to, never from that list: every run the commands make of the engine
+// (fenwix/options/command_runs.h), each option of it varied against the run's first values, and
+// every choice the engine reads (fenwix/options/choices.h), varied one value at a time against
+// the defaults unless declared to change no file (those, and the choices of an engine that uses
+// no path record, all at once). A use missing from the list, given the other way or in another
+// mode, a switch missing from it, and a record that names a file but is not read as a path all
+// fail here, by name.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <tuple>
 
+#include "fenwix/formats/selection_users.h"
 #include "fenwix/model/run_names.h"
 #include "fenwix/model/settings.h"
+#include "fenwix/options/choices.h"
+#include "fenwix/options/command_runs.h"
 #include "fenwix/options/layout.h"
 #include "fenwix/options/path_records.h"
 #include "fenwix/workfiles.h"
@@ -52,6 +61,23 @@ const std::vector<std::string>& pathRecords() {
     return k;
   }();
   return keys;
+}
+
+// Every record an engine could take a file name from: the paths and the free texts of 80
+// characters. A text record that names a file an engine opens is a path record read as
+// something else: its sentinel is seen, and no use lists it.
+const std::vector<std::string>& nameRecords() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> k;
+    for (const fw::opt::Record& r : fw::opt::kLayout)
+      if (r.read == fw::opt::Read::Path || r.read == fw::opt::Read::A80) k.emplace_back(r.key);
+    return k;
+  }();
+  return keys;
+}
+
+bool isPathRecord(const std::string& key) {
+  return std::find(pathRecords().begin(), pathRecords().end(), key) != pathRecords().end();
 }
 
 // One use of a path record by an engine, as the list states it or as a run shows it.
@@ -167,7 +193,7 @@ Watched watch(const std::string& log, const fs::path& programDir) {
          rest.find("O_DIRECTORY") != std::string_view::npos))
       continue;
     for (const std::string& path : opens ? std::vector<std::string>{paths[0]} : paths)
-      for (const std::string& key : pathRecords())
+      for (const std::string& key : nameRecords())
         if (fs::path(path).filename() == sentinelName(key))
           w.uses.insert({engine, key, writes ? PathUse::Writes : PathUse::Reads});
   }
@@ -238,19 +264,28 @@ const Fixtures& fixtures() {
 
 // A mode of an engine: the settings that switch it on ("Key=Value"; a path record given empty
 // names no file of its own), the file a record's sentinel holds where the default is not what
-// the mode reads, the main matrix where the samples' is not the one, other arguments, and the
-// refusal the run ends with where the engine refuses the mode.
+// the mode reads, the main matrix where the samples' is not the one, and other arguments. A base
+// mode (the first values of a command run) must run whole; a mode that varies a choice may be
+// refused by its engine, and then only what it opened is held to the list.
 struct Mode {
   std::string engine;
   std::vector<std::string> settings;
-  std::map<std::string, fs::path> holds;
-  fs::path main;
-  std::vector<std::string> more;
-  std::string refusal;
+  std::map<std::string, fs::path> holds = {};
+  fs::path main = {};
+  std::vector<std::string> more = {};
+  bool base = true;
   std::string name() const {
     std::string n = engine;
     for (const std::string& s : settings) n += " " + s;
+    for (const std::string& a : more) n += " " + a;
     return n;
+  }
+  bool sets(const std::string& keyValue) const {
+    return std::find(settings.begin(), settings.end(), keyValue) != settings.end();
+  }
+  void set(const std::string& key, int value) {
+    std::erase_if(settings, [&](const std::string& s) { return s.starts_with(key + "="); });
+    settings.push_back(key + "=" + std::to_string(value));
   }
 };
 
@@ -260,7 +295,7 @@ fs::path heldByDefault(const std::string& key) {
   const Fixtures& f = fixtures();
   if (key == "SpeciesFile") return f.species;
   if (key == "CalibrationScoresFile" || key == "NMSRandomFile") return f.scores;
-  if (key == "ImportName") return f.exported.at(1);
+  if (key == "ImportName") return f.exported.at(fw::opt::kCompactFileType);
   return f.main;
 }
 
@@ -272,8 +307,9 @@ struct ModeRun {
 };
 
 // Runs a mode under strace: every path record names its sentinel, a file of its own beside the
-// matrices. Beside the uses seen, the uses the list gives for the engines the run loaded, with
-// the options as the tool writes them, but for the records that name no sentinel.
+// matrices, and every free text names a sentinel of its own in the working folder. Beside the
+// uses seen, the uses the list gives for the engines the run loaded, with the options as the tool
+// writes them, but for the records that name no sentinel.
 ModeRun runMode(const Mode& m) {
   ModeRun r;
   fwtest::TempDir work, data, logs;
@@ -283,7 +319,11 @@ ModeRun runMode(const Mode& m) {
       "--main",        (m.main.empty() ? fixtures().main : m.main).string(),
       "--second",      fixtures().second.string()};
   // ExecutablePath among them, which the tool sets to the program folder itself.
-  for (const std::string& key : pathRecords()) {
+  for (const std::string& key : nameRecords()) {
+    if (!isPathRecord(key)) {
+      args.insert(args.end(), {"--set", key + "=" + sentinelName(key)});
+      continue;
+    }
     const fs::path sentinel = data / sentinelName(key);
     const auto held = m.holds.find(key);
     fs::copy_file(held == m.holds.end() ? heldByDefault(key) : held->second, sentinel);
@@ -315,8 +355,10 @@ ModeRun runMode(const Mode& m) {
                                      (logs / "trace").string(),
                                      (fwtest::programDir() / "fenwix-run").string()};
   traced.insert(traced.end(), args.begin(), args.end());
-  // LeakSanitizer stops the process's threads with ptrace, which strace holds already.
-  r.code = spawn(traced, logs / "output", {"ASAN_OPTIONS=detect_leaks=0"});
+  // LeakSanitizer stops the process's threads with ptrace, which strace holds already. The
+  // engines compute on one thread: what a run opens does not hang on their number, and strace
+  // follows every thread an engine starts (hundreds in an NMS run) at a cost.
+  r.code = spawn(traced, logs / "output", {"ASAN_OPTIONS=detect_leaks=0", "FW_THREADS=1"});
   r.output = fwtest::readFile(logs / "output");
   r.watched = watch(fwtest::readFile(logs / "trace"), fwtest::programDir());
   for (const std::string& engine : r.watched.engines)
@@ -326,136 +368,151 @@ ModeRun runMode(const Mode& m) {
   return r;
 }
 
-// The differences between the uses seen and the uses listed, one line each.
-std::string differences(const ModeRun& r) {
+// The differences between the uses seen and the uses listed, one line each; of a run its engine
+// refused, only the uses it made that the list does not give.
+std::string differences(const ModeRun& r, bool whole) {
   std::string says;
-  for (const Use& u : r.watched.uses)
-    if (!r.listed.contains(u)) says += "  seen, not listed: " + said(u) + "\n";
-  for (const Use& u : r.listed)
-    if (!r.watched.uses.contains(u)) says += "  listed, not seen: " + said(u) + "\n";
+  for (const Use& u : r.watched.uses) {
+    if (r.listed.contains(u)) continue;
+    says += "  seen, not listed: " + said(u) + "\n";
+    if (!isPathRecord(u.key))
+      says += "  " + u.key + " names a file that " + u.engine +
+              (u.use == PathUse::Reads ? " reads" : " writes") +
+              ", but records.def does not read it as a path\n";
+  }
+  if (whole)
+    for (const Use& u : r.listed)
+      if (!r.watched.uses.contains(u)) says += "  listed, not seen: " + said(u) + "\n";
   return says;
 }
 
-// A choice that switches what an engine touches: every value from `lo` to `hi` but those the
-// engine refuses (`refused`, codes it does not know).
-struct Switch {
-  std::string key;
-  int lo, hi;
-  std::vector<int> refused = {};
-};
-
-// The modes of an engine: every combination of the group's switches' values, on top of the
-// group's own settings. Beyond the values of a switch that its groups take together (and the
-// values of it that a group's settings give), the engine or the tool refuses the run, except
-// for a switch `open` at the top: a group of radio buttons whose any other value stands for
-// the last.
-struct Group {
-  std::string engine;
-  std::vector<std::string> settings;
-  std::vector<Switch> switches;
-  std::vector<std::string> more = {};
-  std::string main = {};     // "proportions": the second matrix as proportions
-  std::string refusal = {};  // what every run of the group ends with
-  bool open = false;
-  // Check boxes that each switch a file of their own: each alone, none and all, in place of
-  // every combination.
-  bool eachAlone = false;
-};
-
-const std::vector<Group>& groups() {
-  static const std::vector<Group> g = {
-      {"SCALER", {}, {{"Coordinates", 0, 1}}},
-      {"PLACER",
-       {},
-       {{"ScoresGraphFile", 0, 1}, {"ScoresTextFile", 0, 1}, {"ScoresSpreadsheet", 0, 1}},
-       {},
-       {},
-       {},
-       true,
-       true},
-      {"PRINAX", {}, {}},
-      {"DIRGRAD", {}, {}},
-      {"POLAR", {}, {}},
-      {"PORTER", {"DCARA=0"}, {{"ImportExportOption", 1, 2}, {"FileType", 0, 5}}},
-      // The export before a second stage writes the file that ExportName names, and the second
-      // stage reads DECO.FIL, which the commands name with it: with another file the second
-      // stage finds none; with none named, the tool names DECO.FIL and both stages run.
-      {"PORTER", {}, {{"DCARA", 1, 3}}, {}, {}, "Error opening DECO.FIL"},
-      {"PORTER", {"ExportName="}, {{"DCARA", 1, 3}}},
-      // The transformations of the columns chosen take proportions; the others the samples.
-      {"MODIFY", {"RowCol=1"}, {{"TransOption", 1, 4}}, {"--choose", "Elev"}, "proportions"},
-      {"MODIFY", {"RowCol=1"}, {{"TransOption", 5, 24, {5, 9, 17, 23}}}, {"--choose", "Carexaqu"}},
-      {"MODIFY", {"TransOption=24"}, {{"ModifyOption", 0, 2}}},
-      {"LINKAGE", {}, {}},
-      {"ACCUM", {}, {}},
-      {"DENSITY", {"DistributionVariable=Poapratn"}, {}},
-      {"NESTEDNESS", {}, {}},
-      {"RANKABUN", {}, {}},
-      {"GRPDIFF", {"MRPPGroupingMatrix=1", "MRPPVarName=Moisture"}, {}},
-      {"BLOCKED", {"MRPPGroupingMatrix=1", "MRPPVarName=Moisture", "BMRPPVarName=Elev"}, {}},
-      {"PERMANOVA", {"PerMANOVAFactor1=Moisture"}, {}},
-      {"MATCORR", {}, {}},
-      {"FIDELITY", {"MRPPGroupingMatrix=1", "MRPPVarName=Moisture"}, {}},
-      {"MARGINS", {}, {}},
-      {"DIGEST", {}, {{"SummaryType", 1, 2}}},
-      {"JUMBLE", {}, {}},
-      {"PAIRWISE", {}, {{"WriteTo", 0, 2}, {"SpreadsheetFileType", 0, 1}}, {}, {}, {}, true},
-      {"PRODUCT", {}, {}},
-      {"ROSTER", {}, {}},
+// What an engine needs to run at all in the test's folder, which no mode varies: the variables
+// its setup names, and the groups or transformations' names and matrices.
+void arrange(Mode& m) {
+  const auto add = [&m](std::initializer_list<std::string> settings) {
+    for (const std::string& s : settings)
+      if (std::find(m.settings.begin(), m.settings.end(), s) == m.settings.end())
+        m.settings.insert(m.settings.begin(), s);
   };
-  return g;
+  // One real run and one randomized, a few iterations each: what an NMS run opens does not hang
+  // on how many it makes.
+  if (m.engine == "SCALER") add({"NMSRealRuns=1", "MaxIterations=20", "NmsRandomizationRuns=1"});
+  if (m.engine == "DENSITY")
+    add({m.sets("ModifyOption=1") ? "DistributionVariable=Elev" : "DistributionVariable=Poapratn"});
+  if (m.engine == "PERMANOVA") add({"PerMANOVAFactor1=Moisture"});
+  if (m.engine == "GRPDIFF" || m.engine == "BLOCKED" || m.engine == "FIDELITY")
+    add({"MRPPGroupingMatrix=1", "MRPPVarName=Moisture"});
+  if (m.engine == "BLOCKED") add({"BMRPPVarName=Elev"});
+  // The groups left out, asked for by the choice, are named as the Exclude Groups dialog names
+  // them.
+  if (m.sets("MRPPExclude=1")) m.more = {"--exclude-groups", "1"};
+  // The export before a second stage writes DECO.FIL, which the second stage reads: ExportName
+  // names no file of its own there, and the tool names DECO.FIL.
+  for (const std::string& s : m.settings)
+    if (m.engine == "PORTER" && s.starts_with("DCARA=") && s != "DCARA=0") add({"ExportName="});
+  // An import reads a file of the type it is asked for: the matrix exported in that type (the
+  // add-in's exchange is the comma-delimited form).
+  if (m.engine == "PORTER" && m.sets("ImportExportOption=1"))
+    for (const std::string& s : m.settings)
+      if (s.starts_with("FileType=")) {
+        const int type = std::stoi(s.substr(9));
+        m.holds["ImportName"] =
+            fixtures().exported.at(type == fw::opt::kAddInCsvFileType ? 4 : type);
+      }
+  // The transformations of the columns chosen take proportions and a column of them; the
+  // deletions and the constant the samples and a species.
+  if (m.engine == "MODIFY") {
+    add({"RowCol=1"});
+    int op = 0;
+    for (const std::string& s : m.settings)
+      if (s.starts_with("TransOption=")) op = std::stoi(s.substr(12));
+    if (op >= 1 && op <= 4) {
+      m.main = fixtures().proportions;
+      m.more = {"--choose", "Elev"};
+    } else if (fw::ModifyReadsSelection(op)) {
+      m.more = {"--choose", "Carexaqu"};
+    }
+  }
 }
 
-std::vector<Mode> modesOf(const Group& g) {
-  const fs::path main = g.main == "proportions" ? fixtures().proportions : fs::path();
-  std::vector<Mode> modes = {{g.engine, g.settings, {}, main, g.more, g.refusal}};
-  if (g.eachAlone) {
-    const Mode none = modes.front();
-    modes.clear();
-    for (int on = -1; on <= static_cast<int>(g.switches.size()); ++on) {
-      Mode m = none;
-      for (int k = 0; k < static_cast<int>(g.switches.size()); ++k) {
-        const Switch& s = g.switches[static_cast<std::size_t>(k)];
-        const bool high = on == k || on == static_cast<int>(g.switches.size());
-        m.settings.push_back(s.key + "=" + std::to_string(high ? s.hi : s.lo));
-      }
-      modes.push_back(m);
-    }
-    return modes;
+// The value of a choice record as the defaults hold it.
+int defaultValue(int record) {
+  fw::model::AnalysisOptions defaults;
+  const auto field = fw::model::FieldByRecord(defaults, record);
+  return field ? field->choice() : 0;
+}
+
+// The key to set a record by ("SpeciesList" occurs twice: its number).
+std::string keyOf(int record) {
+  const fw::opt::Record* r = fw::opt::recordByNumber(record);
+  return fw::opt::isDuplicateKey(r->key) ? std::to_string(record) : std::string(r->key);
+}
+
+// Whether an engine's runs use any path record at all, by the list.
+bool usesPaths(const std::string& engine) {
+  for (const fw::opt::PathRecordUse& u : fw::opt::kPathRecordUses)
+    if (u.engine == engine) return true;
+  return false;
+}
+
+// The base modes of an engine: the first values of each run the commands make of it, and each
+// other value of each of its options alone (none for an engine without command runs).
+std::vector<Mode> baseModes(const std::string& engine) {
+  std::vector<Mode> modes;
+  for (const fw::opt::CommandRun& run : fw::opt::kCommandRuns) {
+    if (run.engine != engine) continue;
+    Mode first{engine, {}};
+    for (const fw::opt::SentOption& o : run.options)
+      if (!o.key.empty()) first.set(std::string(o.key), std::countr_zero(o.values));
+    modes.push_back(first);
+    for (const fw::opt::SentOption& o : run.options)
+      for (int v = std::countr_zero(o.values) + 1; v < fw::opt::kSentValueLimit; ++v)
+        if (fw::opt::sends(o.values, v)) {
+          Mode other = first;
+          other.set(std::string(o.key), v);
+          modes.push_back(other);
+        }
   }
-  for (const Switch& s : g.switches) {
-    std::vector<Mode> next;
-    for (const Mode& m : modes)
-      for (int v = s.lo; v <= s.hi; ++v) {
-        if (std::find(s.refused.begin(), s.refused.end(), v) != s.refused.end()) continue;
-        Mode with = m;
-        with.settings.push_back(s.key + "=" + std::to_string(v));
-        next.push_back(with);
-      }
-    modes = next;
-  }
-  // An import reads a file of the type it is asked for: the matrix exported in that type (the
-  // add-in's exchange is the comma-delimited form). The compact form is imported by DIGEST:
-  // PORTER refuses it.
-  for (Mode& m : modes) {
-    const bool import =
-        std::find(m.settings.begin(), m.settings.end(), "ImportExportOption=1") != m.settings.end();
-    for (const std::string& s : m.settings)
-      if (import && s.starts_with("FileType=")) {
-        const int type = std::stoi(s.substr(9));
-        m.holds["ImportName"] = fixtures().exported.at(type == 5 ? 4 : type);
-        if (type == 1) m.refusal = "Program flow should never come here";
-      }
-  }
+  if (modes.empty()) modes.push_back({engine, {}});
   return modes;
 }
 
-// The engines that the groups run, each once, in the groups' order.
-std::vector<std::string> groupedEngines() {
-  std::vector<std::string> names;
-  for (const Group& g : groups())
-    if (std::find(names.begin(), names.end(), g.engine) == names.end()) names.push_back(g.engine);
-  return names;
+// Every mode of an engine: its base modes; on the first of them each choice it reads varied one
+// value at a time (where its runs use path records and the choice is not declared to change no
+// file); and one mode with every other choice it reads at its last value.
+std::vector<Mode> modesOf(const std::string& engine) {
+  std::vector<Mode> modes = baseModes(engine);
+  for (Mode& m : modes) arrange(m);
+  const Mode first = modes.front();
+  Mode allAtOnce = first;
+  allAtOnce.base = false;
+  for (const fw::opt::Choice& c : fw::opt::kChoices) {
+    if (!fw::opt::readBy(c, engine)) continue;
+    const std::string key = keyOf(c.record);
+    // A choice the engine's needs or its run settle is not varied.
+    if (std::any_of(first.settings.begin(), first.settings.end(),
+                    [&](const std::string& s) { return s.starts_with(key + "="); }))
+      continue;
+    if (usesPaths(engine) && !fw::opt::opensNoOtherFile(c)) {
+      for (int k = 0; k < c.count; ++k) {
+        const int v = c.first + k * c.step;
+        if (v == defaultValue(c.record)) continue;
+        Mode m = first;
+        m.base = false;
+        m.set(key, v);
+        arrange(m);
+        modes.push_back(m);
+      }
+    } else {
+      const int last = c.first + (c.count - 1) * c.step;
+      allAtOnce.set(key, last == defaultValue(c.record) ? c.first : last);
+    }
+  }
+  if (allAtOnce.settings != first.settings) {
+    arrange(allAtOnce);
+    modes.push_back(allAtOnce);
+  }
+  return modes;
 }
 
 // The engines that run only after another engine, in that engine's modes.
@@ -465,23 +522,29 @@ const std::map<std::string, std::vector<std::string>>& runAfter() {
   return after;
 }
 
+// The engines run on their own: all but those that run only after another.
+std::vector<std::string> runEngines() {
+  std::vector<std::string> names;
+  for (const std::string& e : listedEngines()) {
+    bool after = false;
+    for (const auto& [first, next] : runAfter())
+      after = after || std::find(next.begin(), next.end(), e) != next.end();
+    if (!after) names.push_back(e);
+  }
+  return names;
+}
+
 void expectTheListedUses(const std::string& engine) {
   ASSERT_EQ(fixtures().fault, "");
   std::set<std::string> loaded;
-  for (const Group& g : groups()) {
-    if (g.engine != engine) continue;
-    for (const Mode& m : modesOf(g)) {
-      SCOPED_TRACE(m.name());
-      const ModeRun r = runMode(m);
-      ASSERT_FALSE(r.watched.engines.empty()) << "no engine ran: " << r.output;
-      if (r.code == 0) loaded.insert(r.watched.engines.begin(), r.watched.engines.end());
-      EXPECT_EQ(differences(r), "") << r.output;
-      if (m.refusal.empty()) {
-        EXPECT_EQ(r.code, 0) << r.output;
-      } else {
-        EXPECT_EQ(r.code, 1) << r.output;
-        EXPECT_NE(r.output.find(m.refusal), std::string::npos) << r.output;
-      }
+  for (const Mode& m : modesOf(engine)) {
+    SCOPED_TRACE(m.name());
+    const ModeRun r = runMode(m);
+    ASSERT_FALSE(r.watched.engines.empty()) << "no engine ran: " << r.output;
+    if (r.code == 0) loaded.insert(r.watched.engines.begin(), r.watched.engines.end());
+    EXPECT_EQ(differences(r, r.code == 0), "") << r.output;
+    if (m.base) {
+      EXPECT_EQ(r.code, 0) << r.output;
     }
   }
   EXPECT_TRUE(loaded.contains(engine));
@@ -493,71 +556,27 @@ void expectTheListedUses(const std::string& engine) {
 
 }  // namespace
 
-// Every engine of the list has its modes here (the second stages run after PORTER's export
-// before them), and strace is there to watch them.
-TEST(FenwixRunOpenedFiles, EveryEngineHasItsModes) {
-  std::set<std::string> grouped;
-  for (const Group& g : groups()) grouped.insert(g.engine);
-  for (const auto& [first, next] : runAfter()) grouped.insert(next.begin(), next.end());
-  for (const std::string& e : listedEngines()) EXPECT_TRUE(grouped.contains(e)) << e;
-  EXPECT_EQ(grouped.size(), listedEngines().size());
-  // Every option that the list says switches a use of an engine on is varied in its modes.
+// Every engine of the list runs here (the second stages after PORTER's export before them), and
+// every option that the list of uses says switches a use of an engine on is one its modes vary:
+// an option of its command runs, or a choice it reads that is not declared to change no file.
+// strace is there to watch them.
+TEST(FenwixRunOpenedFiles, EveryEngineAndEverySwitchOfTheListIsRun) {
+  const std::vector<std::string> engines = runEngines();
+  std::set<std::string> run(engines.begin(), engines.end());
+  for (const auto& [first, next] : runAfter()) run.insert(next.begin(), next.end());
+  EXPECT_EQ(run, std::set<std::string>(listedEngines().begin(), listedEngines().end()));
   for (const fw::opt::PathRecordUse& u : fw::opt::kPathRecordUses)
     for (const fw::opt::PathWhen* w : {&u.when, &u.also}) {
       if (w->key.empty()) continue;
       bool varied = false;
-      for (const Group& g : groups())
-        if (g.engine == u.engine)
-          for (const Switch& s : g.switches) varied = varied || s.key == w->key;
+      for (const fw::opt::CommandRun& r : fw::opt::kCommandRuns)
+        varied = varied || (r.engine == u.engine && fw::opt::namesOption(r, w->key));
+      if (const fw::opt::Choice* c = fw::opt::choiceOfRecord(fw::opt::recordByKey(w->key)->record))
+        varied = varied || (fw::opt::readBy(*c, u.engine) && !fw::opt::opensNoOtherFile(*c));
       EXPECT_TRUE(varied) << u.engine << " " << u.key << ": " << w->key;
     }
   fwtest::TempDir d;
   EXPECT_EQ(spawn({"strace", "-V"}, d / "out"), 0) << "strace is missing";
-}
-
-// The values of each switch are every value the engine takes: the codes it does not know among
-// them and the values on either side are refused.
-TEST(FenwixRunOpenedFiles, EverySwitchHasEveryValueTheEngineTakes) {
-  ASSERT_EQ(fixtures().fault, "");
-  std::map<std::pair<std::string, std::string>, std::set<int>> taken;
-  for (const Group& g : groups())
-    for (const Switch& s : g.switches)
-      for (int v = s.lo; v <= s.hi; ++v)
-        if (std::find(s.refused.begin(), s.refused.end(), v) == s.refused.end())
-          taken[{g.engine, s.key}].insert(v);
-  for (const Group& g : groups())
-    for (const std::string& s : g.settings) {
-      const std::string key = s.substr(0, s.find('='));
-      if (taken.contains({g.engine, key}))
-        taken[{g.engine, key}].insert(std::stoi(s.substr(s.find('=') + 1)));
-    }
-  std::set<std::tuple<std::string, std::string, int>> checked;
-  for (const Group& g : groups())
-    for (const Switch& s : g.switches) {
-      const std::set<int>& values = taken[{g.engine, s.key}];
-      std::vector<int> outside = s.refused;
-      if (*values.begin() > 0 && *values.begin() == s.lo) outside.push_back(s.lo - 1);
-      if (!g.open && *values.rbegin() == s.hi) outside.push_back(s.hi + 1);
-      for (const int beyond : outside) {
-        if (!checked.insert({g.engine, s.key, beyond}).second) continue;
-        Mode m{g.engine, g.settings, {}, {}, g.more, {}};
-        if (g.main == "proportions") m.main = fixtures().proportions;
-        for (const Switch& other : g.switches)
-          if (&other != &s) m.settings.push_back(other.key + "=" + std::to_string(other.lo));
-        m.settings.push_back(s.key + "=" + std::to_string(beyond));
-        SCOPED_TRACE(m.name());
-        fwtest::TempDir work;
-        std::vector<std::string> args = {
-            "--start-in", work.path().string(),
-            "--main",     (m.main.empty() ? fixtures().main : m.main).string(),
-            "--second",   fixtures().second.string()};
-        for (const std::string& set : m.settings) args.insert(args.end(), {"--set", set});
-        args.insert(args.end(), m.more.begin(), m.more.end());
-        args.push_back(m.engine);
-        EXPECT_NE(runQuietly(args), "");
-      }
-    }
-  EXPECT_FALSE(checked.empty());
 }
 
 // Each engine in each of its modes opens, through its path records, what the list says and
@@ -566,4 +585,4 @@ class FenwixRunOpenedFilesOf : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FenwixRunOpenedFilesOf, TheFilesOpenedAreTheListedUses) { expectTheListedUses(GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FenwixRunOpenedFilesOf, ::testing::ValuesIn(groupedEngines()));
+INSTANTIATE_TEST_SUITE_P(Engines, FenwixRunOpenedFilesOf, ::testing::ValuesIn(runEngines()));

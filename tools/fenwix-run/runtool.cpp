@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <string_view>
@@ -171,17 +172,21 @@ struct Command {
   std::string name;
 };
 
-// The codes of "--exclude-groups 3,12": whole numbers separated by commas.
-bool parseCodes(const std::string& text, std::vector<int>& codes) {
+// The codes of "--exclude-groups 3,12": whole numbers separated by commas. False with `bad`
+// the item that is none.
+bool parseCodes(const std::string& text, std::vector<int>& codes, std::string& bad) {
   codes.clear();
   for (std::size_t from = 0; from <= text.size();) {
     const std::size_t comma = std::min(text.find(',', from), text.size());
     int code = 0;
-    if (!parseInt(text.substr(from, comma - from), code)) return false;
+    if (!parseInt(text.substr(from, comma - from), code)) {
+      bad = text.substr(from, comma - from);
+      return false;
+    }
     codes.push_back(code);
     from = comma + 1;
   }
-  return !codes.empty();
+  return true;
 }
 
 // 0, or the exit code of a bad command line with its message written.
@@ -201,10 +206,10 @@ int parseCommand(const std::vector<std::string>& args, Command& c, std::ostream&
       c.chosen.push_back(args[++i]);
     else if (a == "--exclude-groups" && hasValue) {
       c.excludeGiven = true;
-      if (!parseCodes(args[++i], c.excluded)) {
-        err << "--exclude-groups takes the group codes to leave out, whole numbers separated by "
-               "commas (3,12)\n"
-            << kUsage << "\n";
+      if (std::string bad; !parseCodes(args[++i], c.excluded, bad)) {
+        err << "--exclude-groups: \"" << bad << "\" is no group code: the codes to leave out are "
+            << "whole numbers from " << std::numeric_limits<int>::min() << " to "
+            << std::numeric_limits<int>::max() << ", separated by commas (3,12)\n";
         return 2;
       }
     } else if (a == "--program-dir" && hasValue)
@@ -257,14 +262,15 @@ int buildOptions(const Command& c, model::AnalysisOptions& options, std::ostream
   bool convertGiven = false;  // ImportExportOption, record 31
   bool writeToGiven = false;  // WriteTo, record 179
   for (const auto& kv : c.settings) {
+    // A value its setup dialog would refuse (or no command sends) is refused here too, by the
+    // same range or choices, before the field's own size is asked.
+    if (const std::string refusal = model::OptionRangeRefusal(kv); !refusal.empty()) {
+      err << refusal << "\n";
+      return 2;
+    }
     std::string why;
     if (!model::ApplySetting(options, kv, why)) {
       err << why << "\n";
-      return 2;
-    }
-    // A value its setup dialog would refuse is refused here too, by the same range.
-    if (const std::string refusal = model::OptionRangeRefusal(kv); !refusal.empty()) {
-      err << refusal << "\n";
       return 2;
     }
     kindGiven = kindGiven || sets(kv, "RowColOutliersOption", "11");
@@ -285,7 +291,18 @@ int buildOptions(const Command& c, model::AnalysisOptions& options, std::ostream
   if (name == "PORTER" && stage && !convertGiven) {
     options.ImportExportOption = kExport;
     options.FileType = kCondensed;
-    if (options.ExportName.empty()) options.ExportName = kDecoFile;
+  }
+  if (name == "PORTER" && stage && options.ExportName.empty()) options.ExportName = kDecoFile;
+  // The second stage reads DECO.FIL in the working folder, which is what the commands export
+  // to before it: another file would leave the second stage without its data.
+  if (name == "PORTER" && stage && !options.ExportName.empty() &&
+      !model::sameFile(model::InWorkingFolder(c.startIn, options.ExportName),
+                       c.startIn / kDecoFile)) {
+    err << "DCARA=" << options.DCARA << " exports the main matrix to " << kDecoFile
+        << ", which the second stage reads: ExportName names " << options.ExportName
+        << ", which the program never sends with it. Leave ExportName out, or name " << kDecoFile
+        << ".\nThe analysis was not run.\n";
+    return 2;
   }
   if (name == "PORTER" && options.ImportExportOption != kImportOption &&
       options.ImportExportOption != kExport) {
@@ -310,6 +327,12 @@ int buildOptions(const Command& c, model::AnalysisOptions& options, std::ostream
   // engine miss that file.
   if (c.excludeGiven && !excludesGroups(name)) {
     err << "--exclude-groups leaves out groups of GRPDIFF, BLOCKED and FIDELITY only\n";
+    return 2;
+  }
+  // A combination of the options that tell an engine's runs apart that no command sends: the
+  // engine need not handle it.
+  if (const std::string refusal = model::UnsentRunRefusal(name, options); !refusal.empty()) {
+    err << refusal << "\n";
     return 2;
   }
   if (c.excludeGiven) options.MRPPOptions.MRPPExclude = kExcludeGroups;

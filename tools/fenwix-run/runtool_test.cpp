@@ -925,9 +925,13 @@ TEST(FenwixRun, MissingEngineAndBadArguments) {
        "no such matrix"},
       {{"--start-in", fresh.path().string(), "--cancel-after", "-3", "TESTENG"}, "whole number"},
       // A value its field cannot hold is refused, never cut.
+      {{"--start-in", fresh.path().string(), "--set", "Reduction=100", "TESTENG"},
+       "holds at most 2 characters a line: \"100\" has 3"},
+      // A value of a number outside its range names the range, before its field's size.
       {{"--start-in", fresh.path().string(), "--set", "IndicatorRandomizationRuns=100000",
         "TESTENG"},
-       "holds at most 5 characters a line: \"100000\" has 6"},
+       "\"IndicatorRandomizationRuns\" is 100000, outside its range: a whole number from 1 to "
+       "15999"},
       {{"--start-in", fresh.path().string(), "--set", "NineUserCutLevels=1|2|3|4|5|6|7|8|9|10",
         "TESTENG"},
        "has 9 lines, 10 were given"},

@@ -11,6 +11,7 @@
 #include "fenwix/formats/selection_users.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/run_names.h"
+#include "fenwix/options/command_runs.h"
 #include "fenwix/options/path_records.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -330,10 +331,16 @@ TEST(FenwixRunWrittenNames, ATransformationOfTheListedItemsNeedsChoose) {
     const NamesRun r = runNames({"--start-in", work.path().string(), "--main", dune.string(),
                                  "--set", "TransOption=" + std::to_string(op), "MODIFY"});
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, "TransOption=" + std::to_string(op) +
-                         " works on the rows or columns listed, and none were: name each with "
-                         "--choose NAME (the columns to transform, the rows or columns to "
-                         "delete).\nThe analysis was not run.\n");
+    // A code the commands never send is refused as such, before the list is asked for.
+    if (fw::opt::sends(fw::opt::valuesSent("TransOption"), op)) {
+      EXPECT_EQ(r.err, "TransOption=" + std::to_string(op) +
+                           " works on the rows or columns listed, and none were: name each with "
+                           "--choose NAME (the columns to transform, the rows or columns to "
+                           "delete).\nThe analysis was not run.\n");
+    } else {
+      EXPECT_NE(r.err.find("outside the values the program's commands send"), std::string::npos)
+          << r.err;
+    }
     EXPECT_TRUE(fs::is_empty(work.path()));
   }
   const NamesRun usage = runNames({});

@@ -17,6 +17,7 @@
 #include "fenwix/commands/command_host.h"
 #include "fenwix/commands/modify_commands.h"
 #include "fenwix/graph/scatter_matrix.h"
+#include "fenwix/model/option_ranges.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/settings_file.h"
 #include "gui_fakes.h"
@@ -89,6 +90,9 @@ struct ScriptedHost final : AdvisorCommandHost {
   std::function<void(const model::RunRequest&)> onRun;  // what the scripted run leaves behind
   void DoFunction(const model::RunRequest& r) override {
     runs.push_back(r);
+    // Every run a command makes is one of the runs the list of command runs gives its engine,
+    // which fenwix-run holds its runs to.
+    EXPECT_EQ(model::UnsentRunRefusal(r.name, options), "");
     EXPECT_FALSE(model::WriteOptionsFile(options, folder / "FENWIX5.TMP", '.'));
     if (onRun) onRun(r);
   }

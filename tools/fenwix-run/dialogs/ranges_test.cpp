@@ -83,12 +83,10 @@ TEST(OptionRanges, EveryRangedOptionJustInsideRunsAndJustOutsideIsRefusedByName)
     for (const double outside : {below, range.hi + stepAt(range, range.hi)}) {
       const RangedRun r = runWith(name + "=" + text(outside));
       EXPECT_EQ(r.code, 2) << text(outside);
-      // A value longer than its field is refused as such first (never cut).
-      if (text(outside).size() > capacityOf(*rec))
-        EXPECT_NE(r.err.find("characters a line"), std::string::npos) << r.err;
-      else
-        EXPECT_EQ(r.err, "option \"" + std::string(rec->key) + "\" is " + text(outside) +
-                             ", outside its range: " + fw::opt::rangeText(range) + "\n");
+      // A value longer than its field too is refused by the range the dialog allows, never
+      // by the field's size, and never cut.
+      EXPECT_EQ(r.err, "option \"" + std::string(rec->key) + "\" is " + text(outside) +
+                           ", outside its range: " + fw::opt::rangeText(range) + "\n");
       EXPECT_FALSE(r.wroteOptions);
     }
     if (!range.allowBlank) {

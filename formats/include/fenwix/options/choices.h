@@ -208,6 +208,31 @@ inline constexpr Choice kChoices[] = {
     detail::choice("DistanceCorrelation", 2, "PAIRWISE"),
 };
 
+// The choices declared to change no file that a run opens through the options' path records
+// (fenwix/options/path_records.h): each picks what is computed (a measure, a method, a speed,
+// the source of a seed) or how a file the path names is laid out, never whether the file is
+// read or written. The test of what runs open varies every other choice of an engine whose
+// runs use path records one value at a time, and these (with the choices of every other
+// engine) all at once.
+inline constexpr std::string_view kChoicesOpeningNoOtherFile[] = {
+    "NMSSpeed",
+    "NmsDistance",
+    "NMSStepDown",
+    "VarimaxRotation",
+    "NMSRandomOption",
+    "Method",
+    "Flag",
+    "RowCol",
+    "Operator",
+    "SimpleOrStratified",
+    "Distance",
+    "DistanceCorrelation",
+    "ExpDbsNumbers",
+    "ExpDbsQuotedStrings",
+    "ExpDbsOmitZeros",
+    "TreeDataUnits",
+};
+
 // The choices of a record, nullptr when no dialog offers it as a choice.
 constexpr const Choice* choiceOfRecord(int record) {
   for (const Choice& c : kChoices)
@@ -222,6 +247,20 @@ constexpr const Choice& choiceOf(std::string_view key) {
   if (!c) throw "this option is offered as no choice";
   return *c;
 }
+
+// Whether the choice is declared to change no file a path record names.
+constexpr bool opensNoOtherFile(const Choice& choice) {
+  for (std::string_view key : kChoicesOpeningNoOtherFile)
+    if (detail::recordOfKey(key) == choice.record) return true;
+  return false;
+}
+static_assert(
+    [] {
+      for (std::string_view key : kChoicesOpeningNoOtherFile)
+        if (!choiceOfRecord(detail::recordOfKey(key))) return false;
+      return true;
+    }(),
+    "a choice declared to change no file is offered by no dialog");
 
 // Whether `engine` is one of the engines that read the choice.
 constexpr bool readBy(const Choice& choice, std::string_view engine) {
