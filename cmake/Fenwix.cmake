@@ -158,3 +158,23 @@ function(fw_share_precompiled_headers)
     endif()
   endforeach()
 endfunction()
+
+# fw_check_test_programs(): called once, after every target is defined. Every program that links
+# the test support (GoogleTest and its main) is a test program of fw_add_gtest, compiled as the
+# others are (FW_TEST_OPTIMIZE, a few files to a unit, the shared precompiled header) and run
+# in both locales unless it says otherwise: one made another way stops the configuration.
+function(fw_check_test_programs)
+  get_property(tests GLOBAL PROPERTY FW_TEST_TARGETS)
+  _fw_targets_below(${CMAKE_SOURCE_DIR} all)
+  foreach(t IN LISTS all)
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE" OR t IN_LIST tests OR t MATCHES "^fw_(test|qttest)_pch$")
+      continue()
+    endif()
+    _fw_link_closure(${t} linked)
+    if("fw_testsupport" IN_LIST linked)
+      message(FATAL_ERROR "${t} links the test support but is not made by fw_add_gtest: declare "
+                          "it with fw_add_gtest, so that it compiles and runs as every test does")
+    endif()
+  endforeach()
+endfunction()

@@ -2,8 +2,12 @@
 // enabled (every entry not listed must be disabled).
 #include "fenwix/model/menu_state.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "fw_test.h"
 
@@ -252,6 +256,120 @@ TEST(MenuState, TheMainMenuListNestsAndNamesEachEntryOnce) {
 TEST(MenuState, NamesAreUnique) {
   std::set<std::string> seen(kMenuItemNames.begin(), kMenuItemNames.end());
   EXPECT_EQ(seen.size(), kMenuItemNames.size());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace fw::model;
+
+// A caption as a path names it: without its access key's "&", its "..." and its ": ".
+std::string PlainCaption(std::string_view caption) {
+  std::string s;
+  for (char c : caption)
+    if (c != '&') s += c;
+  for (const std::string_view end : {"...", ": "})
+    if (s.ends_with(end)) s.resize(s.size() - end.size());
+  return s;
+}
+
+// The entries directly under entry `parent` (-1: the menus of the bar).
+std::vector<std::size_t> ChildrenOf(long parent) {
+  const auto menu = MainMenu();
+  std::vector<std::size_t> out;
+  const int level = parent < 0 ? 0 : menu[static_cast<std::size_t>(parent)].level + 1;
+  for (std::size_t i = parent < 0 ? 0 : static_cast<std::size_t>(parent) + 1; i < menu.size();
+       ++i) {
+    if (menu[i].level < level) break;
+    if (menu[i].level == level && menu[i].kind != MenuEntryKind::Separator) out.push_back(i);
+  }
+  return out;
+}
+
+// The words of a text, without the punctuation around a word in a sentence.
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::string w;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == ' ') {
+      while (!w.empty() && std::string_view(",.;:()").find(w.back()) != std::string_view::npos)
+        w.pop_back();
+      while (!w.empty() && std::string_view("(").find(w.front()) != std::string_view::npos)
+        w.erase(0, 1);
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+    } else {
+      w += text[i];
+    }
+  }
+  return words;
+}
+
+// The entry among `entries` whose caption is the longest run of `words` from the first,
+// and how many words it took; {npos, 0} when none is.
+std::pair<std::size_t, std::size_t> Named(const std::vector<std::size_t>& entries,
+                                          const std::vector<std::string>& words) {
+  for (std::size_t n = words.size(); n > 0; --n) {
+    std::string said;
+    for (std::size_t k = 0; k < n; ++k) said += (k ? " " : "") + words[k];
+    for (std::size_t e : entries)
+      if (PlainCaption(MainMenu()[e].caption) == said) return {e, n};
+  }
+  return {std::string::npos, 0};
+}
+
+// Every menu path the README names ("Help > Technical Support") leads through the menu bar's
+// own captions, so that the README sends no one to a menu item the program does not have.
+TEST(MenuState, EveryMenuPathOfTheReadmeIsOneOfTheMenus) {
+  std::string readme = fwtest::readFile(fwtest::sourceDir() / "README.md");
+  for (char& c : readme)
+    if (c == '\n' || c == '\r') c = ' ';
+  int paths = 0;
+  // A " > " inside code (`oecosimu(x > 0, ...)`) is no menu path.
+  const auto inCode = [&readme](std::size_t at) {
+    return std::count(readme.begin(), readme.begin() + static_cast<long>(at), '`') % 2 == 1;
+  };
+  std::size_t at = readme.find(" > ");
+  while (at != std::string::npos) {
+    if (inCode(at)) {
+      at = readme.find(" > ", at + 3);
+      continue;
+    }
+    // The menu of the bar: the capitalised word or two just before the first " > ".
+    const std::size_t sentence = readme.rfind(". ", at);
+    const std::size_t from = sentence == std::string::npos ? 0 : sentence + 2;
+    const std::vector<std::string> before = Words(readme.substr(from, at - from));
+    std::size_t entry = std::string::npos;
+    std::string path;
+    for (std::size_t n = 1; n <= std::min<std::size_t>(2, before.size()); ++n) {
+      const std::vector<std::string> last(before.end() - static_cast<long>(n), before.end());
+      const auto [e, taken] = Named(ChildrenOf(-1), last);
+      if (taken == n) entry = e, path = PlainCaption(MainMenu()[e].caption);
+    }
+    ASSERT_NE(entry, std::string::npos)
+        << "no menu of the bar before \" > \" in \"" << readme.substr(from, at + 40 - from) << "\"";
+    // Each step: the longest run of words after " > " that is an entry of the menu before it;
+    // the path goes on where the next " > " follows that entry's words.
+    for (;;) {
+      const std::size_t next = readme.find(" > ", at + 3);
+      const std::string segment =
+          readme.substr(at + 3, (next == std::string::npos ? readme.size() : next) - at - 3);
+      // A caption is a few words: those after them are the sentence's.
+      std::vector<std::string> words = Words(segment.substr(0, 80));
+      const bool more = words.size() > 6;
+      if (more) words.resize(6);
+      const auto [e, taken] = Named(ChildrenOf(static_cast<long>(entry)), words);
+      ASSERT_NE(e, std::string::npos) << "the README names the menu path \"" << path << " > "
+                                      << segment.substr(0, 40) << "\", which the menus do not have";
+      path += " > " + PlainCaption(MainMenu()[e].caption);
+      entry = e;
+      at = next;
+      if (next == std::string::npos || more || taken != words.size()) break;
+    }
+    ++paths;
+  }
+  EXPECT_GE(paths, 5);
 }
 
 }  // namespace

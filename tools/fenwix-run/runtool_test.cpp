@@ -866,24 +866,31 @@ TEST(FenwixRun, TimesThatCannotBeSetRefuseNoRun) {
   }
 }
 
-// A small run costs at most ten syncs, as the README says (bench_run_syncs times them): run in
-// a folder that holds the report of the run before, so that the last set is kept aside and
-// dropped, and counted by the platform layer itself, the engine's copy of it included.
-TEST(FenwixRun, ASmallRunMakesAtMostTenSyncs) {
-  constexpr std::uint64_t kMostSyncs = 10;
+// A run's syncs, counted by the platform layer, are at most what the README says of each run in
+// a folder holding the report of the run before: a MARGINS run (its report), a PCA (its report
+// and two graph score files) and the whole DCA job (PORTER's export, then DETREND).
+TEST(FenwixRun, EachRunMakesAtMostTheSyncsOfTheReadme) {
   const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
-  fwtest::TempDir work;
-  const std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(),
-                                         "--start-in",    work.path().string(),
-                                         "--main",        dune.string(),
-                                         "MARGINS"};
-  ASSERT_EQ(tool(args).code, 0);  // the report of the run before
-  const std::uint64_t before = fw::platform::SyncsMade();
-  const ToolRun r = tool(args);
-  const std::uint64_t syncs = fw::platform::SyncsMade() - before;
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_LE(syncs, kMostSyncs);
-  EXPECT_GT(syncs, 0u) << "the run's files are made durable, and counted";
+  struct Case {
+    std::vector<std::string> asked;
+    std::uint64_t most;
+  };
+  const Case cases[] = {{{"MARGINS"}, 10}, {{"PRINAX"}, 14}, {{"--set", "DCARA=1", "PORTER"}, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked.back());
+    fwtest::TempDir work;
+    std::vector<std::string> args = {"--program-dir", fwtest::programDir().string(),
+                                     "--start-in",    work.path().string(),
+                                     "--main",        dune.string()};
+    args.insert(args.end(), c.asked.begin(), c.asked.end());
+    ASSERT_EQ(tool(args).code, 0);  // the report of the run before
+    const std::uint64_t before = fw::platform::SyncsMade();
+    const ToolRun r = tool(args);
+    const std::uint64_t syncs = fw::platform::SyncsMade() - before;
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_LE(syncs, c.most);
+    EXPECT_GT(syncs, 0u) << "the run's files are made durable, and counted";
+  }
 }
 
 TEST(FenwixRun, EveryCutLevelGivenReachesItsLine) {

@@ -292,9 +292,12 @@ TEST(NoDisplayPreferences, StylesGroupsNameWhatTheirControlsEdit) {
   }
 }
 
+// The cutoff is held as the user types it, in the locale's decimal separator, and written
+// with a point whatever the locale.
 TEST(NoDisplayPreferences, Op3FilesHoldTheSharedGraphOptions) {
   Window3D w(kRows);
-  w.host.section.VariableCutoff = ".350";
+  const std::string cutoff = std::string(1, fw::model::LocaleDecimalSeparator()) + "350";
+  w.host.section.VariableCutoff = cutoff;
   w.host.section.VectorScale = 150;
   w.host.answers = {(w.dir / "mine").string()};
   w.form->SavePreferencesAs1Click();
@@ -304,10 +307,11 @@ TEST(NoDisplayPreferences, Op3FilesHoldTheSharedGraphOptions) {
   EXPECT_EQ(w.host.requests[0].Filter, "Graph 3D option file (*.op3)|*.op3");
   ASSERT_TRUE(std::filesystem::exists(w.dir / "mine.op3"));
   EXPECT_NE(fwtest::readFile(w.dir / "mine.op3").find("[Graph Options]"), std::string::npos);
+  EXPECT_NE(fwtest::readFile(w.dir / "mine.op3").find("Variable Cutoff=.350"), std::string::npos);
   w.host.section = {};
   w.host.answers = {(w.dir / "mine.op3").string()};
   w.form->OpenPreferences1Click();
-  EXPECT_EQ(w.host.section.VariableCutoff, ".350");
+  EXPECT_EQ(w.host.section.VariableCutoff, cutoff);
   EXPECT_EQ(w.host.section.VectorScale, 150);
 }
 
