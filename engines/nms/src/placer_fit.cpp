@@ -521,7 +521,7 @@ class Fitter {
   int n1_;
   std::size_t pairCount_;
   std::vector<float> savedDiss_, diss_, values_, others_;
-  std::vector<bool> taken_;  // the calibration columns the test slot holds a value for
+  std::vector<bool> taken_;              // the calibration columns the test slot holds a value for
   std::unique_ptr<TieData> tieData_;     // the calibration units as their keys need them
   std::vector<TieKey> keys_, itemKeys_;  // every pair's key in pair order; the item's
   std::vector<std::uint32_t> groups_;    // the tie group of each pair, in pair order
