@@ -105,6 +105,19 @@ std::vector<double> fieldTable(const std::string& name, int& rows, int& columns)
   return values;
 }
 
+// The R script that times vegan's CCA and its permutation test of `runs` arrangements on
+// main.csv and second.csv, printing the seconds and the first eigenvalue.
+std::string veganScript(int runs) {
+  return "suppressPackageStartupMessages(library(vegan))\n"
+         "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
+         "e <- as.data.frame(read.csv('second.csv', header = FALSE))\n"
+         "set.seed(1)\n"
+         "t <- system.time({ m <- cca(x ~ ., e); a <- anova(m, permutations = " +
+         std::to_string(runs) +
+         ") })\n"
+         "cat(sprintf('%.3f %.4f\\n', t[['elapsed']], m$CCA$eig[1]))\n";
+}
+
 }  // namespace
 
 int main() {
@@ -131,15 +144,7 @@ int main() {
         "--second " + (dir / "second.wk1").string() +
         " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" + std::to_string(runs + 1) +
         " --set CcaRandomOption=1 --set CcaRandomSeeds=1234";
-    const std::string script =
-        "suppressPackageStartupMessages(library(vegan))\n"
-        "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
-        "e <- as.data.frame(read.csv('second.csv', header = FALSE))\n"
-        "set.seed(1)\n"
-        "t <- system.time({ m <- cca(x ~ ., e); a <- anova(m, permutations = " +
-        std::to_string(runs) +
-        ") })\n"
-        "cat(sprintf('%.3f %.4f\\n', t[['elapsed']], m$CCA$eig[1]))\n";
+    const std::string script = veganScript(runs);
     std::printf(
         "DIRGRAD (CCA, %d randomized runs) against vegan::cca + anova.cca(permutations = %d)\n",
         runs, runs);
@@ -187,15 +192,7 @@ int main() {
           " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" + std::to_string(runs + 1) +
           " --set CcaHypothesis=" + std::to_string(hypothesis - 1) +
           " --set CcaRandomOption=1 --set CcaRandomSeeds=1234";
-      const std::string script =
-          "suppressPackageStartupMessages(library(vegan))\n"
-          "x <- as.matrix(read.csv('main.csv', header = FALSE))\n"
-          "e <- as.data.frame(read.csv('second.csv', header = FALSE))\n"
-          "set.seed(1)\n"
-          "t <- system.time({ m <- cca(x ~ ., e); a <- anova(m, permutations = " +
-          std::to_string(runs) +
-          ") })\n"
-          "cat(sprintf('%.3f %.4f\\n', t[['elapsed']], m$CCA$eig[1]))\n";
+      const std::string script = veganScript(runs);
       std::string ours = "?", theirs = "?";
       const Rounds t = runRounds(
           roundsChosen(),

@@ -31,34 +31,14 @@ constexpr double kScalerUnits[] = {1, 0, 2, 0, 3, 1, 2, 2, 0};
 
 // A number at the start of `field` (blanks before it skipped), "." whatever the locale;
 // NaN when there is none.
-double numberIn(std::string_view field) {
-  const auto first = field.find_first_not_of(' ');
-  double v = std::nan("");
-  if (first != std::string_view::npos)
-    std::from_chars(field.data() + first, field.data() + field.size(), v);
-  return v;
-}
+using fwtest::lastNumberUnder;
+using fwtest::numberIn;
 
 // The line that holds `label`, "" when none does.
 std::string lineWith(const std::string& text, std::string_view label) {
   for (const std::string& l : fwtest::lines(text))
     if (l.find(label) != std::string::npos) return l;
   return {};
-}
-
-// The last number of the line `below` lines under the first line that starts with
-// `head`; NaN when there is none.
-double lastNumberUnder(const std::string& text, std::string_view head, std::size_t below) {
-  const auto ls = fwtest::lines(text);
-  for (std::size_t i = 0; i + below < ls.size(); ++i) {
-    if (ls[i].rfind(head, 0) != 0) continue;
-    const std::string& l = ls[i + below];
-    const auto end = l.find_last_not_of(' ');
-    if (end == std::string::npos) break;
-    const auto start = l.find_last_of(' ', end);
-    return numberIn(std::string_view(l).substr(start == std::string::npos ? 0 : start + 1));
-  }
-  return std::nan("");
 }
 
 // One column of values, times `scale`, as an n by 1 matrix (or n by 2 with the first

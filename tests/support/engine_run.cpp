@@ -88,16 +88,7 @@ std::vector<std::string> programEngines() {
 fw::eng::Matrix duneMatrix(double scale) {
   const std::vector<std::string> rows =
       lines(readFile(sourceDir() / "engines/secondstage/tests/reference/dune.csv"));
-  const auto fields = [](const std::string& line) {
-    std::vector<std::string> f(1);
-    for (char c : line) {
-      if (c == ',')
-        f.emplace_back();
-      else
-        f.back().push_back(c);
-    }
-    return f;
-  };
+  const auto fields = [](const std::string& line) { return commaFields(line); };
   const std::vector<std::string> species = fields(rows.at(3));
   std::vector<std::string> names;
   std::vector<double> v;

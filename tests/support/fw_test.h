@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -181,6 +182,15 @@ class TestProgramDir {
 std::string readFile(const std::filesystem::path& p);  // whole file, bytes as they are
 // Lines of a text, without their CR LF (or LF) ends.
 std::vector<std::string> lines(const std::string& text);
+// The number a report's field gives, blanks before it skipped; NaN when none is there.
+double numberIn(std::string_view field);
+// The last number of `line`, NaN when the line is blank.
+double lastNumberOf(std::string_view line);
+// The last number of the line `below` lines under the first line that starts with `head`;
+// NaN when there is none.
+double lastNumberUnder(const std::string& text, std::string_view head, std::size_t below);
+// The fields of a line of the comma-separated tables the tests keep (no quoting).
+std::vector<std::string> commaFields(std::string_view line);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 std::filesystem::path programDir();  // where Fenwix5, METER.so and engines live
 

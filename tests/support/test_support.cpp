@@ -66,6 +66,40 @@ std::string readFile(const fs::path& p) {
   return std::move(*bytes);
 }
 
+double numberIn(std::string_view field) {
+  const auto first = field.find_first_not_of(' ');
+  double v = std::nan("");
+  if (first != std::string_view::npos)
+    std::from_chars(field.data() + first, field.data() + field.size(), v);
+  return v;
+}
+
+double lastNumberOf(std::string_view line) {
+  const auto end = line.find_last_not_of(' ');
+  if (end == std::string_view::npos) return std::nan("");
+  const auto start = line.find_last_of(' ', end);
+  const std::size_t from = start == std::string_view::npos ? 0 : start + 1;
+  return numberIn(line.substr(from, end + 1 - from));
+}
+
+double lastNumberUnder(const std::string& text, std::string_view head, std::size_t below) {
+  const auto ls = lines(text);
+  for (std::size_t i = 0; i + below < ls.size(); ++i)
+    if (ls[i].rfind(head, 0) == 0) return lastNumberOf(ls[i + below]);
+  return std::nan("");
+}
+
+std::vector<std::string> commaFields(std::string_view line) {
+  std::vector<std::string> f(1);
+  for (char c : line) {
+    if (c == ',')
+      f.emplace_back();
+    else
+      f.back().push_back(c);
+  }
+  return f;
+}
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
   std::size_t start = 0;
@@ -129,16 +163,7 @@ std::vector<std::vector<double>> readField(const std::string& name,
   fs::path file = sourceDir() / "tests/data/field" / (name + ".csv");
   if (!fs::exists(file))
     file = sourceDir() / "engines/secondstage/tests/reference" / (name + ".csv");
-  const auto fields = [](const std::string& line) {
-    std::vector<std::string> f(1);
-    for (char c : line) {
-      if (c == ',')
-        f.emplace_back();
-      else
-        f.back().push_back(c);
-    }
-    return f;
-  };
+  const auto fields = [](const std::string& line) { return commaFields(line); };
   names.clear();
   std::vector<std::size_t> chosen;
   std::vector<std::vector<double>> rows;

@@ -231,6 +231,20 @@ fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d
   return err;
 }
 
+namespace {
+
+// The t test of `z` against the moments' mean and variance, where the variance is one.
+MantelMoments withTest(MantelMoments m, double z) {
+  if (!(m.variance > 0.0) || !std::isfinite(m.variance)) return m;
+  m.se = std::sqrt(m.variance);
+  m.t = (z - m.mean) / m.se;
+  m.p = fw::eng::studentTwoSided(m.t, kAsymptoticDf);
+  m.defined = true;
+  return m;
+}
+
+}  // namespace
+
 MantelMoments mantelMoments(const MantelSums& a, const MantelSums& b, double z, int n) {
   MantelMoments m;
   const double nn = n, pairs = nn * (nn - 1);
@@ -240,12 +254,7 @@ MantelMoments mantelMoments(const MantelSums& a, const MantelSums& b, double z, 
       (a[2] * b[2] + a[3] * b[3] + (a[8] * b[8] + a[9] * b[9] + 2 * a[10] * b[10]) / (nn - 2) +
        a[11] * b[11] / ((nn - 2) * (nn - 3)) - a[7] * b[7] / pairs) /
       pairs;
-  if (!(m.variance > 0.0) || !std::isfinite(m.variance)) return m;
-  m.se = std::sqrt(m.variance);
-  m.t = (z - m.mean) / m.se;
-  m.p = fw::eng::studentTwoSided(m.t, kAsymptoticDf);
-  m.defined = true;
-  return m;
+  return withTest(m, z);
 }
 
 MantelMoments mantelMoments(std::span<const float> d1, std::span<const float> d2, double z, int n) {
@@ -262,12 +271,7 @@ MantelMoments mantelMoments(std::span<const float> d1, std::span<const float> d2
   m.variance = centred.variance;
   m.se = m.t = m.p = 0;
   m.defined = false;
-  if (!(m.variance > 0.0) || !std::isfinite(m.variance)) return m;
-  m.se = std::sqrt(m.variance);
-  m.t = (z - m.mean) / m.se;
-  m.p = fw::eng::studentTwoSided(m.t, kAsymptoticDf);
-  m.defined = true;
-  return m;
+  return withTest(m, z);
 }
 
 }  // namespace fw::grouptests

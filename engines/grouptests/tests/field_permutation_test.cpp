@@ -30,21 +30,9 @@ using fieldtest::Table;
 // Randomized runs of every engine run here.
 constexpr int kRuns = 999;
 
-double numberIn(std::string_view field) {
-  const auto first = field.find_first_not_of(' ');
-  double v = std::nan("");
-  if (first != std::string_view::npos)
-    std::from_chars(field.data() + first, field.data() + field.size(), v);
-  return v;
-}
-double lastNumberOf(const std::string& line) {
-  const auto end = line.find_last_not_of(' ');
-  if (end == std::string::npos) return std::nan("");
-  const auto start = line.find_last_of(' ', end);
-  return numberIn(
-      std::string_view(line).substr(start == std::string::npos ? 0 : start + 1,
-                                    end + 1 - (start == std::string::npos ? 0 : start + 1)));
-}
+using fwtest::lastNumberOf;
+using fwtest::numberIn;
+
 // The last number of each line from `below` lines under the first line starting with
 // `head` up to the next line of dashes.
 std::vector<double> column(const std::string& text, std::string_view head, std::size_t below) {

@@ -34,26 +34,8 @@ using Table = std::vector<std::vector<double>>;
 // The randomized runs of every engine run here.
 constexpr int kRuns = 999;
 
-double numberIn(std::string_view field) {
-  const auto first = field.find_first_not_of(' ');
-  double v = std::numeric_limits<double>::quiet_NaN();
-  if (first != std::string_view::npos)
-    std::from_chars(field.data() + first, field.data() + field.size(), v);
-  return v;
-}
-
-// The last number of the line `below` lines under the first line that starts with `head`.
-double lastNumberUnder(const std::string& text, std::string_view head, std::size_t below) {
-  const auto ls = fwtest::lines(text);
-  for (std::size_t i = 0; i + below < ls.size(); ++i) {
-    if (ls[i].rfind(head, 0) != 0) continue;
-    const std::string& l = ls[i + below];
-    const auto end = l.find_last_not_of(' ');
-    const auto start = l.find_last_of(' ', end);
-    return numberIn(std::string_view(l).substr(start + 1, end - start));
-  }
-  return std::nan("");
-}
+using fwtest::lastNumberUnder;
+using fwtest::numberIn;
 
 // A's first `columns` columns (all when 0), each value times `scale` plus `offset`.
 fw::eng::Matrix matrixOf(const Table& t, std::size_t columns = 0, double scale = 1,

@@ -221,10 +221,10 @@ TEST(DigestImport, EachFileIsReadInOneCharacterSet) {
       << r;
 }
 
-TEST(DigestImport, WhatPortersCompactExportWroteComesBack) {
-  Matrix m = fwtest::matrixByRows(3, 3, {2.75, 0, 0.625, 0, 1, 0, 1, 2, 3},
-                                  {"North1  ", "North2  ", "S       "},
-                                  {"Acer    ", "Betula  ", "Carex   "});
+// `m` exported by PORTER as compact data in both layouts (one line a unit or not) and read
+// back by the compact import: the matrix the import gives.
+std::vector<Matrix> throughCompactExport(const Matrix& m) {
+  std::vector<Matrix> out;
   for (const char* single : {"ExpSingleLine=0", "ExpSingleLine=1"}) {
     SCOPED_TRACE(single);
     fwtest::EngineRun porter("PORTER");
@@ -233,10 +233,25 @@ TEST(DigestImport, WhatPortersCompactExportWroteComesBack) {
     porter.set({"ImportExportOption=2", "FileType=1", "ExportName=@out.txt",
                 "ImportExportWorkFile=@m.wk1", "SpeciesFile=@species.txt", "ExpDbsNumbers=1",
                 single});
-    ASSERT_TRUE(porter.run()) << porter.error();
+    if (!porter.run()) {
+      ADD_FAILURE() << porter.error();
+      continue;
+    }
     Digest d(porter.read("out.txt"));
-    ASSERT_TRUE(d.go(kImport)) << d.error() << d.result();
-    const Matrix back = readMatrix(d / fw::files::kTemp);
+    if (!d.go(kImport)) {
+      ADD_FAILURE() << d.error() << d.result();
+      continue;
+    }
+    out.push_back(readMatrix(d / fw::files::kTemp));
+  }
+  return out;
+}
+
+TEST(DigestImport, WhatPortersCompactExportWroteComesBack) {
+  Matrix m = fwtest::matrixByRows(3, 3, {2.75, 0, 0.625, 0, 1, 0, 1, 2, 3},
+                                  {"North1  ", "North2  ", "S       "},
+                                  {"Acer    ", "Betula  ", "Carex   "});
+  for (const Matrix& back : throughCompactExport(m)) {
     EXPECT_EQ(back.rowname, m.rowname);
     EXPECT_EQ(back.colname, m.colname);
     EXPECT_EQ(back.xmat, m.xmat);
@@ -250,18 +265,7 @@ TEST(DigestImport, NamesHoldingTheReadersSeparatorsComeBackFromPortersCompactExp
   const Matrix m = fwtest::matrixByRows(4, 2, {1, 0, 0, 2, 3, 0, 1, 1},
                                         {"North,1 ", "N/2     ", "O'Hara  ", "x\"y     "},
                                         {"Acer    ", "Betula  "});
-  for (const char* single : {"ExpSingleLine=0", "ExpSingleLine=1"}) {
-    SCOPED_TRACE(single);
-    fwtest::EngineRun porter("PORTER");
-    fwtest::writeMatrix(porter / "m.wk1", m);
-    fwtest::writeFile(porter / "species.txt", kSpecies);
-    porter.set({"ImportExportOption=2", "FileType=1", "ExportName=@out.txt",
-                "ImportExportWorkFile=@m.wk1", "SpeciesFile=@species.txt", "ExpDbsNumbers=1",
-                single});
-    ASSERT_TRUE(porter.run()) << porter.error();
-    Digest d(porter.read("out.txt"));
-    ASSERT_TRUE(d.go(kImport)) << d.error() << d.result();
-    const Matrix back = readMatrix(d / fw::files::kTemp);
+  for (const Matrix& back : throughCompactExport(m)) {
     EXPECT_EQ(back.rowname, m.rowname);
     EXPECT_EQ(back.xmat, m.xmat);
   }
