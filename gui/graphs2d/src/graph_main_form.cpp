@@ -371,6 +371,21 @@ void TGraphMainForm::showEvent(QShowEvent* event) {
   FormActivate();
 }
 
+// Back in a window left open while a matrix was edited, saved or replaced: the groups and
+// legend it drew are made again from the matrices as they are now.
+void TGraphMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) RedrawIfMatricesChanged();
+}
+
+void TGraphMainForm::RedrawIfMatricesChanged() {
+  GraphKit& kit = Kit();
+  if (!plot_ || !Activated || kit.RunBusy || !kit.CopiesStale()) return;
+  MakeColorList(true);
+  FormResize();
+  client_->update();
+}
+
 void TGraphMainForm::FormShow() {
   Activated = false;
   AllButtonsUp();
@@ -632,7 +647,10 @@ void TGraphMainForm::ScatterPlotSpeedButtonClick() {
   GraphKit& kit = Kit();
   if (kit.RunBusy) return;
   kindButtons_[0]->setChecked(true);
-  if (plotKind_ == kSimpleScatter) return;
+  if (plotKind_ == kSimpleScatter) {
+    RedrawIfMatricesChanged();
+    return;
+  }
   kit.RunBusy = true;
   FreeGraphs();
   CreateScatterPlot(kSimpleScatter);

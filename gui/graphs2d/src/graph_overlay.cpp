@@ -325,6 +325,10 @@ void TGraphMainForm::OverlaySpinButtonUpClick() { StepOverlay(-1); }
 
 void TGraphMainForm::MakeColorList(bool createLabels) {
   GraphKit& kit = Kit();
+  // A window left open while the second matrix was edited, saved or replaced: its grouping
+  // lists went with the matrix they came from, and are made again from it as it is now.
+  kit.DropStaleCopies();
+  if (!kit.GroupingVariables && plot_) MakeGroupingLists();
   const model::TGraphOptions& o = host_.GraphOptions().GraphOptions;
   if (!(o.ColorCode || o.SymbolCode || o.ColorCodeVectors) || !plot_ || !kit.GroupingVariables)
     return;

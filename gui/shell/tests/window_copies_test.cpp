@@ -582,6 +582,22 @@ TEST(WindowCopies, EveryWindowShowsTheMatricesAsTheyAreAfterEachChange) {
   t.world.second->r = kEnvA1Edited;
   Walk(t, "A1 and Moisture of S1 edited and saved");
 
+  // The 2-D graph left open, its groups drawn, while a code of the second matrix is edited
+  // and saved: the next plot in that same window shows the code as it is then.
+  {
+    SCOPED_TRACE("the 2-D graph left open while Moisture of S3 is edited and saved");
+    t.CloseGraphs();
+    auto* g = dynamic_cast<fw::graph::TGraphMainForm*>(t.Window(GraphWindowId::Ordination2D));
+    ASSERT_TRUE(t.ChooseMenuItem("GraphOrdination2D"));
+    QApplication::processEvents();
+    g->ScatterPlotSpeedButtonClick();
+    t.Type(ChildKind::Second, 1, 2, "7");
+    ASSERT_TRUE(t.ChooseMenuItem("SaveSecondMatrix"));
+    t.world.second->columns[1][2] = 7;
+    ASSERT_TRUE(g->isVisible());
+    Probe2D(t, t.world);
+  }
+
   // Saved under another name after one more edit.
   t.Type(ChildKind::Second, 1, 1, "3");
   t.f.files.answers.push_back(QString::fromStdString((t.work / "env2.wk1").string()));

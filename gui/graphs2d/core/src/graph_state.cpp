@@ -87,16 +87,24 @@ void GraphKit::FreeMatrixData() {
   dataBeyondSingle_.clear();
 }
 
-void GraphKit::DropStaleCopies() {
-  if (MatrixDataLoaded) {
-    const std::optional<MatrixHeader> h = OpenMatrix(MatrixDataIndex);
-    if (!h || h->Stamp != dataStamp_) FreeMatrixData();
-  }
-  if (GroupingVariables || ColorList) {
-    const std::optional<MatrixHeader> h = OpenMatrix(MatrixWhich::Second);
-    if (!h || h->Stamp != groupingStamp_) FreeGroupingLists();
-  }
+bool GraphKit::DataStale() {
+  if (!MatrixDataLoaded) return false;
+  const std::optional<MatrixHeader> h = OpenMatrix(MatrixDataIndex);
+  return !h || h->Stamp != dataStamp_;
 }
+
+bool GraphKit::GroupingStale() {
+  if (!GroupingVariables && !ColorList) return false;
+  const std::optional<MatrixHeader> h = OpenMatrix(MatrixWhich::Second);
+  return !h || h->Stamp != groupingStamp_;
+}
+
+void GraphKit::DropStaleCopies() {
+  if (DataStale()) FreeMatrixData();
+  if (GroupingStale()) FreeGroupingLists();
+}
+
+bool GraphKit::CopiesStale() { return DataStale() || GroupingStale(); }
 
 std::optional<ValueSpan> GraphKit::ColumnRange(int column) const {
   if (!MatrixDataLoaded || column < 0) return std::nullopt;

@@ -61,6 +61,8 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
 
   // Lifecycle.
   void FormShow();
+  // Draws the groups and legend again where the matrices they came from have changed since.
+  void RedrawIfMatricesChanged();
   void FormActivate();
   void FormResize();
   bool FormCloseQuery();
@@ -220,6 +222,7 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   void PaintPlot(Canvas& canvas, bool bw);
 
  protected:
+  void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

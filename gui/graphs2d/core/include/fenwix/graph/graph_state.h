@@ -166,6 +166,9 @@ class GraphKit {
   // Lets go of what was made from a matrix that its window no longer shows as it was:
   // the cache, and the grouping lists of the second matrix.
   void DropStaleCopies();
+  // True when DropStaleCopies would let go of something: a window drawn from the kit's
+  // copies then draws them again.
+  bool CopiesStale();
   // The file of matrix `which` was rewritten: when the cache holds it, it is read again,
   // so that every window reading it sees the new cells at once.
   void ReloadMatrixData(MatrixWhich which);
@@ -188,6 +191,8 @@ class GraphKit {
   Color Background() const { return BackgroundColor(Styles.GraphColor); }
 
  private:
+  bool DataStale();      // the cache is of a matrix as it no longer is
+  bool GroupingStale();  // the grouping lists are
   std::optional<int> groupOf(int i) const;
 
   GraphHost* host_ = nullptr;
