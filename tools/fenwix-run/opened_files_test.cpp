@@ -408,8 +408,11 @@ void arrange(Mode& m) {
   if (m.sets("MRPPExclude=1")) m.more = {"--exclude-groups", "1"};
   // The export before a second stage writes DECO.FIL, which the second stage reads: ExportName
   // names no file of its own there, and the tool names DECO.FIL.
-  for (const std::string& s : m.settings)
-    if (m.engine == "PORTER" && s.starts_with("DCARA=") && s != "DCARA=0") add({"ExportName="});
+  const bool secondStage =
+      m.engine == "PORTER" && std::any_of(m.settings.begin(), m.settings.end(), [](const auto& s) {
+        return s.starts_with("DCARA=") && s != "DCARA=0";
+      });
+  if (secondStage) add({"ExportName="});
   // An import reads a file of the type it is asked for: the matrix exported in that type (the
   // add-in's exchange is the comma-delimited form).
   if (m.engine == "PORTER" && m.sets("ImportExportOption=1"))
