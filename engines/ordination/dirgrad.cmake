@@ -33,3 +33,9 @@ add_dependencies(ordination_field_tests DIRGRAD PRINAX)
 if(TARGET METER)
   add_dependencies(ordination_field_tests METER)
 endif()
+if(FW_SANITIZE)
+  # The sanitizers see the same code in every case: every third data set and number of
+  # variables, and the repeats at other units and offsets left to the main tree.
+  set_property(TEST ordination_field_tests APPEND PROPERTY ENVIRONMENT
+    "FW_CASE_STRIDE=3" "GTEST_FILTER=-RandomizationField.*IsTheSameAtEvery*")
+endif()

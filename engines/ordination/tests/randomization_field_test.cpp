@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -94,8 +95,17 @@ CcaP ccaP(const fw::eng::Matrix& main, const fw::eng::Matrix& second, int hypoth
           lastNumberUnder(run.result(), "  Axis   Spp-Envt Corr.", 2)};
 }
 
+// Every case, or every k-th where FW_CASE_STRIDE asks for fewer (the sanitizers' build).
+bool caseRuns(std::size_t index) {
+  const char* stride = std::getenv("FW_CASE_STRIDE");
+  const long k = stride ? std::strtol(stride, nullptr, 10) : 1;
+  return k <= 1 || index % static_cast<std::size_t>(k) == 0;
+}
+
 TEST(RandomizationField, CcaPIsRsOnTheFieldsDataWithAnyNumberOfVariables) {
-  for (const FieldCca& c : kFieldCca) {
+  for (std::size_t i = 0; i < std::size(kFieldCca); ++i) {
+    if (!caseRuns(i)) continue;
+    const FieldCca& c = kFieldCca[i];
     SCOPED_TRACE(std::string(c.data) + ", hypothesis " + std::to_string(c.hypothesis) + ", " +
                  std::to_string(c.q) + " variables");
     const Field f = field(c.data);
