@@ -311,13 +311,13 @@ std::string ReadOnlyRunFiles(std::string_view folder, const std::vector<std::str
          "restored from a backup may have every file marked so).\rThe analysis was not run.";
 }
 
-std::string OtherSpelling(std::string_view file, std::string_view ours, std::string_view notDone) {
+std::string OtherSpelling(std::string_view file, std::string_view ours, std::string_view notDone,
+                          std::string_view what) {
   const std::string name = std::filesystem::path(file).filename().string();
-  return std::string(file) +
-         "\ris a file of yours that this analysis would replace: on this "
-         "disk " +
-         name + " and " + std::string(ours) + " are one name.\rRename " + name +
-         ", or move it to another folder, first.\r" + std::string(notDone);
+  return std::string(file) + "\ris a file of yours that " + std::string(what) +
+         " would replace: on this disk " + name + " and " + std::string(ours) +
+         " are one name.\rRename " + name + ", or move it to another folder, first.\r" +
+         std::string(notDone);
 }
 
 std::string FolderPathTooLong(std::string_view folder, std::size_t longest, std::size_t most,

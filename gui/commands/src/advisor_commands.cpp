@@ -1,6 +1,7 @@
 // The Advisor menu's Wizard command and its step table (see advisor_commands.h).
 #include "fenwix/commands/advisor_commands.h"
 
+#include <array>
 #include <charconv>
 #include <filesystem>
 
@@ -13,7 +14,9 @@
 #include "fenwix/model/advisor_steps.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings_file.h"
+#include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
@@ -23,6 +26,13 @@ namespace fs = std::filesystem;
 using gui::ChildKind;
 
 namespace {
+
+// The working folder's files that the wizard itself writes or removes, besides those of its
+// steps' runs: its log, the options and error files, the matrices handed to the module, the
+// advisor's profile, and the result the log is copied into.
+constexpr auto kWizardWrites =
+    std::to_array({files::kWizardLog, files::kOptions, files::kError, files::kWork, files::kWork2,
+                   files::kAdvisor, files::kResult});
 
 // A step code as the question file gives it; a text that is no integer names no step.
 int StepCode(const std::string& text) {
@@ -89,6 +99,8 @@ void CopyLogToResult(AdvisorCommandHost& host, bool engineRan) {
 
 }  // namespace
 
+std::span<const char* const> WizardWrittenNames() { return kWizardWrites; }
+
 void WizardClick(AdvisorCommandHost& host) {
   // Without the question file there is nothing to ask: no question about the result first.
   if (const std::string missing = dialogs::MissingQuestionFile(host.ProgramFolder());
@@ -96,8 +108,13 @@ void WizardClick(AdvisorCommandHost& host) {
     Inform(host, missing, gui::MsgIcon::Error);
     return;
   }
-  if (!host.ModifiedOK(ChildKind::Result)) return;
   const std::string folder = host.StartInFolder();
+  // A file of the user's that the disk takes for one of the wizard's is refused before the
+  // wizard asks anything; each step's command checks its own run's files before its questions.
+  if (!CheckOwnNames(host, {kWizardWrites.begin(), kWizardWrites.end()}, "the wizard",
+                     "The wizard was not opened."))
+    return;
+  if (!host.ModifiedOK(ChildKind::Result)) return;
   std::error_code ec;
   fs::current_path(folder, ec);
   platform::RemoveFile(folder + files::kWizardLog);

@@ -86,13 +86,19 @@ std::string WrittenNamesRefusal(CommandHost& host, const std::string& engine,
 
 }  // namespace
 
+bool CheckOwnNames(CommandHost& host, const std::vector<std::string>& names, std::string_view what,
+                   std::string_view notDone) {
+  const auto [theirs, ours] = model::otherSpelling(host.StartInFolder(), names);
+  if (theirs.empty()) return true;
+  Inform(host, model::msg::OtherSpelling(host.StartInFolder() + theirs, ours, notDone, what),
+         gui::MsgIcon::Error);
+  return false;
+}
+
 bool CheckRunFolder(CommandHost& host, const model::RunRequest& request) {
   if (request.name.empty()) return true;  // no engine runs: nothing of the folder is written
-  const auto [theirs, ours] =
-      model::otherSpelling(host.StartInFolder(), model::runWrittenNames(request));
-  if (theirs.empty()) return true;
-  Inform(host, model::msg::OtherSpelling(host.StartInFolder() + theirs, ours), gui::MsgIcon::Error);
-  return false;
+  return CheckOwnNames(host, model::runWrittenNames(request), "this analysis",
+                       "The analysis was not run.");
 }
 
 std::optional<WrittenNamesChecked> CheckWrittenNames(CommandHost& host,

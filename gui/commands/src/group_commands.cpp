@@ -75,11 +75,16 @@ void RunGroupTest(CommandHost& host, const QString& caption, const char* engine,
   host.DoFunction(request);
 }
 
-// The run's own files in the working folder, checked before the command's first question.
-bool FolderChecked(CommandHost& host, const char* engine) {
+// The run's own files in the working folder, checked before the command's first question; a
+// test that can leave groups out also writes the list of those groups for its engine.
+enum class Excludes { No, Groups };
+bool FolderChecked(CommandHost& host, const char* engine, Excludes excludes = Excludes::No) {
   model::RunRequest request;
   request.name = engine;
-  return CheckRunFolder(host, request);
+  if (excludes == Excludes::No) return CheckRunFolder(host, request);
+  std::vector<std::string> written = model::runWrittenNames(request);
+  written.insert(written.end(), {files::kGroups, files::kGroups2});
+  return CheckOwnNames(host, written, "this analysis", "The analysis was not run.");
 }
 
 bool SecondMatrixMatching(CommandHost& host, int helpContext) {
@@ -89,7 +94,7 @@ bool SecondMatrixMatching(CommandHost& host, int helpContext) {
 }  // namespace
 
 void MRPPClick(CommandHost& host) {
-  if (!FolderChecked(host, "GRPDIFF")) return;
+  if (!FolderChecked(host, "GRPDIFF", Excludes::Groups)) return;
   const Chain chain{QStringLiteral("MRPP "), {}};
   dialogs::GroupingChoice choice;
   if (!GroupingMatrixStep(host, chain) || !GroupingVariableStep(host, chain, choice)) return;
@@ -99,7 +104,7 @@ void MRPPClick(CommandHost& host) {
 }
 
 void MRBPClick(CommandHost& host) {
-  if (!FolderChecked(host, "BLOCKED")) return;
+  if (!FolderChecked(host, "BLOCKED", Excludes::Groups)) return;
   if (!SecondMatrixMatching(host, kMrbpHelpContext)) return;
   const Chain chain{QStringLiteral("Blocked MRPP (MRBP) "), QStringLiteral(" ")};
   host.Options().MRPPGroupingMatrix = 1;
@@ -124,7 +129,7 @@ void MRBPClick(CommandHost& host) {
 }
 
 void IndicatorSpeciesAnalysisClick(CommandHost& host) {
-  if (!FolderChecked(host, "FIDELITY")) return;
+  if (!FolderChecked(host, "FIDELITY", Excludes::Groups)) return;
   const Chain chain{QStringLiteral("Indicator Species Analysis "), {}};
   dialogs::GroupingChoice choice;
   if (!GroupingMatrixStep(host, chain) || !GroupingVariableStep(host, chain, choice)) return;

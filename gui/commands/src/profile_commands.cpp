@@ -6,6 +6,7 @@
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/prescribe_form.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::commands {
@@ -20,12 +21,17 @@ void ShowCurrentProfileClick(AdvisorCommandHost& host) {
     Inform(host, "Could not find " + module, gui::MsgIcon::Error);
     return;
   }
+  model::RunRequest request;
+  request.name = "PROFILER";
+  // The profile the command writes for the module and the run's own files, before the
+  // profile's questions.
+  std::vector<std::string> written = model::runWrittenNames(request);
+  written.emplace_back(files::kAdvisor);
+  if (!CheckOwnNames(host, written, "this analysis", "The analysis was not run.")) return;
   model::AdvisorState& advisor = host.Advisor();
   if (!ShowForm<dialogs::TPrescribeForm>(host, {}, advisor.DataTypes,
                                          host.IsOpen(ChildKind::Second)))
     return;
-  model::RunRequest request;
-  request.name = "PROFILER";
   const auto checked = CheckWrittenNames(host, request);
   if (!checked || !host.GetDescription(QStringLiteral("Profiler"), *checked)) return;
   if (!GuardRun(host, request)) return;

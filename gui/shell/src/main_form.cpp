@@ -364,6 +364,17 @@ void TMainForm::WriteSettings() {
                             MsgIcon::Error, MsgButtons::Ok);
     return;
   }
+  // A file of the user's that the disk takes for the settings' own (fenwix5.ini on a stick that
+  // keeps the case each name was made with) stays as it is.
+  if (const auto [theirs, ours] =
+          model::otherSpelling(StartInFolder, {files::kIni, files::kOptions});
+      !theirs.empty()) {
+    services.messages->Show(QString::fromStdString(model::msg::OtherSpelling(
+                                StartInFolder + theirs, ours, "The settings were not saved.",
+                                "the program's settings")),
+                            MsgIcon::Error, MsgButtons::Ok);
+    return;
+  }
   try {
     model::WriteIniFile(StartInFolder + files::kIni, Settings);
   } catch (const model::IniWriteError& e) {

@@ -14,7 +14,9 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <filesystem>
+#include <set>
 
+#include "fenwix/commands/advisor_commands.h"
 #include "fenwix/dialogs/wizard_form.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/shell/main_form.h"
@@ -422,6 +424,73 @@ TEST(AdvisorCommand, OkAsksAboutTheLogOnlyAfterTheStepChanged) {
   EXPECT_EQ(fwtest::readFile(r.t->work / "RESULT.TXT"), "0 0 0\r\n7 0 0\r\n7 0 1\r\n");
   EXPECT_TRUE(r.t->form->TextFormOf(ChildKind::Result));
   EXPECT_EQ(fwgui::TMainFormTestAccess::Settings(*r.t->form).WizardNode, 1);  // OK starts over
+
+  // Every file the wizard left without a step run is one of the names it checks first.
+  for (const fs::directory_entry& e : fs::directory_iterator(r.t->work.path())) {
+    const std::string name = e.path().filename().string();
+    if (name == "gradients.wk1" || name.starts_with(".fenwix5")) continue;
+    const auto ours = fw::commands::WizardWrittenNames();
+    EXPECT_NE(std::find(ours.begin(), ours.end(), name), ours.end()) << name;
+  }
+}
+
+// On a stick (exFAT through FUSE) a file of the user's that the disk takes for one the wizard
+// writes or removes (wizard.log for WIZARD.LOG: exFAT keeps the case each name was made with,
+// so a name in small letters there is the user's) refuses the wizard by that file's name
+// before it asks anything. Each file is put aside under a name of its own once refused, and
+// all are as they were after the program has let the stick go and it is mounted again.
+TEST(AdvisorCommand, AUsersFileTheStickTakesForTheWizardsOwnRefusesItBeforeAnyQuestion) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  fwtest::TestProgramDir program{{"WIZARD.so"}};
+  fwtest::writeFile(program / "QUERIES.TXT", kProgramQueries);
+  const fwtest::ScopedEnv onTheStick{{"TMPDIR", stick.path().c_str()}};
+  fwgui::MainWindow w({.programDir = program.path(), .engines = true});
+  ASSERT_TRUE(w.Start());
+  fwgui::TMainFormTestAccess::Settings(*w.form).MainOptions.SuppressOpeningMsg = true;
+  w.Open(ChildKind::Main, "gradients.wk1");
+  QApplication::processEvents();
+  w.form->UpdateMenus();
+
+  const std::string folder = w.work.path().filename().string();
+  const std::vector<std::string> listedBefore = stick.listed(folder);
+  const std::set<std::string> before(listedBefore.begin(), listedBefore.end());
+  std::vector<std::pair<std::string, std::string>> aside;  // the name put aside, its bytes
+  for (const std::string ours : fw::commands::WizardWrittenNames()) {
+    std::string small = ours;
+    for (char& c : small) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string capital = small;
+    capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
+    for (const std::string& theirs : {small, capital}) {
+      SCOPED_TRACE(theirs);
+      const std::string notes = "the user's " + theirs + "\r\n";
+      fwtest::writeFile(w.work / theirs, notes);
+      w.f.dialogs.shown.clear();
+      w.f.messages.shown.clear();
+      w.form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
+      QApplication::processEvents();
+      EXPECT_TRUE(w.f.dialogs.shown.empty());
+      ASSERT_FALSE(w.f.messages.shown.empty());
+      EXPECT_TRUE(w.f.messages.shown.front().startsWith(
+          QString::fromStdString((w.work / theirs).string() + "\ris a file of yours")))
+          << w.f.messages.shown.front().toStdString();
+      const std::string kept = "kept " + std::to_string(aside.size()) + " " + theirs;
+      std::error_code ec;
+      fs::rename(w.work / theirs, w.work / kept, ec);
+      EXPECT_FALSE(ec) << ec.message();
+      aside.emplace_back(kept, notes);
+    }
+  }
+  // The wizard made no file: the folder holds what it held before and the files put aside.
+  std::set<std::string> expected = before;
+  for (const auto& kept : aside) expected.insert(kept.first);
+  const std::vector<std::string> listed = stick.listed(folder);
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expected);
+  w.Close();
+  w.form.reset();
+  w.engines.reset();
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  for (const auto& [kept, notes] : aside) EXPECT_EQ(fwtest::readFile(w.work / kept), notes) << kept;
 }
 
 }  // namespace

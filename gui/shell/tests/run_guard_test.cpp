@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/engine_files.h"
+#include "fenwix/model/paths.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -216,6 +219,93 @@ TEST(RunGuard, EveryEngineCommandRefusesAUsersFileTheDiskTakesForItsOwnBeforeAny
   for (const auto& e : fs::directory_iterator(w.work.path()))
     listed.push_back(e.path().filename().string());
   EXPECT_NE(std::find(listed.begin(), listed.end(), "Result.txt"), listed.end());
+}
+
+// The program's own names that no run writes (the settings, the advisor's profile and log, the
+// groups left out, the prescription): each written on a stick in small letters, which exFAT
+// keeps as the user made it, through every item of the menus that run engines with every
+// question answered OK; then every name of the program's at once while the program ends. No
+// command and no end writes or removes such a file: each is as it was after a remount.
+TEST(RunGuard, NoCommandNorTheProgramsEndWritesAUsersFileTheStickTakesForOneOfItsOwn) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  const fwtest::ScopedEnv onTheStick{{"TMPDIR", stick.path().c_str()}};
+  fwgui::FakeEngines engines;
+  fwgui::MainWindow w({.engineService = &engines});
+  ASSERT_TRUE(w.Start());
+  TMainForm& form = *w.form;
+  auto& o = fwgui::TMainFormTestAccess::Settings(form).MainOptions;
+  o.SuppressOpeningMsg = o.SuppressOrdGraphMsg = o.SuppressDendGraphMsg = true;
+  o.SuppressSpecGraphMsg = o.SuppressStressGraphMsg = o.SuppressNMSScoresMsg = true;
+  fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1",
+                w.work / "gradients_env.wk1");
+  w.Open(ChildKind::Main, "gradients.wk1");
+  w.Open(ChildKind::Second, "gradients_env.wk1");
+  QApplication::processEvents();
+  auto& a = fwgui::TMainFormTestAccess::Options(form);
+  a.MRPPGroupingMatrix = 1;
+  a.MRPPVarName = "Elev";
+  a.BMRPPVarName = "Moisture";
+  a.MRPPOptions.MRPPExclude = 1;  // the groups left out are written for the engine
+  a.PerMANOVAOptions.PerMANOVAFactor1 = "Elev";
+  std::vector<QAction*> items;
+  for (const char* menu : kEngineMenus)
+    Items(form.findChild<QMenu*>(QString::fromLatin1(menu)), items);
+
+  auto small = [](std::string_view name) {
+    std::string s(name);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::set<std::string> runs(fw::allRunWrites().begin(), fw::allRunWrites().end());
+  fw::model::RunRequest any;
+  any.name = "PCA";
+  any.addInRun = true;
+  for (const std::string& n : fw::model::runWrittenNames(any)) runs.insert(n);
+  std::vector<std::pair<std::string, std::string>> aside;  // the name put aside, its bytes
+  std::vector<std::string> ownNames;
+  for (std::string_view ours : fw::model::ReservedNames()) {
+    const std::string theirs = small(ours);
+    if (theirs == ours) continue;  // a hidden name of the program's: never the user's
+    ownNames.push_back(theirs);
+    if (runs.count(std::string(ours))) continue;
+    SCOPED_TRACE(theirs);
+    fs::remove(w.work / std::string(ours));  // the program's own, made by a pass before
+    const std::string notes = "the user's " + theirs + "\r\n";
+    fwtest::writeFile(w.work / theirs, notes);
+    for (QAction* item : items) {
+      w.f.dialogs.script.clear();
+      w.f.files.answers.clear();
+      w.f.dialogs.otherwise = [](QDialog& d) {
+        for (QComboBox* box : d.findChildren<QComboBox*>())
+          if (box->currentIndex() < 0 && box->count() > 0) box->setCurrentIndex(0);
+        const int r = fwgui::PressOk(d);
+        return r == mrNone ? int(mrCancel) : r;
+      };
+      form.UpdateMenus();
+      if (!item->isEnabled()) continue;
+      item->trigger();
+      QApplication::processEvents();
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &form && top->isVisible()) top->close();
+      ASSERT_EQ(fwtest::readFile(w.work / theirs), notes) << item->objectName().toStdString();
+    }
+    const std::string kept = "kept " + theirs;
+    fs::rename(w.work / theirs, w.work / kept);
+    aside.emplace_back(kept, "the user's " + theirs + "\r\n");
+  }
+  // Every name of the program's at once, while the program ends and writes its settings.
+  for (const std::string& theirs : ownNames) {
+    fs::remove(w.work / theirs);  // the program's own, of any spelling, or the open matrices'
+    fwtest::writeFile(w.work / theirs, "the user's " + theirs + "\r\n");
+    aside.emplace_back(theirs, "the user's " + theirs + "\r\n");
+  }
+  w.f.messages.shown.clear();
+  w.Close();
+  w.form.reset();
+  EXPECT_TRUE(w.f.messages.saw(QStringLiteral("The settings were not saved.")));
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  for (const auto& [name, notes] : aside) EXPECT_EQ(fwtest::readFile(w.work / name), notes) << name;
 }
 
 }  // namespace

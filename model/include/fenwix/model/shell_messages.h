@@ -112,9 +112,11 @@ std::string FolderDisplaced(std::string_view folder,
 // one is named by the runner's own question).
 std::string ReadOnlyRunFiles(std::string_view folder, const std::vector<std::string>& names);
 // A file of the user's that the disk holds under the name `ours` the run writes (a disk
-// that ignores letter case, as FAT does, takes Result.txt for RESULT.TXT).
+// that ignores letter case, as FAT does, takes Result.txt for RESULT.TXT); `what` would
+// replace it.
 std::string OtherSpelling(std::string_view file, std::string_view ours,
-                          std::string_view notDone = "The analysis was not run.");
+                          std::string_view notDone = "The analysis was not run.",
+                          std::string_view what = "this analysis");
 // A folder whose path leaves no room for the longest path of a file a run makes there
 // (`longest` characters, where the system takes `most`).
 std::string FolderPathTooLong(std::string_view folder, std::size_t longest, std::size_t most,

@@ -6,6 +6,7 @@
 // WIZARD.LOG into the result file.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "fenwix/commands/modify_commands.h"
@@ -39,6 +40,11 @@ class AdvisorCommandHost : public ModifyCommandHost {
   virtual void ScrollResult(int lines) = 0;
   virtual void UpdateMenus() = 0;
 };
+
+// The working folder's files that Advisor > Wizard writes or removes itself (its steps' runs
+// write their own): a file of the user's that the disk takes for one of them refuses the
+// wizard before it asks anything.
+std::span<const char* const> WizardWrittenNames();
 
 // Advisor > Wizard.
 void WizardClick(AdvisorCommandHost& host);

@@ -43,6 +43,11 @@ void RefuseInDialog(CommandHost& host, gui::FileDialogSpec& spec,
 // question of its own, and CheckWrittenNames makes it again; a command whose engine depends
 // on a format makes it once the format is chosen. False, the user told why, when refused.
 bool CheckRunFolder(CommandHost& host, const model::RunRequest& request);
+// The same check for `names` that a command writes in the working folder outside a run (the
+// wizard's log, the advisor's profile): `what` would replace the user's file, and `notDone`
+// ends the refusal.
+bool CheckOwnNames(CommandHost& host, const std::vector<std::string>& names, std::string_view what,
+                   std::string_view notDone);
 
 // The files a run writes through its options (an export, the distance matrix's spreadsheet,
 // the score files) checked against every file it reads and every file the program holds, as
