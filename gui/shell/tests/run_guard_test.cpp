@@ -67,10 +67,9 @@ constexpr const char* kReachEngine[] = {"RowColumnSummary",
                                         "MantelTest",
                                         "PerMANOVA"};
 
-TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
-  fwgui::FakeEngines engines;
-  fwgui::MainWindow w({.engineService = &engines});
-  ASSERT_TRUE(w.Start());
+// The hints off, the sample matrices open as main and second, and the group tests' variables
+// chosen from the second: every engine command can reach its engine.
+void OpenTheSamples(fwgui::MainWindow& w) {
   TMainForm& form = *w.form;
   auto& o = fwgui::TMainFormTestAccess::Settings(form).MainOptions;
   o.SuppressOpeningMsg = o.SuppressOrdGraphMsg = o.SuppressDendGraphMsg = true;
@@ -79,12 +78,21 @@ TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
                 w.work / "gradients_env.wk1");
   w.Open(ChildKind::Main, "gradients.wk1");
   w.Open(ChildKind::Second, "gradients_env.wk1");
+  QApplication::processEvents();
   auto& a = fwgui::TMainFormTestAccess::Options(form);
-  a.Description = "Guarded run";
   a.MRPPGroupingMatrix = 1;
   a.MRPPVarName = "Elev";
   a.BMRPPVarName = "Moisture";
   a.PerMANOVAOptions.PerMANOVAFactor1 = "Elev";
+}
+
+TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
+  fwgui::FakeEngines engines;
+  fwgui::MainWindow w({.engineService = &engines});
+  ASSERT_TRUE(w.Start());
+  TMainForm& form = *w.form;
+  OpenTheSamples(w);
+  fwgui::TMainFormTestAccess::Options(form).Description = "Guarded run";
   const fs::path result = w.work / fw::files::kResult;
   const std::string report = "An unsaved report\r\n";
   fwtest::writeFile(result, report);
@@ -164,17 +172,7 @@ TEST(RunGuard, EveryEngineCommandRefusesAUsersFileTheDiskTakesForItsOwnBeforeAny
   fwgui::MainWindow w({.engineService = &engines});
   ASSERT_TRUE(w.Start());
   TMainForm& form = *w.form;
-  auto& o = fwgui::TMainFormTestAccess::Settings(form).MainOptions;
-  o.SuppressOpeningMsg = o.SuppressOrdGraphMsg = o.SuppressDendGraphMsg = true;
-  o.SuppressSpecGraphMsg = o.SuppressStressGraphMsg = o.SuppressNMSScoresMsg = true;
-  fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1",
-                w.work / "gradients_env.wk1");
-  w.Open(ChildKind::Main, "gradients.wk1");
-  w.Open(ChildKind::Second, "gradients_env.wk1");
-  QApplication::processEvents();
-  auto& a = fwgui::TMainFormTestAccess::Options(form);
-  a.MRPPGroupingMatrix = 1;
-  a.MRPPVarName = "Elev";
+  OpenTheSamples(w);
   const std::string notes = "my field notes\r\n";
   fwtest::writeFile(w.work / "Result.txt", notes);
 
@@ -234,20 +232,9 @@ TEST(RunGuard, NoCommandNorTheProgramsEndWritesAUsersFileTheStickTakesForOneOfIt
   fwgui::MainWindow w({.engineService = &engines});
   ASSERT_TRUE(w.Start());
   TMainForm& form = *w.form;
-  auto& o = fwgui::TMainFormTestAccess::Settings(form).MainOptions;
-  o.SuppressOpeningMsg = o.SuppressOrdGraphMsg = o.SuppressDendGraphMsg = true;
-  o.SuppressSpecGraphMsg = o.SuppressStressGraphMsg = o.SuppressNMSScoresMsg = true;
-  fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1",
-                w.work / "gradients_env.wk1");
-  w.Open(ChildKind::Main, "gradients.wk1");
-  w.Open(ChildKind::Second, "gradients_env.wk1");
-  QApplication::processEvents();
-  auto& a = fwgui::TMainFormTestAccess::Options(form);
-  a.MRPPGroupingMatrix = 1;
-  a.MRPPVarName = "Elev";
-  a.BMRPPVarName = "Moisture";
-  a.MRPPOptions.MRPPExclude = 1;  // the groups left out are written for the engine
-  a.PerMANOVAOptions.PerMANOVAFactor1 = "Elev";
+  OpenTheSamples(w);
+  // The groups left out are written for the engine.
+  fwgui::TMainFormTestAccess::Options(form).MRPPOptions.MRPPExclude = 1;
   std::vector<QAction*> items;
   for (const char* menu : kEngineMenus)
     Items(form.findChild<QMenu*>(QString::fromLatin1(menu)), items);
