@@ -6,11 +6,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "fenwix/dialogs/analysis_fields.h"
+
 namespace fw::dialogs {
 namespace {
-
-constexpr FieldSpec kDescribeField{
-    FieldKind::Text, "DescribeEdit", "Description", 0, KeyFilter::None, 80};
 
 // A line edit selects its whole text when the keyboard comes to it by Tab or a shortcut (as
 // it does when the dialog shows): the last title would go with the first key typed. The

@@ -11,6 +11,7 @@
 
 #include "fenwix/dialogs/analysis_fields.h"
 #include "fenwix/dialogs/dialog_messages.h"
+#include "fenwix/dialogs/nms_fields.h"
 #include "fenwix/dialogs/nms_setup_form.h"
 #include "fenwix/model/runner_core.h"
 #include "form_parts.h"
@@ -19,21 +20,6 @@ namespace fw::dialogs {
 namespace {
 
 using parts::Q;
-
-// The edits hold no more characters than their variables keep, so what is checked and
-// shown is what is stored.
-const std::array kScoreFields{
-    FieldSpec{FieldKind::Choice, "MethodRadioGroup", "Method"},
-    FieldSpec{FieldKind::Choice, "FlagRadioGroup", "Flag"},
-    RangedField("LimitEdit", "Limit", KeyFilter::Real, 2),
-    FieldSpec{FieldKind::Flag, "IntermediateCheckBox", "Intermediate"},
-    FieldSpec{FieldKind::Flag, "ScoresResultsFileCheckBox", "ScoresResultsFile"},
-    FieldSpec{FieldKind::Flag, "ScoresGraphFileCheckBox", "ScoresGraphFile"},
-    FieldSpec{FieldKind::Flag, "ScoresTextFileCheckBox", "ScoresTextFile"},
-    FieldSpec{FieldKind::Flag, "ScoresSpreadsheetCheckBox", "ScoresSpreadsheet"},
-    FieldSpec{FieldKind::Flag, "SpreadsheetHeaderRowsCheckBox", "SpreadsheetHeaderRows"},
-};
-constexpr FieldSpec kUserFlagField = RangedField("UserFlagEdit", "UserFlag", KeyFilter::Real, 3);
 
 struct KindNames {
   const char* check;
@@ -65,7 +51,7 @@ TNMSScoreForm::TNMSScoreForm(const NmsScoreContext& context, QWidget* parent)
            {QStringLiteral("Simultaneous"), QStringLiteral("One axis at a time")});
   AddRadio("FlagRadioGroup", QStringLiteral("Flag For Poor Fit"),
            {QStringLiteral("Autoselect"), QStringLiteral("User defined")});
-  AddEdit(kScoreFields[2], QStringLiteral("Extrapolation limit (% of axis length) ="));
+  AddEdit(NmsScoreFields()[2], QStringLiteral("Extrapolation limit (% of axis length) ="));
   AddCheck("IntermediateCheckBox", QStringLiteral("List intermediate results"));
   auto* box = new QGroupBox(QStringLiteral("Write Scores To"), this);
   box->setObjectName(QStringLiteral("WriteScoresToGroupBox"));
@@ -99,7 +85,7 @@ TNMSScoreForm::TNMSScoreForm(const NmsScoreContext& context, QWidget* parent)
   SpreadsheetHeaderRowsCheckBox->setObjectName(QStringLiteral("SpreadsheetHeaderRowsCheckBox"));
   sheetLayout->addWidget(SpreadsheetHeaderRowsCheckBox);
   Column()->addWidget(sheet);
-  BindFields({kScoreFields.begin(), kScoreFields.end()});
+  BindFields(parts::Table(NmsScoreFields()));
   if (context_.options) {
     DistanceRadioGroup->SetItemIndex(ScoresItemOfCode(context_.options->NmsOptions.NmsDistance));
     for (int k = 0; k < kScoresKinds; ++k)

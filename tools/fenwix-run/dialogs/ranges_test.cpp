@@ -10,11 +10,8 @@
 #include <sstream>
 
 #include "fenwix/dialogs/analysis_fields.h"
-#include "fenwix/dialogs/graph_setup_fields.h"
-#include "fenwix/dialogs/import_export_fields.h"
-#include "fenwix/dialogs/modify_fields.h"
+#include "fenwix/dialogs/field_tables.h"
 #include "fenwix/dialogs/nms_fields.h"
-#include "fenwix/dialogs/summary_fields.h"
 #include "fenwix/options/choices.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -97,31 +94,27 @@ TEST(OptionRanges, EveryRangedOptionJustInsideRunsAndJustOutsideIsRefusedByName)
   }
 }
 
-// A dialog's field of a ranged option holds the table's range: every field table with a
-// key, and the record-addressed and keyless edits that stand for ranged records.
+// Every field the setup dialogs bind to a ranged option (their one list of field tables,
+// fenwix/dialogs/field_tables.def) holds the table's range, and so do the keyless edits that
+// stand for ranged records.
 TEST(OptionRanges, EveryDialogFieldOfARangedOptionHoldsTheTablesRange) {
   using namespace fw::dialogs;
-  const std::vector<std::span<const FieldSpec>> tables = {
-      DcaSetupFields(),       TwinSpanLimitFields(), BcordSetupFields(), ClustrBetaFields(),
-      DistributionsFields(),  TreeDataFields(),      TransPowerFields(), RelGeneralFields(),
-      MulAddConstantFields(), OutliersFields()};
-  std::vector<FieldSpec> fields;
-  for (auto table : tables) fields.insert(fields.end(), table.begin(), table.end());
-  for (const NmsFieldSpec& f : NmsSetupFields()) fields.push_back(f.field);
   int checked = 0;
-  for (const FieldSpec& f : fields) {
-    fw::model::AnalysisOptions o;
-    const auto variable = BoundVariable(f, o);
-    if (!variable) continue;
-    const fw::opt::Range* range = fw::opt::rangeOfRecord(variable->record().record);
-    if (!range) continue;
-    SCOPED_TRACE(f.control);
-    ++checked;
-    EXPECT_EQ(f.lo, range->lo);
-    EXPECT_EQ(f.hi, range->hi);
-    EXPECT_EQ(f.aboveLo, range->aboveLo);
-    EXPECT_EQ(f.allowBlank, range->allowBlank);
-    EXPECT_EQ(f.kind == FieldKind::IntegerText, range->number == fw::opt::Number::Whole);
+  for (const ListedFieldTable& table : EveryFieldTable()) {
+    for (const FieldSpec& f : table.fields) {
+      fw::model::AnalysisOptions o;
+      const auto variable = BoundVariable(f, o);
+      if (!variable) continue;
+      const fw::opt::Range* range = fw::opt::rangeOfRecord(variable->record().record);
+      if (!range) continue;
+      SCOPED_TRACE(std::string(table.name) + " " + f.control);
+      ++checked;
+      EXPECT_EQ(f.lo, range->lo);
+      EXPECT_EQ(f.hi, range->hi);
+      EXPECT_EQ(f.aboveLo, range->aboveLo);
+      EXPECT_EQ(f.allowBlank, range->allowBlank);
+      EXPECT_EQ(f.kind == FieldKind::IntegerText, range->number == fw::opt::Number::Whole);
+    }
   }
   EXPECT_GT(checked, 0);
   for (const FieldSpec* f : {&kSeedField, &kRunsField, &kCutLevelEdit}) {
@@ -174,63 +167,27 @@ TEST(OptionChoices, EveryOfferedChoiceRunsAndTheNextIsRefusedByName) {
   }
 }
 
-// Every radio group and check box of the dialogs' field tables is an option of the table of
-// choices, with the values the table gives it.
+// Every radio group and check box of the dialogs' field tables (their one list,
+// fenwix/dialogs/field_tables.def) is an option of the table of choices, with the values the
+// table gives it.
 TEST(OptionChoices, EveryChoiceFieldOfTheDialogsIsInTheTable) {
   using namespace fw::dialogs;
-  const std::vector<std::span<const FieldSpec>> tables = {PcaSetupFields(),
-                                                          CcaSetupFields(),
-                                                          RaSetupFields(),
-                                                          DcaSetupFields(),
-                                                          TwinSpanLimitFields(),
-                                                          BcordSetupFields(),
-                                                          BcordDeviationFields(),
-                                                          BcordEndpointMethodFields(),
-                                                          ClustrSetupFields(),
-                                                          ClustrTwoWayFields(),
-                                                          ClustrBetaFields(),
-                                                          GroupingMatrixFields(),
-                                                          MrppSetupFields(),
-                                                          BmrppSetupFields(),
-                                                          IndicatorSetupFields(),
-                                                          MantelSetupFields(),
-                                                          PerMANOVASetupFields(),
-                                                          DistributionsFields(),
-                                                          FileTypeFields(),
-                                                          CompactSetupFields(),
-                                                          TreeDataFields(),
-                                                          TreeMainFields(),
-                                                          ImportListFields(),
-                                                          ExportListFields(),
-                                                          CompactSummaryFields(),
-                                                          RowColsFields(),
-                                                          OutliersFields(),
-                                                          SpeciesListSetupFields(),
-                                                          AggregateStatisticsFields(),
-                                                          SpeciesAreaDistanceFields(),
-                                                          WriteDistanceMatrixFields(),
-                                                          TransPowerFields(),
-                                                          RelGeneralFields(),
-                                                          RelOptionsFields(),
-                                                          MulAddConstantFields(),
-                                                          MultiplyFields()};
-  std::vector<FieldSpec> fields;
-  for (auto table : tables) fields.insert(fields.end(), table.begin(), table.end());
-  for (const NmsFieldSpec& f : NmsSetupFields()) fields.push_back(f.field);
   int checked = 0;
-  for (const FieldSpec& f : fields) {
-    if (f.kind != FieldKind::Choice && f.kind != FieldKind::Flag) continue;
-    SCOPED_TRACE(f.control);
-    fw::model::AnalysisOptions o;
-    const auto variable = BoundVariable(f, o);
-    ASSERT_TRUE(variable.has_value());
-    const fw::opt::Choice* c = fw::opt::choiceOfRecord(variable->record().record);
-    ASSERT_NE(c, nullptr) << "a choice of the dialogs missing from the table";
-    EXPECT_EQ(f.hi, c->count - 1);
-    if (f.kind == FieldKind::Flag) {
-      EXPECT_EQ(c->count, 2);
+  for (const ListedFieldTable& table : EveryFieldTable()) {
+    for (const FieldSpec& f : table.fields) {
+      if (f.kind != FieldKind::Choice && f.kind != FieldKind::Flag) continue;
+      SCOPED_TRACE(std::string(table.name) + " " + f.control);
+      fw::model::AnalysisOptions o;
+      const auto variable = BoundVariable(f, o);
+      ASSERT_TRUE(variable.has_value());
+      const fw::opt::Choice* c = fw::opt::choiceOfRecord(variable->record().record);
+      ASSERT_NE(c, nullptr) << "a choice of the dialogs missing from the table";
+      EXPECT_EQ(f.hi, c->count - 1);
+      if (f.kind == FieldKind::Flag) {
+        EXPECT_EQ(c->count, 2);
+      }
+      ++checked;
     }
-    ++checked;
   }
   EXPECT_GT(checked, 100);
 }

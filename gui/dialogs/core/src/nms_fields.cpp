@@ -1,4 +1,4 @@
-// Field tables of the NMS setup and the random-numbers dialog (see nms_fields.h).
+// Field tables of the NMS setup, NMS scores and random-numbers dialogs (see nms_fields.h).
 #include "fenwix/dialogs/nms_fields.h"
 
 #include <string>
@@ -39,6 +39,20 @@ constexpr auto kNmsFields = std::to_array<NmsFieldSpec>({
     {flag("GraphColCheckBox", "NMSGraphCol"), kOutputPage},
 });
 
+// The limit edit holds no more characters than its variable keeps, so what is checked and
+// shown is what is stored.
+constexpr auto kNmsScoreFields = std::to_array<FieldSpec>({
+    choice("MethodRadioGroup", "Method"),
+    choice("FlagRadioGroup", "Flag"),
+    RangedField("LimitEdit", "Limit", F::Real, 2),
+    flag("IntermediateCheckBox", "Intermediate"),
+    flag("ScoresResultsFileCheckBox", "ScoresResultsFile"),
+    flag("ScoresGraphFileCheckBox", "ScoresGraphFile"),
+    flag("ScoresTextFileCheckBox", "ScoresTextFile"),
+    flag("ScoresSpreadsheetCheckBox", "ScoresSpreadsheet"),
+    flag("SpreadsheetHeaderRowsCheckBox", "SpreadsheetHeaderRows"),
+});
+
 // One row for each analysis, in the analyses' order.
 struct RandomKeysRow {
   RandomAnalysis analysis;
@@ -68,6 +82,7 @@ static_assert(held::rowsInMemberOrder<RandomAnalysis, RandomKeysRow>(kRandomKeys
 }  // namespace
 
 std::span<const NmsFieldSpec> NmsSetupFields() { return kNmsFields; }
+std::span<const FieldSpec> NmsScoreFields() { return kNmsScoreFields; }
 
 const RandomNumberKeys& RandomKeysOf(RandomAnalysis analysis) {
   return kRandomKeys[static_cast<std::size_t>(analysis)].keys;

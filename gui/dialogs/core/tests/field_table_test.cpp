@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <utility>
 
 #include "fenwix/dialogs/analysis_fields.h"
+#include "fenwix/dialogs/field_tables.h"
 #include "fenwix/dialogs/graph_setup_fields.h"
 #include "fenwix/dialogs/import_export_fields.h"
 #include "fenwix/dialogs/modify_fields.h"
 #include "fenwix/dialogs/nms_fields.h"
 #include "fenwix/dialogs/summary_fields.h"
+#include "fw_test.h"
 
 namespace fw::dialogs {
 namespace {
@@ -225,71 +231,89 @@ std::size_t LongestDigitRun(const std::string& text) {
 // Every numeric field of every setup dialog's table: a text that is no number is named as
 // such, and a number beyond the field's range gets the range in digits a reader takes in.
 TEST(FieldChecks, EveryNumericFieldNamesATextThatIsNoNumberAndItsRangeReadably) {
-  std::vector<FieldSpec> all = FieldsOf(NmsSetupFields());
-  for (auto table : {PcaSetupFields(),
-                     CcaSetupFields(),
-                     RaSetupFields(),
-                     DcaSetupFields(),
-                     TwinSpanLimitFields(),
-                     BcordSetupFields(),
-                     BcordDeviationFields(),
-                     BcordEndpointMethodFields(),
-                     ClustrSetupFields(),
-                     ClustrTwoWayFields(),
-                     ClustrBetaFields(),
-                     GroupingMatrixFields(),
-                     MrppSetupFields(),
-                     BmrppSetupFields(),
-                     IndicatorSetupFields(),
-                     MantelSetupFields(),
-                     PerMANOVASetupFields(),
-                     DistributionsFields(),
-                     FileTypeFields(),
-                     CompactSetupFields(),
-                     TreeDataFields(),
-                     TreeMainFields(),
-                     ImportListFields(),
-                     ExportListFields(),
-                     TransPowerFields(),
-                     RelGeneralFields(),
-                     RelOptionsFields(),
-                     MulAddConstantFields(),
-                     MultiplyFields(),
-                     CompactSummaryFields(),
-                     RowColsFields(),
-                     OutliersFields(),
-                     SpeciesListSetupFields(),
-                     AggregateStatisticsFields(),
-                     SpeciesAreaDistanceFields(),
-                     WriteDistanceMatrixFields()})
-    all.insert(all.end(), table.begin(), table.end());
-  all.push_back(BcordSubjectiveField(3));
-  all.push_back(ClustrGroupLevelField(20));
-  all.push_back(DeleteNField(3));
-  for (const FieldSpec& f : RandomSampleFields(3)) all.push_back(f);
   int numeric = 0;
-  for (const FieldSpec& f : all) {
-    if (f.kind != FieldKind::IntegerText && f.kind != FieldKind::RealText) continue;
-    SCOPED_TRACE(f.control);
-    ++numeric;
-    const bool real = f.kind == FieldKind::RealText;
-    const std::vector<FieldSpec> one{f};
-    const std::vector<bool> checked{true};
-    for (const std::string typed : {"3.57.7", "12a", "1-2"}) {
-      const auto err = ValidateFields(one, std::vector<std::string>{typed}, checked, kPoint);
-      ASSERT_TRUE(err);
-      EXPECT_EQ(err->message, "'" + typed + "' is not a valid " +
-                                  (real ? "floating point" : "integer") + " value");
+  for (const ListedFieldTable& table : EveryFieldTable()) {
+    for (const FieldSpec& f : table.fields) {
+      if (f.kind != FieldKind::IntegerText && f.kind != FieldKind::RealText) continue;
+      SCOPED_TRACE(std::string(table.name) + " " + f.control);
+      ++numeric;
+      const bool real = f.kind == FieldKind::RealText;
+      const std::vector<FieldSpec> one{f};
+      const std::vector<bool> checked{true};
+      for (const std::string typed : {"3.57.7", "12a", "1-2"}) {
+        const auto err = ValidateFields(one, std::vector<std::string>{typed}, checked, kPoint);
+        ASSERT_TRUE(err);
+        EXPECT_EQ(err->message, "'" + typed + "' is not a valid " +
+                                    (real ? "floating point" : "integer") + " value");
+      }
+      const std::string beyond =
+          real ? "1e39" : std::to_string(static_cast<long long>(std::min(f.hi, 2147483646.0)) + 1);
+      if (!real && f.hi >= 2147483647.0) continue;
+      const auto err = ValidateFields(one, std::vector<std::string>{beyond}, checked, kPoint);
+      ASSERT_TRUE(err) << beyond;
+      EXPECT_EQ(err->message.rfind("Value not in the range\n\n", 0), 0u) << err->message;
+      EXPECT_LE(LongestDigitRun(err->message), 15u) << err->message;
     }
-    const std::string beyond =
-        real ? "1e39" : std::to_string(static_cast<long long>(std::min(f.hi, 2147483646.0)) + 1);
-    if (!real && f.hi >= 2147483647.0) continue;
-    const auto err = ValidateFields(one, std::vector<std::string>{beyond}, checked, kPoint);
-    ASSERT_TRUE(err) << beyond;
-    EXPECT_EQ(err->message.rfind("Value not in the range\n\n", 0), 0u) << err->message;
-    EXPECT_LE(LongestDigitRun(err->message), 15u) << err->message;
   }
   EXPECT_GT(numeric, 0);
+}
+
+// What the headers and forms of the dialogs declare as a field table or a single field,
+// found in their text: a table function at the start of a line (the list declares its own
+// through macros, so such a line is one written by hand), or a constant whose value is made
+// of fields. The tables of this library's sources stand behind the functions their headers
+// declare, so those sources are not read.
+std::vector<std::pair<std::string, std::string>> DeclaredFieldTables() {
+  namespace fs = std::filesystem;
+  const fs::path root = fwtest::sourceDir() / "gui/dialogs";
+  const std::regex function(
+      R"(^(?:std::span<const \w*FieldSpec>|std::array<FieldSpec,\s*\d+>|FieldSpec)\s+(\w+)\s*\()");
+  const std::regex constant(
+      R"(^\s*(?:inline\s+)?(?:static\s+)?(?:constexpr|const)\s+(?:FieldSpec|auto|std::array\S*)\s+(k\w+)\s*[{=])");
+  std::vector<std::pair<std::string, std::string>> found;  // name, file
+  for (const fs::path& dir :
+       {root / "core/include/fenwix/dialogs", root / "include/fenwix/dialogs", root / "src"}) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string text = fwtest::readFile(entry.path());
+      const std::string file = entry.path().lexically_relative(fwtest::sourceDir()).string();
+      std::size_t at = 0;
+      while (at < text.size()) {
+        const std::size_t eol = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, eol - at);
+        std::smatch m;
+        if (std::regex_search(line, m, function)) {
+          found.emplace_back(m[1], file);
+        } else if (std::regex_search(line, m, constant)) {
+          const std::string value = text.substr(at, text.find(';', at) - at);
+          for (const char* maker : {"FieldSpec", "RangedField", "RangedRecordField", "WithRange"})
+            if (std::regex_search(value, std::regex(std::string("\\b") + maker + "\\b"))) {
+              found.emplace_back(m[1], file);
+              break;
+            }
+        }
+        at = eol + 1;
+      }
+    }
+  }
+  return found;
+}
+
+// Every table and single field of the dialogs is a line of field_tables.def, so that the
+// checks of every field reach it; a table declared by hand or kept by a form fails here by
+// its name.
+TEST(FieldTables, EveryTableOfTheDialogsIsListed) {
+  std::set<std::string> listed;
+  for (const ListedFieldTable& t : EveryFieldTable()) {
+    EXPECT_TRUE(listed.insert(t.name).second) << t.name << " is listed twice";
+    EXPECT_FALSE(t.fields.empty()) << t.name;
+  }
+  const auto declared = DeclaredFieldTables();
+  for (const auto& [name, file] : declared)
+    EXPECT_TRUE(listed.count(name))
+        << name << " (" << file << ") is a field table that field_tables.def leaves out";
+  // The reading finds what it is there to find.
+  EXPECT_TRUE(std::any_of(declared.begin(), declared.end(),
+                          [](const auto& d) { return d.first == "kSeedField"; }));
 }
 
 }  // namespace

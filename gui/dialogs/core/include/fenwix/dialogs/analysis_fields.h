@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/dialogs/field_table.h"
+#include "fenwix/dialogs/field_tables.h"
 #include "fenwix/formats/sheet_text.h"
 
 namespace fw::dialogs {
@@ -43,35 +43,18 @@ inline constexpr int kMantelSetupHelpContext = 5035;
 inline constexpr int kPerMANOVASetupHelpContext = 1003;
 inline constexpr int kExcludeGroupsHelpContext = 5021;
 
-// Field tables, in the order their dialogs check them.
-std::span<const FieldSpec> PcaSetupFields();
-std::span<const FieldSpec> CcaSetupFields();
-std::span<const FieldSpec> RaSetupFields();
-std::span<const FieldSpec> DcaSetupFields();
-std::span<const FieldSpec> TwinSpanLimitFields();  // the four limits; the cut levels walk first
-std::span<const FieldSpec> BcordSetupFields();
-std::span<const FieldSpec> BcordDeviationFields();
-std::span<const FieldSpec> BcordEndpointMethodFields();
-std::span<const FieldSpec> ClustrSetupFields();
-std::span<const FieldSpec> ClustrTwoWayFields();
-std::span<const FieldSpec> ClustrBetaFields();
-std::span<const FieldSpec> GroupingMatrixFields();
-std::span<const FieldSpec> MrppSetupFields();
-std::span<const FieldSpec> BmrppSetupFields();  // without the mapped distance group
-std::span<const FieldSpec> IndicatorSetupFields();
-std::span<const FieldSpec> MantelSetupFields();
-std::span<const FieldSpec> PerMANOVASetupFields();  // without the factor lists
-
-// Fields whose range follows the open matrices.
-FieldSpec BcordSubjectiveField(int axes);       // 0 to the number of axes
-FieldSpec ClustrGroupLevelField(int mainRows);  // 1 to rows - 1
+// The field tables are declared by their list (field_tables.def); the single fields here are
+// listed there too.
 inline constexpr FieldSpec kClustrGroupNameField{
     FieldKind::Name, "GroupNameEdit", "GroupName", 0, KeyFilter::None, 8};
-inline constexpr FieldSpec kClustrHigherLevelField{FieldKind::Flag, "HigherLevelCheckBox",
-                                                   "LevelCheck"};
+inline constexpr FieldSpec kClustrHigherLevelField{
+    FieldKind::Flag, "HigherLevelCheckBox", "LevelCheck", 0, KeyFilter::None, 0, 0, 1};
 inline constexpr FieldSpec kCutLevelEdit =
     WithRange({FieldKind::RealText, "Edit", nullptr, 0, KeyFilter::Real, 8},
               opt::rangeOf("NineUserCutLevels"));
+// The run description dialog's edit.
+inline constexpr FieldSpec kDescribeField{
+    FieldKind::Text, "DescribeEdit", "Description", 0, KeyFilter::None, 80};
 
 // A whole number typed into a text option; `fallback` when it does not read as one.
 int TextAsInt(std::string_view text, int fallback);

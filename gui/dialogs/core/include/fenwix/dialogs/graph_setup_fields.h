@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fenwix/dialogs/field_table.h"
+#include "fenwix/dialogs/field_tables.h"
 #include "fenwix/formats/sheet_text.h"
 
 namespace fw::dialogs {
@@ -28,9 +28,8 @@ inline constexpr const char* kNothingSelected = "Nothing selected";
 inline std::string NotFound(const std::string& typed) { return typed + " not found"; }
 }  // namespace msg
 
-// Curve steps, constant and fixed percent in the order the dialog checks them, then the
-// two radio groups.
-std::span<const FieldSpec> DistributionsFields();
+// DistributionsFields (field_tables.def): curve steps, constant and fixed percent in the
+// order the dialog checks them, then the two radio groups.
 
 // Which controls of the distributions setup take input: everything of the lognormal box,
 // the curve steps and the fixed percent only for a continuous distribution (type 0); the

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "fenwix/dialogs/field_table.h"
+#include "fenwix/dialogs/field_tables.h"
 #include "fenwix/formats/held_rows.h"
 
 namespace fw::dialogs {
@@ -72,13 +72,7 @@ inline constexpr int kTreeMainHelpContext = 10022;
 inline constexpr int kListFormatHelpContext = 10028;
 inline constexpr int kCompactExportHelpContext = 1031;
 
-// Field tables, in the order their dialogs check them.
-std::span<const FieldSpec> FileTypeFields();
-std::span<const FieldSpec> CompactSetupFields();
-std::span<const FieldSpec> TreeDataFields();
-std::span<const FieldSpec> TreeMainFields();
-std::span<const FieldSpec> ImportListFields();
-std::span<const FieldSpec> ExportListFields();
+// Field tables: declared by their list (field_tables.def).
 
 // The list import: the first-line box is enabled only for "Create species spreadsheet"
 // (method 0); the contents box for "Create list format spreadsheet", and for the species

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fenwix/dialogs/field_table.h"
+#include "fenwix/dialogs/field_tables.h"
 #include "fenwix/formats/sheet_text.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/options/choices.h"
@@ -43,17 +43,8 @@ inline constexpr const char* kEverythingMarked =
     "unmarked.";
 }  // namespace msg
 
-// Field tables, in the order their dialogs check them.
-std::span<const FieldSpec> TransPowerFields();  // PowerPValueEdit
-std::span<const FieldSpec> RelGeneralFields();  // RelPValueEdit, RowColRadioGroup
-std::span<const FieldSpec> RelOptionsFields();  // RowColRadioGroup
-std::span<const FieldSpec>
-MulAddConstantFields();  // ConstantEdit, MulAddValueRadioGroup, RowColRadioGroup
-std::span<const FieldSpec> MultiplyFields();  // NormalizeCheckBox, DivideRadioGroup
-// NValueEdit: N from 1 to `maxN`.
-FieldSpec DeleteNField(int maxN);
-// RowsSimpleEdit and RowsStratifiedEdit: 1 to `rows` - 1 rows kept.
-std::array<FieldSpec, 2> RandomSampleFields(int rows);
+// Field tables, with DeleteNField and RandomSampleFields: declared by their list
+// (field_tables.def).
 
 // The transformations by the menu item's tag (1 to 5); nullptr for another tag.
 struct TransformationInfo {

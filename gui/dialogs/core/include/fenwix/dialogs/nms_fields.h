@@ -1,4 +1,4 @@
-// The NMS setup dialog and the random-numbers dialog as field tables: each control's
+// The NMS setup, NMS scores, user-flag and random-numbers dialogs as field tables: each control's
 // object name, its variable, its key filter, width and range. The checks of the NMS setup
 // run in table order, which is the order the dialog reports failures in.
 #pragma once
@@ -6,21 +6,15 @@
 #include <array>
 #include <span>
 
-#include "fenwix/dialogs/field_table.h"
+#include "fenwix/dialogs/field_tables.h"
 
 namespace fw::dialogs {
 
 inline constexpr int kNmsAxesRecord = opt::kNmsAxesRecord;  // the first "Axes" record
 
-// Pages of the NMS setup, in their order.
-enum NmsPage : int { kAutopilotPage = 0, kDistancePage = 1, kParameterPage = 2, kOutputPage = 3 };
-
-struct NmsFieldSpec {
-  FieldSpec field;
-  NmsPage page;
-};
-
-std::span<const NmsFieldSpec> NmsSetupFields();
+// The user-flag dialog's one edit.
+inline constexpr FieldSpec kUserFlagField =
+    RangedField("UserFlagEdit", "UserFlag", KeyFilter::Real, 3);
 
 // One analysis's random-number variables and the caption its command gives the dialog.
 struct RandomNumberKeys {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "fenwix/dialogs/field_table.h"
+#include "fenwix/dialogs/field_tables.h"
 #include "fenwix/formats/sheet_text.h"
 
 namespace fw::dialogs {
@@ -23,14 +23,7 @@ inline constexpr int kWriteDistanceMatrixHelpContext = 3521;
 
 inline constexpr int kCompactSpeciesListRecord = 41;  // the "SpeciesList" after "CompactAggregate"
 
-// Field tables, in the order their dialogs check them.
-std::span<const FieldSpec> CompactSummaryFields();
-std::span<const FieldSpec> RowColsFields();
-std::span<const FieldSpec> OutliersFields();
-std::span<const FieldSpec> SpeciesListSetupFields();
-std::span<const FieldSpec> AggregateStatisticsFields();
-std::span<const FieldSpec> SpeciesAreaDistanceFields();
-std::span<const FieldSpec> WriteDistanceMatrixFields();
+// Field tables: declared by their list (field_tables.def).
 
 // The distance list of the setup dialogs; the item index is the distance code.
 inline constexpr const char* kDistanceItems[] = {
