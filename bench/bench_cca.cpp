@@ -118,6 +118,30 @@ std::string veganScript(int runs) {
          "cat(sprintf('%.3f %.4f\\n', t[['elapsed']], m$CCA$eig[1]))\n";
 }
 
+// DIRGRAD on the inputs written in `dir` beside R's `script`, round by round: on one thread,
+// whose report gives the first eigenvalue, on all `threads`, and R, whose reply gives its own
+// ("?" for a side that gave none).
+struct Paired {
+  Rounds rounds;
+  std::string ours = "?", theirs = "?";
+};
+Paired pairedRounds(const fs::path& driver, const fs::path& dir, const std::string& settings,
+                    int threads, bool withR, const std::string& script) {
+  Paired p;
+  p.rounds = runRounds(
+      roundsChosen(),
+      [&] {
+        const double s = timeEngine(driver, dir / "one", dir / "main.wk1", settings, "DIRGRAD", 1);
+        p.ours = firstAfter(dir / "one" / "RESULT.TXT", "Eigenvalue");
+        return s;
+      },
+      [&] {
+        return timeEngine(driver, dir / "all", dir / "main.wk1", settings, "DIRGRAD", threads);
+      },
+      rRound(withR, dir, script, p.theirs));
+  return p;
+}
+
 }  // namespace
 
 int main() {
@@ -154,23 +178,11 @@ int main() {
         std::vector<double> gradients;
         writeInputs(dir, "main", makeMatrix(n, kSpecies, 42, &gradients), n, kSpecies);
         writeInputs(dir, "second", environment(n, 7, structured ? &gradients : nullptr), n, 3);
-        std::string ours = "?", theirs = "?";
-        const Rounds t = runRounds(
-            roundsChosen(),
-            [&] {
-              const double s =
-                  timeEngine(driver, dir / "one", dir / "main.wk1", settings, "DIRGRAD", 1);
-              ours = firstAfter(dir / "one" / "RESULT.TXT", "Eigenvalue");
-              return s;
-            },
-            [&] {
-              return timeEngine(driver, dir / "all", dir / "main.wk1", settings, "DIRGRAD",
-                                threads);
-            },
-            rRound(withR, dir, script, theirs));
+        const Paired paired = pairedRounds(driver, dir, settings, threads, withR, script);
         std::printf("  %4d x %3d, %s environment: eigenvalue 1 ours %s, R %s\n", n, kSpecies,
-                    structured ? "structuring" : "noise", ours.c_str(), theirs.c_str());
-        printRounds(t, threads, "cca + anova");
+                    structured ? "structuring" : "noise", paired.ours.c_str(),
+                    paired.theirs.c_str());
+        printRounds(paired.rounds, threads, "cca + anova");
         fs::remove_all(dir);
       }
     }
@@ -193,24 +205,12 @@ int main() {
           " --set CcaHypothesis=" + std::to_string(hypothesis - 1) +
           " --set CcaRandomOption=1 --set CcaRandomSeeds=1234";
       const std::string script = veganScript(runs);
-      std::string ours = "?", theirs = "?";
-      const Rounds t = runRounds(
-          roundsChosen(),
-          [&] {
-            const double s =
-                timeEngine(driver, dir / "one", dir / "main.wk1", settings, "DIRGRAD", 1);
-            ours = firstAfter(dir / "one" / "RESULT.TXT", "Eigenvalue");
-            return s;
-          },
-          [&] {
-            return timeEngine(driver, dir / "all", dir / "main.wk1", settings, "DIRGRAD", threads);
-          },
-          rRound(withR, dir, script, theirs));
+      const Paired paired = pairedRounds(driver, dir, settings, threads, withR, script);
       std::printf(
           "DIRGRAD, varespec on varechem's 14 variables, hypothesis %d, %d randomized runs: "
           "eigenvalue 1 ours %s, R %s\n",
-          hypothesis, runs, ours.c_str(), theirs.c_str());
-      printRounds(t, threads, "cca + anova");
+          hypothesis, runs, paired.ours.c_str(), paired.theirs.c_str());
+      printRounds(paired.rounds, threads, "cca + anova");
       fs::remove_all(dir);
     }
   if (!withR) std::printf("  Rscript or vegan not installed: no side-by-side run.\n");
