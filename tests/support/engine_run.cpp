@@ -138,6 +138,12 @@ fw::eng::Matrix matrixByRows(int rows, int cols, const std::vector<double>& valu
   return m;
 }
 
+std::vector<std::string> blockedOutputLines(const fs::path& file, Blocked how) {
+  return {file.filename() == fw::files::kResult ? "Error writing result file."
+                                                : "Error writing temporary file.",
+          "Error opening file.", BlockedFileLine(file, how)};
+}
+
 void writeMatrix(const fs::path& file, const fw::eng::Matrix& m) {
   fw::eng::Matrix copy = m;  // the writer may touch the names it pads
   // The writer reports a refusal in the error file of the current folder: the file's own

@@ -58,6 +58,11 @@ std::vector<std::string> programEngines();
 // throws when the file cannot be written.
 void writeMatrix(const std::filesystem::path& file, const fw::eng::Matrix& m);
 
+// The lines of an engine's error file when its output file `file` stood blocked `how`
+// (BlockFile): what it was writing (its result file, or a temporary one), that the file
+// would not open, and why.
+std::vector<std::string> blockedOutputLines(const std::filesystem::path& file, Blocked how);
+
 // Reads a worksheet file (straight, with names) through the engines' reader; throws
 // when the file cannot be opened or read, naming the reader's code.
 fw::eng::Matrix readMatrix(const std::filesystem::path& file);

@@ -343,13 +343,7 @@ TEST(Accum, UnopenableFilesAreReported) {
       fwtest::writeMatrix(run / fw::files::kWork, fiveUnits());
       fwtest::BlockFile(run / blocked, how);
       run.call();
-      const auto err = lines(run.error());
-      ASSERT_EQ(err.size(), 3u) << run.error();
-      EXPECT_EQ(err[0], std::string(blocked) == fw::files::kResult
-                            ? "Error writing result file."
-                            : "Error writing temporary file.");
-      EXPECT_EQ(err[1], "Error opening file.");
-      EXPECT_EQ(err[2], fwtest::BlockedFileLine(run / blocked, how));
+      EXPECT_EQ(lines(run.error()), fwtest::blockedOutputLines(run / blocked, how));
     }
 }
 
