@@ -1208,6 +1208,23 @@ TEST(FenwixRun, ACancelledRunKeepsThePreviousReportAndSaysSo) {
   EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
 }
 
+// Starts args[0] with `args` and this environment, its gauge's log sent to `log`: the child's
+// process id, or 0 when it did not start.
+pid_t spawnWithGaugeLog(std::vector<std::string> args, const fs::path& log) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env{"FW_METER_LOG=" + log.string()};
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).substr(0, 13) != "FW_METER_LOG=") env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  return ::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? child
+                                                                                         : 0;
+}
+
 // fenwix-run killed while its engine writes the report: the previous report stays whole,
 // and what the killed run left (the room for its error report, the new report beside the
 // old) goes with the next run in that folder. The gauge's log is a pipe that nobody reads
@@ -1224,17 +1241,8 @@ TEST(FenwixRun, AKilledRunLeavesThePreviousReportAndTheNextRunClearsUp) {
   const std::string exe = (fwtest::programDir() / "fenwix-run").string();
   std::vector<std::string> args{exe,          "--program-dir",      programFolder().string(),
                                 "--start-in", work.path().string(), "TESTENG"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env{"FW_METER_LOG=" + pipe.string()};
-  for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).substr(0, 13) != "FW_METER_LOG=") env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t child = 0;
-  ASSERT_EQ(::posix_spawn(&child, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  const pid_t child = spawnWithGaugeLog(args, pipe);
+  ASSERT_NE(child, 0);
 
   pollfd first{reader, POLLIN, 0};
   const bool called = ::poll(&first, 1, 60000) == 1;  // a bound for a broken run, no timing
@@ -1321,17 +1329,8 @@ TEST(FenwixRun, ARunKilledInItsSecondStageLeavesThePreviousReport) {
   ASSERT_GE(reader, 0);
   std::vector<std::string> args = dca(fwtest::programDir());
   args.insert(args.begin(), exe);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env{"FW_METER_LOG=" + pipe.string()};
-  for (char** e = environ; *e; ++e)
-    if (std::string_view(*e).substr(0, 13) != "FW_METER_LOG=") env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t child = 0;
-  ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+  pid_t child = spawnWithGaugeLog(args, pipe);
+  ASSERT_NE(child, 0);
 
   // Every call of the first stage and the first of the second come through.
   std::size_t calls = 0;
