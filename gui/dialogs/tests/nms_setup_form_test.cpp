@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "../core/tests/nms_range_cases.h"
 #include "dialog_test.h"
 #include "fenwix/model/inputchecks.h"
 #include "fenwix/model/optionsfile.h"
@@ -136,31 +137,8 @@ TEST_F(NmsSetup, KeyFiltersDiscardKeysOutsideTheirSet) {
   EXPECT_EQ(form.Edit("MaxIterationsEdit")->text(), "x99");
 }
 
-struct RangeCase {
-  const char* control;
-  const char* accepted;  // with "." for the decimal separator
-  const char* refused;
-  const char* message;
-};
-
-const RangeCase kRanges[] = {
-    {"AxesEdit", "6", "7", "Value not in the range\n\n1 to 6"},
-    {"AxesEdit", "1", "0", "Value not in the range\n\n1 to 6"},
-    {"MaxIterationsEdit", "500", "501", "Value not in the range\n\n1 to 500"},
-    {"MaxIterationsEdit", "1", "", "Value not in the range\n\n1 to 500"},
-    {"StepLengthEdit", "5.", "5.01", "Value not in the range\n\n0 to 5"},
-    {"StepLengthEdit", ".0000001", ".", "'.' is not a valid floating point value"},
-    {"StepLengthEdit", ".001", "3.57.7", "'3.57.7' is not a valid floating point value"},
-    {"AxesEdit", "2", "2x", "'2x' is not a valid integer value"},
-    {"StepLengthEdit", ".001", "0", "Value not in the range\n\n0 to 5"},  // no move at all
-    {"RealRunsEdit", "9999", "0", "Value not in the range\n\n1 to 9999"},
-    {"StableEdit", "99", "99.5", "Value not in the range\n\n0 to 99"},
-    {"StableEdit", "0", "-1E-5", "Value not in the range\n\n0 to 99"},
-    {"LastNEdit", "2", "1", "Value not in the range\n\n2 to 999"},
-};
-
 TEST_F(NmsSetup, RangeTable) {
-  for (const RangeCase& c : kRanges) {
+  for (const NmsRangeCase& c : kNmsRangeCases) {
     SCOPED_TRACE(c.control);
     SCOPED_TRACE(c.refused);
     AnalysisOptions before;  // defaults

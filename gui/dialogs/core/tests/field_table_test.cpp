@@ -18,6 +18,7 @@
 #include "fenwix/dialogs/nms_fields.h"
 #include "fenwix/dialogs/summary_fields.h"
 #include "fw_test.h"
+#include "nms_range_cases.h"
 
 namespace fw::dialogs {
 namespace {
@@ -78,38 +79,12 @@ TEST(NmsFields, LoadShowsTheDefaultsOfTheSettingsRecord) {
   EXPECT_EQ(v[IndexOf(table, "WriteConfigurationCheckBox")], "1");
 }
 
-struct RangeCase {
-  const char* control;
-  const char* accepted;
-  const char* refused;
-  const char* message;
-};
-
-// Each numeric field's last accepted and first refused value, and the message it shows.
-const RangeCase kRanges[] = {
-    {"AxesEdit", "6", "7", "Value not in the range\n\n1 to 6"},
-    {"AxesEdit", "1", "0", "Value not in the range\n\n1 to 6"},
-    {"MaxIterationsEdit", "500", "501", "Value not in the range\n\n1 to 500"},
-    {"StepLengthEdit", "5.", "5.01", "Value not in the range\n\n0 to 5"},
-    {"StepLengthEdit", ".0000001", ".", "'.' is not a valid floating point value"},
-    {"StepLengthEdit", "1e-3", "3.57.7", "'3.57.7' is not a valid floating point value"},
-    {"StepLengthEdit", ".001", "0", "Value not in the range\n\n0 to 5"},  // no move at all
-    {"RealRunsEdit", "9999", "0", "Value not in the range\n\n1 to 9999"},
-    {"StableEdit", "99", "-0.1", "Value not in the range\n\n0 to 99"},
-    {"LastNEdit", "2", "1", "Value not in the range\n\n2 to 999"},
-    {"LastNEdit", "999", "", "Value not in the range\n\n2 to 999"},
-    {"MaxIterationsEdit", "7", "2.5", "'2.5' is not a valid integer value"},
-    // Hexadecimal reads as a number to the check routine but not to the engines.
-    {"MaxIterationsEdit", "0100", "x64", "'x64' is not a valid integer value"},
-    {"MaxIterationsEdit", "+99", "$64", "'$64' is not a valid integer value"},
-};
-
 TEST(NmsFields, EachNumericFieldAcceptsItsRangeAndRefusesBeyond) {
   AnalysisOptions o;
   const auto table = NmsSetupFields();
   const std::vector<FieldSpec> fields = FieldsOf(table);
   std::vector<bool> checked(fields.size(), true);
-  for (const RangeCase& c : kRanges) {
+  for (const NmsRangeCase& c : kNmsRangeCases) {
     SCOPED_TRACE(c.control);
     FieldValues v = DefaultsOf(table, o);
     const std::size_t i = IndexOf(table, c.control);
