@@ -329,12 +329,13 @@ std::uint64_t faultStride() {
   return k > 1 ? static_cast<std::uint64_t>(k) : 1;
 }
 
-void everyFileStep(const std::vector<Case>& cases) {
+// `sample`: a further stride, for a walk whose point is not the step (kept prime to 3 and 4).
+void everyFileStep(const std::vector<Case>& cases, std::uint64_t sample = 1) {
   ::setenv("FW_TEST_CLOCK", "2026-01-02 03:04:05", 1);
   ::setenv("FW_THREADS", "1", 1);
   FaultHook hook;
   const int errors[] = {ENOSPC, EDQUOT, EROFS, EACCES};
-  const std::uint64_t stride = faultStride();
+  const std::uint64_t stride = faultStride() * sample;
   std::uint64_t offset = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engine);
@@ -507,12 +508,14 @@ TEST(EngineFaults, ARealFullDiskIsNamedWithTheFileItStopped) {
   }
 }
 
+// The walks above reach every step; here the folders a kept set's name does not make its own
+// are beside the run, at every fifth step (a step further on for each case).
 TEST(EngineFaults, KeptFoldersTheProgramDidNotMakeThereAreNeverActedOn) {
   const Files before = g_userFiles;
   g_userFiles.insert(kForeign.begin(), kForeign.end());
-  everyFileStep({allCases().front(), allCases().back()});
+  everyFileStep({allCases().front(), allCases().back()}, 5);
   ::setenv(fw::platform::kPlainDiskVariable, "1", 1);
-  everyFileStep({allCases().front()});
+  everyFileStep({allCases().front()}, 5);
   ::unsetenv(fw::platform::kPlainDiskVariable);
   g_userFiles = before;
 }

@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -689,6 +690,23 @@ std::vector<Case> allCases() {
 // The last makes the largest cell of the sample (60) 3e37, near the single-precision top;
 // x 0.0005 and x 0.01 are the small units in between.
 const double kScales[] = {1e-30, 1e-6, 0.0005, 0.01, 1e6, 1e30, 5e35};
+
+// The scales the sweep runs at: all of them, or (FW_SWEEP_SCALES, a comma-separated list, as
+// the sanitizer tree sets it) those listed, each one of kScales.
+std::vector<double> sweptScales() {
+  const char* listed = std::getenv("FW_SWEEP_SCALES");
+  if (listed == nullptr) return {std::begin(kScales), std::end(kScales)};
+  std::vector<double> scales;
+  std::istringstream in(listed);
+  for (std::string item; std::getline(in, item, ',');) {
+    const double scale = std::strtod(item.c_str(), nullptr);
+    if (std::find(std::begin(kScales), std::end(kScales), scale) == std::end(kScales))
+      ADD_FAILURE() << "FW_SWEEP_SCALES: " << item << " is not a scale of the sweep";
+    else
+      scales.push_back(scale);
+  }
+  return scales;
+}
 
 // The data as proportions of each plot's total, the commonest relativization: runs on
 // the proportions times 1e4 are held against those on the proportions themselves (x
@@ -1434,7 +1452,7 @@ TEST(ScaleSweep, EveryNumberWrittenHoldsAtEveryScaleOrTheRunIsRefusedByName) {
   for (const Case& c : cases) ASSERT_TRUE(names.insert(c.name).second) << c.name;
   for (const auto* open : {&openAtSmallUnits(), &openOnProportions()})
     for (const auto& [name, why] : *open) EXPECT_TRUE(names.contains(name)) << name << ": " << why;
-  sweep(cases, kScales, false);
+  sweep(cases, sweptScales(), false);
 }
 
 TEST(ScaleSweep, OnProportionsEveryNumberWrittenHoldsAtTheirUnitAndSmaller) {
