@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -65,6 +66,43 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
   return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+bool sameEntry(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The path of the open folder `dir` (`folder` its status), read once from its descriptor's link
+// and checked to lead to that very folder; empty when it does not (the folder removed, or
+// another put at its path).
+std::filesystem::path pathOfHeld(int dir, const struct stat& folder) {
+  const std::string link = "/proc/self/fd/" + std::to_string(dir);
+  std::string path(PATH_MAX, '\0');
+  const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size() || path.front() != '/') return {};
+  path.resize(static_cast<std::size_t>(n));
+  struct stat there {};
+  return ::stat(path.c_str(), &there) == 0 && sameEntry(there, folder) ? path : std::string();
+}
+
+// A new file of the program's own at `name` in the open folder `dir` (platform::CreateOwnFile).
+// Its notes name it by the folder's path, which is resolved once here rather than at each note
+// through the descriptor's link; the file is then checked to stand in that folder, and one made
+// in a folder put at the path meanwhile goes, and is made through the descriptor.
+int createOwnIn(int dir, const struct stat& folder, const std::filesystem::path& name) {
+  const std::filesystem::path at = pathOfHeld(dir, folder);
+  if (!at.empty()) {
+    const int fd = CreateOwnFile(at / name);
+    struct stat made {
+    }, named{};
+    if (fd < 0 ||
+        (::fstat(fd, &made) == 0 &&
+         ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(made, named)))
+      return fd;
+    ::close(fd);
+    static_cast<void>(RemoveOwnFile(at / name));
+  }
+  return CreateOwnFile(std::filesystem::path("/proc/self/fd") / std::to_string(dir) / name);
+}
+
 }  // namespace
 
 FileLock::FileLock(const std::filesystem::path& file, Hold hold, Make make) {
@@ -90,10 +128,9 @@ FileLock::FileLock(const std::filesystem::path& file, Hold hold, Make make) {
   // programs the holder starts, and never through a planted symbolic link.
   constexpr int kOpen = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
   if (folderOpen) {
-    // The folder opened reached by its descriptor, so that the file is made in that very one.
+    // Made in the folder opened, that very one.
     fd_ = make == Make::Own
-              ? CreateOwnFile(std::filesystem::path("/proc/self/fd") / std::to_string(dir) /
-                              file.filename())
+              ? createOwnIn(dir, folder, file.filename())
               : ::openat(dir, file.filename().c_str(), kOpen | O_CREAT | O_EXCL, 0666);
     made_ = fd_ >= 0;
     if (fd_ < 0 && errno == EEXIST)

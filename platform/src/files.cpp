@@ -1278,10 +1278,11 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted, 
     }
     // The token line of a file that carries its token inside, written before it has its name
     // where it is made unnamed; a file that cannot take it is proved by its other notes alone.
+    // True once the file carries it.
     const auto writeToken = [&tokenNote, tokenInside](int to) {
-      if (!tokenInside || tokenNote.empty()) return;
+      if (!tokenInside || tokenNote.empty()) return false;
       const std::string token = tokenNote.substr(tokenNote.size() - 1 - kTokenLength, kTokenLength);
-      static_cast<void>(writeAll(to, std::string(kTokenLine) + token + "\n"));
+      return writeAll(to, std::string(kTokenLine) + token + "\n") == 0;
     };
     if (fd >= 0) writeToken(fd);
     if (fd >= 0 &&
@@ -1296,7 +1297,7 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted, 
       if (made >= 0) {
         lockOwn(made);
         markOwn(made);
-        writeToken(made);
+        const bool carriesToken = writeToken(made);
         // Made and not yet noted as itself: a kill here leaves an empty file that the note of
         // its name made before proves (notedBeforeMade).
         if (const int e = FileStep()) {
@@ -1307,8 +1308,11 @@ int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted, 
           errno = e;
           return -1;
         }
-        // The note now names this very file.
-        if (noted) noted = noteOwnFile(name, made) == 0;
+        // The note now names this very file; one that carries its token needs no note of its
+        // identity (which would have to be rewritten as it goes: see removeOwn), since the token
+        // proves it wherever it stands, and the note of its name made before proves it while
+        // it is empty.
+        if (noted && !carriesToken) noted = noteOwnFile(name, made) == 0;
         return made;
       }
     }
