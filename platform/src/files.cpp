@@ -530,6 +530,11 @@ int removeOwn(const fs::path& path, const std::string& identity) {
   const std::string token = tokenKey(path);
   if (const int e = RemoveFile(path)) return e;
   const int error = forgetOwn(path, identity);
+  // A file proved by its token and the note of its name, made in a folder renamed since: that
+  // note, which its token names, goes with it.
+  if (const std::optional<std::string> tokenOf = token.empty() ? std::nullopt : readNote(token);
+      tokenOf && *tokenOf != ownKey(path) && readNote(*tokenOf) == std::string())
+    static_cast<void>(RemoveFile(ownRecord(*tokenOf)));
   static_cast<void>(forgetToken(token));
   return error;
 }

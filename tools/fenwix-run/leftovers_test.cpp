@@ -15,6 +15,7 @@
 
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/platform/files.h"
+#include "fenwix/platform/own_record.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "runtool.h"
@@ -285,4 +286,65 @@ TEST(FenwixRunLeftovers, AKilledRunsProgramLockFileGoesWithTheNextRun) {
   // Once it is gone (killed: its lock file stays), the next run removes that file.
   EXPECT_EQ(runHere(run), 0);
   EXPECT_FALSE(fs::exists(work / fw::files::kProgramLock));
+}
+
+// On a stick the program lock file is proved by the token written into it and the note of its
+// name: a holder killed at each step of taking the folder leaves no lock file, or one that the
+// next run there removes with its notes, also once the stick is mounted again (other inode
+// numbers) and the folder renamed. A file of the user's at that name on the stick stays.
+TEST(FenwixRunLeftovers, AKilledHoldersLockFileOnAStickGoesWithTheNextRun) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no stick can be mounted here: " << stick.why();
+  fwtest::FaultHook hook;
+  const fs::path notes = fw::platform::OwnRecordFolder();
+  hook.arm(0, 0);
+  fs::create_directory(stick / "count");
+  {
+    const fw::platform::FileLock lock(stick / "count" / fw::files::kProgramLock,
+                                      fw::platform::FileLock::Hold::FileAndFolder,
+                                      fw::platform::FileLock::Make::Own);
+  }
+  const std::uint64_t steps = hook.steps();
+  ASSERT_GE(steps, 2u);  // before its notes, and once it is made
+  int folders = 0;
+  std::uint64_t lockLeft = 0;
+  for (const bool remount : {false, true})
+    for (std::uint64_t at = 1; at <= steps + 1; ++at) {  // past the last: killed while it holds
+      SCOPED_TRACE("killed at step " + std::to_string(at) + (remount ? ", mounted again" : ""));
+      fs::path folder = stick / ("f" + std::to_string(++folders));
+      fs::create_directory(folder);
+      const pid_t child = ::fork();
+      if (child == 0) {
+        hook.arm(at, 0);
+        const fw::platform::FileLock lock(folder / fw::files::kProgramLock,
+                                          fw::platform::FileLock::Hold::FileAndFolder,
+                                          fw::platform::FileLock::Make::Own);
+        ::_exit(fw::platform::kKilledExitCode);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      hook.arm(0, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode);
+      lockLeft += fs::exists(folder / fw::files::kProgramLock);
+      const fs::path made = folder;
+      if (remount) {
+        ASSERT_TRUE(stick.remount()) << stick.why();
+        const fs::path renamed = folder.string() + "-renamed";
+        fs::rename(folder, renamed);
+        folder = renamed;
+      }
+      std::string said;
+      EXPECT_EQ(runHere({"--start-in", folder.string(), "TESTENG"}, &said), 0) << said;
+      EXPECT_EQ(hiddenIn(folder), std::vector<std::string>{});
+      EXPECT_EQ(notesNaming(notes, made), std::vector<std::string>{});
+      EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{});
+    }
+  EXPECT_GT(lockLeft, 0u) << "no kill left the lock file";
+
+  const fs::path folder = stick / "user";
+  fs::create_directory(folder);
+  fwtest::writeFile(folder / fw::files::kProgramLock, "the user's");
+  EXPECT_EQ(runHere({"--start-in", folder.string(), "TESTENG"}), 0);
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  EXPECT_EQ(fwtest::readFile(folder / fw::files::kProgramLock), "the user's");
 }
