@@ -63,11 +63,10 @@ bool OwnsProgramLockFile(const platform::FileLock& lock, const std::filesystem::
 
 void RemoveProgramLockFile(const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / files::kProgramLock;
-  // Its notes go with it; one this holder made but could not mark goes all the same.
-  if (platform::IsMarkedOwn(file))
-    static_cast<void>(platform::RemoveOwnFile(file));
-  else
-    static_cast<void>(platform::RemoveFile(file));
+  // Its notes go with it (proved once, by the removal itself); one this holder made but could not
+  // mark goes all the same.
+  static_cast<void>(platform::RemoveOwnFile(file));
+  if (platform::StampOf(file).present) static_cast<void>(platform::RemoveFile(file));
 }
 
 StartInStatus TestStartInFolder(std::string_view folder) {
