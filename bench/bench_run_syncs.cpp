@@ -1,81 +1,183 @@
 // The fixed cost of a run: a 5 x 5 MARGINS run through fenwix-run, whole process, in a
 // folder that holds the report of the run before (so that the last set is kept aside and
-// put back or dropped, as every run but a folder's first does). Reports the syncs
-// (fsync and fdatasync) one run makes, counted by strace where it is installed, and times
-// the runs. FW_BENCH_DRIVER names another fenwix-run (a build of the commit before, say),
-// for a paired comparison; pin both to one core (taskset -c 0). FW_BENCH_KEEP=1 keeps the
-// working folder (its path is printed), for timing the same run with hyperfine.
+// put back or dropped, as every run but a folder's first does), on the local disk and on a
+// stick: FW_BENCH_STICK names a folder on one (skipped without), such as an exFAT image mounted
+// through exfat-fuse as the tests mount one:
+//   truncate -s 64M stick.img && mkfs.exfat stick.img && mkdir -p stick &&
+//   mount.exfat-fuse -o noatime "$(losetup -f --show stick.img)" stick
+// Reports the CPU a run takes (user and system, the median of the runs) and the syncs (fsync
+// and fdatasync) one run makes, counted by strace where it is installed. FW_BENCH_BEFORE names
+// another fenwix-run (a build of the commit before, say): each iteration then runs both, in
+// folders of their own on the same disk, in turn (the order alternating), and the counters give
+// the other's median and the median of the paired differences. Pin it to one core (taskset -c
+// 5). FW_BENCH_RUNS sets the number of iterations (40 by default). FW_BENCH_KEEP=1 keeps the
+// working folders (their paths are printed), for timing the same run with hyperfine.
+//
+// Figures: taskset -c 5 on a shared 8-core virtual machine, 250 runs, the medians of the CPU of
+// a run and of the paired differences (after less before); "before" is the commit before the
+// program lock file on a stick was proved by its token and the note of its name alone (its
+// notes written through the folder's descriptor link, with notes of its identity written and
+// rewritten as it went), "pre" the commit before the disk was asked which names are one:
+//   ext4:   before 40.3 ms, after 39.7 ms, paired -0.3 ms; syncs 10 and 10
+//   stick:  before 71.4 ms, after 71.0 ms, paired -2.0 ms; syncs 14 and 14
+//   against pre, ext4: 40.6 ms, after 41.7 ms, paired +1.2 ms; stick: 75.6 ms, after 73.6 ms,
+//   paired +1.3 ms (the same on both disks: the questions of letter case, not the lock file)
+// The calls one run makes on the stick (strace -f): 1,243 before, 1,127 after, 1,058 pre; notes
+// of the user's record written 28 before, 20 after, 22 pre; readlink 168, 128, 112.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/side_by_side.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path driver() {
-  const char* other = std::getenv("FW_BENCH_DRIVER");
-  return other && *other ? fs::path(other) : fw::bench::engineDriver();
+fs::path before() {
+  const char* other = std::getenv("FW_BENCH_BEFORE");
+  return other && *other ? fs::path(other) : fs::path();
 }
 
-// A working folder with the 5 x 5 matrix and the report of a run before.
+int runs() {
+  const char* n = std::getenv("FW_BENCH_RUNS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 40;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// A working folder in `parent` with the 5 x 5 matrix and the report of a run before, for
+// `driver`.
 struct Folder {
-  fs::path dir;
-  std::string command;
-  Folder() {
-    std::string tmpl = (fs::temp_directory_path() / "fwbench-syncs-XXXXXX").string();
+  fs::path dir, driver;
+  bool keep = false;
+  Folder(const fs::path& parent, fs::path by, bool keepIt) : driver(std::move(by)), keep(keepIt) {
+    std::string tmpl = (parent / "fwbench-syncs-XXXXXX").string();
     dir = ::mkdtemp(tmpl.data());
     fw::bench::writeInputs(dir, "main", fw::bench::makeMatrix(5, 5, 7), 5, 5);
-    command = driver().string() + " --start-in " + dir.string() + " --main " +
-              (dir / "main.wk1").string() + " MARGINS >/dev/null 2>&1";
   }
   ~Folder() {
-    const char* keep = std::getenv("FW_BENCH_KEEP");
-    if (keep && *keep && std::string(keep) != "0") {
+    if (keep) {
       std::printf("working folder kept: %s\n", dir.c_str());
       return;
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  bool run() const { return std::system(command.c_str()) == 0; }
+  std::vector<std::string> arguments() const {
+    return {driver.string(), "--start-in", dir.string(), "--main", (dir / "main.wk1").string(),
+            "MARGINS"};
+  }
+  // The CPU (user and system, ms) one run took; negative when it failed.
+  double run() const {
+    std::vector<std::string> args = arguments();
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return -1;
+    int status = 0;
+    struct rusage used {};
+    if (::wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return -1;
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(used.ru_utime) + ms(used.ru_stime);
+  }
+  // The syncs of one run, from strace's summary of the calls it traced; -1 without strace.
+  double syncs() const {
+    if (!fs::exists("/usr/bin/strace")) return -1;
+    const fs::path counts = dir / "strace.txt";
+    std::string cmd = "/usr/bin/strace -f -c -e trace=fsync,fdatasync -o " + counts.string();
+    for (const std::string& a : arguments()) cmd += " '" + a + "'";
+    if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0) return -1;
+    // The summary's total line: "100.00    0.000123   12   10   total" (calls in the 4th column).
+    const std::string total =
+        fw::bench::runCommand("awk '$NF == \"total\" { print $4 }' " + counts.string());
+    fs::remove(counts);
+    return total.empty() ? 0 : std::atof(total.c_str());
+  }
 };
 
-// The syncs of one run, from strace's summary of the calls it traced; -1 without strace.
-double syncsOfOneRun(const Folder& folder) {
-  if (!fs::exists("/usr/bin/strace")) return -1;
-  const fs::path counts = folder.dir / "strace.txt";
-  const std::string cmd =
-      "/usr/bin/strace -f -c -e trace=fsync,fdatasync -o " + counts.string() + " " + folder.command;
-  if (std::system(cmd.c_str()) != 0) return -1;
-  // The summary's total line: "100.00    0.000123   12   10   total" (calls in the 4th column).
-  const std::string total =
-      fw::bench::runCommand("awk '$NF == \"total\" { print $4 }' " + counts.string());
-  fs::remove(counts);
-  return total.empty() ? 0 : std::atof(total.c_str());
-}
-
-void BM_SmallRun(benchmark::State& state) {
-  if (driver().empty() || !fs::exists(driver())) {
+void smallRuns(benchmark::State& state, const fs::path& parent, bool keep) {
+  const fs::path driver = fw::bench::engineDriver();
+  if (driver.empty() || !fs::exists(driver)) {
     state.SkipWithError("fenwix-run not found");
     return;
   }
-  const Folder folder;
-  if (!folder.run()) {  // the report of the run before
-    state.SkipWithError("the first run failed");
+  std::vector<Folder> folders;
+  folders.reserve(2);
+  folders.emplace_back(parent, driver, keep);
+  if (!before().empty()) folders.emplace_back(parent, before(), keep);
+  for (const Folder& f : folders)
+    if (f.run() < 0) {  // the report of the run before
+      state.SkipWithError(("the first run failed: " + f.driver.string()).c_str());
+      return;
+    }
+  std::vector<std::vector<double>> cpu(folders.size());
+  bool turn = false;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      const std::size_t k = turn ? folders.size() - 1 - i : i;
+      const double ms = folders[k].run();
+      if (ms < 0) state.SkipWithError("a run failed");
+      cpu[k].push_back(ms);
+    }
+    turn = !turn;
+  }
+  state.counters["cpu_ms"] = median(cpu[0]);
+  state.counters["syncs"] = folders[0].syncs();
+  if (folders.size() < 2) return;
+  std::vector<double> paired;
+  for (std::size_t i = 0; i < cpu[0].size() && i < cpu[1].size(); ++i)
+    paired.push_back(cpu[0][i] - cpu[1][i]);
+  state.counters["before_cpu_ms"] = median(cpu[1]);
+  state.counters["paired_ms"] = median(paired);
+  state.counters["before_syncs"] = folders[1].syncs();
+}
+
+bool keepFolders() {
+  const char* keep = std::getenv("FW_BENCH_KEEP");
+  return keep && *keep && std::string(keep) != "0";
+}
+
+void BM_SmallRun(benchmark::State& state) {
+  smallRuns(state, fs::temp_directory_path(), keepFolders());
+}
+BENCHMARK(BM_SmallRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs());
+
+void BM_SmallRunOnStick(benchmark::State& state) {
+  const char* stick = std::getenv("FW_BENCH_STICK");
+  std::error_code ec;
+  if (!stick || !*stick || !fs::is_directory(stick, ec)) {
+    state.SkipWithError("FW_BENCH_STICK names no folder on a stick");
     return;
   }
-  for (auto _ : state)
-    if (!folder.run()) state.SkipWithError("a run failed");
-  state.counters["syncs"] = syncsOfOneRun(folder);
+  smallRuns(state, stick, keepFolders());
 }
-BENCHMARK(BM_SmallRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_SmallRunOnStick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs());
 
 }  // namespace
 
