@@ -481,6 +481,20 @@ TEST(AdvisorCommand, AUsersFileTheStickTakesForTheWizardsOwnRefusesItBeforeAnyQu
       aside.emplace_back(kept, notes);
     }
   }
+  // Show Current Profile writes the advisor's profile before its run: a user's advisor.tmp
+  // refuses it before the profile's questions.
+  fwtest::writeFile(program / "PROFILER.so", "");
+  const std::string profile = "the user's advisor.tmp\r\n";
+  fwtest::writeFile(w.work / "advisor.tmp", profile);
+  w.f.dialogs.shown.clear();
+  w.f.messages.shown.clear();
+  w.form->MenuItem(QStringLiteral("ShowCurrentProfile"))->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(w.f.dialogs.shown.empty());
+  EXPECT_TRUE(w.f.messages.saw(QStringLiteral("advisor.tmp\ris a file of yours")));
+  fs::rename(w.work / "advisor.tmp", w.work / "kept profile");
+  aside.emplace_back("kept profile", profile);
+
   // The wizard made no file: the folder holds what it held before and the files put aside.
   std::set<std::string> expected = before;
   for (const auto& kept : aside) expected.insert(kept.first);
