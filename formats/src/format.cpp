@@ -239,6 +239,21 @@ bool readsBackAs(std::string_view field, float v) {
   return static_cast<float>(back) == v;
 }
 
+bool readsBackExactly(std::string_view field, double v) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  const std::size_t last = field.find_last_not_of(' ');
+  double back = 0;
+  const auto r = std::from_chars(field.data() + first, field.data() + last + 1, back);
+  return r.ec == std::errc() && r.ptr == field.data() + last + 1 && back == v;
+}
+
+bool isSingle(double v) { return static_cast<double>(static_cast<float>(v)) == v; }
+
+bool givesBack(std::string_view field, double v) {
+  return isSingle(v) ? readsBackAs(field, static_cast<float>(v)) : readsBackExactly(field, v);
+}
+
 bool fixedReadsBack(float v, int w, int d) {
   if (!std::isfinite(v)) return false;
   std::string s;

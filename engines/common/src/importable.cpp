@@ -56,7 +56,8 @@ void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed) {
 
 void putImported(Matrix& m, std::size_t cell, double value) {
   m.xmat[cell] = static_cast<float>(value);
-  if (wholeBeyondSingle(value)) m.typed.push_back({cell, value});
+  if (m.values.size() < m.xmat.size()) m.values.resize(m.xmat.size(), 0.0);
+  m.values[cell] = value;
 }
 
 // Judged by the single the value rounds to, which the matrix stores: 3.40282347e38, nine

@@ -53,13 +53,14 @@ bool Matrix::allocate(int n, int p) {
   if (n < 0 || p < 0) return false;
   try {
     std::vector<float> x(static_cast<std::size_t>(n) * static_cast<std::size_t>(p), 0.0f);
+    std::vector<double> v(keepValues ? x.size() : 0, 0.0);
     std::vector<std::string> rn(static_cast<std::size_t>(n), kBlankName);
     std::vector<std::string> cn(static_cast<std::size_t>(p), kBlankName);
     std::string vt(static_cast<std::size_t>(n > p ? n : p), ' ');
     xmat.swap(x);
     sheetBelowSingle.clear();
     sheetWholeBeyondSingle.clear();
-    typed.clear();
+    values.swap(v);
     rowname.swap(rn);
     colname.swap(cn);
     vartype.swap(vt);
@@ -339,11 +340,13 @@ class SecondPass {
   int cell(const Cell& c, detail::TraceLog& log);
   int startData(int row);
   int complete();
-  void store(int index, int col, float v) {
-    if (straight_)
-      m_.x(index - 1, col - 1) = v;
-    else
-      m_.x(col - 1, index - 1) = v;
+  void store(int index, int col, double v) {
+    const std::size_t k =
+        straight_
+            ? static_cast<std::size_t>(index - 1) * m_.ncols + static_cast<std::size_t>(col - 1)
+            : static_cast<std::size_t>(col - 1) * m_.ncols + static_cast<std::size_t>(index - 1);
+    m_.xmat[k] = static_cast<float>(v);
+    if (k < m_.values.size()) m_.values[k] = v;
   }
 
   Matrix& m_;
@@ -471,7 +474,7 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
     Matrix::WholeBeyondSingle& first = m_.sheetWholeBeyondSingle[static_cast<std::size_t>(col - 1)];
     if (first.row < 0) first = {static_cast<int>(index) - 1, c.value};
   }
-  store(static_cast<int>(index), col, static_cast<float>(c.value));
+  store(static_cast<int>(index), col, c.value);
   return kWkOk;
 }
 
@@ -521,6 +524,7 @@ int READ24(WkInput& in, Matrix& m, Orientation orientation, ProgressSink* progre
     if (!m.allocate(m.nrows, m.ncols)) return fail(err, 9);
   } else {
     std::fill(m.xmat.begin(), m.xmat.end(), 0.0f);
+    m.values.assign(m.keepValues ? m.xmat.size() : 0, 0.0);
     std::fill(m.rowname.begin(), m.rowname.end(), kBlankName);
     std::fill(m.colname.begin(), m.colname.end(), kBlankName);
     const bool straight = orientation == Orientation::Straight;

@@ -2,7 +2,6 @@
 // output's buffer, written out in large blocks, so that a matrix costs one pass.
 #include "fenwix/engine/wkwrite.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <string>
@@ -112,25 +111,6 @@ int WK1NUM(WkOutput& out, float value, int col, int row, int& ierr) {
 
 namespace {
 
-bool cellBefore(const Matrix::TypedValue& a, const Matrix::TypedValue& b) {
-  return a.cell < b.cell;
-}
-
-// The number a worksheet cell gets for cell `k` of `m`: the value an import kept last for it
-// as its file gives it (Matrix::typed, stably sorted by cell), while xmat still holds the
-// single it rounds to; otherwise the single.
-double sheetValue(const Matrix& m, std::size_t k) {
-  const float single = m.xmat[k];
-  if (m.typed.empty()) return single;
-  const auto after =
-      std::upper_bound(m.typed.begin(), m.typed.end(), Matrix::TypedValue{k, 0}, cellBefore);
-  if (after != m.typed.begin()) {
-    const Matrix::TypedValue& last = *(after - 1);
-    if (last.cell == k && static_cast<float>(last.value) == single) return last.value;
-  }
-  return single;
-}
-
 // Steps 2 to 8 of the writer; returns 0, -9 or 50.
 int writeSheet(WkOutput& out, Matrix& m, bool straight, bool headerRows, ProgressSink& progress,
                int& lastPos) {
@@ -169,7 +149,7 @@ int writeSheet(WkOutput& out, Matrix& m, bool straight, bool headerRows, Progres
     for (int j = 1; j <= c; ++j) {
       const std::size_t k = straight ? static_cast<std::size_t>(i - 1) * m.ncols + (j - 1)
                                      : static_cast<std::size_t>(j - 1) * m.ncols + (i - 1);
-      wk1::appendNumber(buf, j, row, sheetValue(m, k));
+      wk1::appendNumber(buf, j, row, m.held(k));
     }
     if (!out.flushIfFull()) return kWkWriteFailed;
   }
@@ -253,7 +233,6 @@ int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
   } else if (progress.update("Writing spreadsheet.")) {
     code = kWkWriteCancelled;
   } else {
-    std::stable_sort(m.typed.begin(), m.typed.end(), cellBefore);
     code = writeSheet(out, m, straight, headerRows, progress, lastPos);
   }
   if (code != 0) {

@@ -10,6 +10,7 @@
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/species.h"
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/shortnames.h"
 
 namespace fw::datamod {
@@ -55,9 +56,13 @@ std::string rightI(long long v, int w) {
 }
 
 // The shortest text that reads back to the same single-precision value.
-void appendShortest(std::string& out, float v) {
+// The shortest digits that give the value back (fw::eng::givesBack): a single's as that
+// single, any other value's as its double.
+void appendShortest(std::string& out, double v) {
   char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  const auto [end, ec] = fw::eng::isSingle(v)
+                             ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v))
+                             : std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, ec == std::errc() ? end : buf);
 }
 
@@ -65,7 +70,7 @@ void appendShortest(std::string& out, float v) {
 
 int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& out,
                  fw::eng::TextOut& result, fw::eng::ProgressSink& progress, int& lastPos,
-                 EngineError& err, Truncated& truncated) {
+                 EngineError& err, Truncated& truncated, CutWhole& cut) {
   err.clear();
   if (progress.update("Writing file in Fenwix compact format.")) return fail(err, kErrCancelled);
 
@@ -139,12 +144,11 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
     if (opt.singleLine) {
       line = oneLineName(name);
       for (int j = 0; j < m.ncols; ++j) {
-        const float v = m.x(i, j);
-        if (v == 0.0f) continue;
+        if (m.x(i, j) == 0.0f) continue;
         line += ',';
         line += std::to_string(number[static_cast<std::size_t>(j)]);
         line += ',';
-        appendShortest(line, v);
+        appendShortest(line, m.held(i, j));
       }
       line += '/';
       if (line.size() > kCompactLineLimit) {
@@ -166,11 +170,13 @@ int writeCompact(const Matrix& m, const CompactExport& opt, fw::eng::TextOut& ou
       line.clear();
       fw::eng::putI(line, number[static_cast<std::size_t>(j)], 4);
       line += ' ';
-      if (!putNumber(line, v, opt.numbers, opt.numbers == NumberForm::Integer ? 8 : 12)) {
+      const double held = m.held(i, j);
+      if (!putNumber(line, held, opt.numbers, opt.numbers == NumberForm::Integer ? 8 : 12)) {
         err.set(kErrExportValue, fw::eng::CTX_EXPORT, i + 1,
                 m.colname[static_cast<std::size_t>(j)]);
         return err.code;
       }
+      cut.check(i + 1, j + 1, held, std::string_view(line).substr(5));
       out.line(line);
     }
     out.line("/");

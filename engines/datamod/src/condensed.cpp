@@ -48,6 +48,8 @@ struct ValueForm {
 constexpr ValueForm kFixedForm = {"(I5,4(I5,F11.5))", 'F', 11, 5};
 constexpr ValueForm kExponentForm = {"(I5,4(I5,E13.7))", 'E', 13, 7};
 constexpr ValueForm kFullForm = {"(I5,4(I5,E16.9))", 'E', 16, 9};
+// Seventeen digits give back every double the worksheet holds (20240115.3, 0.1 + 0.2).
+constexpr ValueForm kDoubleForm = {"(I5,4(I5,E25.17))", 'E', 25, 17};
 constexpr const char* kSecondStageMark = "TC    ** S";
 
 int fail(EngineError& err, int code, int number = 0) {
@@ -157,42 +159,43 @@ bool readNames(fw::eng::LineReader& in, std::vector<std::string>& names) {
   return true;
 }
 
-void putValue(std::string& line, float v, const ValueForm& form) {
+void putValue(std::string& line, double v, const ValueForm& form) {
   if (form.kind == 'F')
     fw::eng::putF(line, v, form.width, form.decimals);
   else
     fw::eng::putE(line, fw::eng::normalInDigits(v, form.decimals), form.width, form.decimals);
 }
 
-// Whether the form's text of `v` reads back as `v` itself.
-bool formGivesBack(float v, const ValueForm& form) {
+// Whether the form's text of `v` gives it back (fw::eng::givesBack).
+bool formGivesBack(double v, const ValueForm& form) {
   std::string field;
   putValue(field, v, form);
-  return fw::eng::readsBackAs(field, v);
+  return fw::eng::givesBack(field, v);
 }
 
-// formGivesBack of the fixed and the seven-digit forms, each decided once per distinct
-// value that is asked about: community data hold few distinct values (counts, cover
+// formGivesBack of the fixed, the seven-digit and the nine-digit forms, each decided once per
+// distinct value that is asked about: community data hold few distinct values (counts, cover
 // classes), each in many cells, and writing and reading back a text costs far more than
 // a look-up. The values share a small table by their bits; a value whose slot another
 // holds is decided afresh, with the same answer.
 class GivesBack {
  public:
-  bool fixed(float v) { return ask(v, 0, kFixedForm); }
-  bool seven(float v) { return ask(v, 1, kExponentForm); }
+  bool fixed(double v) { return ask(v, 0, kFixedForm); }
+  bool seven(double v) { return ask(v, 1, kExponentForm); }
+  bool nine(double v) { return ask(v, 2, kFullForm); }
 
  private:
   static constexpr std::size_t kSlots = 1024;
   struct Slot {
-    std::uint32_t bits = 0;
+    std::uint64_t bits = 0;
     bool used = false;
-    std::int8_t known[2] = {-1, -1};  // per form: -1 not asked, else 0 or 1
+    std::int8_t known[3] = {-1, -1, -1};  // per form: -1 not asked, else 0 or 1
   };
-  bool ask(float v, int form, const ValueForm& f) {
-    std::uint32_t bits;
+  bool ask(double v, int form, const ValueForm& f) {
+    std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    Slot& s = slots_[(bits ^ (bits >> 13) ^ (bits >> 23)) % kSlots];
-    if (!s.used || s.bits != bits) s = Slot{bits, true, {-1, -1}};
+    Slot& s = slots_[(bits ^ (bits >> 29) ^ (bits >> 52)) % kSlots];
+    if (!s.used || s.bits != bits) s = Slot{bits, true, {-1, -1, -1}};
     if (s.known[form] < 0) s.known[form] = formGivesBack(v, f) ? 1 : 0;
     return s.known[form] == 1;
   }
@@ -361,7 +364,7 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
 
   // Empty columns and rows stop the export before anything is written.
   float smallest = 100000000.0f, largest = 0.0f;
-  bool fixedHoldsAll = true, sevenHoldAll = true;
+  bool fixedHoldsAll = true, sevenHoldAll = true, nineHoldAll = true;
   GivesBack givesBack;
   for (int j = 0; j < m.ncols; ++j) {
     float sum = 0.0f;
@@ -375,9 +378,12 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
         smallest = std::min(smallest, a);
         largest = std::max(largest, a);
         // The second stages decide on the value they read (a pseudospecies level, a
-        // weight): a form that gives back another single gives them other data.
-        if (fixedHoldsAll && !givesBack.fixed(v)) fixedHoldsAll = false;
-        if (sevenHoldAll && !givesBack.seven(v)) sevenHoldAll = false;
+        // weight), and an export leaves each value as the worksheet holds it: a form that
+        // gives back another value gives them other data.
+        const double held = m.held(i, j);
+        if (fixedHoldsAll && !givesBack.fixed(held)) fixedHoldsAll = false;
+        if (sevenHoldAll && !givesBack.seven(held)) sevenHoldAll = false;
+        if (nineHoldAll && !givesBack.nine(held)) nineHoldAll = false;
       }
     }
     if (sum == 0.0f) return failNamed(err, kErrEmptyColumn, j + 1, m.colname[j]);
@@ -388,7 +394,10 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
     if (sum == 0.0f) return failNamed(err, kErrEmptyRow, i + 1, m.rowname[i]);
   }
   const bool fixed = smallest >= 0.00001f && largest <= 10000.0f && fixedHoldsAll;
-  const ValueForm& form = fixed ? kFixedForm : sevenHoldAll ? kExponentForm : kFullForm;
+  const ValueForm& form = fixed          ? kFixedForm
+                          : sevenHoldAll ? kExponentForm
+                          : nineHoldAll  ? kFullForm
+                                         : kDoubleForm;
 
   std::string line;
   if (head.secondStage) {
@@ -417,11 +426,10 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
     int onLine = 0;
     line.clear();
     for (int j = 0; j < m.ncols; ++j) {
-      const float v = m.x(i, j);
-      if (v == 0.0f) continue;
+      if (m.x(i, j) == 0.0f) continue;
       if (onLine == 0) fw::eng::putI(line, i + 1, kNumberWidth);
       fw::eng::putI(line, j + 1, kNumberWidth);
-      putValue(line, v, form);
+      putValue(line, m.held(i, j), form);
       if (++onLine == kPairsPerLine) {
         out.line(line);
         line.clear();

@@ -25,6 +25,7 @@ constexpr int kValueWidth = 16;
 constexpr int kValueDecimals = 8;
 constexpr int kExponentDecimals =
     8;  // with one digit before the point: 9 digits, enough for any float
+constexpr int kDoubleDecimals = 16;  // 17 digits, enough for any double
 
 std::size_t digitsAt(std::string_view s, std::size_t& i) {
   const std::size_t start = i;
@@ -196,7 +197,7 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
 
   // Rows: the values grow with the lines actually present.
   m.xmat.clear();
-  m.typed.clear();
+  m.values.clear();
   std::vector<std::string> rownames;
   for (int i = 1; i <= n; ++i) {
     if (fw::eng::GAUGEPOS(1, n, i, lastPos, progress))
@@ -251,20 +252,41 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   return 0;
 }
 
-std::string csvValue(float v) {
+namespace {
+
+// The fixed form without the zeros at the end of its fraction where it gives back `v` as
+// `readsBack` asks, else the exponent form with the fewest digits from `leastDigits` on
+// that do (putE's 1P form, d digits after the point).
+template <typename Value, typename ReadsBack>
+std::string valueText(Value v, int leastDigits, ReadsBack readsBack) {
   std::string s;
   fw::eng::putF(s, v, kValueWidth, kValueDecimals);
-  // Too large for the field, or a value its 8 decimals do not give back as the same single
-  // (1e-10 would be written as 0., 1/12 as 0.08333334, the next single up): the exponent
-  // form, whose nine digits give back every single.
-  if (!fw::eng::readsBackAs(s, v)) {
-    s.clear();
-    fw::eng::putE(s, v, kValueWidth, kExponentDecimals, 1);
-    return std::string(trim(s));
+  if (!readsBack(s, v)) {
+    for (int d = leastDigits;; ++d) {
+      s.clear();
+      fw::eng::putE(s, v, 0, d, 1);
+      if (d >= kDoubleDecimals || readsBack(s, v)) return std::string(trim(s));
+    }
   }
   if (s.find('.') != std::string::npos)
     while (s.back() == '0') s.pop_back();
   return std::string(trim(s));
+}
+
+}  // namespace
+
+std::string csvValue(float v) {
+  // Too large for the field, or a value its 8 decimals do not give back as the same single
+  // (1e-10 would be written as 0., 1/12 as 0.08333334, the next single up): the exponent
+  // form, whose nine digits give back every single.
+  return valueText(v, kExponentDecimals,
+                   [](std::string_view s, float x) { return fw::eng::readsBackAs(s, x); });
+}
+
+std::string csvValue(double v) {
+  if (fw::eng::isSingle(v)) return csvValue(static_cast<float>(v));
+  return valueText(v, kExponentDecimals,
+                   [](std::string_view s, double x) { return fw::eng::readsBackExactly(s, x); });
 }
 
 bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
@@ -292,7 +314,7 @@ bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::Progress
     if (fw::eng::GAUGEPOS(1, m.nrows, i + 1, lastPos, progress)) return false;
     line.clear();
     line.text(trimmed(m.rowname[static_cast<std::size_t>(i)]));
-    for (int j = 0; j < cols; ++j) line.number(csvValue(m.x(i, j)));
+    for (int j = 0; j < cols; ++j) line.number(csvValue(m.held(i, j)));
     line.empty();
     out.line(line.str());
   }

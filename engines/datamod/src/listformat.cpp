@@ -27,6 +27,7 @@ using fw::eng::Matrix;
 constexpr int kMaxFaults = 50;
 constexpr std::size_t kNameLength = 8;
 constexpr int kExponentDigits = 6;  // the exponent form's digits, Ew.6
+constexpr int kListValueWidth = 12;
 
 int fail(EngineError& err, int code) {
   err.set(code, fw::eng::CTX_NONE, 0);
@@ -585,7 +586,15 @@ NumberForm numberForm(int option) {
   return option == 1 ? NumberForm::Integer : option == 2 ? NumberForm::Real : NumberForm::Exponent;
 }
 
-bool putNumber(std::string& out, float v, NumberForm form, int width) {
+void CutWhole::check(int r, int c, double v, std::string_view field) {
+  if (v != std::trunc(v) || fw::eng::readsBackExactly(field, v)) return;
+  if (count++ == 0) {
+    row = r, col = c, value = v;
+    written = std::string(fw::text::trim(field));
+  }
+}
+
+bool putNumber(std::string& out, double v, NumberForm form, int width) {
   const std::size_t start = out.size();
   if (!std::isfinite(v)) {
     out.append(static_cast<std::size_t>(width), '*');
@@ -593,7 +602,7 @@ bool putNumber(std::string& out, float v, NumberForm form, int width) {
   }
   switch (form) {
     case NumberForm::Integer: {
-      const double t = std::trunc(static_cast<double>(v));
+      const double t = std::trunc(v);
       if (std::fabs(t) >= 1e18) {
         out.append(static_cast<std::size_t>(width), '*');
         return false;
@@ -639,7 +648,7 @@ std::vector<std::string> namesAsRead(const std::vector<std::string>& names,
 
 bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
                fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad, Truncated& truncated,
-               fw::text::ShortenedNames* renamed) {
+               CutWhole& cut, fw::text::ShortenedNames* renamed) {
   if (progress.update("Writing data in database format...")) return false;
   const char q = opt.quoted ? '"' : ' ';
   const char d = opt.delimiter;
@@ -674,17 +683,19 @@ bool writeList(const Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
   for (int i = 0; i < m.nrows; ++i) {
     if (fw::eng::GAUGEPOS(1, m.nrows, i + 1, lastPos, progress)) return false;
     for (int j = 0; j < m.ncols; ++j) {
-      const float v = m.x(i, j);
-      if (opt.omitZeros && v == 0.0f) continue;
+      const double v = m.held(i, j);
+      if (opt.omitZeros && v == 0.0) continue;
       line.clear();
       name(line, rows[static_cast<std::size_t>(i)]);
       name(line, cols[static_cast<std::size_t>(j)]);
-      if (!putNumber(line, v, opt.numbers, 12)) {
-        bad = {i + 1, j + 1, v};
+      const std::size_t at = line.size();
+      if (!putNumber(line, v, opt.numbers, kListValueWidth)) {
+        bad = {i + 1, j + 1, static_cast<float>(v)};
         return false;
       }
-      if (opt.numbers == NumberForm::Integer && v != 0.0f && std::trunc(v) == 0.0f)
-        truncated.add(i + 1, j + 1, v);
+      cut.check(i + 1, j + 1, v, std::string_view(line).substr(at));
+      if (opt.numbers == NumberForm::Integer && v != 0.0 && std::trunc(v) == 0.0)
+        truncated.add(i + 1, j + 1, m.x(i, j));
       out.line(line);
     }
   }

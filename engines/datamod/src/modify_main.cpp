@@ -12,6 +12,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/formats/export_paths.h"
 #include "fenwix/formats/selection_users.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/platform/files.h"
@@ -113,6 +114,13 @@ bool transposedLayout(Settings& s) {
   if (op >= kDeleteSparse && op <= kConstant) return s.rowCol == 1;
   return false;
 }
+
+// The operations that move values, or leave some as they are, write each as the worksheet
+// holds it; the walk of the export paths runs each of them.
+static_assert(fw::exports::modifyListed(kLog) && fw::exports::modifyListed(kConstant) &&
+              fw::exports::modifyListed(kTranspose) && fw::exports::modifyListed(kSample) &&
+              fw::exports::modifyListed(kDeleteSparse) && fw::exports::modifyListed(kDeleteNamed) &&
+              fw::exports::modifyListed(kAppend));
 
 bool dispatch(Pass& ps) {
   switch (ps.s.op) {

@@ -123,18 +123,25 @@ void keepItems(Matrix& w, const std::vector<char>& keep, bool withTypes) {
   for (int j = 0; j < n; ++j)
     if (keep[static_cast<std::size_t>(j)]) ++kept;
   std::vector<float> x(static_cast<std::size_t>(m) * kept);
+  // The values move with their singles, as they leave (Matrix::held).
+  std::vector<double> values(w.values.empty() ? 0 : x.size());
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(kept));
   std::string types = w.vartype;
   int to = 0;
   for (int j = 0; j < n; ++j) {
     if (!keep[static_cast<std::size_t>(j)]) continue;
-    for (int i = 0; i < m; ++i) x[static_cast<std::size_t>(i) * kept + to] = w.x(i, j);
+    for (int i = 0; i < m; ++i) {
+      const std::size_t k = static_cast<std::size_t>(i) * kept + to;
+      x[k] = w.x(i, j);
+      if (!values.empty()) values[k] = w.held(i, j);
+    }
     names.push_back(w.colname[static_cast<std::size_t>(j)]);
     if (withTypes) types[static_cast<std::size_t>(to)] = w.vartype[static_cast<std::size_t>(j)];
     ++to;
   }
   w.xmat.swap(x);
+  w.values.swap(values);
   w.colname.swap(names);
   w.ncols = kept;
   if (withTypes) {

@@ -269,6 +269,8 @@ bool readSheet(fw::eng::RunContext& ctx, const std::string& file, int context, b
   const int n = transposed ? m.ncols : m.nrows;
   const int p = transposed ? m.nrows : m.ncols;
   if (!ctx.chksize(n, p, 1)) return false;
+  // A value the run moves or leaves as it is goes back as the worksheet holds it.
+  m.keepValues = true;
   if (!m.allocate(n, p)) {
     ctx.fail(fw::eng::kErrMemory);
     return false;
@@ -365,6 +367,7 @@ bool appendMatrix(Pass& ps) {
   Matrix c;
   c.arows = w.arows;
   c.acols = w.acols;
+  c.keepValues = true;
   if (!c.allocate(rows, cols)) return ps.fail(fw::eng::kErrMemory);
 
   out.line();
@@ -379,7 +382,9 @@ bool appendMatrix(Pass& ps) {
   // Cells that neither matrix supplies stay 0.
   for (int i = 0; i < rowsA; ++i) {
     c.rowname[static_cast<std::size_t>(i)] = w.rowname[static_cast<std::size_t>(i)];
-    for (int j = 0; j < colsB; ++j) c.x(i, j) = w.x(i, j);
+    for (int j = 0; j < colsB; ++j)
+      fw::eng::copyCell(c, static_cast<std::size_t>(i) * cols + j, w,
+                        static_cast<std::size_t>(i) * colsB + j);
   }
   for (int j = 0; j < colsB; ++j) {
     c.colname[static_cast<std::size_t>(j)] = w.colname[static_cast<std::size_t>(j)];
@@ -391,7 +396,9 @@ bool appendMatrix(Pass& ps) {
       c.colname[static_cast<std::size_t>(j)] = a.colname[static_cast<std::size_t>(k)];
       c.vartype[static_cast<std::size_t>(j)] = a.vartype[static_cast<std::size_t>(k)];
     }
-    for (int i = 0; i < r2; ++i) c.x(rowsA + i, j) = a.x(i, k);
+    for (int i = 0; i < r2; ++i)
+      fw::eng::copyCell(c, static_cast<std::size_t>(rowsA + i) * cols + j, a,
+                        static_cast<std::size_t>(i) * c2 + k);
   }
   for (int i = 0; i < r2; ++i)
     c.rowname[static_cast<std::size_t>(rowsA + i)] = a.rowname[static_cast<std::size_t>(i)];

@@ -12,6 +12,7 @@
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/importable.h"
+#include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/fmtread.h"
 #include "fenwix/formats/text.h"
 
@@ -268,24 +269,36 @@ std::string OldValueField::text() const {
 
 OldValueField oldValueField(const Matrix& m) {
   constexpr int kWidest = 17;
-  const OldValueField exponent{'E', kWidest, 9};
+  const OldValueField nine{'E', kWidest, 9};
+  // Seventeen digits give back every double, with a blank before the widest.
+  const OldValueField seventeen{'E', 26, 17};
+  const auto every = [&m](auto&& givesBack) {
+    for (int i = 0; i < m.nrows; ++i)
+      for (int j = 0; j < m.ncols; ++j) {
+        const double v = m.held(i, j);
+        // A value that is not finite is refused by the writer.
+        if (std::isfinite(v) && !givesBack(v)) return false;
+      }
+    return true;
+  };
   int width = kValueWidth;
-  for (int i = 0; i < m.nrows; ++i)
-    for (int j = 0; j < m.ncols; ++j) {
-      const float v = m.x(i, j);
-      if (!std::isfinite(v)) continue;  // refused by the writer
-      if (std::fabs(v) >= 1e15f) return exponent;
-      // The value as Fw.3 writes it where the field leaves it a blank before.
-      char buf[32];
-      const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
-                                   std::chars_format::fixed, kValueDecimals);
-      float back = 0;
-      const auto b = std::from_chars(buf, r.ptr, back);
-      if (b.ec != std::errc() || back != v) return exponent;
-      width = std::max(width, static_cast<int>(r.ptr - buf) + 1);
-      if (width > kWidest) return exponent;
-    }
-  return {'F', width, kValueDecimals};
+  const bool fixed = every([&width](double v) {
+    if (std::fabs(v) >= 1e15) return false;
+    // The value as Fw.3 writes it where the field leaves it a blank before.
+    char buf[32];
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, kValueDecimals);
+    width = std::max(width, static_cast<int>(r.ptr - buf) + 1);
+    return r.ec == std::errc() && width <= kWidest &&
+           fw::eng::givesBack(std::string_view(buf, r.ptr - buf), v);
+  });
+  if (fixed) return {'F', width, kValueDecimals};
+  const bool nineDo = every([&nine](double v) {
+    std::string field;
+    fw::eng::putE(field, v, nine.width, nine.decimals);
+    return fw::eng::givesBack(field, v);
+  });
+  return nineDo ? nine : seventeen;
 }
 
 std::string oldRowFormat(int lines, const OldValueField& field) {
@@ -326,9 +339,9 @@ bool writeOld(const Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& pro
       line.clear();
       for (int j = j0; j < std::min(m.ncols, j0 + kValuesPerLine); ++j) {
         if (field.kind == 'E')
-          fw::eng::putE(line, m.x(i, j), field.width, field.decimals);
+          fw::eng::putE(line, m.held(i, j), field.width, field.decimals);
         else
-          fw::eng::putF(line, m.x(i, j), field.width, field.decimals);
+          fw::eng::putF(line, m.held(i, j), field.width, field.decimals);
       }
       out.line(line);
     }

@@ -22,6 +22,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/formats/charset.h"
+#include "fenwix/formats/export_paths.h"
 #include "fenwix/formats/import_paths.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/platform/files.h"
@@ -42,6 +43,13 @@ static_assert(fw::imports::porterImport(kOld)->kind == fw::imports::ImportKind::
               fw::imports::porterImport(kCsvQuiet)->kind ==
                   fw::imports::ImportKind::AddInExchange &&
               fw::imports::porterImport(kCompact) == nullptr);
+// So are the exports, each read back by the import of its format.
+static_assert(fw::exports::porterExport(kOld)->kind == fw::exports::ExportKind::OldMatrix &&
+              fw::exports::porterExport(kCompact)->kind == fw::exports::ExportKind::Compact &&
+              fw::exports::porterExport(kCondensed)->kind == fw::exports::ExportKind::Condensed &&
+              fw::exports::porterExport(kList)->kind == fw::exports::ExportKind::List &&
+              fw::exports::porterExport(kCsv)->kind == fw::exports::ExportKind::CommaDelimited &&
+              fw::exports::porterExport(kCsvQuiet)->kind == fw::exports::ExportKind::AddInExchange);
 enum Target : int { kMain = 1, kSecond = 2 };
 
 constexpr int kMaxDcara = 3;  // 1 DCA, 2 RA, 3 TWINSPAN
@@ -114,6 +122,7 @@ struct Run {
   bool exportOld(const Matrix& m, TextOut& out);
   bool refuse(const Matrix& m, const fw::datamod::Unwritable& bad, const char* format);
   void noteTruncated(const Matrix& m, const fw::datamod::Truncated& t, const char* what);
+  void noteCut(const Matrix& m, const fw::datamod::CutWhole& cut, const char* format);
   bool exportCsv(const Matrix& m, TextOut& out);
   bool writeSheet(WkOutput& out, Matrix& m);
   void reportShortened(const fw::text::ShortenedNames& shortened);
@@ -460,6 +469,24 @@ void Run::noteTruncated(const Matrix& m, const fw::datamod::Truncated& t, const 
                   ".  Real numbers keep them.");
 }
 
+// Whole numbers that the chosen form writes with fewer digits than they have are named as the
+// worksheet reader names a code single precision cannot hold: row, value and column.
+void Run::noteCut(const Matrix& m, const fw::datamod::CutWhole& cut, const char* format) {
+  if (cut.count == 0) return;
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, cut.value).ptr;
+  ctx.result.line();
+  ctx.result.line("     Note:" + rightI(cut.count, 8) + " whole number(s) have more digits than " +
+                  format + " writes;");
+  ctx.result.line(
+      "     the first: Row " + std::to_string(cut.row) + " (" +
+      std::string(fw::text::trimRight(m.rowname[static_cast<std::size_t>(cut.row - 1)])) +
+      ") holds " + std::string(digits, end) + " in the column \"" +
+      std::string(fw::text::trimRight(m.colname[static_cast<std::size_t>(cut.col - 1)])) +
+      "\", written as " + cut.written + ".");
+  ctx.result.line("     The comma-delimited format writes every value in all its digits.");
+}
+
 bool Run::exportCsv(const Matrix& m, TextOut& out) {
   if (!ctx.update(kCapExportCsv)) return false;
   // Without a report the export is the add-in's exchange file (WORK.CSV, WORK2.CSV).
@@ -490,10 +517,12 @@ bool Run::exportList(const Matrix& m, TextOut& out) {
   list.numbers = fw::datamod::numberForm(opt.ExpDbsNumbers);
   fw::datamod::Unwritable bad;
   fw::datamod::Truncated truncated;
+  fw::datamod::CutWhole cut;
   fw::text::ShortenedNames renamed;
-  if (!fw::datamod::writeList(m, list, out, ctx.progress(), lastPos, bad, truncated, &renamed))
+  if (!fw::datamod::writeList(m, list, out, ctx.progress(), lastPos, bad, truncated, cut, &renamed))
     return refuse(m, bad, "list format's field of 12 columns");
   noteTruncated(m, truncated, "were written as 0");
+  noteCut(m, cut, "the list format's field of 12 columns");
   if (!renamed.empty()) {
     ctx.result.line();
     ctx.result.line("     The list import reads a name without the blanks around it, and two");
@@ -510,9 +539,11 @@ bool Run::exportCompact(const Matrix& m, TextOut& out) {
   compact.singleLine = opt.ExpSingleLine == 2;
   compact.numbers = fw::datamod::numberForm(opt.ExpDbsNumbers);
   fw::datamod::Truncated truncated;
+  fw::datamod::CutWhole cut;
   if (fw::datamod::writeCompact(m, compact, out, ctx.result, ctx.progress(), lastPos, ctx.err,
-                                truncated) == 0) {
+                                truncated, cut) == 0) {
     noteTruncated(m, truncated, "were left out as 0");
+    noteCut(m, cut, "the compact format's field");
     return true;
   }
   const bool reported = ctx.err.reported;  // the species file reader reports its own faults
@@ -559,7 +590,9 @@ void Run::exportFile() {
     if (type < kOld || type > kCsv) return ctx.fail(kErrUnknownOption);
     ctx.result.line(formatName(type));
   }
+  // Each value leaves as the worksheet holds it (Matrix::held), not as its single.
   Matrix m;
+  m.keepValues = true;
   if (!readMatrix(ctx, sheet, matrixContext(), main() ? kCapReadMain : kCapReadSecond,
                   Orientation::Straight, {SIZE_DATA}, m))
     return;

@@ -70,6 +70,7 @@ bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
   EngineError e;
   if (READ1(in, x, e) != 0) return ctx.fail(e, CTX_RDMAIN), false;
   if (!ctx.chksize(x.nrows, x.ncols, SIZE_DATA)) return false;
+  x.keepValues = true;  // the sorted matrix holds them as the worksheet does
   if (!x.allocate(x.nrows, x.ncols)) return ctx.fail(kErrMemory), false;
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0)
     return ctx.fail(e, CTX_RDMAIN), false;
@@ -86,8 +87,13 @@ bool writeSorted(RunContext& ctx, const std::string& description, const Matrix& 
   Matrix sorted;
   sorted.arows = x.arows;
   sorted.acols = x.acols;
+  sorted.keepValues = true;
   if (!sorted.allocate(n, p)) return ctx.fail(kErrMemory), false;
-  sorted.xmat = obs.s;
+  // Each value moves to its sorted place as the worksheet holds it.
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < p; ++c)
+      copyCell(sorted, static_cast<std::size_t>(i) * p + c, x,
+               static_cast<std::size_t>(obs.rowOrder[i]) * p + obs.colOrder[c]);
   for (int i = 0; i < n; ++i) sorted.rowname[i] = x.rowname[obs.rowOrder[i]];
   for (int c = 0; c < p; ++c) {
     sorted.colname[c] = x.colname[obs.colOrder[c]];

@@ -95,9 +95,7 @@ RecordReader::RecordReader(DataType type, TreeUnits trees, bool oneLine, fw::eng
 double RecordReader::given(int k) const {
   const auto e = static_cast<std::size_t>(k);
   const float single = values_[e];
-  if (type_ == DataType::Quantitative && fw::eng::wholeBeyondSingle(given_[e]) &&
-      static_cast<float>(given_[e]) == single)
-    return given_[e];
+  if (type_ == DataType::Quantitative && static_cast<float>(given_[e]) == single) return given_[e];
   return single;
 }
 

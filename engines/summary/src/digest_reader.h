@@ -83,8 +83,8 @@ class RecordReader {
   int count() const { return count_; }  // entries used (up to 1001)
   long long species(int k) const { return species_[static_cast<std::size_t>(k)]; }
   float value(int k) const { return values_[static_cast<std::size_t>(k)]; }
-  // The value of an abundance record as the file gives it where single precision cannot hold
-  // its whole part (20240115), for the import to keep whole; value(k) otherwise.
+  // The value of an abundance record as the file gives it (20240115, 0.1), for the import to
+  // keep as typed beside its single (fw::eng::putImported); value(k) for other records.
   double given(int k) const;
   // A tree size of the current record whose basal area single precision cannot hold:
   // 1 beyond its top, -1 below its normal numbers (a size other than 0 that would count

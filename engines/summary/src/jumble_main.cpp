@@ -5,6 +5,7 @@
 // biased (one parity of permutation only, a two-row matrix never changed). The generator is seeded
 // from the clock (the run frame's clock, which tests fix).
 #include <utility>
+#include <vector>
 
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
@@ -46,6 +47,7 @@ void jumble(RunContext& ctx) {
   // Held transposed, each column of the sheet lies in one run of memory, as the
   // shuffle takes it.
   Matrix m;
+  m.keepValues = true;  // each value leaves as the worksheet holds it, in its new row
   if (!readMatrix(ctx, second ? fw::files::kWork2 : fw::files::kWork,
                   second ? CTX_RDSECOND : CTX_RDMAIN,
                   second ? "Reading second matrix..." : "Reading main matrix...",
@@ -66,8 +68,18 @@ void jumble(RunContext& ctx) {
   urand(seed, rs);  // restarts the generator; the value is not used
   ctx.result.line();
   ctx.result.line("Randomly reassigning data within columns.");
-  const EngineError e = permuteColumns(m.xmat, rows, cols, rs, &ctx.progress());
+  // The rows' places are shuffled, and the values moved by them, so that each value moves
+  // with its single; the draws are those of a shuffle of the values themselves.
+  // A worksheet's rows are fewer than 2^16, each place exact in a single.
+  const auto n = static_cast<std::size_t>(rows);
+  std::vector<float> from(m.xmat.size());
+  for (std::size_t k = 0; k < from.size(); ++k) from[k] = static_cast<float>(k % n);
+  const EngineError e = permuteColumns(from, rows, cols, rs, &ctx.progress());
   if (e) return ctx.fail(e.code, e.context, e.row, e.name);
+  Matrix shuffled = m;
+  for (std::size_t k = 0; k < from.size(); ++k)
+    copyCell(shuffled, k, m, k - k % n + static_cast<std::size_t>(from[k]));
+  m = std::move(shuffled);
 
   if (!ctx.update("Writing new temporary work file.")) return;
   int lastPos = 0;

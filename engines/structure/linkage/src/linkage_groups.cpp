@@ -77,12 +77,14 @@ bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
     out_.acols = "Groups  ";
   }
   columns_ = e + k;
+  out_.keepValues = hasSecond;  // the second matrix's values go back as it holds them
   if (!out_.allocate(n, columns_)) {
     ctx.fail(kErrMemory, CTX_RDSECOND);
     return false;
   }
   if (hasSecond) {
     if (!ctx.update(kCaptionSecond)) return false;
+    second.keepValues = true;
     if (!second.allocate(n, e)) {
       ctx.fail(kErrMemory, CTX_RDSECOND);
       return false;
@@ -96,7 +98,9 @@ bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
     // The second matrix is written again with the groups: its values must come back whole.
     if (!refuseBelowSingle(ctx, second, Orientation::Straight, WhichMatrix::Second)) return false;
     for (int i = 0; i < n; ++i)
-      for (int j = 0; j < e; ++j) out_.x(i, j) = second.x(i, j);
+      for (int j = 0; j < e; ++j)
+        copyCell(out_, static_cast<std::size_t>(i) * columns_ + j, second,
+                 static_cast<std::size_t>(i) * e + j);
     for (int j = 0; j < e; ++j) {
       out_.colname[j] = second.colname[j];
       out_.vartype[j] = second.vartype[j];

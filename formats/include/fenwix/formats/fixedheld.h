@@ -21,6 +21,17 @@ bool fixedHolds(double v, int d);
 // that holds no number (asterisks) gives nothing back.
 bool readsBackAs(std::string_view field, float v);
 
+// Whether a field's text, read in double, gives back exactly the double `v`.
+bool readsBackExactly(std::string_view field, double v);
+
+// Whether a field's text gives back a value a worksheet holds, as an export asks of each: a
+// value that is a single exactly (what every engine writes) as that single (readsBackAs),
+// so that its shortest digits stand for it as they always have; any other (20240115, 0.1
+// typed) as the double itself (readsBackExactly), which a single would change.
+bool givesBack(std::string_view field, double v);
+// Whether `v` is a single-precision value exactly.
+bool isSingle(double v);
+
 // Whether Fw.d of `v` reads back as the same single (readsBackAs): what a file that a
 // later step reads asks of each value before it takes the fixed form.
 bool fixedReadsBack(float v, int w, int d);

@@ -32,19 +32,27 @@ struct Matrix {
     double value = 0;
   };
   std::vector<WholeBeyondSingle> sheetWholeBeyondSingle;
-  // A value an import read from its file whose whole part single precision cannot hold
-  // (20240115, which xmat holds as 20240116), as the file gives it, by its cell
-  // (i * ncols + j): the worksheet writer writes it in place of the single, so that the
-  // new worksheet holds the file's code and no other. Empty when there is none;
-  // allocate() clears it.
-  struct TypedValue {
-    std::size_t cell = 0;
-    double value = 0;
-  };
-  std::vector<TypedValue> typed;
+  // The values as the worksheet or an import's file gives them, by cell (i * ncols + j)
+  // beside xmat, for a matrix whose values leave for a file or a new worksheet: a cell whose
+  // xmat still holds the single its value rounds to leaves as this value (held()), so that
+  // 20240115 and 0.1 leave as they came, and a cell an engine computed on leaves as computed.
+  // Kept where asked (keepValues set before allocate() and the reading) and by every import
+  // (putImported); empty otherwise, when a cell leaves as its single.
+  std::vector<double> values;
+  bool keepValues = false;
 
   float& x(int i, int j) { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
   float x(int i, int j) const { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
+  // The value cell k leaves as: the worksheet's or file's value while xmat holds its single,
+  // otherwise the single.
+  double held(std::size_t k) const {
+    const float single = xmat[k];
+    return k < values.size() && static_cast<float>(values[k]) == single ? values[k] : single;
+  }
+  double held(int i, int j) const {
+    return held(static_cast<std::size_t>(i) * static_cast<std::size_t>(ncols) +
+                static_cast<std::size_t>(j));
+  }
 
   // Sizes the arrays for n rows and p columns (values 0, names and types blank),
   // keeping the labels. False, with nothing changed, when n or p is negative or
@@ -70,5 +78,13 @@ struct Matrix {
 };
 
 inline const std::string kBlankName = "        ";
+
+// Copies cell `at` of `from` into cell `to` of `into`: its single, and where `into` keeps
+// values, the value it leaves as (held), so that a value moved without being computed on
+// (a row sorted, sampled, appended or shuffled) leaves as it came.
+inline void copyCell(Matrix& into, std::size_t to, const Matrix& from, std::size_t at) {
+  into.xmat[to] = from.xmat[at];
+  if (to < into.values.size()) into.values[to] = from.held(at);
+}
 
 }  // namespace fw::eng

@@ -27,10 +27,13 @@ inline constexpr std::size_t kCompactLineLimit = 5410;
 // (context 4): 1 the species file cannot be opened; the species file reader's own
 // code (already reported, `err.reported` set); 25 a column name matching no species
 // (nothing is written to `out`); 189 a one-line record longer than 5410
-// characters; 50 cancelled. Write failures are left in `out` (TextOut::ok). The
-// integer form leaves out a value that truncates to 0; `truncated` counts them.
+// characters; 50 cancelled. Write failures are left in `out` (TextOut::ok). Each value
+// leaves as the worksheet holds it (Matrix::held): the one-line layout in the shortest digits
+// that give it back, the other in the form asked for, whose whole numbers written with fewer
+// digits than they have `cut` counts. The integer form leaves out a value that truncates to
+// 0; `truncated` counts them.
 int writeCompact(const fw::eng::Matrix& m, const CompactExport& opt, fw::eng::TextOut& out,
                  fw::eng::TextOut& result, fw::eng::ProgressSink& progress, int& lastPos,
-                 fw::eng::EngineError& err, Truncated& truncated);
+                 fw::eng::EngineError& err, Truncated& truncated, CutWhole& cut);
 
 }  // namespace fw::datamod

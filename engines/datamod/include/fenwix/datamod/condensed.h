@@ -49,12 +49,14 @@ struct CondensedHead {
 
 // Writes the matrix. Returns 0 or the code in `err` (context 0): 76 an all-zero
 // column, 77 an all-zero row (checked before anything is written); 50 cancelled.
-// Write failures are left in `out` (TextOut::ok). Values are written F11.5 when every
-// one reads back from it as the single it is, the smallest non-zero magnitude is 0.00001
-// or more and the largest 10000 or less; otherwise E13.7 for the whole file when every
-// value reads back from it (0.0123456, 20000), and E16.9, which gives back every single,
-// when one does not (a third, 19999.996). A unit with many cells takes as many lines as
-// it needs.
+// Write failures are left in `out` (TextOut::ok). Each value is written as the worksheet
+// holds it (Matrix::held): F11.5 when every one reads back from it as that value (a single
+// as that single, any other value as its double: fw::eng::givesBack), the
+// smallest non-zero magnitude is 0.00001 or more and the largest 10000 or less; otherwise
+// E13.7 for the whole file when every value reads back from it (0.0123456, 20000), E16.9
+// when every one does from its nine digits (20240115, 19999.996, every single), and
+// E25.17, which gives back every double, when one does not (2147483647, a third typed). A unit with
+// many cells takes as many lines as it needs.
 int writeCondensed(const fw::eng::Matrix& m, const CondensedHead& head, fw::eng::TextOut& out,
                    fw::eng::ProgressSink& progress, int& lastPos, fw::eng::EngineError& err);
 

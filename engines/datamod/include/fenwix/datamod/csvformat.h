@@ -58,8 +58,14 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
 // (fw::eng::readsBackAs: 1e-10, 0.000001234567, 1/12), in exponent form with 9
 // significant digits ("1.23456785E+07"), which reads back to the same single.
 std::string csvValue(float v);
+// A value the worksheet holds, as the writer puts it: a single exactly (what the engines
+// write) as above; any other value in the same fixed form where it gives back the double
+// itself (0.1, 20240115.), else the exponent form with the fewest digits from 9 on that do
+// (2.147483647E+09, up to 17), so that no value leaves as its single (fw::eng::givesBack).
+std::string csvValue(double v);
 
-// Writes the matrix as `file` (an export, or the add-in exchange); false when the user
+// Writes the matrix as `file` (an export, or the add-in exchange), each value as the
+// worksheet holds it (Matrix::held, csvValue(double)); false when the user
 // cancelled (the caller ends with code 50). Write failures are left in `out` (TextOut::ok).
 bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
               int& lastPos, fw::csv::File file);

@@ -71,7 +71,7 @@ NumberForm numberForm(int option);  // 1, 2, anything else exponent
 // width, which the readers of both formats take. False
 // (and `width` asterisks) when the value cannot be held: not finite, or an integer too
 // wide for its field.
-bool putNumber(std::string& out, float v, NumberForm form, int width);
+bool putNumber(std::string& out, double v, NumberForm form, int width);
 
 struct ListExport {
   char delimiter = '\t';  // tab, comma or blank
@@ -80,14 +80,15 @@ struct ListExport {
   NumberForm numbers = NumberForm::Real;
 };
 
-// Writes the head line and one line a cell; false when the user cancelled or a value
-// cannot be held (`bad` names the first). The integer form's values truncated to 0
-// are counted in `truncated`. Write failures are left in `out` (TextOut::ok).
-// Names that the import would read as one (equal once the blanks and tabs around them are
-// set aside, as it reads them) would make one cell of two: each one after the first is
+// Writes the head line and one line a cell, each value as the worksheet holds it
+// (Matrix::held); false when the user cancelled or a value cannot be held (`bad` names the
+// first). The integer form's values truncated to 0 are counted in `truncated`, whole numbers
+// the field writes with fewer digits than they have in `cut`. Write failures are left in `out`
+// (TextOut::ok). Names that the import would read as one (equal once the blanks and tabs around
+// them are set aside, as it reads them) would make one cell of two: each one after the first is
 // written under a name of its own by the short-name rule (Poa~1), listed in `renamed`.
 bool writeList(const fw::eng::Matrix& m, const ListExport& opt, fw::eng::TextOut& out,
                fw::eng::ProgressSink& progress, int& lastPos, Unwritable& bad, Truncated& truncated,
-               fw::text::ShortenedNames* renamed = nullptr);
+               CutWhole& cut, fw::text::ShortenedNames* renamed = nullptr);
 
 }  // namespace fw::datamod

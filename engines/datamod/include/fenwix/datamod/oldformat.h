@@ -45,11 +45,13 @@ SecondBlock readOldSecond(fw::eng::LineReader& in, const fw::eng::Matrix& first,
 // True when another non-blank line follows (a second block that will not be read).
 bool moreOldData(fw::eng::LineReader& in);
 
-// The field the writer gives each value: the narrowest Fw.3 of 8 columns or more that
-// writes every value of the matrix with a blank before it and reads back as the same
-// single-precision value, or, where no field of at most 17 columns does (a value with
-// more decimals, or beyond the fixed form's reach), E17.9: nine significant digits,
-// which give back every single-precision value, and a blank before the widest.
+// The field the writer gives each value as the worksheet holds it (Matrix::held): the
+// narrowest Fw.3 of 8 columns or more that writes every value of the matrix with a blank
+// before it and gives it back (fw::eng::givesBack: a single as that single, any other value
+// as its double), or, where no field of at most 17 columns does (a value with more
+// decimals, or beyond the fixed form's reach), E17.9 where its nine significant digits give
+// back every value (every single's do), else E26.17, whose seventeen give back every double
+// (2147483647, 0.1 + 0.2), a blank before the widest.
 struct OldValueField {
   char kind = 'F';  // 'F' or 'E'
   int width = 8;

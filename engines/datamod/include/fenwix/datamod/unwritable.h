@@ -2,6 +2,9 @@
 // naming it, and the old export file is kept.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace fw::datamod {
 
 // 1-based row and column of the matrix; row 0: every value was written.
@@ -23,6 +26,20 @@ struct Truncated {
   void add(int r, int c, float v) {
     if (count++ == 0) row = r, col = c, value = v;
   }
+};
+
+// The whole numbers that the chosen form writes with fewer digits than they have (20240115
+// as 0.202401E+08 in the six digits of the exponent form, where the fixed form's 12 columns
+// cannot hold it): the export goes on in the form asked for, and its report counts them and
+// names the first, with the field as written, so that no code leaves as another unsaid.
+struct CutWhole {
+  long count = 0;
+  int row = 0;
+  int col = 0;
+  double value = 0;
+  std::string written;
+  // Counts `v` at (r, c) where it is whole and `field` does not give it back.
+  void check(int r, int c, double v, std::string_view field);
 };
 
 }  // namespace fw::datamod
