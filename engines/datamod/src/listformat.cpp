@@ -587,7 +587,11 @@ NumberForm numberForm(int option) {
 }
 
 void CutWhole::check(int r, int c, double v, std::string_view field) {
-  if (v != std::trunc(v) || fw::eng::readsBackExactly(field, v)) return;
+  // From here on a whole number is a magnitude (dune times 1e30), no code or count whose
+  // digits are its meaning: the exponent form's digits are all the field asks of it.
+  constexpr double kCodeLimit = 1e15;
+  if (v != std::trunc(v) || std::fabs(v) >= kCodeLimit || fw::eng::readsBackExactly(field, v))
+    return;
   if (count++ == 0) {
     row = r, col = c, value = v;
     written = std::string(fw::text::trim(field));

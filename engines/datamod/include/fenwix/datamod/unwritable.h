@@ -38,7 +38,8 @@ struct CutWhole {
   int col = 0;
   double value = 0;
   std::string written;
-  // Counts `v` at (r, c) where it is whole and `field` does not give it back.
+  // Counts `v` at (r, c) where it is whole, below 1e15 (the magnitudes beyond are no codes),
+  // and `field` does not give it back.
   void check(int r, int c, double v, std::string_view field);
 };
 
