@@ -104,6 +104,17 @@ Cells cellsOf(const fw::eng::Matrix& m) {
          trimmed(m.colname[static_cast<std::size_t>(j)])}] = m.held(i, j);
   return c;
 }
+// The cells as the worksheet was meant to hold them, worked out from cell() alone.
+Cells expected(char letter = 'U', int shift = 0, bool abs = false) {
+  Cells c;
+  const std::vector<std::string> cols = columns();
+  for (int i = 0; i < kUnits; ++i)
+    for (std::size_t j = 0; j < cols.size(); ++j) {
+      const double v = cell(i, static_cast<int>(j), shift);
+      c[{unit(i, letter), cols[j]}] = abs ? std::fabs(v) : v;
+    }
+  return c;
+}
 Cells transposed(const Cells& c) {
   Cells t;
   for (const auto& [at, v] : c) t[{at.second, at.first}] = v;
@@ -193,7 +204,9 @@ void walk(const ExportPath& path) {
   fwtest::EngineRun r(path.engine.empty() ? "PORTER" : std::string(path.engine));
   const fs::path sheet = r / "codes.wk1";
   fwtest::writeMatrix(sheet, exact());
-  const Cells in = cellsOf(exact());
+  const Cells in = expected();
+  // The worksheet itself, as the engines' writer leaves it.
+  expectExact(sheetCells(sheet), in);
   fwtest::EngineRun back("PORTER");
   switch (path.kind) {
     case ExportKind::OldMatrix:
@@ -280,7 +293,7 @@ void walk(const ExportPath& path) {
       modify(r, {"TransOption=21", "RowCol=0", "ModifyOption=2"},
              std::vector<std::string>{"U2      ", "U5      "});
       expectExact(sheetCells(r / fw::files::kTemp), in);
-      return expectExact(sheetCells(r / fw::files::kTemp2), cellsOf(exact('U', 3)));
+      return expectExact(sheetCells(r / fw::files::kTemp2), expected('U', 3));
     }
     case ExportKind::ModifyDeleteColumns:
       modify(r, {"TransOption=20", "RowCol=1", "NValue=2"});
@@ -292,7 +305,7 @@ void walk(const ExportPath& path) {
     case ExportKind::ModifyAppend: {
       fwtest::writeMatrix(r / "more.wk1", exact('V', 7));
       Cells both = in;
-      both.merge(cellsOf(exact('V', 7)));
+      both.merge(expected('V', 7));
       modify(r, {"TransOption=24", "AppendMatrixFile=@more.wk1"});
       return expectExact(sheetCells(r / fw::files::kTemp), both);
     }
@@ -330,7 +343,7 @@ void walk(const ExportPath& path) {
     case ExportKind::SortedMatrix:
       r.main(positive(exact()));
       EXPECT_TRUE(r.run()) << r.told();
-      return expectExact(sheetCells(r / fw::files::kSortedMatrix), cellsOf(positive(exact())));
+      return expectExact(sheetCells(r / fw::files::kSortedMatrix), expected('U', 0, true));
     case ExportKind::Count:
       break;
   }
