@@ -364,7 +364,7 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
 
   // Empty columns and rows stop the export before anything is written.
   float smallest = 100000000.0f, largest = 0.0f;
-  bool fixedHoldsAll = true, sevenHoldAll = true, nineHoldAll = true;
+  bool fixedHoldsAll = true;
   GivesBack givesBack;
   for (int j = 0; j < m.ncols; ++j) {
     float sum = 0.0f;
@@ -382,8 +382,6 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
         // gives back another value gives them other data.
         const double held = m.held(i, j);
         if (fixedHoldsAll && !givesBack.fixed(held)) fixedHoldsAll = false;
-        if (sevenHoldAll && !givesBack.seven(held)) sevenHoldAll = false;
-        if (nineHoldAll && !givesBack.nine(held)) nineHoldAll = false;
       }
     }
     if (sum == 0.0f) return failNamed(err, kErrEmptyColumn, j + 1, m.colname[j]);
@@ -394,6 +392,16 @@ int writeCondensed(const Matrix& m, const CondensedHead& head, fw::eng::TextOut&
     if (sum == 0.0f) return failNamed(err, kErrEmptyRow, i + 1, m.rowname[i]);
   }
   const bool fixed = smallest >= 0.00001f && largest <= 10000.0f && fixedHoldsAll;
+  // The exponent forms are asked about only where the fixed one will not do, the wider
+  // only where the narrower will not, each over every value other than 0.
+  const auto all = [&m](auto&& holds) {
+    for (std::size_t k = 0; k < m.xmat.size(); ++k)
+      if (m.xmat[k] != 0.0f && !holds(m.held(k))) return false;
+    return true;
+  };
+  const bool sevenHoldAll = !fixed && all([&](double v) { return givesBack.seven(v); });
+  const bool nineHoldAll =
+      !fixed && !sevenHoldAll && all([&](double v) { return givesBack.nine(v); });
   const ValueForm& form = fixed          ? kFixedForm
                           : sevenHoldAll ? kExponentForm
                           : nineHoldAll  ? kFullForm
