@@ -229,23 +229,28 @@ bool fixedHolds(double v, int d) {
   return std::fabs(shown - a) <= 5 * std::pow(10.0, -d) * a;
 }
 
-bool readsBackAs(std::string_view field, float v) {
+namespace {
+
+// The number a field's text holds between its blanks, read in double; false when it holds
+// none (asterisks, or anything beside the number).
+bool fieldNumber(std::string_view field, double& back) {
   const std::size_t first = field.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
   const std::size_t last = field.find_last_not_of(' ');
-  double back = 0;
   const auto r = std::from_chars(field.data() + first, field.data() + last + 1, back);
-  if (r.ec != std::errc() || r.ptr != field.data() + last + 1) return false;
-  return static_cast<float>(back) == v;
+  return r.ec == std::errc() && r.ptr == field.data() + last + 1;
+}
+
+}  // namespace
+
+bool readsBackAs(std::string_view field, float v) {
+  double back = 0;
+  return fieldNumber(field, back) && static_cast<float>(back) == v;
 }
 
 bool readsBackExactly(std::string_view field, double v) {
-  const std::size_t first = field.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  const std::size_t last = field.find_last_not_of(' ');
   double back = 0;
-  const auto r = std::from_chars(field.data() + first, field.data() + last + 1, back);
-  return r.ec == std::errc() && r.ptr == field.data() + last + 1 && back == v;
+  return fieldNumber(field, back) && back == v;
 }
 
 bool isSingle(double v) { return static_cast<double>(static_cast<float>(v)) == v; }
