@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -85,6 +87,22 @@ void OpenTheSamples(fwgui::MainWindow& w) {
   a.BMRPPVarName = "Moisture";
   a.PerMANOVAOptions.PerMANOVAFactor1 = "Elev";
 }
+
+// The program over a working folder on a stick (exFAT through FUSE), the samples open.
+struct OnAStick {
+  fwtest::CaseBlindDisk stick;
+  std::optional<fwtest::ScopedEnv> tmp;
+  fwgui::FakeEngines engines;
+  std::unique_ptr<fwgui::MainWindow> window;
+  bool Start() {
+    tmp.emplace(std::initializer_list<std::pair<const char*, const char*>>{
+        {"TMPDIR", stick.path().c_str()}});
+    window = std::make_unique<fwgui::MainWindow>(fwgui::MainWindowSetup{.engineService = &engines});
+    if (!window->Start()) return false;
+    OpenTheSamples(*window);
+    return true;
+  }
+};
 
 TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
   fwgui::FakeEngines engines;
@@ -165,14 +183,12 @@ TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
 // whose engine its format decides, refuses it as soon as the format is chosen. The user's
 // file stays as it was.
 TEST(RunGuard, EveryEngineCommandRefusesAUsersFileTheDiskTakesForItsOwnBeforeAnyQuestion) {
-  fwtest::CaseBlindDisk stick;
-  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
-  const fwtest::ScopedEnv onTheStick{{"TMPDIR", stick.path().c_str()}};
-  fwgui::FakeEngines engines;
-  fwgui::MainWindow w({.engineService = &engines});
-  ASSERT_TRUE(w.Start());
+  OnAStick on;
+  if (!on.stick) GTEST_SKIP() << "no disk that ignores letter case: " << on.stick.why();
+  ASSERT_TRUE(on.Start());
+  fwgui::MainWindow& w = *on.window;
+  fwgui::FakeEngines& engines = on.engines;
   TMainForm& form = *w.form;
-  OpenTheSamples(w);
   const std::string notes = "my field notes\r\n";
   fwtest::writeFile(w.work / "Result.txt", notes);
 
@@ -225,14 +241,11 @@ TEST(RunGuard, EveryEngineCommandRefusesAUsersFileTheDiskTakesForItsOwnBeforeAny
 // question answered OK; then every name of the program's at once while the program ends. No
 // command and no end writes or removes such a file: each is as it was after a remount.
 TEST(RunGuard, NoCommandNorTheProgramsEndWritesAUsersFileTheStickTakesForOneOfItsOwn) {
-  fwtest::CaseBlindDisk stick;
-  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
-  const fwtest::ScopedEnv onTheStick{{"TMPDIR", stick.path().c_str()}};
-  fwgui::FakeEngines engines;
-  fwgui::MainWindow w({.engineService = &engines});
-  ASSERT_TRUE(w.Start());
+  OnAStick on;
+  if (!on.stick) GTEST_SKIP() << "no disk that ignores letter case: " << on.stick.why();
+  ASSERT_TRUE(on.Start());
+  fwgui::MainWindow& w = *on.window;
   TMainForm& form = *w.form;
-  OpenTheSamples(w);
   // The groups left out are written for the engine.
   fwgui::TMainFormTestAccess::Options(form).MRPPOptions.MRPPExclude = 1;
   std::vector<QAction*> items;
@@ -291,7 +304,7 @@ TEST(RunGuard, NoCommandNorTheProgramsEndWritesAUsersFileTheStickTakesForOneOfIt
   w.Close();
   w.form.reset();
   EXPECT_TRUE(w.f.messages.saw(QStringLiteral("The settings were not saved.")));
-  ASSERT_TRUE(stick.remount()) << stick.why();
+  ASSERT_TRUE(on.stick.remount()) << on.stick.why();
   for (const auto& [name, notes] : aside) EXPECT_EQ(fwtest::readFile(w.work / name), notes) << name;
 }
 
