@@ -69,6 +69,27 @@ constexpr const char* kReachEngine[] = {"RowColumnSummary",
                                         "MantelTest",
                                         "PerMANOVA"};
 
+// OK to a dialog, a list offered with nothing chosen given its first entry; a refused OK ends
+// the command.
+int AnswerOk(QDialog& d) {
+  for (QComboBox* box : d.findChildren<QComboBox*>())
+    if (box->currentIndex() < 0 && box->count() > 0) box->setCurrentIndex(0);
+  const int r = fwgui::PressOk(d);
+  return r == mrNone ? int(mrCancel) : r;
+}
+
+// Chooses `item` as a user does once the menus are up to date, and closes what it left open;
+// false when the item is not enabled.
+bool Choose(TMainForm& form, QAction* item) {
+  form.UpdateMenus();
+  if (!item->isEnabled()) return false;
+  item->trigger();
+  QApplication::processEvents();
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != &form && top->isVisible()) top->close();
+  return true;
+}
+
 // The hints off, the sample matrices open as main and second, and the group tests' variables
 // chosen from the second: every engine command can reach its engine.
 void OpenTheSamples(fwgui::MainWindow& w) {
@@ -140,22 +161,13 @@ TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
             askedAfterRuns.push_back(engines.runs.size());
             return answer;
           }
-          // A list offered with nothing chosen gets its first entry.
-          for (QComboBox* box : d.findChildren<QComboBox*>())
-            if (box->currentIndex() < 0 && box->count() > 0) box->setCurrentIndex(0);
-          const int r = fwgui::PressOk(d);
-          return r == mrNone ? int(mrCancel) : r;  // a refused OK ends the command
+          return AnswerOk(d);
         });
       // The distance matrix's own file, where it is asked for.
       w.f.files.answers.clear();
       if (name == "WriteDistanceMatrix")
         w.f.files.answers.push_back(QString::fromStdString((w.work / "distances.wk1").string()));
-      form.UpdateMenus();
-      if (!item->isEnabled()) continue;
-      item->trigger();
-      QApplication::processEvents();
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != &form && top->isVisible()) top->close();
+      if (!Choose(form, item)) continue;
       if (answer == mrDiscard) {
         if (engines.runs.empty()) continue;
         ran.insert(name);
@@ -206,16 +218,8 @@ TEST(RunGuard, EveryEngineCommandRefusesAUsersFileTheDiskTakesForItsOwnBeforeAny
     w.f.dialogs.shown.clear();
     w.f.files.asked.clear();
     w.f.messages.shown.clear();
-    w.f.dialogs.otherwise = [](QDialog& d) {
-      const int r = fwgui::PressOk(d);
-      return r == mrNone ? int(mrCancel) : r;
-    };
-    form.UpdateMenus();
-    if (!item->isEnabled()) continue;
-    item->trigger();
-    QApplication::processEvents();
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (top != &form && top->isVisible()) top->close();
+    w.f.dialogs.otherwise = AnswerOk;
+    if (!Choose(form, item)) continue;
     EXPECT_TRUE(engines.runs.empty());
     if (!w.f.messages.saw(QStringLiteral("Result.txt\ris a file of yours"))) continue;
     refused.insert(name);
@@ -276,18 +280,8 @@ TEST(RunGuard, NoCommandNorTheProgramsEndWritesAUsersFileTheStickTakesForOneOfIt
     for (QAction* item : items) {
       w.f.dialogs.script.clear();
       w.f.files.answers.clear();
-      w.f.dialogs.otherwise = [](QDialog& d) {
-        for (QComboBox* box : d.findChildren<QComboBox*>())
-          if (box->currentIndex() < 0 && box->count() > 0) box->setCurrentIndex(0);
-        const int r = fwgui::PressOk(d);
-        return r == mrNone ? int(mrCancel) : r;
-      };
-      form.UpdateMenus();
-      if (!item->isEnabled()) continue;
-      item->trigger();
-      QApplication::processEvents();
-      for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != &form && top->isVisible()) top->close();
+      w.f.dialogs.otherwise = AnswerOk;
+      if (!Choose(form, item)) continue;
       ASSERT_EQ(fwtest::readFile(w.work / theirs), notes) << item->objectName().toStdString();
     }
     const std::string kept = "kept " + theirs;
