@@ -121,3 +121,10 @@ out("kMrppMoments", c(mu, v, mean((ds - mu)^3) / v^1.5, (dObs - mu) / sqrt(v)))
 # of squared deviations of its distances (off the diagonal) from their mean, and that sum.
 spread <- sapply(1:10, function(i) { x <- dm[i, -i]; sum((x - mean(x))^2) })
 out("kPolarSpread", c(max(which(spread == max(spread))) - 1, max(spread)))
+
+# LINKAGE's columns pass of a two-way run, the species relativized to standard deviates over
+# the units (divisor n - 1), Euclidean distances squared, group average: the fusion levels in
+# the order of fusion, each the cumulative height over 2.
+h <- hclust(dist(t(scale(dune)))^2, method = "average")
+if (any(duplicated(h$height))) stop("tied fusion heights among the species")
+out("kLinkageSpeciesLevels", cumsum(h$height) / 2)

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <set>
 #include <span>
 #include <sstream>
 #include <string>
@@ -28,6 +30,7 @@
 #include "fenwix/graph/graph_reports.h"
 #include "fenwix/graph/statistics.h"
 #include "fenwix/ordination/polar.h"
+#include "fenwix/results/dendfile.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "mrpp_stat.h"
@@ -248,6 +251,25 @@ Values deviates(double offset) {
   return Values(m.xmat.begin(), m.xmat.end());
 }
 
+// LINKAGE's two-way run of dune with the species relativized to standard deviates, Euclidean
+// distances and group average: the species' fusion levels in the order of fusion, from the
+// two-way file.
+Values speciesLevels(double offset) {
+  fwtest::EngineRun run("LINKAGE");
+  run.set({"ClustrDistance=3", "ClustrMethod=3", "ClusterTwoWay=1", "ColumnRel=3", "CrudeDen=0",
+           "TwoWayMainFileAge=133849152000000000"});
+  run.main(dune(offset));
+  if (!run.run()) {
+    ADD_FAILURE() << run.told();
+    return {};
+  }
+  fw::dendro::TwoWayDendrogram t;
+  if (!fw::dendro::readTwoWay(run / fw::files::kTwoWay, t)) return {};
+  Values v;
+  for (const auto& f : t.columns.fusions) v.push_back(f.level);
+  return v;
+}
+
 // CCA of dune on the environmental variables with the offset: the eigenvalues and the
 // species-environment correlations of the three axes.
 Values canonical(double offset) {
@@ -405,6 +427,10 @@ std::vector<OffsetCase> offsetCases() {
        all(kPcaCovariance),
        {{5e-4, 2e-6}}},
       {"Standard deviates by columns", deviates, all(kColumnDeviates), {kSingle}},
+      {"LINKAGE, species as standard deviates: fusion levels",
+       speciesLevels,
+       all(kLinkageSpeciesLevels),
+       {{0, 5e-5 + 2e-6}}},
       {"CCA on variables with the offset: eigenvalues, species-environment r",
        canonical,
        {kCcaEigenvalues[0], kCcaEigenvalues[1], kCcaEigenvalues[2], kCcaSpeciesEnvironment[0],
@@ -455,4 +481,35 @@ TEST(Offsets, EveryMomentIsTheSameAtEveryOffsetAndRs) {
       if (offset == 0.0) without = got;
     }
   }
+}
+
+// The users of the moments (tests/values/moments_users.list, which tests/moments.sh holds
+// against the sources that include the home) name cases of the walk, and every case of the
+// walk is named by a user: a user added to the list without a case fails here.
+TEST(Offsets, EveryUserOfTheMomentsIsWalked) {
+  std::set<std::string> walked;
+  for (const OffsetCase& c : offsetCases()) walked.insert(c.statistic);
+  std::ifstream list(fwtest::sourceDir() / "tests" / "values" / "moments_users.list");
+  ASSERT_TRUE(list) << "moments_users.list";
+  std::set<std::string> named;
+  int users = 0;
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    ++users;
+    const std::size_t bar = line.find('|');
+    ASSERT_NE(bar, std::string::npos) << line;
+    const std::string rest = line.substr(bar + 1);
+    const std::string cases = rest.substr(0, rest.find('|'));
+    if (cases == "-") {
+      EXPECT_NE(rest.find('|'), std::string::npos) << "no reason given: " << line;
+      continue;
+    }
+    std::istringstream in(cases);
+    for (std::string c; std::getline(in, c, ';');) {
+      EXPECT_TRUE(walked.count(c)) << "not a case of the walk: " << c << " (" << line << ")";
+      named.insert(c);
+    }
+  }
+  EXPECT_GT(users, 0);
+  for (const std::string& c : walked) EXPECT_TRUE(named.count(c)) << "no user names " << c;
 }

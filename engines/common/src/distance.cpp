@@ -314,15 +314,14 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
     w.v.assign(static_cast<std::size_t>(n), 0.0);
     if (w.wide) w.spreadNorm.assign(static_cast<std::size_t>(n), 0.0);
     for (int i = 0; i < n; ++i) {
-      const double mean = fw::stats::deviationsOf(static_cast<std::size_t>(p), [&](std::size_t k) {
-                            return at(i, static_cast<int>(k));
-                          }).mean;
+      const fw::stats::Deviations d =
+          fw::stats::deviationsOf(static_cast<std::size_t>(p),
+                                  [&](std::size_t k) { return at(i, static_cast<int>(k)); });
+      w.v[i] = d.m2;
       double magnitude = 0.0;
       for (int k = 0; k < p; ++k) magnitude += std::fabs(at(i, k));
       for (int k = 0; k < p; ++k) {
-        const double c = at(i, k) - mean;
-        w.rel[static_cast<std::size_t>(k) * n + i] = c;
-        w.v[i] += c * c;
+        w.rel[static_cast<std::size_t>(k) * n + i] = at(i, k) - d.mean;
         if (w.wide) {
           const double e = std::fabs(at(i, k)) + magnitude / p;
           w.spreadNorm[i] += e * e;
@@ -711,15 +710,14 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
       norm.assign(n, 0.0);
       meanError.assign(n, 0.0);
       for (int i = 0; i < n; ++i) {
-        const double mean =
-            fw::stats::deviationsOf(static_cast<std::size_t>(p), [&](std::size_t k) {
-              return at(i, static_cast<int>(k));
-            }).mean;
+        const fw::stats::Deviations d =
+            fw::stats::deviationsOf(static_cast<std::size_t>(p),
+                                    [&](std::size_t k) { return at(i, static_cast<int>(k)); });
+        dev[i] = d.m2;
         meanError[i] = roundingBound(pd + 2.0) * mag[i] / pd;
         for (int k = 0; k < p; ++k) {
-          const double d = at(i, k) - mean, e = std::fabs(at(i, k)) + mag[i] / pd;
-          rel[static_cast<std::size_t>(k) * n + i] = d;
-          dev[i] += d * d;
+          const double e = std::fabs(at(i, k)) + mag[i] / pd;
+          rel[static_cast<std::size_t>(k) * n + i] = at(i, k) - d.mean;
           norm[i] += e * e;
         }
         norm[i] = std::sqrt(norm[i]) * (1.0 + roundingBound(pd + 2.0));

@@ -151,12 +151,8 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
       }
       // Deviations whose squares leave single precision: mean, spread and deviates in
       // double precision.
-      double sum = 0.0;
-      for (float v : x) sum += v;
-      const double wideMean = sum / static_cast<double>(n);
-      double wideSs = 0.0;
-      for (float v : x) wideSs += (v - wideMean) * (v - wideMean);
-      const double wideSd = std::sqrt(wideSs / static_cast<double>(n - 1));
+      const fw::stats::Deviations wide = fw::stats::deviations(x);
+      const double wideMean = wide.mean, wideSd = std::sqrt(wide.variance());
       if (!(wideSd > 0.0)) return LineResult{wideMean == 0.0 ? 63 : 26};
       for (float& v : x) v = static_cast<float>((v - wideMean) / wideSd);
       break;

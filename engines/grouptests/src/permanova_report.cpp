@@ -1,6 +1,8 @@
 // PERMANOVA's result-file sections (see permanova_report.h).
 #include "permanova_report.h"
 
+#include "fenwix/formats/moments.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -196,9 +198,11 @@ void writeRunStatistics(TextOut& out, std::span<const std::string> names, const 
     putFOrE(line, maximum, 15, 5, true);
     // The deviation about the mean of one run is undefined (divisor R - 1).
     if (runs > 1) {
-      double squares = 0.0;
-      for (int r = 1; r <= runs; ++r) squares += (o.f(r, k) - mean) * (o.f(r, k) - mean);
-      putFOrE(line, std::sqrt(squares / (runs - 1)), 15, 5, true);
+      const double variance =
+          fw::stats::deviationsOf(static_cast<std::size_t>(runs), [&](std::size_t r) {
+            return static_cast<double>(o.f(static_cast<int>(r) + 1, k));
+          }).variance();
+      putFOrE(line, std::sqrt(variance), 15, 5, true);
     } else {
       line += "      undefined";
     }

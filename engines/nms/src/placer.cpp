@@ -304,10 +304,7 @@ class Placer {
     double ss = 0.0;
     for (int a = 0; a < r_.k; ++a) {
       const float* col = &r_.scores[static_cast<std::size_t>(a) * n];
-      double sum = 0.0;
-      for (int i = 0; i < n; ++i) sum += col[i];
-      const double mean = sum / n;
-      for (int i = 0; i < n; ++i) ss += (col[i] - mean) * (col[i] - mean);
+      ss += fw::stats::deviations(std::span<const float>(col, static_cast<std::size_t>(n))).m2;
     }
     if (!(std::sqrt(ss / n) >= kSmallestSpread)) {
       ctx_.fail(kErrEmptyAxis, eng::CTX_RDCALSCORE);

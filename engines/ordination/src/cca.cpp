@@ -243,23 +243,11 @@ int wpearson(std::span<const float> x, std::span<const float> y, std::span<const
   if (constant(x) || constant(y)) return kErrZeroVariance;
   auto wt = [&](std::size_t i) { return weighted ? static_cast<double>(w[i]) : 1.0; };
   // The means divide by the sum of the weights (see wstand).
-  double a = 0, b = 0, total = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    a += wt(i) * x[i];
-    b += wt(i) * y[i];
-    total += wt(i);
-  }
-  a /= total;
-  b /= total;
-  double sxy = 0, sxx = 0, syy = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double dx = x[i] - a, dy = y[i] - b;
-    sxy += wt(i) * dx * dy;
-    sxx += wt(i) * dx * dx;
-    syy += wt(i) * dy * dy;
-  }
-  if (!(sxx * syy > 0)) return kErrZeroVariance;
-  r = static_cast<float>(sxy / std::sqrt(sxx * syy));
+  const fw::stats::WeightedCoDeviations c = fw::stats::weightedCoDeviationsOf(
+      n, [&](std::size_t i) { return static_cast<double>(x[i]); },
+      [&](std::size_t i) { return static_cast<double>(y[i]); }, wt);
+  if (!(c.sxx * c.syy > 0)) return kErrZeroVariance;
+  r = static_cast<float>(c.sxy / std::sqrt(c.sxx * c.syy));
   return 0;
 }
 

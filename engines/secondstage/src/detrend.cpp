@@ -2,6 +2,8 @@
 // steps; the step numbers below refer to it).
 #include "fenwix/secondstage/detrend.h"
 
+#include "fenwix/formats/moments.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -590,11 +592,7 @@ void Ordination::stretch(Vec& y) const {
 }
 
 double weightedVariance(const Vec& v, const std::vector<double>& w, double total) {
-  double m = 0.0, s = 0.0;
-  for (std::size_t i = 0; i < v.size(); ++i) m += w[i] * v[i];
-  m /= total;
-  for (std::size_t i = 0; i < v.size(); ++i) s += w[i] * (v[i] - m) * (v[i] - m);
-  return s / total;
+  return fw::stats::weightedDeviations(v, w).m2 / total;
 }
 
 bool Ordination::run(CaResult& out, const CaTick& tick) {

@@ -19,13 +19,9 @@ float medianOfSorted(std::span<const float> v) {
 
 Moments moments(std::span<const float> x) {
   Moments r;
-  const auto n = static_cast<double>(x.size());
-  double sum = 0;
-  for (float v : x) sum += v;
-  r.mean = sum / n;
-  double sq = 0;
-  for (float v : x) sq += (v - r.mean) * (v - r.mean);
-  r.variance = sq / (n - 1);
+  const fw::stats::Deviations d = fw::stats::deviations(x);
+  r.mean = d.mean;
+  r.variance = d.m2 / (d.n - 1);
   return r;
 }
 
@@ -73,12 +69,8 @@ bool logsHoldValues(std::span<const float> x, float c, std::span<const float> y)
   if (n < 2 || !(c > 0)) return true;
   // ln(1 + x / c): the exact logarithms less ln c, which shifts every value alike.
   std::vector<double> u(n);
-  double sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += u[i] = std::log1p(static_cast<double>(x[i]) / c);
-  const double mean = sum / static_cast<double>(n);
-  double sq = 0;
-  for (double v : u) sq += (v - mean) * (v - mean);
-  const double spread = std::sqrt(sq / static_cast<double>(n - 1));
+  for (std::size_t i = 0; i < n; ++i) u[i] = std::log1p(static_cast<double>(x[i]) / c);
+  const double spread = std::sqrt(fw::stats::deviations(u).variance());
   const double lnc = std::log(static_cast<double>(c));
   for (std::size_t i = 0; i < n; ++i)
     if (!(std::fabs(static_cast<double>(y[i]) - lnc - u[i]) <= kHeld * spread)) return false;
@@ -196,19 +188,10 @@ Bins makeBins(std::span<const float> sorted) {
 }
 
 double countedVariance(const Bins& b) {
-  double n = 0, sum = 0;
-  for (int j = 0; j < b.size(); ++j) {
-    n += b.count[j];
-    sum += static_cast<double>(b.count[j]) * b.value[j];
-  }
-  if (n < 2) return 0;
-  const double mean = sum / n;
-  double sq = 0;
-  for (int j = 0; j < b.size(); ++j) {
-    const double d = static_cast<double>(b.value[j]) - mean;
-    sq += b.count[j] * d * d;
-  }
-  return sq / (n - 1);
+  // The values weighted by their counts.
+  const fw::stats::WeightedDeviations d = fw::stats::weightedDeviations(b.value, b.count);
+  if (d.weight < 2) return 0;
+  return d.m2 / (d.weight - 1);
 }
 
 bool countsKeepSpread(double dataVariance, double countedVariance) {

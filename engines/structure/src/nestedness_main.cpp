@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fenwix/engine/frame.h"
+#include "fenwix/formats/moments.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/outfile.h"
@@ -211,9 +212,7 @@ bool nullDistribution(RunContext& ctx, RandomState& rs, TextOut& disc, const Mat
     return false;
   }
   out.expected = static_cast<float>(sum / kRuns);
-  float ss = 0;
-  for (float dk : d) ss += (dk - out.expected) * (dk - out.expected);
-  out.sd = std::sqrt(ss / static_cast<float>(kRuns - 1));
+  out.sd = static_cast<float>(std::sqrt(fw::stats::deviations(d).variance()));
   return true;
 }
 

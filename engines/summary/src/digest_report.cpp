@@ -6,6 +6,7 @@
 
 #include "digest.h"
 #include "fenwix/formats/fixedheld.h"
+#include "fenwix/formats/moments.h"
 
 namespace fw::digest {
 
@@ -194,9 +195,12 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
     }
     const double shift = mn < 0 ? -mn : 0.0;
     const double mean = sum / cp;
-    double ss = 0;
-    for (int j = 0; j < cols; ++j) ss += (at(i, j) - mean) * (at(i, j) - mean);
-    const double sd = std::sqrt(ss / (cols - 1));
+    // The squared deviations of every column from the mean over C' columns: those from the
+    // mean of all of them, and cols times the square of the difference of the two means.
+    const fw::stats::Deviations all = fw::stats::deviationsOf(
+        static_cast<std::size_t>(cols), [&](std::size_t j) { return at(i, static_cast<int>(j)); });
+    const double apart = all.mean - mean;
+    const double sd = std::sqrt((all.m2 + cols * apart * apart) / (cols - 1));
     const double denom = cp * shift + sum;
     double h = 0;
     for (int j = 0; j < cols; ++j) {
@@ -217,9 +221,7 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
   }
   const double m = sumTotals / rows;
   const double grand = m / cp;
-  double varTotals = 0;
-  for (double t : totals) varTotals += (t - m) * (t - m);
-  varTotals /= rows - 1;
+  const double varTotals = fw::stats::deviations(totals).variance();
   const double empty = (1.0 - sumS / (static_cast<double>(cp) * rows)) * 100.0;
   out.line(rep('-', 92));
   out.line("AVERAGES:     " + G4(grand, 11) + G4(sumSd / rows, 11) + G(m, 14, 4) +
@@ -260,9 +262,10 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
     }
     if (sum == 0 && mn == 0) continue;
     const double mean = sum / rows;
-    double ss = 0;
-    for (int i = 0; i < rows; ++i) ss += (at(i, k) - mean) * (at(i, k) - mean);
-    const double sd = std::sqrt(ss / (rows - 1));
+    const double sd = std::sqrt(
+        fw::stats::deviationsOf(static_cast<std::size_t>(rows), [&](std::size_t i) {
+          return at(static_cast<int>(i), k);
+        }).variance());
     out.line(I(static_cast<long long>(a) + 1, 5) + " " + b.colNames[static_cast<std::size_t>(k)] +
              E4(mean, 11) + E4(sd, 11) + E(sum, 14, 4) + E4(mn, 11) + E4(mx, 11) + I(present, 6));
     cSd += sd;
@@ -395,22 +398,20 @@ bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, c
     const double rf = 100.0 * sp.f / fTotal, rd = 100.0 * sp.n / nTotal, ra = 100.0 * sp.a / aTotal;
     const double iv = (rd + rf + ra) / 3.0;
     const double m = static_cast<double>(sp.n) / nq;
-    double v = 0;
-    for (int i = 0; i < nq; ++i) v += (T(i, sp.k) - m) * (T(i, sp.k) - m);
-    v /= nq - 1;
+    const double v = fw::stats::deviationsOf(static_cast<std::size_t>(nq), [&](std::size_t i) {
+                       return T(static_cast<int>(i), sp.k);
+                     }).variance();
     const std::string& name =
         species.names[static_cast<std::size_t>(b.colEntry[static_cast<std::size_t>(sp.k)])];
     out.line(" " + A(name, 30) + F(rf, 6, 2) + " " + F(rd, 6, 2) + " " + F(ra, 6, 2) + " " +
              F(iv, 6, 2) + " " + F(v, 14, 4) + F(v / m, 7, 2));
   }
   const double m = static_cast<double>(nTotal) / nq;
-  double v = 0;
-  for (int i = 0; i < nq; ++i) {
-    double t = 0;
-    for (int k = 0; k < b.cols; ++k) t += T(i, k);
-    v += (t - m) * (t - m);
-  }
-  v /= nq - 1;
+  const double v = fw::stats::deviationsOf(static_cast<std::size_t>(nq), [&](std::size_t i) {
+                     double t = 0;
+                     for (int k = 0; k < b.cols; ++k) t += T(static_cast<int>(i), k);
+                     return t;
+                   }).variance();
   out.line(" " + rep('_', 79));
   out.line(rep(' ', 46) + "All species" + F(v, 16, 4) + F(v / m, 7, 2));
   const std::string pad(10, ' ');

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "fenwix/formats/moments.h"
+
 namespace fw::summary::margins {
 
 namespace {
@@ -79,12 +81,7 @@ bool averageDistances(const eng::PackedDistances& d, const eng::StepTick& tick, 
     total += out.average[i];
   }
   out.grand = static_cast<float>(total / n);
-  double squares = 0.0;
-  for (const float a : out.average) {
-    const double dev = static_cast<double>(a) - out.grand;
-    squares += dev * dev;
-  }
-  out.sd = static_cast<float>(std::sqrt(squares / (n - 1)));
+  out.sd = static_cast<float>(std::sqrt(fw::stats::deviations(out.average).variance()));
   return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/formats/fixedheld.h"
+#include "fenwix/formats/moments.h"
 
 namespace fw::summary::margins {
 
@@ -194,7 +195,7 @@ ItemStats itemStats(std::span<const float> values) {
   const double shift = m < 0.0f ? -static_cast<double>(m) : 0.0;
   const double base = p * shift + t;  // total of the shifted values
   float mx = kMaxStart;
-  double h = 0.0, squares = 0.0, m2 = 0.0, m3 = 0.0, m4 = 0.0;
+  double h = 0.0, squares = 0.0;
   for (const float v : values) {
     if (v > mx) mx = v;
     if (v != 0.0f) ++s.richness;
@@ -203,11 +204,9 @@ ItemStats itemStats(std::span<const float> values) {
       if (pj != 0.0) h -= pj * std::log(pj);
       squares += pj * pj;
     }
-    const double d = v - mean;
-    m2 += d * d;
-    m3 += d * d * d;
-    m4 += d * d * d * d;
   }
+  const fw::stats::Deviations moments = fw::stats::deviations(values, 4);
+  const double m2 = moments.m2, m3 = moments.m3, m4 = moments.m4;
   s.maximum = mx;
   s.shannon = static_cast<float>(h);
   s.simpson = base > 0.0 ? static_cast<float>(1.0 - squares) : 0.0f;
@@ -331,14 +330,10 @@ eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n,
   out.line(skewAvg.text);
 
   // Variance and coefficient of variation of the item totals (an empty item's total is 0).
-  double v = 0.0;
-  if (n > 1) {
-    for (const ItemStats& s : stats) {
-      const double d = (s.empty ? 0.0 : s.total) - meanTotal;
-      v += d * d;
-    }
-    v /= dn - 1;
-  }
+  const double v =
+      fw::stats::deviationsOf(stats.size(), [&stats](std::size_t i) {
+        return stats[i].empty ? 0.0 : static_cast<double>(stats[i].total);
+      }).variance();
   double cv = meanTotal == 0.0 || v < 0.0 ? kCvHigh : std::sqrt(v) * 100.0 / meanTotal;
   if (cv < kCvLow || cv >= kCvHigh) {
     out.line();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "fenwix/formats/moments.h"
+
 namespace fw::summary::product {
 
 bool normalizeColumn(std::span<const float> x, double& mean, double& sd) {
@@ -14,14 +16,8 @@ bool normalizeColumn(std::span<const float> x, double& mean, double& sd) {
   // In double: the total, the squares and the length of a column near the top of single
   // precision lie beyond it (and those near the bottom below its normal range), while
   // its centred and scaled values lie within -1..1 at any unit.
-  double sum = 0.0;
-  for (const float v : x) sum += v;
-  const double m = sum / static_cast<double>(x.size());
-  double ss = 0.0;
-  for (const float v : x) {
-    const double d = static_cast<double>(v) - m;
-    ss += d * d;
-  }
+  const fw::stats::Deviations d = fw::stats::deviations(x);
+  const double m = d.mean, ss = d.m2;
   if (!(ss > 0.0)) return false;
   mean = m;
   sd = std::sqrt(ss);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+
+#include "fenwix/formats/moments.h"
 
 namespace fw::linkage {
 
@@ -76,13 +79,10 @@ fw::eng::EngineError relativizeItems(fw::eng::TextOut& out, int option, fw::eng:
         break;
       }
       case ColumnRel::StandardDeviates: {
-        double sum = 0.0;
-        for (int j = 0; j < values; ++j) sum += v[j];
-        const double mean = sum / values;
-        double s = 0.0;
-        for (int j = 0; j < values; ++j) s += (v[j] - mean) * (v[j] - mean);
+        const fw::stats::Deviations d = fw::stats::deviations(std::span<const float>(v, values));
+        const double mean = d.mean;
         // One sample unit leaves no variance to divide by.
-        const double sd = values > 1 ? std::sqrt(s / (values - 1)) : 0.0;
+        const double sd = std::sqrt(d.variance());
         if (!(sd > 0.0)) {
           e.set(kErrZeroVariance, 0, i + 1, m.rowname[i]);
           return e;

@@ -96,6 +96,54 @@ WeightedDeviations weightedDeviations(const Values& x, const Weights& w) {
   return d;
 }
 
+// Over n pairs (x(i), y(i)), the sums of squared deviations of each from its mean and of the
+// products of their deviations, the means taken as deviationsOf takes them.
+struct CoDeviations {
+  double n = 0, meanX = 0, meanY = 0, sxx = 0, syy = 0, sxy = 0;
+};
+template <class X, class Y>
+CoDeviations coDeviationsOf(std::size_t n, X x, Y y) {
+  CoDeviations c;
+  const Deviations dx = deviationsOf(n, x), dy = deviationsOf(n, y);
+  c.n = dx.n;
+  c.meanX = dx.mean;
+  c.meanY = dy.mean;
+  c.sxx = dx.m2;
+  c.syy = dy.m2;
+  for (std::size_t i = 0; i < n; ++i) c.sxy += (x(i) - c.meanX) * (y(i) - c.meanY);
+  return c;
+}
+
+// The same with weights w(i): the means are sum w x over sum w, and the sums are weighted.
+struct WeightedCoDeviations {
+  double weight = 0, meanX = 0, meanY = 0, sxx = 0, syy = 0, sxy = 0;
+};
+template <class X, class Y, class W>
+WeightedCoDeviations weightedCoDeviationsOf(std::size_t n, X x, Y y, W w) {
+  WeightedCoDeviations c;
+  double sx = 0.0, sy = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    c.weight += w(i);
+    sx += w(i) * x(i);
+    sy += w(i) * y(i);
+  }
+  if (!(c.weight > 0.0)) return c;
+  double mx = sx / c.weight, my = sy / c.weight, rx = 0.0, ry = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    rx += w(i) * (x(i) - mx);
+    ry += w(i) * (y(i) - my);
+  }
+  c.meanX = mx + rx / c.weight;
+  c.meanY = my + ry / c.weight;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double u = x(i) - c.meanX, v = y(i) - c.meanY;
+    c.sxx += w(i) * u * u;
+    c.syy += w(i) * v * v;
+    c.sxy += w(i) * u * v;
+  }
+  return c;
+}
+
 // Welford's update: the sum, the mean and the sum of squared deviations of values that are
 // not kept, one at a time in the order given (so a fixed order gives the same sums). The
 // values are taken less the first of them, which they share the common part with: the mean's

@@ -188,12 +188,9 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
     centred.assign(n * p, 0.0);
     spread.assign(n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
-      const double m = fw::stats::mean(std::span<const double>(row(i), p));
-      for (std::size_t k = 0; k < p; ++k) {
-        const double c = row(i)[k] - m;
-        centred[i * p + k] = c;
-        spread[i] += c * c;
-      }
+      const fw::stats::Deviations d = fw::stats::deviations(std::span<const double>(row(i), p));
+      spread[i] = d.m2;
+      for (std::size_t k = 0; k < p; ++k) centred[i * p + k] = row(i)[k] - d.mean;
     }
   }
   Sums s;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 
+#include "fenwix/formats/moments.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/graph/graph_state.h"
 #include "fenwix/graph/grouping.h"
@@ -97,21 +99,15 @@ Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> val
   std::vector<double> weights(n);
   for (int i = 0; i < kEnvelopePoints; ++i) {
     const double c = lo + i * step;
-    double s1 = 0, s0 = 0;
     for (std::size_t j = 0; j < n; ++j) {
       const double z = sigma == 0 ? 0.0 : (coords[j] - c) / sigma;
       weights[j] = std::exp(-(z * z) / 2);
-      s1 += double(values[j]) * weights[j];
-      s0 += weights[j];
     }
+    const fw::stats::WeightedDeviations d =
+        fw::stats::weightedDeviations(values.first(n), std::span<const double>(weights));
     float value = overlayMin - 1;
-    if (s0 > 3) {
-      const double mean = s1 / s0;
-      double s2 = 0;
-      for (std::size_t j = 0; j < n; ++j)
-        s2 += (values[j] - mean) * (values[j] - mean) * weights[j];
-      value = static_cast<float>(std::sqrt(s2 / s0) * stdDevs + mean);
-    }
+    if (d.weight > 3)
+      value = static_cast<float>(std::sqrt(d.m2 / d.weight) * stdDevs + d.mean);
     e[static_cast<std::size_t>(i)] = {static_cast<float>(c), value};
   }
   return e;

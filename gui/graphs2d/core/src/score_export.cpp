@@ -8,6 +8,7 @@
 
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/csv.h"
+#include "fenwix/formats/moments.h"
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/graph/number_format.h"
@@ -232,22 +233,14 @@ EnvelopeSeries ComputeEnvelope(std::span<const float> coords, std::span<const fl
     c.x[k] = static_cast<float>(lo + i * step);
     c.y[k] = kEnvelopeMissing;
     if (!usable) continue;
-    double W = 0.0, S = 0.0;
     for (std::size_t p = 0; p < n; ++p) {
       const double u = (static_cast<double>(coords[p]) - c.x[k]) / sigma;
       weight[p] = std::exp(-u * u / 2.0);
-      W += weight[p];
-      S += weight[p] * values[p];
     }
-    if (!(W > 3.0)) continue;
-    const double mean = S / W;
-    double var = 0.0;
-    for (std::size_t p = 0; p < n; ++p) {
-      const double d = values[p] - mean;
-      var += weight[p] * d * d;
-    }
-    var /= W;
-    c.y[k] = static_cast<float>(mean + multiplier * std::sqrt(var));
+    const fw::stats::WeightedDeviations d =
+        fw::stats::weightedDeviations(values.first(n), std::span<const double>(weight));
+    if (!(d.weight > 3.0)) continue;
+    c.y[k] = static_cast<float>(d.mean + multiplier * std::sqrt(d.m2 / d.weight));
   }
   return c;
 }

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "fenwix/formats/moments.h"
 #include "fenwix/formats/text.h"
 
 namespace fw::graph {
@@ -67,23 +68,14 @@ CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points,
   auto loaded = [&](std::size_t i) {
     return column >= 0 && static_cast<std::size_t>(column) < matrix[i].size();
   };
-  long double sx = 0, sy = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    sx += points[i].Coord[axis];
-    if (loaded(i)) sy += matrix[i][static_cast<std::size_t>(column)];
-  }
-  const long double mx = sx / n, my = sy / n;
-  long double sxy = 0, sxx = 0, syy = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const long double dx = points[i].Coord[axis] - mx;
-    sxx += dx * dx;
-    if (loaded(i)) {
-      const long double dy = matrix[i][static_cast<std::size_t>(column)] - my;
-      sxy += dx * dy;
-      syy += dy * dy;
-    }
-  }
-  const long double p = sxx * syy;
+  // A row without the column counts as 0.
+  const fw::stats::CoDeviations c = fw::stats::coDeviationsOf(
+      n, [&](std::size_t i) { return static_cast<double>(points[i].Coord[axis]); },
+      [&](std::size_t i) {
+        return loaded(i) ? static_cast<double>(matrix[i][static_cast<std::size_t>(column)]) : 0.0;
+      });
+  const double mx = c.meanX, my = c.meanY, sxx = c.sxx, syy = c.syy, sxy = c.sxy;
+  const double p = sxx * syy;
   if (p == 0 || p < 0) {
     r.Intercept = static_cast<float>(my);
     r.StatMessage = p == 0 ? kNoVariance : kNegativeRoot;
@@ -103,20 +95,11 @@ CorrelationResult PearsonAxes(std::span<const GraphPoint> points, int axisA, int
     r.StatMessage = sampleSizeMessage(n);
     return r;
   }
-  long double sx = 0, sy = 0;
-  for (const GraphPoint& p : points) {
-    sx += p.Coord[axisA];
-    sy += p.Coord[axisB];
-  }
-  const long double mx = sx / n, my = sy / n;
-  long double sxy = 0, sxx = 0, syy = 0;
-  for (const GraphPoint& p : points) {
-    const long double dx = p.Coord[axisA] - mx, dy = p.Coord[axisB] - my;
-    sxy += dx * dy;
-    sxx += dx * dx;
-    syy += dy * dy;
-  }
-  const long double prod = sxx * syy;
+  const fw::stats::CoDeviations c = fw::stats::coDeviationsOf(
+      n, [&](std::size_t i) { return static_cast<double>(points[i].Coord[axisA]); },
+      [&](std::size_t i) { return static_cast<double>(points[i].Coord[axisB]); });
+  const double my = c.meanY, sxx = c.sxx, syy = c.syy, sxy = c.sxy;
+  const double prod = sxx * syy;
   if (prod == 0 || prod < 0) {
     r.Intercept = static_cast<float>(my);
     r.StatMessage = prod == 0 ? kNoVariance : kNegativeRoot;
