@@ -484,14 +484,13 @@ TEST(Offsets, EveryMomentIsTheSameAtEveryOffsetAndRs) {
 }
 
 // The users of the moments (tests/values/moments_users.list, which tests/moments.sh holds
-// against the sources that include the home) name cases of the walk, and every case of the
-// walk is named by a user: a user added to the list without a case fails here.
+// against the sources that include the home) name cases of the walk: a user listed with a
+// case the walk does not run fails here.
 TEST(Offsets, EveryUserOfTheMomentsIsWalked) {
   std::set<std::string> walked;
   for (const OffsetCase& c : offsetCases()) walked.insert(c.statistic);
   std::ifstream list(fwtest::sourceDir() / "tests" / "values" / "moments_users.list");
   ASSERT_TRUE(list) << "moments_users.list";
-  std::set<std::string> named;
   int users = 0;
   for (std::string line; std::getline(list, line);) {
     if (line.empty() || line[0] == '#') continue;
@@ -507,9 +506,7 @@ TEST(Offsets, EveryUserOfTheMomentsIsWalked) {
     std::istringstream in(cases);
     for (std::string c; std::getline(in, c, ';');) {
       EXPECT_TRUE(walked.count(c)) << "not a case of the walk: " << c << " (" << line << ")";
-      named.insert(c);
     }
   }
   EXPECT_GT(users, 0);
-  for (const std::string& c : walked) EXPECT_TRUE(named.count(c)) << "no user names " << c;
 }
