@@ -221,7 +221,8 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
   }
   const double m = sumTotals / rows;
   const double grand = m / cp;
-  const double varTotals = fw::stats::deviations(totals).variance();
+  // Divisor rows - 1 even for one row: the report shows what cannot be had as asterisks.
+  const double varTotals = fw::stats::deviations(totals).m2 / (rows - 1);
   const double empty = (1.0 - sumS / (static_cast<double>(cp) * rows)) * 100.0;
   out.line(rep('-', 92));
   out.line("AVERAGES:     " + G4(grand, 11) + G4(sumSd / rows, 11) + G(m, 14, 4) +
@@ -265,7 +266,8 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
     const double sd = std::sqrt(
         fw::stats::deviationsOf(static_cast<std::size_t>(rows), [&](std::size_t i) {
           return at(static_cast<int>(i), k);
-        }).variance());
+        }).m2 /
+        (rows - 1));
     out.line(I(static_cast<long long>(a) + 1, 5) + " " + b.colNames[static_cast<std::size_t>(k)] +
              E4(mean, 11) + E4(sd, 11) + E(sum, 14, 4) + E4(mn, 11) + E4(mx, 11) + I(present, 6));
     cSd += sd;
@@ -400,7 +402,8 @@ bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, c
     const double m = static_cast<double>(sp.n) / nq;
     const double v = fw::stats::deviationsOf(static_cast<std::size_t>(nq), [&](std::size_t i) {
                        return T(static_cast<int>(i), sp.k);
-                     }).variance();
+                     }).m2 /
+                     (nq - 1);
     const std::string& name =
         species.names[static_cast<std::size_t>(b.colEntry[static_cast<std::size_t>(sp.k)])];
     out.line(" " + A(name, 30) + F(rf, 6, 2) + " " + F(rd, 6, 2) + " " + F(ra, 6, 2) + " " +
@@ -411,7 +414,8 @@ bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, c
                      double t = 0;
                      for (int k = 0; k < b.cols; ++k) t += T(static_cast<int>(i), k);
                      return t;
-                   }).variance();
+                   }).m2 /
+                   (nq - 1);
   out.line(" " + rep('_', 79));
   out.line(rep(' ', 46) + "All species" + F(v, 16, 4) + F(v / m, 7, 2));
   const std::string pad(10, ' ');

@@ -81,7 +81,7 @@ bool averageDistances(const eng::PackedDistances& d, const eng::StepTick& tick, 
     total += out.average[i];
   }
   out.grand = static_cast<float>(total / n);
-  out.sd = static_cast<float>(std::sqrt(fw::stats::deviations(out.average).variance()));
+  out.sd = static_cast<float>(std::sqrt(fw::stats::deviations(out.average).m2 / (n - 1)));
   return true;
 }
 

@@ -68,14 +68,23 @@ CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points,
   auto loaded = [&](std::size_t i) {
     return column >= 0 && static_cast<std::size_t>(column) < matrix[i].size();
   };
-  // A row without the column counts as 0.
-  const fw::stats::CoDeviations c = fw::stats::coDeviationsOf(
-      n, [&](std::size_t i) { return static_cast<double>(points[i].Coord[axis]); },
-      [&](std::size_t i) {
-        return loaded(i) ? static_cast<double>(matrix[i][static_cast<std::size_t>(column)]) : 0.0;
-      });
-  const double mx = c.meanX, my = c.meanY, sxx = c.sxx, syy = c.syy, sxy = c.sxy;
-  const double p = sxx * syy;
+  long double sx = 0, sy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    sx += points[i].Coord[axis];
+    if (loaded(i)) sy += matrix[i][static_cast<std::size_t>(column)];
+  }
+  const long double mx = sx / n, my = sy / n;
+  long double sxy = 0, sxx = 0, syy = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const long double dx = points[i].Coord[axis] - mx;
+    sxx += dx * dx;
+    if (loaded(i)) {
+      const long double dy = matrix[i][static_cast<std::size_t>(column)] - my;
+      sxy += dx * dy;
+      syy += dy * dy;
+    }
+  }
+  const long double p = sxx * syy;
   if (p == 0 || p < 0) {
     r.Intercept = static_cast<float>(my);
     r.StatMessage = p == 0 ? kNoVariance : kNegativeRoot;
