@@ -314,9 +314,8 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
     w.v.assign(static_cast<std::size_t>(n), 0.0);
     if (w.wide) w.spreadNorm.assign(static_cast<std::size_t>(n), 0.0);
     for (int i = 0; i < n; ++i) {
-      const fw::stats::Deviations d =
-          fw::stats::deviationsOf(static_cast<std::size_t>(p),
-                                  [&](std::size_t k) { return at(i, static_cast<int>(k)); });
+      const fw::stats::Deviations d = fw::stats::deviationsOf(
+          static_cast<std::size_t>(p), [&](std::size_t k) { return at(i, static_cast<int>(k)); });
       w.v[i] = d.m2;
       double magnitude = 0.0;
       for (int k = 0; k < p; ++k) magnitude += std::fabs(at(i, k));
@@ -710,9 +709,8 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
       norm.assign(n, 0.0);
       meanError.assign(n, 0.0);
       for (int i = 0; i < n; ++i) {
-        const fw::stats::Deviations d =
-            fw::stats::deviationsOf(static_cast<std::size_t>(p),
-                                    [&](std::size_t k) { return at(i, static_cast<int>(k)); });
+        const fw::stats::Deviations d = fw::stats::deviationsOf(
+            static_cast<std::size_t>(p), [&](std::size_t k) { return at(i, static_cast<int>(k)); });
         dev[i] = d.m2;
         meanError[i] = roundingBound(pd + 2.0) * mag[i] / pd;
         for (int k = 0; k < p; ++k) {

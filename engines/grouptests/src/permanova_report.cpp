@@ -1,11 +1,11 @@
 // PERMANOVA's result-file sections (see permanova_report.h).
 #include "permanova_report.h"
 
-#include "fenwix/formats/moments.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "fenwix/formats/moments.h"
 
 namespace fw::grp::permanova {
 

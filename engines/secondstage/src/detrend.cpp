@@ -2,11 +2,11 @@
 // steps; the step numbers below refer to it).
 #include "fenwix/secondstage/detrend.h"
 
-#include "fenwix/formats/moments.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "fenwix/formats/moments.h"
 
 namespace fw::sst {
 

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "fenwix/engine/frame.h"
-#include "fenwix/formats/moments.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/outfile.h"
@@ -26,6 +25,7 @@
 #include "fenwix/engine/randomization_tests.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
+#include "fenwix/formats/moments.h"
 #include "fenwix/structure/nestedness.h"
 #include "fenwix/workfiles.h"
 

@@ -263,11 +263,11 @@ bool sumStats(RunContext& ctx, const Settings& s, const std::vector<double>& y, 
     }
     if (sum == 0 && mn == 0) continue;
     const double mean = sum / rows;
-    const double sd = std::sqrt(
-        fw::stats::deviationsOf(static_cast<std::size_t>(rows), [&](std::size_t i) {
-          return at(static_cast<int>(i), k);
-        }).m2 /
-        (rows - 1));
+    const double sd =
+        std::sqrt(fw::stats::deviationsOf(static_cast<std::size_t>(rows),
+                                          [&](std::size_t i) { return at(static_cast<int>(i), k); })
+                      .m2 /
+                  (rows - 1));
     out.line(I(static_cast<long long>(a) + 1, 5) + " " + b.colNames[static_cast<std::size_t>(k)] +
              E4(mean, 11) + E4(sd, 11) + E(sum, 14, 4) + E4(mn, 11) + E4(mx, 11) + I(present, 6));
     cSd += sd;
@@ -400,21 +400,25 @@ bool standTab(RunContext& ctx, const Settings& s, const SpeciesTable& species, c
     const double rf = 100.0 * sp.f / fTotal, rd = 100.0 * sp.n / nTotal, ra = 100.0 * sp.a / aTotal;
     const double iv = (rd + rf + ra) / 3.0;
     const double m = static_cast<double>(sp.n) / nq;
-    const double v = fw::stats::deviationsOf(static_cast<std::size_t>(nq), [&](std::size_t i) {
-                       return T(static_cast<int>(i), sp.k);
-                     }).m2 /
-                     (nq - 1);
+    const double v =
+        fw::stats::deviationsOf(static_cast<std::size_t>(nq),
+                                [&](std::size_t i) { return T(static_cast<int>(i), sp.k); })
+            .m2 /
+        (nq - 1);
     const std::string& name =
         species.names[static_cast<std::size_t>(b.colEntry[static_cast<std::size_t>(sp.k)])];
     out.line(" " + A(name, 30) + F(rf, 6, 2) + " " + F(rd, 6, 2) + " " + F(ra, 6, 2) + " " +
              F(iv, 6, 2) + " " + F(v, 14, 4) + F(v / m, 7, 2));
   }
   const double m = static_cast<double>(nTotal) / nq;
-  const double v = fw::stats::deviationsOf(static_cast<std::size_t>(nq), [&](std::size_t i) {
-                     double t = 0;
-                     for (int k = 0; k < b.cols; ++k) t += T(static_cast<int>(i), k);
-                     return t;
-                   }).m2 /
+  const double v = fw::stats::deviationsOf(static_cast<std::size_t>(nq),
+                                           [&](std::size_t i) {
+                                             double t = 0;
+                                             for (int k = 0; k < b.cols; ++k)
+                                               t += T(static_cast<int>(i), k);
+                                             return t;
+                                           })
+                       .m2 /
                    (nq - 1);
   out.line(" " + rep('_', 79));
   out.line(rep(' ', 46) + "All species" + F(v, 16, 4) + F(v / m, 7, 2));

@@ -330,10 +330,9 @@ eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n,
   out.line(skewAvg.text);
 
   // Variance and coefficient of variation of the item totals (an empty item's total is 0).
-  const double v =
-      fw::stats::deviationsOf(stats.size(), [&stats](std::size_t i) {
-        return stats[i].empty ? 0.0 : static_cast<double>(stats[i].total);
-      }).variance();
+  const double v = fw::stats::deviationsOf(stats.size(), [&stats](std::size_t i) {
+                     return stats[i].empty ? 0.0 : static_cast<double>(stats[i].total);
+                   }).variance();
   double cv = meanTotal == 0.0 || v < 0.0 ? kCvHigh : std::sqrt(v) * 100.0 / meanTotal;
   if (cv < kCvLow || cv >= kCvHigh) {
     out.line();

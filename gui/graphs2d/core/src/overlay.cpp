@@ -106,8 +106,7 @@ Envelope EnvelopeCurve(std::span<const float> coords, std::span<const float> val
     const fw::stats::WeightedDeviations d =
         fw::stats::weightedDeviations(values.first(n), std::span<const double>(weights));
     float value = overlayMin - 1;
-    if (d.weight > 3)
-      value = static_cast<float>(std::sqrt(d.m2 / d.weight) * stdDevs + d.mean);
+    if (d.weight > 3) value = static_cast<float>(std::sqrt(d.m2 / d.weight) * stdDevs + d.mean);
     e[static_cast<std::size_t>(i)] = {static_cast<float>(c), value};
   }
   return e;
