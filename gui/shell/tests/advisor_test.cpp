@@ -374,10 +374,14 @@ TEST(AdvisorCommand, RunExecutesTheStepsAndPutsTheLogBeforeTheResult) {
   EXPECT_GT(s.WizardWidth, 0);
 
   // Every file the command left in the working folder besides the matrix opened is one that
-  // no save of the user's may take: the next Advisor > Wizard removes or replaces each.
+  // no save of the user's may take, and one of the wizard's list that its check of the
+  // user's files walks: the next Advisor > Wizard removes or replaces each.
+  const auto ours = fw::commands::WizardWrittenNames();
   for (const fs::directory_entry& e : fs::directory_iterator(r.t->work.path())) {
     const std::string name = e.path().filename().string();
     EXPECT_TRUE(name == "gradients.wk1" || fw::model::IsReservedName(name)) << name;
+    if (name == "gradients.wk1" || name.starts_with(".fenwix5")) continue;
+    EXPECT_NE(std::find(ours.begin(), ours.end(), name), ours.end()) << name;
   }
 }
 
