@@ -2,7 +2,9 @@
 // opens its page (at the place in it) from the pages installed in the program folder; F1 and
 // the Help button of a dialog open its page; numbers without a page, and a program folder
 // without the pages, are said plainly.
+#include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -264,6 +266,68 @@ TEST(HelpPages, MenuPathsNameTheMainWindowsEntries) {
     }
   }
   EXPECT_GT(followed, 40);  // the pages were read and their paths found
+}
+
+// The headings and places of a page, as its reader sees them.
+std::set<QString> HeadingsOf(const std::string& html) {
+  std::set<QString> found;
+  static const QRegularExpression heading(QStringLiteral(R"(<h[1-6][^>]*>(.*?)</h[1-6]>)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+  for (auto it = heading.globalMatch(QString::fromUtf8(html)); it.hasNext();) {
+    QTextDocument d;
+    d.setHtml(it.next().captured(1));
+    found.insert(d.toPlainText().simplified());
+  }
+  return found;
+}
+
+// Every pointer to a help page that a message or a page gives ("See Help | Frequently Asked
+// Questions | FAQ on NMS"), wherever it stands in the program's sources, the engines' error
+// table or the pages, leads there: its first step is an entry of the main window's Help menu,
+// and what follows is a heading of the page that entry opens.
+TEST(HelpPages, EveryPointerToAHelpPageLeadsToItsPlace) {
+  fwgui::MainWindow w;
+  ASSERT_TRUE(w.Start());
+  fwgui::FakeHelp help;
+  fwgui::TMainFormTestAccess::SetHelp(*w.form, &help);
+  const QMenu* helpMenu = nullptr;
+  for (const QAction* top : w.form->menuBar()->actions())
+    if (top->menu() && Caption(top) == QStringLiteral("Help")) helpMenu = top->menu();
+  ASSERT_NE(helpMenu, nullptr);
+  const HelpIndex index = HelpIndex::Load(HelpFolder());
+
+  static const QRegularExpression pointer(
+      QStringLiteral(R"(\bHelp \| ([^|\n"\\]+?) \| ([^|\n"\\<]+))"));
+  std::vector<std::pair<std::string, QRegularExpressionMatch>> pointers;
+  const auto scan = [&](const fs::path& file) {
+    const QString text = QString::fromUtf8(ReadAll(file));
+    for (auto it = pointer.globalMatch(text); it.hasNext();)
+      pointers.emplace_back(file.filename().string(), it.next());
+  };
+  for (const char* top : {"engines", "formats", "model", "gui", "tools"})
+    for (const auto& e : fs::recursive_directory_iterator(fwtest::sourceDir() / top)) {
+      const std::string ext = e.path().extension().string();
+      if (!e.is_regular_file() || e.path().string().find("/tests/") != std::string::npos) continue;
+      if (ext == ".cpp" || ext == ".h" || ext == ".def" || ext == ".html") scan(e.path());
+    }
+  scan(fwtest::sourceDir() / "README.md");
+  ASSERT_FALSE(pointers.empty());  // error 186 points at the FAQ on NMS
+
+  for (const auto& [file, m] : pointers) {
+    SCOPED_TRACE(file + ": " + m.captured(0).toStdString());
+    const QAction* entry = nullptr;
+    for (QAction* a : helpMenu->actions())
+      if (!a->menu() && Caption(a) == m.captured(1).trimmed()) entry = a;
+    ASSERT_NE(entry, nullptr) << "no entry of the Help menu is called that";
+    help.contexts.clear();
+    const_cast<QAction*>(entry)->trigger();
+    ASSERT_EQ(help.contexts.size(), 1u) << "the entry opens no help page";
+    const std::optional<std::string> page = index.PageOf(help.contexts[0]);
+    ASSERT_TRUE(page);
+    const std::string html = ReadAll(HelpFolder() + page->substr(0, page->find('#')));
+    EXPECT_TRUE(HeadingsOf(html).count(m.captured(2).simplified()))
+        << *page << " has no heading \"" << m.captured(2).toStdString() << "\"";
+  }
 }
 
 TEST(HelpPages, MissingPagesAreSaidPlainly) {
