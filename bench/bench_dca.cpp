@@ -1,5 +1,5 @@
-// DCA at the size the issue names: 1,000 sample units of 200 species, sparse like
-// community data (most cells 0), with rescaling and 26 segments, RA on the same data,
+// DCA on 1,000 sample units of 200 species (FW_BENCH_DCA_SPECIES chooses another count),
+// sparse like community data (most cells 0), with rescaling and 26 segments, RA on the same data,
 // and PORTER's export of them in the condensed format that DCA reads. After the benchmarks the
 // whole job a user waits for (PORTER's export, then DETREND, through fenwix-run) is timed in rounds
 // beside vegan's decorana, where /usr/bin/Rscript and vegan are installed.
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,29 +28,40 @@
 
 namespace {
 
-constexpr int kUnits = 1000, kSpecies = 200;
+constexpr int kUnits = 1000;
+
+// The species count: 200, or FW_BENCH_DCA_SPECIES.
+int speciesCount() {
+  static const int n = [] {
+    const char* given = std::getenv("FW_BENCH_DCA_SPECIES");
+    const int v = given ? std::atoi(given) : 0;
+    return v > 0 ? v : 200;
+  }();
+  return n;
+}
 
 // Species with Gaussian responses along two gradients, rounded to whole numbers;
 // every unit and species keeps at least one value.
 const fw::eng::Matrix& data() {
   static const fw::eng::Matrix m = [] {
+    const int species = speciesCount();
     fw::eng::Matrix out;
-    out.allocate(kUnits, kSpecies);
+    out.allocate(kUnits, species);
     std::mt19937 gen(2026);
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    std::vector<double> optimum1(kSpecies), optimum2(kSpecies);
-    for (int j = 0; j < kSpecies; ++j) {
+    std::vector<double> optimum1(species), optimum2(species);
+    for (int j = 0; j < species; ++j) {
       optimum1[static_cast<std::size_t>(j)] = u(gen);
       optimum2[static_cast<std::size_t>(j)] = u(gen);
     }
     for (int i = 0; i < kUnits; ++i) {
       const double g1 = u(gen), g2 = u(gen);
-      for (int j = 0; j < kSpecies; ++j) {
+      for (int j = 0; j < species; ++j) {
         const double d1 = (g1 - optimum1[static_cast<std::size_t>(j)]) / 0.12;
         const double d2 = (g2 - optimum2[static_cast<std::size_t>(j)]) / 0.25;
         out.x(i, j) = static_cast<float>(std::floor(20.0 * std::exp(-(d1 * d1 + d2 * d2) / 2)));
       }
-      out.x(i, i % kSpecies) += 1.0f;
+      out.x(i, i % species) += 1.0f;
     }
     return out;
   }();
@@ -108,10 +120,11 @@ void compareWithDecorana() {
   const fs::path dir = fs::temp_directory_path() / ("fenwix_bench_dca_" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fw::eng::Matrix& m = data();
-  std::vector<double> x(static_cast<std::size_t>(kUnits) * kSpecies);
+  const int species = speciesCount();
+  std::vector<double> x(static_cast<std::size_t>(kUnits) * species);
   for (int i = 0; i < kUnits; ++i)
-    for (int j = 0; j < kSpecies; ++j) x[static_cast<std::size_t>(i) * kSpecies + j] = m.x(i, j);
-  fw::bench::writeInputs(dir, "main", x, kUnits, kSpecies);
+    for (int j = 0; j < species; ++j) x[static_cast<std::size_t>(i) * species + j] = m.x(i, j);
+  fw::bench::writeInputs(dir, "main", x, kUnits, species);
   const std::string script =
       "suppressPackageStartupMessages(library(vegan))\n"
       "m <- as.matrix(read.csv('main.csv', header = FALSE))\n"
@@ -142,7 +155,7 @@ void compareWithDecorana() {
   std::printf(
       "\nDCA, %d units by %d species, rescaled, 26 segments: the whole job (PORTER then "
       "DETREND) against decorana\n",
-      kUnits, kSpecies);
+      kUnits, species);
   std::printf("  eigenvalue 1: ours %s, decorana %s; the kernel alone %.3f s (median)\n",
               ours.c_str(), theirs.c_str(), fw::bench::median(kernel));
   fw::bench::printRounds(t, fw::eng::workerCount(), "decorana");
