@@ -86,4 +86,15 @@ bool split(std::string_view line, std::vector<std::string>& fields, std::vector<
   }
 }
 
+bool IsPlainTableHead(std::string_view firstLine) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (firstLine.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    firstLine.remove_prefix(kByteOrderMark.size());
+  while (!firstLine.empty() && (firstLine.back() == '\r' || firstLine.back() == '\n'))
+    firstLine.remove_suffix(1);
+  std::vector<std::string> fields;
+  if (!split(firstLine, fields) || fields.size() < 2) return false;
+  return fields[0].find_first_of("0123456789") == std::string::npos;
+}
+
 }  // namespace fw::csv

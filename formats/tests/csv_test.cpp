@@ -60,4 +60,19 @@ TEST(CsvFields, BrokenQuotesAreRefused) {
   EXPECT_EQ(fields, (std::vector<std::string>{"padded", "1"}));
 }
 
+// The head of a plain table is told from the head of the matrix layout by its first field.
+TEST(CsvFields, APlainTableHeadHasNoCountFirst) {
+  const std::pair<const char*, bool> cases[] = {
+      {"\"\",\"Achillea\",\"Agrostis\"", true},  // R's write.csv: the corner cell empty
+      {"Plot,Carex,Poa\r\n", true},
+      {"\xEF\xBB\xBFPlot,Carex", true},  // a byte-order mark before it
+      {"30,Plots", false},
+      {" 30 , Plots,,", false},
+      {"site1,Carex", false},   // a digit: left to the reader
+      {"Plots", false},         // one field: left to the reader
+      {"\"open,Plots", false},  // broken quotes: left to the reader
+  };
+  for (const auto& [line, plain] : cases) EXPECT_EQ(fw::csv::IsPlainTableHead(line), plain) << line;
+}
+
 }  // namespace

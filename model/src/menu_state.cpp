@@ -2,6 +2,8 @@
 // per entry, in the order of the menu. Parent entries follow from their children.
 #include "fenwix/model/menu_state.h"
 
+#include "fenwix/workfiles.h"
+
 namespace fw::model {
 
 namespace {
@@ -272,10 +274,10 @@ MenuState ComputeMenuState(const MenuInputs& in) {
   // Graph
   set(GraphOrdination, M && R);
   set(Graph3DOrdination, M && R);
-  set(ClusterDendogram, in.dendrogramFile);
-  set(TwoWayClusterDendogram, in.twoWayFile && M);
-  set(GraphSpeciesAreaCurves, in.speciesAreaFile);
-  set(NMSStress, in.stressFile);
+  for (std::size_t i = 0; i < GraphFileItems().size(); ++i) {
+    const GraphFileItem& g = GraphFileItems()[i];
+    set(g.item, in.graphFiles[i] && (M || !g.needsMain));
+  }
   set(Scatterplots, M || S);
   set(Distributions, M || S);
   set(DistributionsMain, M);
@@ -289,6 +291,16 @@ MenuState ComputeMenuState(const MenuInputs& in) {
 
   st.splitCaption = in.splitVertically ? "&Split Horizontally" : "&Split Vertically";
   return st;
+}
+
+std::span<const GraphFileItem, 4> GraphFileItems() {
+  static constexpr GraphFileItem kItems[] = {
+      {MenuItem::ClusterDendogram, 5, files::kDendrogram, false},
+      {MenuItem::TwoWayClusterDendogram, 6, files::kTwoWay, true},
+      {MenuItem::GraphSpeciesAreaCurves, 7, files::kSpeciesArea, false},
+      {MenuItem::NMSStress, 8, files::kStress, false},
+  };
+  return kItems;
 }
 
 }  // namespace fw::model

@@ -108,7 +108,7 @@ TEST(MenuState, TableOfStates) {
   histories.reopenCounts[1] = 2;  // Main Matrix list
   histories.reopenCounts[0] = 1;  // projects
   MenuInputs graphs;
-  graphs.dendrogramFile = graphs.twoWayFile = graphs.stressFile = true;
+  graphs.graphFiles = {true, true, false, true};  // all but the species-area curves
   graphs.moduleCount = 1;
   graphs.projectOpen = true;
   MenuInputs secondOnly = With({1});

@@ -48,6 +48,23 @@ bool sizeFits(std::int64_t n, std::int64_t p, int mode) {
 int CHKSIZE(std::int64_t n, std::int64_t p, int mode, EngineError& err, ErrorTable table) {
   if (sizeFits(n, p, mode)) return 0;
   err.set(kErrMemory, CTX_NONE);
+  // The message speaks of memory; what refused the run is the size of one array, which the
+  // user can act on: the counts and the limit are named.
+  if (checksProduct(mode) && !productFits(n, p))
+    err.detail = "The matrix has " + countText(n) + " rows and " + countText(p) + " columns, " +
+                 countText(product(n, p)) + " values; an analysis takes at most " +
+                 countText(kMaxArrayElements) + ".";
+  else if (mode == SIZE_ROWSQUARE || mode == SIZE_COLSQUARE)
+    err.detail = "The matrix has " + countText(mode == SIZE_ROWSQUARE ? n : p) +
+                 (mode == SIZE_ROWSQUARE ? " rows" : " columns") +
+                 "; this analysis takes at most " + countText(kMaxSquareSide) + ".";
+  else if (mode == SIZE_ROWHALF)
+    err.detail = "The matrix has " + countText(n) + " rows, " + countText(product(n, n - 1) / 2) +
+                 " pairs of them; an analysis takes at most " + countText(kMaxArrayElements) +
+                 " pairs.";
+  else
+    err.detail = "The matrix has " + countText(n) + " rows; an analysis takes at most " +
+                 countText(kMaxArrayElements) + ".";
   ERRMSG(err, table);
   err.reported = true;
   return kErrMemory;

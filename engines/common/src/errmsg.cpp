@@ -198,4 +198,14 @@ bool ERRMSG(int code, int context, int number, std::string_view name, ErrorTable
   return ERRMSG(e, table);
 }
 
+std::string countText(std::int64_t n) {
+  const std::string digits = std::to_string(n < 0 ? -n : n);
+  std::string text = n < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
 }  // namespace fw::eng

@@ -206,11 +206,23 @@ int WRITEWK1(WkOutput& out, Matrix& m, Orientation orientation, bool headerRows,
                          m.rowname.size() == static_cast<std::size_t>(m.nrows) &&
                          m.colname.size() == static_cast<std::size_t>(m.ncols);
   int code = 0;
-  // A sheet beyond the 16-bit coordinates cannot be written: refused before any byte.
-  if (r < 0 || c < 0 || c > wk1::kMaxCoordinate ||
-      r > (headerRows ? kMaxDataRowsWithHeader : wk1::kMaxCoordinate) || !arraysFit) {
-    code = kWkWriteFailed;
-  } else if (const auto [row, col] = firstNonFinite(m, straight); row != 0) {
+  const int maxRows = headerRows ? kMaxDataRowsWithHeader : wk1::kMaxCoordinate;
+  // A sheet beyond the 16-bit coordinates cannot be written: refused before any byte, naming
+  // the count and the limit.
+  if (r < 0 || c < 0 || c > wk1::kMaxCoordinate || r > maxRows || !arraysFit) {
+    out.discard();
+    err.set(kWkWriteFailed);
+    if (r > maxRows)
+      err.detail = "The worksheet would have " + countText(r) +
+                   " rows; a worksheet holds at most " + countText(maxRows) + ".";
+    else if (c > wk1::kMaxCoordinate)
+      err.detail = "The worksheet would have " + countText(c) +
+                   " columns; a worksheet holds at most " + countText(wk1::kMaxCoordinate) + ".";
+    ERRMSG(err);
+    err.reported = true;
+    return kWkWriteFailed;
+  }
+  if (const auto [row, col] = firstNonFinite(m, straight); row != 0) {
     // An infinite or undefined result would be offered as a matrix that no engine can use:
     // the run stops here, naming the data row and the column, before any byte is written.
     out.discard();

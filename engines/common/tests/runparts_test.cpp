@@ -97,8 +97,29 @@ TEST(SizeCheck, ARefusalIsReportedOnce) {
   EXPECT_EQ(CHKSIZE(23171, 23171, SIZE_ROWSQUARE, err), 9);
   EXPECT_TRUE(err.reported);
   EXPECT_EQ(err.code, 9);
+  // The message speaks of memory; the line after it names the counts and the limit.
   EXPECT_EQ(fwtest::readFile(dir / fw::files::kError),
-            "Out of memory OR error allocating memory.\r\n");
+            "Out of memory OR error allocating memory.\r\nThe matrix has 23,171 rows and 23,171 "
+            "columns, 536,895,241 values; an analysis takes at most 536,848,900.\r\n");
+  const struct {
+    std::int64_t n, p;
+    int mode;
+    const char* limit;
+  } refusals[] = {
+      {23171, 1, SIZE_ROWSQUARE, "The matrix has 23,171 rows; this analysis takes at most 23,170."},
+      {1, 23171, SIZE_COLSQUARE,
+       "The matrix has 23,171 columns; this analysis takes at most 23,170."},
+      {46341, 1, SIZE_ROWHALF,
+       "The matrix has 46,341 rows, 1,073,720,970 pairs of them; an analysis takes at most "
+       "536,848,900 pairs."},
+      {536848901, 1, SIZE_VECTOR,
+       "The matrix has 536,848,901 rows; an analysis takes at most 536,848,900."},
+  };
+  for (const auto& r : refusals) {
+    EngineError e;
+    EXPECT_EQ(CHKSIZE(r.n, r.p, r.mode, e), 9);
+    EXPECT_EQ(e.detail, r.limit);
+  }
 }
 
 namespace {

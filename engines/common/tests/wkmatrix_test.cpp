@@ -95,7 +95,9 @@ TEST_F(WkMatrix, WriteFailuresAreReportedOnce) {
   EXPECT_FALSE(writeMatrix(again, fw::files::kTemp, big, Orientation::Straight, true, lastPos));
   EXPECT_TRUE(again.err.reported);
   again.finish();
-  EXPECT_EQ(fwtest::readFile(dir / fw::files::kError), "Error writing spreadsheet file.\r\n");
+  EXPECT_EQ(fwtest::readFile(dir / fw::files::kError),
+            "Error writing spreadsheet file.\r\nThe worksheet would have 32,765 rows; a worksheet "
+            "holds at most 32,764.\r\n");
 }
 
 }  // namespace

@@ -234,7 +234,9 @@ TEST(WkWrite, SheetBeyondCoordinatesIsRefusedBeforeAnyByte) {
   EngineError err;
   EXPECT_EQ(WRITEWK1(out, m, Orientation::Straight, true, progress, lastPos, err), -9);
   EXPECT_EQ(fwtest::readFile(dir / "OUT.WK1"), "");
-  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"), "Error writing spreadsheet file.\r\n");
+  EXPECT_EQ(fwtest::readFile(dir / "FENWIX.ERR"),
+            "Error writing spreadsheet file.\r\nThe worksheet would have 32,765 rows; a worksheet "
+            "holds at most 32,764.\r\n");
 }
 
 // Two rows or columns that are one name to the analyses (the same once the blanks and control

@@ -158,7 +158,7 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   Reader r(in, err);
   int n = 0, p = 0;
   std::string arows, acols;
-  r.expecting("the number of rows and the rows' label, as in \"30,Plots\"");
+  r.expecting(std::string(fw::csv::kRowCountExpected));
   if (!r.definition(n, arows)) return err.code;
   r.expecting("the number of columns and the columns' label, as in \"12,Species\"");
   if (!r.definition(p, acols)) return err.code;

@@ -22,6 +22,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/formats/charset.h"
+#include "fenwix/formats/csv.h"
 #include "fenwix/formats/export_paths.h"
 #include "fenwix/formats/import_paths.h"
 #include "fenwix/formats/text.h"
@@ -81,15 +82,6 @@ constexpr const char* kSecondSkipped =
 constexpr const char* kSecondTaken = "     the first matrix was imported as the second matrix.";
 constexpr const char* kSecondImported =
     "     The file's second matrix was imported as the new second matrix.";
-// A file whose head is not the matrix layout's counts (a plain table, as spreadsheets and R's
-// write.csv save it) is told where such a table goes in.
-constexpr const char* kPlainTableHint =
-    "A plain table (the column names in its first line, then one line per sample unit with "
-    "its name first) goes in through File > Import Matrix with the format \"List (Database)\": "
-    "choose the method \"Create list format spreadsheet\", type the labels of the rows and the "
-    "columns in \"Rows are\" and \"Columns are\", and tick the delimiters \"Comma\" and "
-    "\"Double quotes\".";
-
 struct Run {
   RunContext& ctx;
   Options opt;
@@ -279,7 +271,7 @@ bool Run::importCsv(LineReader& in, WkOutput& out) {
              ctx.err.name);
     if (ofFile) ctx.err.detail = opt.ImportName + (where.empty() ? "" : "\n" + where);
     if (ofFile && opt.FileType == kCsv && ctx.err.code == kErrDefinition)
-      ctx.err.detail += std::string("\n") + kPlainTableHint;
+      ctx.err.detail += "\n" + std::string(fw::csv::kPlainTableHint);
     return false;
   }
   if (!writeSheet(out, m)) return false;
@@ -600,8 +592,14 @@ void Run::exportFile() {
   if (!refuseBelowSingle(ctx, m, Orientation::Straight,
                          main() ? WhichMatrix::Main : WhichMatrix::Second))
     return;
-  if (type == kOld && (m.nrows > fw::datamod::kOldMaxCount || m.ncols > fw::datamod::kOldMaxCount))
-    return ctx.fail(kErrTooLarge, CTX_EXPORT);
+  if (type == kOld &&
+      (m.nrows > fw::datamod::kOldMaxCount || m.ncols > fw::datamod::kOldMaxCount)) {
+    ctx.fail(kErrTooLarge, CTX_EXPORT);
+    ctx.err.detail = "The matrix has " + fw::eng::countText(m.nrows) + " rows and " +
+                     fw::eng::countText(m.ncols) + " columns; the old format holds at most " +
+                     fw::eng::countText(fw::datamod::kOldMaxCount) + " of each.";
+    return;
+  }
 
   bool done = false;
   switch (type) {

@@ -201,7 +201,9 @@ TEST(PorterOld, MoreThan999ColumnsAreRefusedBeforeAnythingIsWritten) {
   p.run({"ImportExportOption=2", "FileType=0", "ExportName=@keep.txt",
          "ImportExportWorkFile=@huge.wk1"});
   EXPECT_EQ(p.code, 1);
-  EXPECT_EQ(p.error(), "Error with export file.\r\nMatrix too large.\r\n");
+  EXPECT_EQ(p.error(),
+            "Error with export file.\r\nMatrix too large.\r\nThe matrix has 2 rows and 1,000 "
+            "columns; the old format holds at most 999 of each.\r\n");
   EXPECT_EQ(p.read("keep.txt"), "an older export\r\n");
 }
 

@@ -230,8 +230,13 @@ EngineError writeCommaDelimited(const std::filesystem::path& path, const Items& 
 
 EngineError writeWorksheetList(const std::filesystem::path& path, const Items& items,
                                PairFormat format, eng::ProgressSink& progress, int& lastPos) {
-  if (pairCount(items.d.items()) > wk1::kMaxCoordinate)
-    return failure(kErrWriteSpreadsheet, eng::CTX_WRDISTSS);
+  // One row a pair below the heading row: the sheet's row coordinate is the limit.
+  if (const auto pairs = pairCount(items.d.items()); pairs > wk1::kMaxCoordinate) {
+    EngineError e = failure(kErrWriteSpreadsheet, eng::CTX_WRDISTSS);
+    e.detail = "The list of pairs would have " + eng::countText(pairs) +
+               " rows; a worksheet holds at most " + eng::countText(wk1::kMaxCoordinate) + ".";
+    return e;
+  }
   eng::WkOutput out;
   if (!out.openReplacing(path)) return failure(kErrOpenOutput, eng::CTX_WRDISTSS, out.failure());
   int code = progress.update(kCaptionSheet) ? kErrCancelled

@@ -376,7 +376,8 @@ TEST(PairwiseWorksheet, ListBeyondTheSixteenBitRowsIsRefusedAndLeavesTheFile) {
                        "WriteSpreadsheetFile=" + existing.string(), "DistanceMatrixFormat=1"});
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.err,
-            "Error writing distance matrix spreadsheet.\nError writing spreadsheet file.\n");
+            "Error writing distance matrix spreadsheet.\nError writing spreadsheet file.\nThe list "
+            "of pairs would have 32,896 rows; a worksheet holds at most 32,767.\n");
   EXPECT_EQ(fwtest::readFile(existing), "the user's file");
 }
 

@@ -2,12 +2,14 @@
 #include "fenwix/commands/file_commands.h"
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "command_parts.h"
 #include "fenwix/commands/command_frame.h"
 #include "fenwix/dialogs/dialog_messages.h"
 #include "fenwix/dialogs/format_forms.h"
+#include "fenwix/formats/csv.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/platform/file_lock.h"
@@ -271,6 +273,20 @@ void ConvertToMatrix(FileCommandHost& host, gui::ChildKind kind, const std::stri
   DoImport(host);
 }
 
+namespace {
+
+// The refusal of a file whose first line is a plain table's head, in the words of the
+// comma-delimited import's own; empty for any other file (the import reads and judges it).
+std::string PlainTableRefusal(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string first;
+  if (!in || !std::getline(in, first) || !fw::csv::IsPlainTableHead(first)) return {};
+  return file + ", line 1: expected " + std::string(fw::csv::kRowCountExpected) + ". " +
+         std::string(fw::csv::kPlainTableHint);
+}
+
+}  // namespace
+
 void DoImport(FileCommandHost& host) {
   model::AnalysisOptions& o = host.Options();
   const FileFormatInfo* format = FormatInfo(o.FileType);
@@ -288,6 +304,13 @@ void DoImport(FileCommandHost& host) {
     case FileFormat::Excel:
       ExcelImport(host);
       return;
+    case FileFormat::CommaDelimited:
+      // A plain table is told where it goes in before the run asks anything.
+      if (const std::string refusal = PlainTableRefusal(o.ImportName); !refusal.empty()) {
+        Inform(host, refusal, gui::MsgIcon::Error);
+        return;
+      }
+      break;
     default:
       break;
   }

@@ -74,6 +74,8 @@ void TGraphMainForm::RotateByAngleContinuousClick() {
 void TGraphMainForm::RotateByVariableClick(int matrix) {
   GraphKit& kit = Kit();
   if (kit.RunBusy) return;
+  // Rows that do not match the graph are known before the variable is asked for.
+  if (!EntitiesMatchMatrix(matrix)) return;
   const std::optional<MatrixHeader> header = kit.OpenMatrix(static_cast<MatrixWhich>(matrix));
   const text::SheetTexts names = header ? header->ColNames : text::SheetTexts{};
   TRotateByVarForm form(
@@ -83,7 +85,6 @@ void TGraphMainForm::RotateByVariableClick(int matrix) {
   if (RunSmallDialog(form) != QDialog::Accepted) return;
   RotationVariable = form.Variable();
   const MatrixWhich which = static_cast<MatrixWhich>(matrix);
-  if (!EntitiesMatchMatrix(matrix)) return;
   if (!kit.LoadMatrixData(which)) {
     if (!kit.MatrixDataMessage.empty()) host_.ShowError(kit.MatrixDataMessage);
     return;

@@ -83,6 +83,7 @@ void TGraphMainForm::CorrelationsButtonClick(int matrix) {
   GraphKit& kit = Kit();
   if (kit.RunBusy) return;
   memo_->clear();
+  if (!RowsMatchBeforeAsking(matrix)) return;
   const std::string name = host_.Matrix(matrix).Name;
   if (!StatisticsGuard("Correlations With " + name + " Matrix", matrix)) {
     UpdateButtons();
@@ -104,6 +105,7 @@ void TGraphMainForm::PercentVarianceSpeedButtonClick() {
   GraphKit& kit = Kit();
   if (kit.RunBusy) return;
   memo_->clear();
+  if (!RowsMatchBeforeAsking(0)) return;
   model::GraphOptionsSection& section = host_.GraphOptions();
   TPercentOfVarianceNewForm form(section.VarianceDistance, this);
   if (RunSmallDialog(form) != QDialog::Accepted) {
@@ -165,6 +167,15 @@ void TGraphMainForm::FinishStatistics(bool save) {
   }
   UpdateButtons();
   memo_->setFocus();
+}
+
+bool TGraphMainForm::RowsMatchBeforeAsking(int matrix) {
+  const int rows = host_.Matrix(matrix).Rows;
+  if (rows == Files.PointCount[0]) return true;
+  host_.ShowError(RowsAgainstPointsMsg(host_.Matrix(matrix).Name, rows, Files.PointCount[0]));
+  AllButtonsUp();
+  UpdateButtons();
+  return false;
 }
 
 }  // namespace fw::graph

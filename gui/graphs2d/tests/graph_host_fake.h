@@ -253,7 +253,9 @@ class FakeHost final : public GraphWindowHost {
   std::string WorkingFolder() const override { return folder; }
   // The answers before each report, in order; none left: on, nothing unsaved.
   std::vector<ResultStart> resultStarts;
+  int resultsBegun = 0;  // the description and save questions before a report
   ResultStart BeginResult(const std::string&) override {
+    ++resultsBegun;
     if (resultStarts.empty()) return ResultStart::Kept;
     const ResultStart a = resultStarts.front();
     resultStarts.erase(resultStarts.begin());

@@ -187,6 +187,53 @@ TEST(GraphMenuWalk, EveryItemIsEnabledWithAPlotAndDoesItsWork) {
   EXPECT_FALSE(w.form->isVisible());
 }
 
+// A matrix whose rows are not the graph's points is known before anything is asked: each
+// item that reads the matrix's rows against the points refuses before its dialog and before
+// the report's description and save questions, every dialog being one that would be accepted.
+TEST(GraphMenuWalk, AMatrixOfOtherRowsIsRefusedBeforeAnyQuestion) {
+  struct RowsCase {
+    const char* menu;
+    const char* item;
+    const char* message;
+  };
+  const RowsCase cases[] = {
+      {"Statistics1", "CorrelationsWithSecondMatrix1",
+       "The second matrix has 7 rows; the graph has 4 points."},
+      {"Statistics1", "CorrelationsWithMainMatrix1",
+       "The main matrix has 5 rows; the graph has 4 points."},
+      {"Statistics1", "PercentOfVarianceInDistanceMatrix1",
+       "The main matrix has 5 rows; the graph has 4 points."},
+      {"Rotate1", "ByVariableMainMatrix1",
+       "Main matrix rows of \"5\" does not match graph file rows of \"4\"."},
+      {"Rotate1", "ByVariableSecondMatrix1",
+       "Second matrix rows of \"7\" does not match graph file rows of \"4\"."},
+  };
+  MenuWindow w;
+  w.host.dialogScript = [&w](QDialog& d) {
+    w.dialogs.push_back(d.objectName().toStdString());
+    return int(QDialog::Accepted);
+  };
+  w.host.mainRows = 5;
+  w.host.secondRows = 7;
+  w.show();
+  w.form->ScatterPlotSpeedButtonClick();
+  for (const RowsCase& c : cases) {
+    SCOPED_TRACE(c.item);
+    w.dialogs.clear();
+    w.host.errors.clear();
+    w.host.resultsBegun = 0;
+    w.open(c.menu);
+    QAction* a = w.item(c.item);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->isEnabled());
+    a->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(w.host.errors, std::vector<std::string>{c.message});
+    EXPECT_TRUE(w.dialogs.empty()) << w.dialogs.front();
+    EXPECT_EQ(w.host.resultsBegun, 0);
+  }
+}
+
 TEST(GraphMenuWalk, TheFileAndGraphMenusNameTheEntities) {
   MenuWindow w;
   w.show();

@@ -46,7 +46,7 @@ const GraphFileKind& KindSpec(int kind) {
 
 }  // namespace
 
-const std::string& TMainForm::GraphResultFile(int kind) const {
+std::string& TMainForm::GraphResultSlot(int kind) {
   switch (kind) {
     case 5:
       return DendrogramFile;
@@ -58,6 +58,24 @@ const std::string& TMainForm::GraphResultFile(int kind) const {
       return StressFile;
     default:
       return DistributionsFile;
+  }
+}
+
+const std::string& TMainForm::GraphResultFile(int kind) const {
+  return const_cast<TMainForm*>(this)->GraphResultSlot(kind);
+}
+
+void TMainForm::ForgetGoneGraphResultFiles() {
+  // A run removes the files that went with the report before (a two-way clustering takes
+  // the one-way tree with it): a window whose file is gone has nothing to draw, and is not
+  // offered until a run or File > Open names a file again.
+  for (int kind = kFirstGraphFileKind; kind <= kDistributionsKind; ++kind) {
+    std::string& file = GraphResultSlot(kind);
+    std::error_code ec;
+    // A file that cannot be asked about (a folder not readable now) keeps its name.
+    if (file.empty() || std::filesystem::exists(file, ec) || ec) continue;
+    file.clear();
+    if (QWidget* w = GraphWindow(KindSpec(kind).windowClass)) w->setProperty("FileRead", false);
   }
 }
 

@@ -301,10 +301,8 @@ model::MenuInputs TMainForm::CurrentMenuInputs() const {
   if (const QMenu* m = findChild<QMenu*>(QStringLiteral("ProjectReopen")))
     in.reopenCounts[0] = static_cast<int>(m->actions().size());
   in.moduleCount = static_cast<int>(Settings.ModuleList.size());
-  in.dendrogramFile = !DendrogramFile.empty();
-  in.twoWayFile = !TwoWayFile.empty();
-  in.speciesAreaFile = !SpeciesAreaFile.empty();
-  in.stressFile = !StressFile.empty();
+  for (std::size_t i = 0; i < model::GraphFileItems().size(); ++i)
+    in.graphFiles[i] = !GraphResultFile(model::GraphFileItems()[i].kind).empty();
   in.numCols = {ChildParams[ChildKind::Main].NumCols, ChildParams[ChildKind::Second].NumCols};
   in.splitVertically = Settings.SplitVertically;
   return in;

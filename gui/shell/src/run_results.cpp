@@ -371,6 +371,7 @@ void TMainForm::EndRun() {
   AnalysisOptions.DCARA = 0;
   CloseGoneGraphWindows();
   KeepUnreplacedGraphFiles();
+  ForgetGoneGraphResultFiles();
   ExpectGraphFiles = false;
   UpdateMenus();
   UpdatePanels();

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/formats/engine_files.h"
+#include "fenwix/model/menu_state.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/main_form.h"
@@ -178,6 +180,43 @@ TEST(EngineRuns, AGraphWindowWhoseFileIsGoneClosesAfterTheRun) {
   EXPECT_NE(t.form->Window(ChildKind::Row), nullptr);
   EXPECT_TRUE(t.form->Child(ChildKind::Row).Temporary);  // the last run's, back and unsaved
   EXPECT_FALSE(t.form->MenuItem(QStringLiteral("CloseGraphColFile"))->isEnabled());
+}
+
+// Every Graph item that shows a graph result file, after a run of every engine: each run
+// stands in for an engine that writes nothing but its report, so that what the runner takes
+// away for that engine (the report's companions) stays away. An item is offered exactly
+// while the file it names is there: never one that could only say the file is missing, and
+// never one taken from a run that left its file alone.
+TEST(EngineRuns, EveryGraphFileItemIsOfferedOnlyWhileItsFileIsThere) {
+  fwtest::TempDir program;
+  const fs::path testbin = fwgui::TestEngineDir();
+  fs::create_symlink(testbin / "METER.so", program / "METER.so");
+  for (const fw::EngineFiles& e : fw::allEngineFiles())
+    if (!e.name.empty()) fs::create_symlink(testbin / "REPORTONLY.so", program / (e.name + ".so"));
+  RunFixture t(program.path());
+  const auto items = fw::model::GraphFileItems();
+  std::vector<bool> removedBySome(items.size(), false);
+  for (const fw::EngineFiles& e : fw::allEngineFiles()) {
+    if (e.name.empty()) continue;  // an add-in is no engine of the list
+    for (const auto& g : items) {
+      fwtest::writeFile(t.work / g.runFile, "the last run's\r\n");
+      fwgui::TMainFormTestAccess::SetGraphResultFile(*t.form, g.kind,
+                                                     (t.work / g.runFile).string());
+      ASSERT_TRUE(t.Enabled(fw::model::kMenuItemNames[static_cast<std::size_t>(g.item)]));
+    }
+    t.form->DoFunction(Request(e.name.c_str(), false));
+    ASSERT_FALSE(t.form->IsRunBusy()) << e.name;
+    ASSERT_TRUE(fs::exists(t.work / fw::files::kResult)) << e.name;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const char* item = fw::model::kMenuItemNames[static_cast<std::size_t>(items[i].item)];
+      const bool there = fs::exists(t.work / items[i].runFile);
+      EXPECT_EQ(t.Enabled(item), there) << e.name << " then " << item;
+      if (!there) removedBySome[i] = true;
+    }
+    EXPECT_FALSE(t.f.messages.saw(QStringLiteral("rror"))) << e.name;
+  }
+  // Each file is one that some run takes away: the walk saw every item lose its file.
+  for (std::size_t i = 0; i < items.size(); ++i) EXPECT_TRUE(removedBySome[i]) << items[i].runFile;
 }
 
 // Ordination > NMS with the real SCALER and gauge library of the program folder, the

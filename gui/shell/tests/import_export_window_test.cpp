@@ -265,10 +265,15 @@ TEST(ImportExportWindow, APlainTableIsToldWhereItGoesInAndGoesInThere) {
   fwtest::writeFile(table,
                     "\"\",\"Achillea millefolium\",\"Agrostis stolonifera\",\"Bromus, sect.\"\n"
                     "\"1\",1,0,2\n\"2\",3,4.5,0\n\"3\",0,6,1\n");
+  // An earlier report not saved: the refusal comes before the question about it.
+  fwtest::writeFile(w.work / fw::files::kResult, "an earlier report\r\n");
+  fwgui::TMainFormTestAccess::ShowRunResult(*w.form);
   w.f.dialogs.script.push_back(ChooseFormat(4));
   w.f.files.answers.push_back(QString::fromStdString(table.string()));
   w.form->MenuItem(QStringLiteral("ImportMainMatrix"))->trigger();
   EXPECT_FALSE(fs::exists(w.work / fw::files::kTemp));
+  EXPECT_EQ(w.f.dialogs.shown, std::vector<QString>{QStringLiteral("TFileTypeForm")});
+  EXPECT_EQ(fwtest::readFile(w.work / fw::files::kResult), "an earlier report\r\n");
   ASSERT_EQ(w.f.messages.shown.size(), 1u);
   const QString pointer = w.f.messages.shown[0];
   EXPECT_EQ(pointer.toStdString(),
@@ -278,9 +283,10 @@ TEST(ImportExportWindow, APlainTableIsToldWhereItGoesInAndGoesInThere) {
                 "unit with its name first) goes in through File > Import Matrix with the format "
                 "\"List (Database)\": choose the method \"Create list format spreadsheet\", type "
                 "the labels of the rows and the columns in \"Rows are\" and \"Columns are\", and "
-                "tick the delimiters \"Comma\" and \"Double quotes\".\r");
+                "tick the delimiters \"Comma\" and \"Double quotes\".");
 
   // The method alone: OK names the field still blank.
+  fwgui::TMainFormTestAccess::Record(*w.form, ChildKind::Result).Temporary = false;
   w.f.messages.shown.clear();
   w.f.dialogs.script.push_back(ChooseFormat(3));
   w.f.files.answers.push_back(QString::fromStdString(table.string()));

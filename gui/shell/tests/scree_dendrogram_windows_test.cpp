@@ -91,6 +91,38 @@ TEST(ResultWindowsInTheProgram, ClusterAnalysisDrawsTheDendrogramWithItsScales) 
   tree->close();
 }
 
+// One-way and two-way clustering in turn: each takes the other's tree with it, so that the
+// Graph menu offers only the tree of the last run, and what it offers draws.
+TEST(ResultWindowsInTheProgram, EachClusteringLeavesOnlyItsOwnTreeOffered) {
+  ScreeProgram t;
+  const GraphWindows graphs(*t.form);
+  fwgui::TMainFormTestAccess::Options(*t.form).Description = "Gradient plots";
+  const auto offered = [&t](const char* item) {
+    return t.form->MenuItem(QString::fromLatin1(item))->isEnabled();
+  };
+  // Each report as saved, so that no run asks about the one before.
+  const auto run = [&t](const char* item) {
+    fwgui::TMainFormTestAccess::Record(*t.form, ChildKind::Result).Temporary = false;
+    t.Run(item);
+  };
+  run("ClusterAnalysis");
+  ASSERT_TRUE(offered("ClusterDendogram"));
+  run("TwoWayClusterAnalysis");
+  ASSERT_TRUE(fs::exists(t.work / fw::files::kTwoWay));
+  EXPECT_FALSE(fs::exists(t.work / fw::files::kDendrogram));
+  EXPECT_FALSE(offered("ClusterDendogram"));
+  EXPECT_TRUE(offered("TwoWayClusterDendogram"));
+  run("ClusterAnalysis");
+  EXPECT_FALSE(offered("TwoWayClusterDendogram"));
+  ASSERT_TRUE(offered("ClusterDendogram"));
+  t.Show("ClusterDendogram");
+  auto* tree = dynamic_cast<fw::results_gui::TDendrogramGraphForm*>(graphs[kDendrogramIndex]);
+  ASSERT_NE(tree, nullptr);
+  EXPECT_TRUE(tree->Loaded());
+  EXPECT_TRUE(t.f.messages.shown.empty()) << t.f.messages.shown[0].toStdString();
+  tree->close();
+}
+
 // A file that is no two-way file is refused and forgotten: the Graph menu no longer
 // offers the window, and the open dialogs still start in the folder the user went to.
 TEST(ResultWindowsInTheProgram, ARefusedTwoWayFileLeavesTheDefaultFolder) {

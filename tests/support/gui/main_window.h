@@ -79,6 +79,10 @@ class TMainFormTestAccess {
   static fw::gui::TChildParams& Record(fw::gui::TMainForm& form, fw::gui::ChildKind kind) {
     return form.ChildParams[kind];
   }
+  // Names the file of a graph result window (kinds 5 to 9) as File > Open does.
+  static void SetGraphResultFile(fw::gui::TMainForm& form, int kind, const std::string& path) {
+    form.SetGraphResultFile(kind, path);
+  }
   // Shows the RESULT.TXT in the working folder as a finished run does (unsaved).
   static void ShowRunResult(fw::gui::TMainForm& form) { form.OpenResultFile(); }
   // Ends the matrix window's editing as its End Edit button does.

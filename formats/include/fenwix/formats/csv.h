@@ -71,4 +71,19 @@ class Line {
 bool split(std::string_view line, std::vector<std::string>& fields,
            std::vector<bool>* quoted = nullptr);
 
+// A comma-delimited matrix file opens with the count of its rows and their label ("30,Plots");
+// a plain table (a spreadsheet's or R's write.csv, "","Carex",...) with the names of its
+// columns. What the first line must hold, as a refusal names it, and where such a table goes in.
+inline constexpr std::string_view kRowCountExpected =
+    "the number of rows and the rows' label, as in \"30,Plots\"";
+inline constexpr std::string_view kPlainTableHint =
+    "A plain table (the column names in its first line, then one line per sample unit with "
+    "its name first) goes in through File > Import Matrix with the format \"List (Database)\": "
+    "choose the method \"Create list format spreadsheet\", type the labels of the rows and the "
+    "columns in \"Rows are\" and \"Columns are\", and tick the delimiters \"Comma\" and "
+    "\"Double quotes\".";
+// True when the first line of a file (a byte-order mark before it passed over) is plainly no
+// such head: its first field holds no digit at all. Any other line is left to the reader.
+bool IsPlainTableHead(std::string_view firstLine);
+
 }  // namespace fw::csv

@@ -34,6 +34,16 @@ std::string EntitiesMismatchMsg(const std::string& matrixName, int matrixRows, i
          "\" does not match graph file rows of \"" + std::to_string(pointCount) + "\".";
 }
 
+std::string RowsAgainstPointsMsg(const std::string& matrixName, int matrixRows, int pointCount) {
+  std::string name = matrixName;
+  if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') name[0] = static_cast<char>(name[0] + 32);
+  const auto count = [](int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return "The " + name + " matrix has " + count(matrixRows, "row", "rows") + "; the graph has " +
+         count(pointCount, "point", "points") + ".";
+}
+
 bool ReadGraph(OrdinationGraph& g, GraphFilesState& s, int index, const std::string& fileName,
                const ErrorSink& error, const AbortPoll& abort) {
   const bool rows = index == 0;

@@ -61,10 +61,9 @@ struct MenuInputs {
   bool hasPrinter = false;
   std::array<int, kReopenListCount> reopenCounts{};  // entries of each Reopen submenu
   int moduleCount = 0;                               // module entries of the Tools menu
-  bool dendrogramFile = false;                       // DendrogramFile not empty
-  bool twoWayFile = false;
-  bool speciesAreaFile = false;
-  bool stressFile = false;
+  // For each of GraphFileItems(), in its order: the file its window draws is named (the
+  // setting of that kind is not empty).
+  std::array<bool, 4> graphFiles{};
   std::array<int, 2> numCols{};  // NumCols of Main and Second
   bool splitVertically = true;   // the preference "Split Vertically"
 };
@@ -77,5 +76,18 @@ struct MenuState {
 };
 
 MenuState ComputeMenuState(const MenuInputs& in);
+
+// The Graph menu's items that show a graph result file: the kind of that file (5 dendrogram,
+// 6 two-way dendrogram, 7 species-area curves, 8 NMS stress, as File > Open numbers them), the
+// name a run writes it under in the working folder, and whether the window also needs the
+// main matrix. An item is enabled while its file is named; a run that removes the file
+// leaves it unnamed.
+struct GraphFileItem {
+  MenuItem item;
+  int kind;
+  const char* runFile;
+  bool needsMain;
+};
+std::span<const GraphFileItem, 4> GraphFileItems();
 
 }  // namespace fw::model

@@ -137,6 +137,9 @@ std::string errorReportText(const EngineError& e, ErrorTable table = ErrorTable:
 bool writeErrorFile(const std::filesystem::path& file, const EngineError& e,
                     ErrorTable table = ErrorTable::Full);
 
+// A count as a refusal names it, its digits grouped in threes by commas ("45,150").
+std::string countText(std::int64_t n);
+
 // The reporter as the engines call it: FENWIX.ERR in the current (working) folder.
 bool ERRMSG(const EngineError& e, ErrorTable table = ErrorTable::Full);
 bool ERRMSG(int code, int context, int number, std::string_view name,

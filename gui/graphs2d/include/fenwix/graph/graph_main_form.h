@@ -112,6 +112,9 @@ class TGraphMainForm : public QMainWindow, private PictureSource {
   bool EntitiesMatchMatrix(int matrix);
   // The matrix's data loaded have a row for every row point and no more; else the message.
   bool LoadedRowsMatch(int matrix);
+  // Before a report asks anything: the matrix's rows against the graph's points, refused in
+  // plain words (all buttons up) when they differ.
+  bool RowsMatchBeforeAsking(int matrix);
 
   // Joint plots, successional vectors and grids (graph_joint.cpp).
   void JointPlotSpeedButtonClick();

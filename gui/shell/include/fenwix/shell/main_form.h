@@ -396,6 +396,10 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void EndRun();
   // After a run that writes graph score files: the Row and Col windows whose file is gone.
   void CloseGoneGraphWindows();
+  // After a run: the graph result files (dendrogram, two-way, species-area, stress,
+  // distributions) that are no longer there are named no more.
+  void ForgetGoneGraphResultFiles();
+  std::string& GraphResultSlot(int kind);
   // After a command: a graph file whose save question was answered Discard, but which no
   // run replaced (the run failed, was cancelled, wrote nothing or never started), is named
   // by its record again, the Discard standing; its window closes when the file is gone.

@@ -40,6 +40,9 @@ inline constexpr const char* kAxesDifferMsg = "Graph files do not have same numb
 // A matrix whose rows are not the graph's points: "<Name> matrix rows of "<rows>" does
 // not match graph file rows of "<points>"."
 std::string EntitiesMismatchMsg(const std::string& matrixName, int matrixRows, int pointCount);
+// The same refusal said plainly, as a report refuses it before it asks anything: "The second
+// matrix has 30 rows; the graph has 20 points."
+std::string RowsAgainstPointsMsg(const std::string& matrixName, int matrixRows, int pointCount);
 
 // Reads one file: index 0 the rows into g.RowPoints, 1 the columns into g.ColPoints
 // (which must exist). True only when the whole file was read; an abort through
