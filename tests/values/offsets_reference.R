@@ -87,6 +87,21 @@ m <- cca(dune ~ A1 + Moisture + Manure, data = as.data.frame(env))
 out("kCcaEigenvalues", m$CCA$eig[1:3])
 out("kCcaSpeciesEnvironment", spenvcor(m)[1:3])
 
+# Canonical correspondence analysis of varespec (engines/secondstage/tests/reference) on
+# all 14 variables of varechem (tests/data/field), whose values have one or two decimals:
+# with 2,000,000 added they need more digits than single precision holds. An offset in the
+# constraints leaves the analysis as it is: the eigenvalues and the species-environment
+# correlations of the three axes.
+varespec <- as.matrix(read.csv(file.path(here, "../../engines/secondstage/tests/reference/varespec.csv"),
+                               header = FALSE))
+varechem <- read.csv(file.path(here, "../data/field/varechem.csv"))
+stopifnot(nrow(varespec) == 24, ncol(varespec) == 44, ncol(varechem) == 14)
+m <- cca(varespec ~ ., data = varechem)
+out("kVareEigenvalues", m$CCA$eig[1:3])
+out("kVareSpeciesEnvironment", spenvcor(m)[1:3])
+mOffset <- cca(varespec ~ ., data = varechem + 2e6)
+stopifnot(isTRUE(all.equal(mOffset$CCA$eig[1:3], m$CCA$eig[1:3], tolerance = 1e-9)))
+
 # Correlation distances (1 - r) / 2 of the units' rows, pair by pair (i < j, row by row).
 r <- cor(t(dune))
 out("kCorrelationDistances", ((1 - r) / 2)[upper.tri(r)][order(row(r)[upper.tri(r)])])

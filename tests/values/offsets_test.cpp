@@ -7,7 +7,8 @@
 // value it gives without one. A sum of squares less a squared sum over n loses the spread once
 // the values share such a part: distances in metres with 4,000,000 added gave the Mantel
 // test a negative variance. The dune data (whole numbers) and the environmental variables in
-// whole numbers stay exact in single precision at every offset here.
+// whole numbers stay exact in single precision at every offset here; varechem's variables (one
+// or two decimals) do not at 2,000,000, where CCA's axes and its test take them as typed.
 //
 // The statistics of the kind that no offset can reach are computed the same way and held by
 // their own tests: the spreads of the randomized statistics of indicator values (maxima of at
@@ -509,4 +510,76 @@ TEST(Offsets, EveryUserOfTheMomentsIsWalked) {
     }
   }
   EXPECT_GT(users, 0);
+}
+
+namespace {
+
+// ---- CCA where single precision loses the variables' digits --------------------------------
+
+// varechem's 14 variables plus `offset`, as the worksheet holds them: each value typed, and
+// its single beside it.
+Matrix varechem(double offset) {
+  std::vector<double> v;
+  for (const std::vector<double>& row : fwtest::fieldTable("varechem"))
+    for (double x : row) v.push_back(x + offset);
+  std::vector<std::string> names = fwtest::fieldNames("varechem");
+  for (std::string& name : names) name = name.substr(0, 8);
+  Matrix m = fwtest::matrixByRows(24, 14, v, {}, names);
+  m.values = v;
+  return m;
+}
+
+// The real data's value of each axis in a Monte Carlo table (headed by `head`).
+Values realColumn(const std::vector<std::string>& lines, const std::string& head) {
+  Values v;
+  const std::size_t at = lineWith(lines, head);
+  for (std::size_t i = at + 2; i < lines.size() && v.size() < 3; ++i) {
+    const auto w = words(lines[i]);
+    if (w.size() >= 2 && w[0] == std::to_string(v.size() + 1)) v.push_back(number(w[1]));
+  }
+  return v;
+}
+
+}  // namespace
+
+// The axes' summary and the Monte Carlo tables' real data are one computation's values on the
+// variables as typed: at 2,000,000 and 16,000,000 added their singles keep a few of their
+// digits (2.7 + 2,000,000 is held as 2000002.75), and the axes once took those singles
+// (0.432, 0.278, 0.161) while the test took their decimals (0.433, 0.270, 0.162). R gives
+// 0.439, 0.292, 0.163 at any offset.
+TEST(Offsets, CcaAxesAndItsTestsRealDataAreRsWhereSinglesLoseTheVariablesDigits) {
+  std::vector<double> species;
+  for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
+    species.insert(species.end(), row.begin(), row.end());
+  const Matrix main = fwtest::matrixByRows(24, 44, species);
+  const Values eigenvalues = all(kVareEigenvalues), correlations = all(kVareSpeciesEnvironment);
+  for (double offset : {0.0, 2e6, 1.6e7}) {
+    SCOPED_TRACE(offset);
+    fwtest::EngineRun run("DIRGRAD");
+    run.request.expectGraphFiles = true;
+    run.set({"CcaRandomizationTest=1", "CcaRandomizationRuns=2", "CcaRandomOption=1",
+             "CcaRandomSeeds=5"});
+    run.main(main);
+    run.second(varechem(offset));
+    const auto lines = report(run);
+    const struct {
+      const char* what;
+      Values axes, test, reference;
+    } quantities[] = {
+        {"eigenvalues", numbersAfter(lines, "Eigenvalue                      ", 3),
+         realColumn(lines, "  Axis     Eigenvalue    Mean"), eigenvalues},
+        {"species-environment correlations",
+         numbersAfter(lines, "Pearson Correlation, Spp-Envt*  ", 3),
+         realColumn(lines, "  Axis   Spp-Envt Corr.  Mean"), correlations},
+    };
+    for (const auto& q : quantities) {
+      SCOPED_TRACE(q.what);
+      ASSERT_EQ(q.axes.size(), 3u);
+      ASSERT_EQ(q.test.size(), 3u);
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(q.axes[k], q.test[k]) << "axis " << k + 1 << ": the summary and the test";
+        EXPECT_NEAR(q.axes[k], q.reference[k], kThreeDecimals.absolute) << "axis " << k + 1;
+      }
+    }
+  }
 }

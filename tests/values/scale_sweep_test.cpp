@@ -283,6 +283,14 @@ const Case kCases[] = {
      {"NmsDistance=3", "NMSRealRuns=1", "NMSStepDown=0", "NMSRandomOption=1", "NMSRandomSeeds=1200",
       "WriteDistance=1", "WriteCoordinates=1", "ListStress=1", "WriteConfiguration=1",
       "PlotDistance=1", "VarimaxRotation=1", "NMSGraphCol=1"}},
+    // Each randomized run ranks its own dissimilarities, tied by the shuffled data's decimals
+    // as the real run's are: ranked by their singles' equality, pairs tie at one unit and not
+    // at another, and a run takes another path to the same stress (85 iterations at x 1e-30,
+    // 1e6 and 1e30 for 80 at x 1, run 15).
+    {"SCALER Monte Carlo test",
+     "SCALER",
+     {"NmsDistance=3", "NMSRealRuns=2", "NmsRandomizationTest=1", "NmsRandomizationRuns=20",
+      "NMSRandomOption=1", "NMSRandomSeeds=1200"}},
     {"PORTER export old",
      "PORTER",
      {"ImportExportOption=2", "FileType=0", "ExportName=@x.txt", "ExpDbsOmitZeros=0"}},
@@ -1529,10 +1537,6 @@ const std::map<std::string, const char*>& optionsOutsideTheSweep() {
       {"Coordinates", "a starting configuration given by the user"},
       {"MaxIterations", "the ordination's search: on ranks of distances"},
       {"NMSRandomFile", "a starting configuration given by the user"},
-      // Iteration counts of the randomized runs differ at x 1e30 and 5e35 (61 and 50 for 63)
-      // with the same stress: not yet explained, left out until it is.
-      {"NmsRandomizationTest", "the randomized runs' counts of iterations (see above)"},
-      {"NmsRandomizationRuns", "the randomized runs' counts of iterations (see above)"},
       {"NMSStable", "the ordination's search: on ranks of distances"},
       {"NMSLastN", "the ordination's search: on ranks of distances"},
       {"NMSLogList", "the ordination's search: on ranks of distances"},

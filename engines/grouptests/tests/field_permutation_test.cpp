@@ -86,6 +86,8 @@ const MantelCase kMantelCases[] = {
     {"varespec", 1, "varechem", {"N", "P", "K"}},
     {"mite", 0, "mite_env", {"SubsDens", "WatrCont"}},
     {"mite", 3, "mite_env", {"SubsDens", "WatrCont"}},
+    // r = -0.028: p is the lower tail's (0.40), the upper tail's would be 0.60.
+    {"varespec", 0, "varechem", {"pH"}},
 };
 
 struct MantelP {

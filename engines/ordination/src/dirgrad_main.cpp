@@ -100,6 +100,31 @@ void scaleAxis(std::vector<float>& byAxes, std::size_t items, std::size_t k, dou
   }
 }
 
+// Column j of the second matrix as the axes, the correlations and the Monte Carlo test all
+// take it (none of them depends on a constant added to a variable): its singles where they
+// hold every value as the worksheet gives it (the single of 2.7 reads back as 2.7), else the
+// worksheet's values less a whole number near their mean, whose singles keep the digits the
+// values' own singles lose. Coordinates in metres (2000002.7 held as 2000002.75) would
+// otherwise give the axes the singles' values and the test their decimals (2000002.8): two
+// eigenvalues for one axis, neither that of the data.
+void heldVariable(const fw::eng::Matrix& m, int j, std::span<float> out) {
+  const int n = m.nrows;
+  bool lost = false, finite = true;
+  double sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const float single = m.x(i, j);
+    const double held = m.held(i, j);
+    sum += held;
+    // A worksheet written from singles holds the single itself: nothing was lost.
+    finite = finite && std::isfinite(single);
+    lost = lost || (held != static_cast<double>(single) && held != fw::eng::decimalValue(single));
+  }
+  lost = lost && finite;  // beyond single precision the run is refused as it was
+  const double shift = lost ? std::nearbyint(sum / n) : 0.0;
+  for (int i = 0; i < n; ++i)
+    out[static_cast<std::size_t>(i)] = lost ? static_cast<float>(m.held(i, j) - shift) : m.x(i, j);
+}
+
 // Row and column totals of a main matrix: 74 (with the row) at the first negative
 // value, 257 when the totals leave single precision; otherwise the empty rows and
 // columns are listed in `notes`, then 77 or 76; 0 with the total inertia when there
@@ -491,6 +516,7 @@ bool Analysis::readData() {
   writeSecondBlock(out_, second_.nrows, second_.ncols, labels_);
   // Fewer variables than sample units, counted before any exclusion.
   if (second_.ncols >= second_.nrows) return fail(kErrTooManyVariables);
+  second_.keepValues = true;  // the digits its singles cannot hold (see heldVariable)
   if (!second_.allocate(second_.nrows, second_.ncols)) return fail(fw::eng::kErrMemory, kCtxMain);
   if (fw::eng::READ24(in, second_, fw::eng::Orientation::Straight, &ctx_.progress(), e) != 0)
     return ctx_.fail(e, kCtxSecond), false;
@@ -524,8 +550,7 @@ bool Analysis::prepareEnvironment() {
   z_.assign(q_ * n_, 0.0f);
   for (std::size_t l = 0; l < q_; ++l) {
     env_.push_back(second_.colname[kept[l]]);
-    for (std::size_t i = 0; i < n_; ++i)
-      z_[l * n_ + i] = second_.x(static_cast<int>(i), static_cast<int>(kept[l]));
+    heldVariable(second_, static_cast<int>(kept[l]), std::span<float>(z_).subspan(l * n_, n_));
   }
   const bool list = q_ > 1 && s_.corr == kListCorrelations;
   // Variable l of those kept, by its column number in the second matrix and its name.

@@ -9,7 +9,9 @@
 #   {"label", p, permutations},
 # in the order of the cases in the test, which checks the labels.
 #
-# Mantel: vegan::mantel, Pearson, one-sided (the engine's p for r >= 0).
+# Mantel: vegan::mantel, Pearson, one-sided on the side of the observed r: for r >= 0
+#   vegan's p (permutations at or above r), for r < 0 the lower tail, (1 + permutations at
+#   or below r) / (1 + permutations), from the same permutations.
 # Indicator values: the published formula in plain R (relative abundance times relative
 #   frequency, x 100; the largest over the groups), the group labels permuted; p =
 #   (1 + permutations whose largest value reaches the observed one) / (1 + permutations).
@@ -53,8 +55,8 @@ relative <- function(x) x / rowSums(x)
 mantelP <- function(label, d1, d2, seed) {
   set.seed(seed)
   m <- mantel(d1, d2, method = "pearson", permutations = 19999)
-  stopifnot(m$statistic > 0)
-  case(label, m$signif, 19999)
+  p <- if (m$statistic >= 0) m$signif else (1 + sum(m$perm <= m$statistic)) / (1 + 19999)
+  case(label, p, 19999)
 }
 mantelP("dune Sorensen, dune.env A1 Moisture Manure Euclidean",
         vegdist(dune, "bray"), dist(dune.env[, c("A1", "Moisture", "Manure")]), 1)
@@ -66,6 +68,9 @@ mantelP("mite Sorensen, mite.env SubsDens WatrCont Euclidean",
         vegdist(mite, "bray"), dist(mite.env[, c("SubsDens", "WatrCont")]), 5)
 mantelP("mite Euclidean, mite.env SubsDens WatrCont Euclidean",
         dist(mite), dist(mite.env[, c("SubsDens", "WatrCont")]), 6)
+# r < 0 (-0.028): the lower tail.
+mantelP("varespec Sorensen, varechem pH Euclidean", vegdist(varespec, "bray"),
+        dist(varechem[, "pH"]), 7)
 flush("kFieldMantel")
 
 ## Indicator values ---------------------------------------------------------------------
