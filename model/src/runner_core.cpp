@@ -505,7 +505,9 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
     if (!back) says = msg::KeptNotYetBack(startIn_.string(), notBackState(kept));
     if (!keepRefused_.empty()) {
       const msg::KeptFolderState state = notBackState(kept);
-      says = msg::CannotKeepLastRun(keepRefused_, back ? nullptr : &state, startIn_.string());
+      const KeptOutputs::Lost& lost = kept.lost();
+      says = msg::CannotKeepLastRun(keepRefused_, back ? nullptr : &state, startIn_.string(),
+                                    lost.names.empty() && lost.replaced.empty());
     }
     addLost(says, {kept.lost()});
     if (!says.empty()) host_.showError(says);
