@@ -354,6 +354,8 @@ TEST(FenwixRunLeftovers, AKilledHoldersLockFileOnAStickGoesWithTheNextRun) {
 // folder spelt in capitals, then a run in the folder as first spelt. Whatever the driver made of
 // the last run, a refusal says of the run before's files what the disk holds after a remount:
 // "as they were" only with RESULT.TXT there, and never beside a file it could not put back.
+// Nothing of the program's own stays in the folder once a run there has gone well after a
+// remount, a kept folder least of all.
 TEST(FenwixRunLeftovers, ARefusalOnAStickSaysWhatTheDiskHoldsOfTheRunBefore) {
   fwtest::CaseBlindDisk stick;
   if (!stick) GTEST_SKIP() << "no stick can be mounted here: " << stick.why();
@@ -374,4 +376,8 @@ TEST(FenwixRunLeftovers, ARefusalOnAStickSaysWhatTheDiskHoldsOfTheRunBefore) {
     EXPECT_TRUE(fs::exists(stick / "folder" / fw::files::kResult)) << last.out;
     EXPECT_EQ(last.out.find("could not be put back"), std::string::npos) << last.out;
   }
+  ASSERT_EQ(run("folder", "MARGINS").code, 0);
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  for (const std::string& n : stick.listed("folder"))
+    EXPECT_FALSE(n.starts_with(".fenwix5")) << n << " stays after: " << last.out;
 }
