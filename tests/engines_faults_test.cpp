@@ -189,6 +189,10 @@ std::vector<std::string> notesLeft(const fs::path& dir) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(fw::platform::OwnRecordFolder(), ec)) {
     const std::string text = fwtest::readFile(e.path());
+    // The run lock stands between the runs of whoever holds the folder, and is proved the
+    // program's by its notes while it is there.
+    const fs::path runLock = dir / fw::files::kRunLock;
+    if (text.find(runLock.string() + "\n") != std::string::npos && fs::exists(runLock)) continue;
     if ((text.find(dir.string()) != std::string::npos &&
          text.find("/" + std::string(".fenwix5")) != std::string::npos) ||
         text.empty())

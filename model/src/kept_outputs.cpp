@@ -432,6 +432,34 @@ bool drop(const fs::path& dir, const std::vector<Entry>& entries, const char* jo
   return dropFolder(dir);
 }
 
+// A kept folder `dir` made for `folder` whose keeping stopped at entry `failed`, undone.
+// Nothing of the working folder has moved but the files of `replaced` kept before entry
+// `failed`: those go back, and the rest of the kept folder goes, its copies and second names
+// included. The files in place are never judged by the bytes read when they were kept: a disk
+// that serves back other bytes than it was given (one file under two spellings through FUSE)
+// would have them set aside or removed. False when a step failed: the journal then stands,
+// and restore() puts back what it lists.
+bool unkeep(const fs::path& folder, const fs::path& dir, const std::vector<Entry>& entries,
+            std::size_t failed, const std::vector<std::string>& replaced) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
+    if (!e.present) continue;
+    const fs::path kept = dir / e.name;
+    const bool moved =
+        i < failed && std::find(replaced.begin(), replaced.end(), e.name) != replaced.end();
+    struct stat st {};
+    if (!moved && ::lstat(kept.c_str(), &st) != 0 && errno == ENOENT) continue;
+    if (!moved && !S_ISREG(st.st_mode)) return false;
+    if ((moved ? platform::RenameFile(kept, folder / e.name) : platform::RemoveFile(kept)) != 0)
+      return false;
+  }
+  if (platform::RemoveFile(dir / kJournal) != 0) return false;
+  if (platform::StampOf(dir / kRecord).present && platform::RemoveFile(dir / kRecord) != 0)
+    return false;
+  if (!dropFolder(dir)) return false;
+  return true;
+}
+
 }  // namespace
 
 const std::vector<std::string>& reportCompanions() { return allReportCompanions(); }
@@ -517,7 +545,8 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& wh
   recordRunWrites(dir / kRecord);
 
   std::error_code ec;
-  for (const Entry& e : entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& e = entries[i];
     if (!e.present) continue;
     const fs::path file = folder_ / e.name;
     // The report is copied: it stays in place for the engine (which notes that it kept it),
@@ -535,7 +564,11 @@ bool KeptOutputs::hold(const std::vector<std::string>& replaced, std::string& wh
       error = platform::RemoveFile(file);
     if (error != 0) {
       why = "could not keep " + file.string() + ": " + errorText(error);
-      restore();
+      stopRecording();
+      if (unkeep(folder_, dir_, entries, i, replaced))
+        dir_.clear();
+      else
+        restore();
       return false;
     }
   }

@@ -22,6 +22,7 @@
 #include "fenwix/model/paths.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/model/startin.h"
 #include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/letter_case.h"
@@ -154,7 +155,7 @@ std::string settleInterruptedRun(const fs::path& folder) {
   // The run lock is taken only where a killed run left a kept set: a folder without one is
   // left as it is.
   if (!KeptOutputs::anyKept(folder)) return {};
-  const platform::FileLock lock(folder / files::kRunLock);
+  const platform::FileLock lock = TakeRunLock(folder);
   if (!lock) return {};  // a run works there: it finishes what was left itself
   const KeptOutputs::Settled settled = removeLeftovers(folder);
   std::string text;
@@ -504,7 +505,9 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
     if (!back) says = msg::KeptNotYetBack(startIn_.string(), notBackState(kept));
     if (!keepRefused_.empty()) {
       const msg::KeptFolderState state = notBackState(kept);
-      says = msg::CannotKeepLastRun(keepRefused_, back ? nullptr : &state, startIn_.string());
+      const KeptOutputs::Lost& lost = kept.lost();
+      says = msg::CannotKeepLastRun(keepRefused_, back ? nullptr : &state, startIn_.string(),
+                                    lost.names.empty() && lost.replaced.empty());
     }
     addLost(says, {kept.lost()});
     if (!says.empty()) host_.showError(says);
@@ -609,7 +612,7 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
     return false;
   }
   // Nothing in the folder is touched before this lock is held.
-  auto lock = std::make_shared<platform::FileLock>(file(files::kRunLock));
+  auto lock = std::make_shared<platform::FileLock>(TakeRunLock(startIn_));
   if (!*lock) {
     out.stage = RunStage::Refused;
     out.message =

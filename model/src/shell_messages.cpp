@@ -102,8 +102,10 @@ std::string EmptyErrorFile(std::string_view errorFile, bool diskFull) {
 }
 
 std::string CannotKeepLastRun(std::string_view why, const KeptFolderState* notBack,
-                              std::string_view folder) {
-  std::string where = "RESULT.TXT and its files are as they were.";
+                              std::string_view folder, bool allInPlace) {
+  std::string where = allInPlace ? "RESULT.TXT and its files are as they were."
+                                 : "Not every one of RESULT.TXT and its files is back in place: "
+                                   "the last lines say which.";
   if (notBack && notBack->allBack)
     where += " The hidden folder " + notBack->dir +
              " that kept them could not be removed: the next analysis in " + std::string(folder) +

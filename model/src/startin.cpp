@@ -69,6 +69,29 @@ void RemoveProgramLockFile(const std::filesystem::path& folder) {
   if (platform::StampOf(file).present) static_cast<void>(platform::RemoveFile(file));
 }
 
+platform::FileLock TakeRunLock(const std::filesystem::path& folder) {
+  return platform::FileLock(folder / files::kRunLock, platform::FileLock::Hold::File,
+                            platform::FileLock::Make::Own);
+}
+
+FolderLockFiles::FolderLockFiles(const platform::FileLock& lock, std::filesystem::path folder)
+    : lock_(lock),
+      folder_(std::move(folder)),
+      ownsProgramLock_(OwnsProgramLockFile(lock, folder_)) {}
+
+FolderLockFiles::~FolderLockFiles() {
+  if (!lock_) return;
+  // The run lock first, while the folder is still held: no run of another program can start
+  // there meanwhile, and a run of this one holds it (the file then stays).
+  const std::filesystem::path run = folder_ / files::kRunLock;
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(run, ec))) {
+    const platform::FileLock held(run);
+    if (held) static_cast<void>(platform::RemoveOwnFile(run));
+  }
+  if (ownsProgramLock_) RemoveProgramLockFile(folder_);
+}
+
 StartInStatus TestStartInFolder(std::string_view folder) {
   StartInStatus st;
   namespace fs = std::filesystem;

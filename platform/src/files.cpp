@@ -59,6 +59,18 @@ constexpr std::size_t kMaxTemporaryStem = 200;  // leaves room for the suffix un
 constexpr const char* kOwnMark = "user.fenwix5";
 constexpr char kOwnMarkValue = '1';
 
+// The name a replacement of the file `name` is written under, before its random tail: our
+// prefix and the name, cut to kMaxTemporaryStem bytes at a character's start (a disk that
+// stores names as UTF-16, exFAT, refuses half a character).
+std::string replacementStem(std::string_view name) {
+  std::string stem = kReplacementPrefix + std::string(name);
+  if (stem.size() <= kMaxTemporaryStem) return stem;
+  std::size_t cut = kMaxTemporaryStem;
+  while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+  stem.resize(cut);
+  return stem;
+}
+
 // The disk the tests make of this one: no second names, unnamed files or marks (as on FAT).
 bool plainDisk() {
   const char* v = std::getenv(kPlainDiskVariable);
@@ -1021,8 +1033,10 @@ class RefusedCharacterCategory final : public std::error_category {
       c += static_cast<char>(0x80 | (point & 0x3F));
     }
     const bool control = point < 0x20 || point == 0x7F;
+    // Shown between quotes of the other kind where it is itself a double quote.
+    const std::string quote = point == U'"' ? "'" : "\"";
     const std::string shown =
-        control ? "with code " + std::to_string(static_cast<unsigned>(point)) : "\"" + c + "\"";
+        control ? "with code " + std::to_string(static_cast<unsigned>(point)) : quote + c + quote;
     return "the disk does not allow the character " + shown + " in a file name (" +
            std::generic_category().message(value & 0xFF) + ")";
   }
@@ -1050,6 +1064,38 @@ char32_t codePointOf(std::string_view c) {
   }
 }
 
+// A name's length as the disk of `dir` counts it against its limit (pathconf NAME_MAX): in
+// UTF-16 units where the disk finds room for a name of that many two-byte characters (one that
+// stores names as UTF-16: exFAT, FAT, NTFS), else in bytes (ext4, XFS, btrfs). Asked by a
+// lookup, which makes nothing there.
+struct NameCount {
+  std::size_t length = 0, limit = NAME_MAX;
+  bool characters = true;  // counted in characters (UTF-16 units), else in bytes
+  bool over() const { return length > limit; }
+};
+NameCount nameCountThere(const fs::path& dir, std::string_view name) {
+  NameCount n;
+  const long limit = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+  if (limit > 0) n.limit = static_cast<std::size_t>(limit);
+  n.length = name.size();
+  if (std::all_of(name.begin(), name.end(), [](char c) { return (c & 0x80) == 0; })) return n;
+  std::string probe;
+  for (std::size_t i = 0; i < n.limit; ++i) probe += "\xC3\xA9";  // e acute, two bytes
+  struct stat st {};
+  n.characters = ::lstat((dir / probe).c_str(), &st) == 0 || errno == ENOENT;
+  if (!n.characters) return n;
+  n.length = 0;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) n.length += b >= 0xF0 ? 2 : 1;  // beyond the BMP: a surrogate pair
+  }
+  return n;
+}
+
+fs::path folderOfFile(const fs::path& file) {
+  return file.parent_path().empty() ? fs::path(".") : file.parent_path();
+}
+
 // The error a new file beside `target` could not be made with, as the disk means it: where it
 // refused a character of the target's name (asked of the disk), the error says which.
 std::error_code creationError(const fs::path& target, int error) {
@@ -1058,6 +1104,9 @@ std::error_code creationError(const fs::path& target, int error) {
                           EEXIST, ENOTDIR, ELOOP, ENOMEM, EINTR})
     if (error == other) return {error, std::generic_category()};
   const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  // A name the disk has no room for, whatever it says of it.
+  if (nameCountThere(dir, target.filename().string()).over())
+    return {ENAMETOOLONG, std::generic_category()};
   const std::optional<std::string> c = RefusedCharacter(dir, target.filename().string(), error);
   if (!c || error > 0xFF) return {error, std::generic_category()};
   return {static_cast<int>((static_cast<unsigned>(codePointOf(*c)) << 8) |
@@ -1107,11 +1156,19 @@ std::string WriteFailure::message() const {
   }
   // A path the system does not take (with the new file written beside it, a few letters
   // longer than the file's own name): refused before anything changed, and what to do said.
-  if (code.category() == std::generic_category() && code.value() == ENAMETOOLONG &&
-      file.filename().string().size() > NAME_MAX)
-    return "Could not write " + file.string() + ": its name is too long for the system (" +
-           std::to_string(file.filename().string().size()) + " characters, at most " +
-           std::to_string(NAME_MAX) + "). Choose a shorter name.";
+  if (code.category() == std::generic_category() && code.value() == ENAMETOOLONG) {
+    // Counted as the disk counts it, so that the user knows how much shorter to make it.
+    const NameCount n = nameCountThere(folderOfFile(file), file.filename().string());
+    std::error_code ec;
+    const fs::path dir = fs::absolute(file, ec).parent_path();
+    if (n.over())
+      return "Could not write " + file.string() +
+             ": its name is too long for the disk that holds " +
+             (ec ? folderOfFile(file) : dir).string() + " (" + std::to_string(n.length) +
+             (n.characters ? " characters" : " bytes") + ", at most " + std::to_string(n.limit) +
+             (n.characters ? "" : "; a letter outside A to Z takes two bytes or more") +
+             "). Choose a shorter name.";
+  }
   if (code.category() == std::generic_category() && code.value() == ENAMETOOLONG)
     return "Could not write " + file.string() + ": its path is too long for the system (" +
            std::to_string(file.string().size()) +
@@ -1369,8 +1426,7 @@ bool ReplaceFile::open(const std::filesystem::path& target, Links links) {
 
   fs::path dir = target_.parent_path();
   if (dir.empty()) dir = ".";
-  std::string stem = kReplacementPrefix + target_.filename().string();
-  if (stem.size() > kMaxTemporaryStem) stem.resize(kMaxTemporaryStem);
+  const std::string stem = replacementStem(target_.filename().string());
   // ".fenwix5~RESULT.TXT.a1B2c3": our prefix, and a lock held while it is written, so that
   // one left by a killed process can be told from one being written and removed.
   temp_ = (dir / (stem + ".XXXXXX")).string();
@@ -1530,8 +1586,7 @@ int SetFileTimes(int fd, const std::timespec& accessed, const std::timespec& mod
 // ---- what killed writers left
 
 std::size_t ReplacementNameLength(std::string_view name) {
-  const std::size_t stem = std::string_view(kReplacementPrefix).size() + name.size();
-  return std::min(stem, kMaxTemporaryStem) + std::string_view(".XXXXXX").size();
+  return replacementStem(name).size() + std::string_view(".XXXXXX").size();
 }
 
 bool IsReplacementName(std::string_view name) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -122,6 +123,7 @@ TEST(LetterCase, TheCharacterADiskRefusesIsAskedOfIt) {
     const char *name, *refused;
   };
   for (const Case& c : {Case{"a:b.wk1", ":"}, Case{"plot 1?.wk1", "?"}, Case{"ừ-a*b.wk1", "*"},
+                        Case{"say \"b\".wk1", "\""},
                         Case{"a\x01"
                              "b.wk1",
                              "\x01"}}) {
@@ -130,8 +132,9 @@ TEST(LetterCase, TheCharacterADiskRefusesIsAskedOfIt) {
     const fw::platform::WriteFailure failed =
         fw::platform::ReplaceFileContents(stick / c.name, "data");
     ASSERT_TRUE(failed);
+    const std::string quote = c.refused[0] == '"' ? "'" : "\"";
     const std::string shown =
-        c.refused[0] == 1 ? "with code 1" : "\"" + std::string(c.refused) + "\"";
+        c.refused[0] == 1 ? "with code 1" : quote + std::string(c.refused) + quote;
     EXPECT_EQ(failed.message(), "Could not write " + (stick / c.name).string() +
                                     ": the disk that holds " + stick.path().string() +
                                     " does not allow the character " + shown + " in a file name (" +
@@ -143,6 +146,54 @@ TEST(LetterCase, TheCharacterADiskRefusesIsAskedOfIt) {
   EXPECT_FALSE(fw::platform::ReplaceFileContents(stick / "a-b ừ.wk1", "data"));
   ASSERT_TRUE(stick.remount()) << stick.why();
   EXPECT_EQ(stick.listed(), std::vector<std::string>{"a-b ừ.wk1"});
+}
+
+// A name longer than the disk takes is refused with its length counted as the disk counts it
+// against its limit (asked of it): bytes on a local disk, characters on a stick (exFAT keeps
+// names as UTF-16). A name the stick takes, of letters of two and three bytes, is written
+// whole, the file written beside it first included, and is there after a remount.
+TEST(LetterCase, ANameTooLongIsToldInTheUnitsTheDiskCounts) {
+  namespace fs = std::filesystem;
+  std::string acute256, acute200, ascii256(256, 'n');
+  for (int i = 0; i < 256; ++i) (i < 200 ? acute200 : acute256) += "\xC3\xA9";
+  acute256 = acute200 + acute256;
+  // 196 characters of two and three bytes among plain ones, and ".txt": 200 characters.
+  std::string name;
+  const std::string_view phrase = "rừng nhiệt đới ẩm ";
+  for (std::size_t i = 0, characters = 0; characters < 196; i = (i + 1) % phrase.size()) {
+    name += phrase[i];
+    if (i + 1 == phrase.size() || (static_cast<unsigned char>(phrase[i + 1]) & 0xC0) != 0x80)
+      ++characters;
+  }
+  name += ".txt";
+  const auto says = [](const fs::path& folder, const std::string& file) {
+    const fw::platform::WriteFailure failed =
+        fw::platform::ReplaceFileContents(folder / file, "data");
+    return failed ? failed.message() : std::string("written");
+  };
+  const auto tooLong = [](const fs::path& folder, const std::string& file, const char* count) {
+    return "Could not write " + (folder / file).string() +
+           ": its name is too long for the disk that holds " + folder.string() + " (" + count +
+           "). Choose a shorter name.";
+  };
+  fwtest::TempDir plain;
+  EXPECT_EQ(says(plain.path(), acute200),
+            tooLong(plain.path(), acute200,
+                    "400 bytes, at most 255; a letter outside A to Z takes two bytes or more"));
+  EXPECT_EQ(says(plain.path(), ascii256),
+            tooLong(plain.path(), ascii256, "256 characters, at most 255"));
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  EXPECT_EQ(says(stick.path(), acute256),
+            tooLong(stick.path(), acute256, "256 characters, at most 255"));
+  EXPECT_EQ(says(stick.path(), ascii256),
+            tooLong(stick.path(), ascii256, "256 characters, at most 255"));
+  EXPECT_EQ(says(stick.path(), acute200), "written");
+  EXPECT_EQ(says(stick.path(), name), "written");
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  std::vector<std::string> both = {acute200, name};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(stick.listed(), both);
 }
 
 // A folder is asked by a hidden file of the program's own that is gone again at once: a disk

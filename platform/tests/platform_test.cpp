@@ -786,9 +786,10 @@ TEST(Platform, EveryPathLengthSavesOrIsRefusedWithWhatToDo) {
   const fs::path longName = dir / std::string(NAME_MAX + 1, 'n');
   const fw::platform::WriteFailure named = fw::platform::ReplaceFileContents(longName, "x");
   ASSERT_TRUE(named);
-  EXPECT_NE(named.message().find("its name is too long for the system (256 characters, at most "
-                                 "255). Choose a shorter name."),
-            std::string::npos)
+  EXPECT_NE(
+      named.message().find("its name is too long for the disk that holds " + dir.path().string() +
+                           " (256 characters, at most 255). Choose a shorter name."),
+      std::string::npos)
       << named.message();
   EXPECT_EQ(entries(dir.path()), 1u);  // the deep folder alone
 }

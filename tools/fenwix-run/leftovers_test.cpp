@@ -348,3 +348,36 @@ TEST(FenwixRunLeftovers, AKilledHoldersLockFileOnAStickGoesWithTheNextRun) {
   ASSERT_TRUE(stick.remount()) << stick.why();
   EXPECT_EQ(fwtest::readFile(folder / fw::files::kProgramLock), "the user's");
 }
+
+// On a stick through FUSE, which gives each spelling of a name its own inode and may serve a
+// file's old contents through another spelling: a PCA in a folder, a cluster analysis with the
+// folder spelt in capitals, then a run in the folder as first spelt. Whatever the driver made of
+// the last run, a refusal says of the run before's files what the disk holds after a remount:
+// "as they were" only with RESULT.TXT there, and never beside a file it could not put back.
+// Nothing of the program's own stays in the folder once a run there has gone well after a
+// remount, a kept folder least of all.
+TEST(FenwixRunLeftovers, ARefusalOnAStickSaysWhatTheDiskHoldsOfTheRunBefore) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no stick can be mounted here: " << stick.why();
+  fs::create_directory(stick / "folder");
+  fs::copy_file(fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1",
+                stick / "folder" / "dune.wk1");
+  const auto run = [&](const char* spelt, const char* name) {
+    const fs::path folder = stick / spelt;
+    return spawnTool(
+        {"--start-in", folder.string(), "--main", (folder / "dune.wk1").string(), name});
+  };
+  ASSERT_EQ(run("folder", "PRINAX").code, 0);
+  ASSERT_EQ(run("FOLDER", "LINKAGE").code, 0);
+  const Spawned last = run("folder", "MARGINS");
+  ASSERT_TRUE(last.ended);
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  if (last.out.find("RESULT.TXT and its files are as they were") != std::string::npos) {
+    EXPECT_TRUE(fs::exists(stick / "folder" / fw::files::kResult)) << last.out;
+    EXPECT_EQ(last.out.find("could not be put back"), std::string::npos) << last.out;
+  }
+  ASSERT_EQ(run("folder", "MARGINS").code, 0);
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  for (const std::string& n : stick.listed("folder"))
+    EXPECT_FALSE(n.starts_with(".fenwix5")) << n << " stays after: " << last.out;
+}

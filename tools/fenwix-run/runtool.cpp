@@ -425,26 +425,6 @@ bool selectionOf(const std::vector<std::string>& typed, std::vector<std::string>
   return true;
 }
 
-// The lock file this run made goes with it, as does one a run killed before it left there: a
-// run leaves none behind, however it ends.
-class MadeLockFile {
- public:
-  MadeLockFile(const platform::FileLock& lock, fs::path folder)
-      : lock_(lock),
-        folder_(std::move(folder)),
-        owned_(model::OwnsProgramLockFile(lock, folder_)) {}
-  ~MadeLockFile() {
-    if (lock_ && owned_) model::RemoveProgramLockFile(folder_);
-  }
-  MadeLockFile(const MadeLockFile&) = delete;
-  MadeLockFile& operator=(const MadeLockFile&) = delete;
-
- private:
-  const platform::FileLock& lock_;
-  fs::path folder_;
-  bool owned_;
-};
-
 }  // namespace
 
 int commandOptions(const std::vector<std::string>& args, model::AnalysisOptions& options,
@@ -484,7 +464,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                       model::ProgramHoldOf(c.startIn) == model::ProgramHold::None;
        ++again)
     program = model::TakeProgramLock(c.startIn);
-  const MadeLockFile lockFile(program, c.startIn);
+  const model::FolderLockFiles lockFiles(program, c.startIn);  // none left, however it ends
   if (program.state() == platform::FileLock::State::Busy) {
     std::string says = model::msg::FolderHeldByProgram(c.startIn.string());
     std::replace(says.begin(), says.end(), '\r', '\n');

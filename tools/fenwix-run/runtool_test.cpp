@@ -502,7 +502,7 @@ TEST(FenwixRun, NoRunWritesAUsersFileOnADiskThatIgnoresLetterCase) {
   }
 
   ASSERT_TRUE(stick.remount()) << stick.why();
-  std::vector<std::string> names = {fw::files::kRunLock};
+  std::vector<std::string> names;
   for (const auto& [name, bytes] : mine) {
     const std::string now = moved.contains(name) ? moved[name] : name;
     EXPECT_EQ(fwtest::readFile(folder / now), bytes) << now;
@@ -525,8 +525,7 @@ TEST(FenwixRun, NoRunWritesAUsersFileOnADiskThatIgnoresLetterCase) {
             std::string::npos);
   EXPECT_TRUE(fs::exists(folder / "Distances.wk1"));
   EXPECT_EQ(fwtest::readFile(folder / "dune.wk1"), sheet);
-  for (const std::string& n : stick.listed("field"))
-    EXPECT_TRUE(!n.starts_with(".fenwix5") || n == fw::files::kRunLock) << n;
+  for (const std::string& n : stick.listed("field")) EXPECT_FALSE(n.starts_with(".fenwix5")) << n;
 }
 
 // On a stick whatever letters the names hold, and whatever case the user gave them: the disk is
@@ -616,8 +615,8 @@ TEST(FenwixRun, NoRunWritesAUsersFileUnderAnySpellingTheStickFolds) {
       << colon.err;
 
   ASSERT_TRUE(stick.remount()) << stick.why();
-  std::vector<std::string> names = {"cal.gph",   "ґ1",       "ґрунт.wk1",        "ϊb.wk1",
-                                    "ϊdata.wk1", "rừng.wk1", fw::files::kRunLock};
+  std::vector<std::string> names = {"cal.gph", "ґ1",        "ґрунт.wk1",
+                                    "ϊb.wk1",  "ϊdata.wk1", "rừng.wk1"};
   for (const auto& [name, bytes] : mine) {
     const std::string now = moved.contains(name) ? moved[name] : name;
     EXPECT_EQ(fwtest::readFile(field / now), bytes) << now;
@@ -1178,8 +1177,8 @@ TEST(FenwixRun, TheFolderIsFreeAfterSuccessCancelAndAMissingEngine) {
     std::vector<std::string> args{"--start-in", work.path().string()};
     args.insert(args.end(), runs[i].begin(), runs[i].end());
     EXPECT_EQ(tool(args).code, codes[i]) << i;
-    EXPECT_TRUE(fw::platform::FileLock(work / fw::files::kRunLock)) << i;
-    // The program lock file it made goes with it.
+    // The lock files it made go with it.
+    EXPECT_FALSE(fs::exists(work / fw::files::kRunLock)) << i;
     EXPECT_FALSE(fs::exists(work / fw::files::kProgramLock)) << i;
   }
 }

@@ -12,6 +12,7 @@
 #include "fenwix/formats/csv.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/model/startin.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/sheets/matrix_sheet.h"
@@ -100,7 +101,7 @@ void ExcelImport(FileCommandHost& host) {
   const std::filesystem::path folder = host.StartInFolder();
   const char* name = kind == gui::ChildKind::Main ? files::kTemp : files::kTemp2;
   {
-    platform::FileLock lock(folder / files::kRunLock);
+    platform::FileLock lock = model::TakeRunLock(folder);
     if (!lock) {
       Inform(host,
              lock.state() == platform::FileLock::State::Busy

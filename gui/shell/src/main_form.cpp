@@ -277,7 +277,9 @@ void TMainForm::OpeningMessage() {
 bool TMainForm::HoldWorkingFolder(model::StartInStatus& status) {
   auto lock = std::make_unique<platform::FileLock>(model::TakeProgramLock(StartInFolder));
   if (*lock) {
+    lockFiles_.reset();  // the folder held before, if any, is let go with its lock files
     folderLock_ = std::move(lock);
+    lockFiles_ = std::make_unique<model::FolderLockFiles>(*folderLock_, StartInFolder);
     return true;
   }
   status.HeldByProgram = lock->state() == platform::FileLock::State::Busy;

@@ -13,13 +13,17 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fenwix/dialogs/shell_forms.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/platform/file_lock.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/text_form.h"
 #include "fenwix/workfiles.h"
@@ -428,6 +432,74 @@ TEST(WorkingDay, NoHintAfterARunWithoutColumnScoresShowsAFileTheRunRemoved) {
   EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("TDendGraphMsgForm"),
                                          QStringLiteral("TSpecGraphMsgForm")}));
   t.NoHintOverAGoneFile();
+}
+
+// The program started in a folder, a PCA run there, File > Exit: nothing of the program's own
+// stays in the folder (its lock files go as it lets the folder go), on a local disk and on a
+// stick (exFAT through FUSE, looked at again after a remount). A file of the user's at a lock
+// file's name stays as it was, and so does a run lock another holder holds as the program ends.
+TEST(WorkingDay, NothingOfTheProgramsStaysInItsFolderOnceItEnds) {
+  fwtest::CaseBlindDisk stick;
+  struct Case {
+    const char* name;
+    bool onStick, usersFiles, runLockHeld;
+  };
+  for (const Case& c :
+       {Case{"local disk", false, false, false}, Case{"stick", true, false, false},
+        Case{"the user's files", false, true, false}, Case{"run lock held", false, false, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.onStick && !stick) {
+      std::printf("[  SKIPPED ] no disk that ignores letter case: %s\n", stick.why().c_str());
+      continue;
+    }
+    std::optional<fwtest::ScopedEnv> tmp;
+    if (c.onStick)
+      tmp.emplace(std::initializer_list<std::pair<const char*, const char*>>{
+          {"TMPDIR", stick.path().c_str()}});
+    fwgui::MainWindow w({.programDir = fwtest::programDir(), .engines = true});
+    const std::string theirs = "the user's own\r\n";
+    if (c.usersFiles)
+      for (const char* name : {fw::files::kProgramLock, fw::files::kRunLock})
+        fwtest::writeFile(w.work / name, theirs);
+    ASSERT_TRUE(w.Start());
+    fwgui::TMainFormTestAccess::Settings(*w.form).MainOptions.SuppressOpeningMsg = true;
+    fwgui::TMainFormTestAccess::Settings(*w.form).MainOptions.SuppressOrdGraphMsg = true;
+    w.Open(ChildKind::Main, "gradients.wk1");
+    w.f.dialogs.otherwise = [](QDialog& d) {
+      const int r = fwgui::PressOk(d);
+      return r == mrNone ? int(mrOk) : r;
+    };
+    ASSERT_TRUE(w.ChooseMenuItem("PCA"));
+    QApplication::processEvents();
+    ASSERT_TRUE(fs::exists(w.work / fw::files::kResult));
+    std::optional<fw::platform::FileLock> other;
+    if (c.runLockHeld) other.emplace(w.work / fw::files::kRunLock);
+    for (ChildKind k : kAllChildKinds)
+      fwgui::TMainFormTestAccess::Record(*w.form, k).Temporary = false;
+    w.Close();
+    w.form.reset();
+    if (c.onStick) {
+      ASSERT_TRUE(stick.remount()) << stick.why();
+    }
+    std::vector<std::string> own;
+    for (const auto& e : fs::directory_iterator(w.work.path())) {
+      if (e.path().filename().string().starts_with(".fenwix5"))
+        own.push_back(e.path().filename().string());
+    }
+    std::sort(own.begin(), own.end());
+    if (c.usersFiles) {
+      EXPECT_EQ(own, (std::vector<std::string>{fw::files::kProgramLock, fw::files::kRunLock}));
+      for (const char* name : {fw::files::kProgramLock, fw::files::kRunLock}) {
+        if (fs::exists(w.work / name)) {
+          EXPECT_EQ(fwtest::readFile(w.work / name), theirs) << name;
+        }
+      }
+    } else if (c.runLockHeld) {
+      EXPECT_EQ(own, std::vector<std::string>{fw::files::kRunLock});
+    } else {
+      EXPECT_EQ(own, std::vector<std::string>{});
+    }
+  }
 }
 
 }  // namespace

@@ -162,8 +162,9 @@ struct KeptFolderState {
 };
 // A run that could not first keep the last run's files aside does not start; `notBack`: the
 // files that could not be put back since, and where they are, in the working folder `folder`.
+// `allInPlace`: every file of the set is in place (else lines of KeptFilesLost follow this).
 std::string CannotKeepLastRun(std::string_view why, const KeptFolderState* notBack = nullptr,
-                              std::string_view folder = {});
+                              std::string_view folder = {}, bool allInPlace = true);
 // An engine that returned without an error report and without a report of its own.
 // `folder`: the working folder, where the report was to be written.
 std::string NoReport(bool diskFull, std::string_view folder);

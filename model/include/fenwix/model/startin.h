@@ -51,6 +51,28 @@ bool OwnsProgramLockFile(const platform::FileLock& lock, const std::filesystem::
 // Removes that lock file, while `lock` still holds the folder.
 void RemoveProgramLockFile(const std::filesystem::path& folder);
 
+// The run lock of `folder` (files::kRunLock), taken without waiting; a lock file it makes is
+// made as the program's own hidden files are, so that the holder of the folder removes it.
+platform::FileLock TakeRunLock(const std::filesystem::path& folder);
+
+// The lock files the holder of `lock`, the program lock of `folder`, leaves nowhere: when it lets
+// the folder go (this object ends first), it removes its program lock file (where
+// OwnsProgramLockFile said so when the folder was taken) and the run lock file, a file of the
+// program's own that no run holds then. A file of the user's at either name stays, and so does
+// a lock file another live holder holds. The lock is kept by reference, and outlives this object.
+class FolderLockFiles {
+ public:
+  FolderLockFiles(const platform::FileLock& lock, std::filesystem::path folder);
+  ~FolderLockFiles();
+  FolderLockFiles(const FolderLockFiles&) = delete;
+  FolderLockFiles& operator=(const FolderLockFiles&) = delete;
+
+ private:
+  const platform::FileLock& lock_;
+  std::filesystem::path folder_;
+  bool ownsProgramLock_;
+};
+
 // The folder with exactly one trailing "/" (the root stays "/").
 std::string WithTrailingSlash(std::string_view folder);
 

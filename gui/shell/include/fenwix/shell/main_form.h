@@ -45,6 +45,10 @@ class AdvisorCommandHost;
 class SelectionMarks;
 }  // namespace fw::commands
 
+namespace fw::model {
+class FolderLockFiles;
+}
+
 namespace fwgui {
 class TMainFormTestAccess;
 }
@@ -465,7 +469,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
 
   MainFormOptions options_;
   std::unique_ptr<platform::FileLock>
-      folderLock_;                    // the working folder, held for the program's life
+      folderLock_;  // the working folder, held for the program's life
+  // Its lock files, which go as the program lets the folder go (before folderLock_ does).
+  std::unique_ptr<model::FolderLockFiles> lockFiles_;
   PerChild<QMdiSubWindow*> windows_;  // the window showing each kind; null while closed
   PerChild<QLabel*> panels_;          // the status panel of each kind
   QMenu* reopenMenu_ = nullptr;
