@@ -174,8 +174,13 @@ TEST_F(Frame, FailuresAreReportedOnceThroughTheErrorFile) {
     const char* command;
     const char* error;
   } cases[] = {
-      {"size 23171 1 2", "Out of memory OR error allocating memory.\r\n"},
-      {"size 40000 40000 1", "Out of memory OR error allocating memory.\r\n"},
+      // The refusal names the size and the limit: 23,170 squared distances fit, 23,170^2 values.
+      {"size 23171 1 2",
+       "Out of memory OR error allocating memory.\r\nThe matrix has 23,171 rows; this analysis "
+       "takes at most 23,170.\r\n"},
+      {"size 40000 40000 1",
+       "Out of memory OR error allocating memory.\r\nThe matrix has 40,000 rows and 40,000 "
+       "columns, 1,600,000,000 values; an analysis takes at most 536,848,900.\r\n"},
       {"fail 8 1 3 ALT",
        "Error reading main matrix.\r\n Row:     3\r\nError reading variable types.\r\n"},
       {"fail 5 1 1", "Error reading main matrix.\r\n Row:     1\r\nMatrix too small.\r\n"},
