@@ -892,7 +892,8 @@ TEST(PorterImports, ADoubledQuoteInAQuotedNameIsOneQuote) {
 
 // A list export read back by the list import with the delimiters a new installation
 // has: names with blanks inside come back whole, quoted or not on export, and so do names
-// with a quote but no blank inside (a quote is one of those delimiters).
+// with a quote but no blank inside (a quote is one of those delimiters) and names with a
+// comma, which the export quotes, its quotes doubled, as a comma-delimited reader takes them.
 TEST(PorterList, ExportReadBackWithTheDefaultDelimiters) {
   const auto named = [](Matrix m) {
     m.arows = "Stands  ";
