@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every comma-delimited file the program writes goes through the one writer of such fields,
 # fw::csv::Out taking lines of fw::csv::Line (formats/include/fenwix/formats/csv.h), whose
-# list of files the test csv_files_tests walks: a writer of its own that puts a comma between fields writes a name
-# holding a comma or a quote as two fields. The program's sources (the tests aside) put no
+# list of files the test csv_files_tests walks: a writer of its own that puts a comma between
+# fields writes a name holding a comma or a quote as two fields. The program's sources (the tests aside) put no
 # comma of their own into a line, as a character or a text ("+= ','", "+ \",\"", a constant
 # holding one, std::string(1, ',')) or in a format ("%s,%s", "{},{}", "(A,',',A)"), but for
 # what tests/csv_writers.allow lists, one line each: file|text of the line|why it writes no
