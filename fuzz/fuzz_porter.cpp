@@ -36,8 +36,8 @@ void csv(const fs::path& file) {
   fw::eng::TextOut out(again);
   fw::eng::NullProgress quiet;
   int last = 0;
-  if (!fw::datamod::writeCsv(m, out, quiet, last, fw::csv::File::MatrixExport) || !out.close())
-    std::abort();
+  fw::csv::Out rows(fw::csv::File::MatrixExport, out);
+  if (!fw::datamod::writeCsv(m, rows, quiet, last) || !out.close()) std::abort();
   fw::eng::Matrix back;
   if (readCsvFile(again, back) != 0) std::abort();
   if (back.nrows != m.nrows || back.ncols != m.ncols || back.arows != m.arows ||

@@ -141,10 +141,9 @@ Written envelopeCurves(fwtest::EngineRun& run) {
     for (int i = 0; i < kRows; ++i) values[i] = static_cast<float>((i + j) % 4);
     curves.push_back(fw::graph::ComputeEnvelope(coords, values, 0.0f, kRows - 1.0f, 2, 1.0));
   }
-  std::string bytes;
-  for (const std::string& line : fw::graph::EnvelopeLines(1, names, curves, true))
-    bytes += line + "\r\n";
-  fwtest::writeFile(run / "envelope.csv", bytes);
+  fw::csv::Out out(File::EnvelopeCurves);
+  fw::graph::EnvelopeRows(1, names, curves, out);
+  fwtest::writeFile(run / "envelope.csv", out.bytes());
   Written w{run / "envelope.csv", {kCols + 1}, {{0, 0, "Axis 1"}}};
   for (int j = 0; j < kCols; ++j)
     w.names.push_back({0, static_cast<std::size_t>(j) + 1, kColNames[j]});

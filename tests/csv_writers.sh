@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Every comma-delimited file the program writes goes through the one writer of such fields,
-# fw::csv::Line (formats/include/fenwix/formats/csv.h), whose list of files the test
-# csv_files_tests walks: a writer of its own that puts a comma between fields writes a name
-# holding a comma or a quote as two fields. The program's sources (the tests aside) put no
-# comma of their own into a line, as a character or a text ("+= ','", "+ \",\"", a constant
-# holding one, std::string(1, ',')) or in a format ("%s,%s", "{},{}", "(A,',',A)"), but for
-# what tests/csv_writers.allow lists, one line each: file|text of the line|why it writes no
-# comma-separated values. An entry that no longer matches a line is reported too, so that
-# the list stays the list of exceptions.
+# fw::csv::Out taking lines of fw::csv::Line (formats/include/fenwix/formats/csv.h), whose list
+# of files the test csv_files_tests walks: a writer of its own that puts a comma between fields
+# writes a name holding a comma or a quote as two fields. The program's sources (the tests
+# aside) put no comma of their own into a line, as a character or a text ("+= ','", "+ \",\"",
+# a constant holding one, std::string(1, ',')) or in a format ("%s,%s", "{},{}", "(A,',',A)"),
+# but for what tests/csv_writers.allow lists, one line each: file|text of the line|why it
+# writes no comma-separated values. An entry that no longer matches a line is reported too, so
+# that the list stays the list of exceptions.
 # Usage: csv_writers.sh SOURCE_DIR
 set -u
 root=${1:?source folder}

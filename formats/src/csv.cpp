@@ -1,6 +1,10 @@
 // Comma-delimited fields, written and split (see csv.h).
 #include "fenwix/formats/csv.h"
 
+#include <stdexcept>
+
+#include "fenwix/formats/format.h"
+
 namespace fw::csv {
 
 namespace {
@@ -38,7 +42,7 @@ Line& Line::text(std::string_view s) {
 
 Line& Line::number(std::string_view s) {
   next();
-  line_ += s;
+  line_ += field(s);
   return *this;
 }
 
@@ -46,6 +50,19 @@ Line& Line::empty(int count) {
   for (int k = 0; k < count; ++k) next();
   return *this;
 }
+
+void Out::row(const Line& line) {
+  if (line.file() != file_)
+    throw std::logic_error("a line of one comma-delimited file written to another");
+  if (out_) {
+    out_->line(line.str());
+  } else {
+    bytes_ += line.str();
+    bytes_ += "\r\n";
+  }
+}
+
+bool Out::ok() const { return out_ == nullptr || out_->ok(); }
 
 bool split(std::string_view line, std::vector<std::string>& fields, std::vector<bool>* quoted) {
   constexpr auto npos = std::string_view::npos;

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "fenwix/formats/format.h"
+#include "fw_test.h"
 
 namespace {
 
@@ -73,6 +77,37 @@ TEST(CsvFields, APlainTableHeadHasNoCountFirst) {
       {"\"open,Plots", false},  // broken quotes: left to the reader
   };
   for (const auto& [line, plain] : cases) EXPECT_EQ(fw::csv::IsPlainTableHead(line), plain) << line;
+}
+
+// A comma-delimited file takes lines of fields and nothing else: no text of its own, and no
+// line of another file; a "number" that is no number cannot put a comma of its own in a line.
+template <class T>
+concept Writable = requires(fw::csv::Out& out, T given) {
+  out.row(given);
+};
+static_assert(Writable<fw::csv::Line>);
+static_assert(!Writable<std::string> && !Writable<const char*> && !Writable<std::string_view>);
+static_assert(!Writable<fw::csv::File>);
+
+TEST(CsvFiles, AFileTakesOnlyLinesOfItsOwn) {
+  fw::csv::Out kept(fw::csv::File::EnvelopeCurves);
+  fw::csv::Line line = kept.line();
+  line.text("Axis 1").text("a,b").number("1.5").empty();
+  kept.row(line);
+  line.clear();
+  line.number("2,5").number("\"3\"");  // no number: quoted as a text would be
+  kept.row(line);
+  EXPECT_EQ(kept.bytes(), "Axis 1,\"a,b\",1.5,\r\n\"2,5\",\"\"\"3\"\"\"\r\n");
+  EXPECT_TRUE(kept.ok());
+  EXPECT_THROW(kept.row(fw::csv::Line(fw::csv::File::DistancePairs)), std::logic_error);
+
+  fwtest::TempDir dir;
+  fw::eng::TextOut file(dir / "pairs.csv");
+  fw::csv::Out pairs(fw::csv::File::DistancePairs, file);
+  pairs.row(pairs.line().text("p,1").text("q").number("0.25"));
+  EXPECT_TRUE(pairs.bytes().empty());
+  ASSERT_TRUE(file.close());
+  EXPECT_EQ(fwtest::readFile(dir / "pairs.csv"), "\"p,1\",q,0.25\r\n");
 }
 
 }  // namespace

@@ -143,3 +143,18 @@ out("kPolarSpread", c(max(which(spread == max(spread))) - 1, max(spread)))
 h <- hclust(dist(t(scale(dune)))^2, method = "average")
 if (any(duplicated(h$height))) stop("tied fusion heights among the species")
 out("kLinkageSpeciesLevels", cumsum(h$height) / 2)
+
+# DIGEST's summary of dune read as compact data: the standard deviation of every unit over the
+# 30 species, the variance of the units' totals, and the standard deviation of every species
+# over the 20 units (divisor n - 1 throughout).
+out("kDigestSpreads", c(apply(dune, 1, sd), var(rowSums(dune)), apply(dune, 2, sd)))
+
+# The outlier ranking's standard deviation of the units' average distances to the others
+# (divisor n - 1), on MRPP's city-block distances times 9: each of the ten units' average
+# distance to the other nine is then a whole number, which single precision holds at every
+# offset.
+out("kOutlierSpread", sd(rowSums(9 * dm) / 9))
+
+# PRODUCT's A'E of dune and the three variables, the columns of both normalized (centred, of
+# length 1) first: the species' correlations with the variables, species by species.
+out("kProductCorrelations", as.vector(t(cor(dune, env))))

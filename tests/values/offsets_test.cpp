@@ -14,12 +14,14 @@
 // their own tests: the spreads of the randomized statistics of indicator values (maxima of at
 // most 100) and of the species-area curves (species counts, distances from 0 to 1), NMS's
 // instability and the spread of PLACER's fit stresses (stresses of 0 to 1), the spread of
-// PERMANOVA's randomized F, and TWINSPAN's turn of the species (whole numbers, exact).
+// PERMANOVA's randomized F, TWINSPAN's turn of the species (whole numbers, exact), and the
+// variances of the numbers of trees in the quadrats of a tree summary (counts of trees).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <span>
@@ -28,12 +30,14 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/graph/graph_reports.h"
 #include "fenwix/graph/statistics.h"
 #include "fenwix/ordination/polar.h"
 #include "fenwix/results/dendfile.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
+#include "margins_outliers.h"
 #include "mrpp_stat.h"
 
 namespace {
@@ -359,6 +363,80 @@ Values polarSpread(double offset) {
   return {static_cast<double>(e.a), e.varianceA};
 }
 
+// DIGEST's summary of dune read as compact data (the species numbered 1 to 30 in dune's
+// order, the zeros left out as the format leaves them): the standard deviation of every unit,
+// the variance of the units' totals, and the standard deviation of every species.
+Values digestSpreads(double offset) {
+  const Matrix m = dune(offset);
+  std::string species, data;
+  for (int j = 0; j < kSpecies; ++j) {
+    std::string number = std::to_string(j + 1);
+    species += std::string(4 - number.size(), ' ') + number + " " + m.colname[j] + " " +
+               std::string(fw::text::trimRight(m.colname[j])) + "\r\n";
+  }
+  for (int i = 0; i < kUnits; ++i) {
+    data += std::string(fw::text::trimRight(m.rowname[i])) + "\r\n";
+    for (int j = 0, pairs = 0; j < kSpecies; ++j) {
+      if (m.x(i, j) == 0) continue;
+      char value[32];
+      std::snprintf(value, sizeof value, "%.0f", static_cast<double>(m.x(i, j)));
+      data += std::to_string(j + 1) + " " + value + (++pairs % 6 == 0 ? "\r\n" : " ");
+    }
+    data += "/\r\n";
+  }
+  fwtest::EngineRun run("DIGEST");
+  fwtest::writeFile(run / "data.txt", data);
+  fwtest::writeFile(run / "species.txt", species);
+  run.set({"ImportName=@data.txt", "SpeciesFile=@species.txt", "SummaryType=2", "CompactDataType=1",
+           "CompactAggregate=0", "CompactRowName=Plots", "CompactColName=Species", "Statistical=1",
+           "Verification=0", "TreeList=0", "Breakpoints=0"});
+  const auto lines = report(run);
+  Values v;
+  // The units' block first, then the species'; the standard deviation is each line's fourth
+  // word, after the number, the name and the mean.
+  const auto block = [&](std::size_t from, int n) {
+    const std::size_t head = lineWith(lines, "Stand.Dev.", from);
+    for (int k = 0; k < n && head + 2 + k < lines.size(); ++k) {
+      const auto w = words(lines[head + 2 + k]);
+      v.push_back(w.size() > 3 ? number(w[3]) : std::nan(""));
+    }
+    return head + 2;
+  };
+  const std::size_t units = block(0, kUnits);
+  const std::size_t totals = lineWith(lines, "Variance of totals of", units);
+  v.push_back(totals < lines.size() ? number(words(lines[totals]).back()) : std::nan(""));
+  block(totals, kSpecies);
+  return v;
+}
+
+// The outlier ranking's standard deviation of the average distances, on distances with the
+// offset: MRPP's, times 9, so that every average is a whole number.
+Values outlierSpread(double offset) {
+  fw::eng::PackedDistances d(10);
+  for (int i = 1; i < 10; ++i)
+    for (int j = 0; j < i; ++j)
+      d.values()[fw::eng::PackedDistances::index(i, j)] =
+          static_cast<float>(9 * kMrppDistances[i * 10 + j] + offset);
+  fw::summary::margins::Ranking r;
+  if (!fw::summary::margins::averageDistances(d, {}, r)) return {};
+  return {r.sd};
+}
+
+// PRODUCT's A'E of dune and the three variables, both with the offset, their columns normalized
+// first: the species' correlations with the variables, from the new second matrix.
+Values productCorrelations(double offset) {
+  fwtest::EngineRun run("PRODUCT");
+  run.set({"MultiplyType=0", "Normalize=1", "Divide=0"});
+  run.main(dune(offset));
+  run.second(environment(offset));
+  if (!run.run()) {
+    ADD_FAILURE() << run.told();
+    return {};
+  }
+  const Matrix m = fwtest::readMatrix(run / fw::files::kTemp2);
+  return Values(m.xmat.begin(), m.xmat.end());
+}
+
 // ---- the list ------------------------------------------------------------------------------
 
 // The tolerance of one value: `absolute` plus `relative` of the reference (the digits it is
@@ -453,6 +531,15 @@ std::vector<OffsetCase> offsetCases() {
       {"Bray-Curtis variance-regression: endpoint and spread",
        polarSpread,
        all(kPolarSpread),
+       {kSingle}},
+      {"Quadrat summary: standard deviations of units and species, variance of totals",
+       digestSpreads,
+       all(kDigestSpreads),
+       {kFourDigits}},
+      {"Outliers: spread of the average distances", outlierSpread, all(kOutlierSpread), {kSingle}},
+      {"Matrix product of normalized columns: correlations",
+       productCorrelations,
+       all(kProductCorrelations),
        {kSingle}},
   };
 }

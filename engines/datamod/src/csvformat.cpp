@@ -289,34 +289,34 @@ std::string csvValue(double v) {
                    [](std::string_view s, double x) { return fw::eng::readsBackExactly(s, x); });
 }
 
-bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
-              int& lastPos, fw::csv::File file) {
+bool writeCsv(const fw::eng::Matrix& m, fw::csv::Out& out, fw::eng::ProgressSink& progress,
+              int& lastPos) {
   auto trimmed = [](std::string_view s) { return fw::text::trimRight(s); };
   const int cols = m.ncols;
-  fw::csv::Line line(file);
+  fw::csv::Line line = out.line();
   line.number(std::to_string(m.nrows)).text(trimmed(m.arows)).empty(std::max(cols - 1, 0));
-  out.line(line.str());
+  out.row(line);
   line.clear();
   line.number(std::to_string(m.ncols)).text(trimmed(m.acols)).empty(std::max(cols - 1, 0));
-  out.line(line.str());
+  out.row(line);
   line.clear();
   line.empty();
   for (int j = 0; j < cols; ++j) {
     const char t = static_cast<std::size_t>(j) < m.vartype.size() ? m.vartype[j] : ' ';
     line.text(std::string_view(&t, 1));
   }
-  out.line(line.str());
+  out.row(line);
   line.clear();
   line.empty();
   for (int j = 0; j < cols; ++j) line.text(trimmed(m.colname[j]));
-  out.line(line.str());
+  out.row(line);
   for (int i = 0; i < m.nrows; ++i) {
     if (fw::eng::GAUGEPOS(1, m.nrows, i + 1, lastPos, progress)) return false;
     line.clear();
     line.text(trimmed(m.rowname[static_cast<std::size_t>(i)]));
     for (int j = 0; j < cols; ++j) line.number(csvValue(m.held(i, j)));
     line.empty();
-    out.line(line.str());
+    out.row(line);
   }
   return true;
 }

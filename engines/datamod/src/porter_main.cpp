@@ -482,9 +482,9 @@ void Run::noteCut(const Matrix& m, const fw::datamod::CutWhole& cut, const char*
 bool Run::exportCsv(const Matrix& m, TextOut& out) {
   if (!ctx.update(kCapExportCsv)) return false;
   // Without a report the export is the add-in's exchange file (WORK.CSV, WORK2.CSV).
-  const fw::csv::File file =
-      opt.FileType == kCsvQuiet ? fw::csv::File::AddInExchange : fw::csv::File::MatrixExport;
-  if (!fw::datamod::writeCsv(m, out, ctx.progress(), lastPos, file)) {
+  fw::csv::Out csv(
+      opt.FileType == kCsvQuiet ? fw::csv::File::AddInExchange : fw::csv::File::MatrixExport, out);
+  if (!fw::datamod::writeCsv(m, csv, ctx.progress(), lastPos)) {
     ctx.fail(kErrCancelled);
     return false;
   }

@@ -83,7 +83,8 @@ TEST(CsvWriter, WritesTheLayoutByteForByte) {
   fw::eng::TextOut out(dir / "out.csv");
   fw::eng::NullProgress quiet;
   int last = 0;
-  ASSERT_TRUE(fw::datamod::writeCsv(m, out, quiet, last, fw::csv::File::MatrixExport));
+  fw::csv::Out csv(fw::csv::File::MatrixExport, out);
+  ASSERT_TRUE(fw::datamod::writeCsv(m, csv, quiet, last));
   ASSERT_TRUE(out.close());
   EXPECT_EQ(fwtest::readFile(dir / "out.csv"),
             "2,Plots,,\r\n"
@@ -317,7 +318,8 @@ TEST(CsvWriter, QuotesNamesHoldingACommaOrAQuoteAndReadsThemBack) {
   fw::eng::TextOut out(dir / "out.csv");
   fw::eng::NullProgress quiet;
   int last = 0;
-  ASSERT_TRUE(fw::datamod::writeCsv(m, out, quiet, last, fw::csv::File::MatrixExport));
+  fw::csv::Out csv(fw::csv::File::MatrixExport, out);
+  ASSERT_TRUE(fw::datamod::writeCsv(m, csv, quiet, last));
   ASSERT_TRUE(out.close());
   const std::string text = fwtest::readFile(dir / "out.csv");
   EXPECT_EQ(text,

@@ -14,7 +14,9 @@
 #include "fenwix/datamod/listformat.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/progress.h"
+#include "fenwix/formats/csv.h"
 #include "fenwix/formats/fields.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "porter_fixture.h"
@@ -890,7 +892,8 @@ TEST(PorterImports, ADoubledQuoteInAQuotedNameIsOneQuote) {
 
 // A list export read back by the list import with the delimiters a new installation
 // has: names with blanks inside come back whole, quoted or not on export, and so do names
-// with a quote but no blank inside (a quote is one of those delimiters).
+// with a quote but no blank inside (a quote is one of those delimiters) and names with a
+// comma, which the export quotes, its quotes doubled, as a comma-delimited reader takes them.
 TEST(PorterList, ExportReadBackWithTheDefaultDelimiters) {
   const auto named = [](Matrix m) {
     m.arows = "Stands  ";
@@ -902,7 +905,10 @@ TEST(PorterList, ExportReadBackWithTheDefaultDelimiters) {
   const Matrix quotes =
       named(fwtest::matrixByRows(2, 3, {1, 0, 2.5, 0, 3, 4}, {"Plot\"7  ", "S2      "},
                                  {"Acer    ", "5\"cm    ", "Poa\"x\"  "}));
-  for (const Matrix& m : {blanks, quotes})
+  const Matrix commas =
+      named(fwtest::matrixByRows(2, 3, {1, 0, 2.5, 0, 3, 4}, {"p,1     ", "S2      "},
+                                 {"Acer    ", "a,\"b\"   ", "Poa,x   "}));
+  for (const Matrix& m : {blanks, quotes, commas})
     for (const auto& settings : std::vector<std::vector<std::string>>{
              {"ExpDbsNumbers=1"},  // the export's own defaults: tab, quoted strings
              {"ExpDbsNumbers=1", "ExpDbsQuotedStrings=0", "ExpDbsDelimiter=0"},
@@ -915,6 +921,19 @@ TEST(PorterList, ExportReadBackWithTheDefaultDelimiters) {
                   "FileType=3", "ExpDbsOmitZeros=0"},
                  settings));
       ASSERT_EQ(p.code, 0) << p.error();
+      // Comma-delimited, every line is three fields by RFC 4180, each name whole in its place
+      // (with the blanks that pad it to 8 columns).
+      if (settings.back() == "ExpDbsDelimiter=1") {
+        const auto l = lines(p.read("in.txt"));
+        for (std::size_t k = 0; k < l.size(); ++k) {
+          std::vector<std::string> fields;
+          ASSERT_TRUE(fw::csv::split(l[k], fields)) << l[k];
+          ASSERT_EQ(fields.size(), 3u) << l[k];
+          if (k == 0) continue;
+          EXPECT_EQ(fw::text::trim(fields[0]), fw::text::trim(m.rowname[(k - 1) / 3])) << l[k];
+          EXPECT_EQ(fw::text::trim(fields[1]), fw::text::trim(m.colname[(k - 1) % 3])) << l[k];
+        }
+      }
       p.run(with(kListDefaults, {"ImpDbsMethod=0", "ImpDbsFirstLine=1"}));
       ASSERT_EQ(p.code, 0) << p.error() << p.read("in.txt") << p.result();
       expectSameMatrix(readMatrix(p / fw::files::kTemp), m);

@@ -43,8 +43,7 @@ EngineError failure(int code, int context, const platform::WriteFailure& why) {
 // and reads back whole.
 class CsvWriter {
  public:
-  CsvWriter(const Items& items, eng::TextOut& out, fw::csv::File file)
-      : items_(items), out_(out), line_(file) {}
+  CsvWriter(const Items& items, fw::csv::Out& out) : items_(items), out_(out), line_(out.line()) {}
 
   CsvWriter& name(int i) {
     line_.text(nameText(items_.names[i]));
@@ -74,14 +73,14 @@ class CsvWriter {
   }
   // Writes the line assembled so far; false when the file refused it.
   bool end() {
-    out_.line(line_.str());
+    out_.row(line_);
     line_.clear();
     return out_.ok();
   }
 
  private:
   const Items& items_;
-  eng::TextOut& out_;
+  fw::csv::Out& out_;
   fw::csv::Line line_;
   std::string num_;
 };
@@ -215,9 +214,10 @@ EngineError writeCommaDelimited(const std::filesystem::path& path, const Items& 
   eng::TextOut out;
   if (!out.openReplacing(path)) return failure(kErrOpenOutput, 0, out.failure());
   if (progress.update(kCaptionCsv)) return failure(kErrCancelled);
-  CsvWriter w(
-      items, out,
-      format == PairFormat::Full ? fw::csv::File::DistanceMatrix : fw::csv::File::DistancePairs);
+  fw::csv::Out csv(
+      format == PairFormat::Full ? fw::csv::File::DistanceMatrix : fw::csv::File::DistancePairs,
+      out);
+  CsvWriter w(items, csv);
   EngineError e = format == PairFormat::Full ? fullForm(w, items, headerRows, progress, lastPos)
                                              : listForm(w, items, format, progress, lastPos);
   if (e) {

@@ -75,6 +75,7 @@ void TGraphMainForm::SaveEnvelopeCurvesClick() {
   const model::TGraphOptions& go = host_.GraphOptions().GraphOptions;
   const double multiplier = ParseEnvelopeMultiplier(go.EnvelopeStdDev);
   std::string bytes;
+  fw::csv::Out rows(fw::csv::File::EnvelopeCurves);
   for (int m = 0; m < 2; ++m) {
     const bool use = m == 0 ? (o.MM && mainOk) : (o.SM && secondOk);
     if (!use || !kit.LoadMatrixData(static_cast<MatrixWhich>(m))) continue;
@@ -98,10 +99,13 @@ void TGraphMainForm::SaveEnvelopeCurvesClick() {
         names.push_back(h->ColNames[static_cast<std::size_t>(k)].bytes());
         curves.push_back(ComputeEnvelope(coords, values, *lo, *hi, go.Flexibility, multiplier));
       }
-      for (const std::string& line : EnvelopeLines(a, names, curves, csv)) bytes += line + "\r\n";
+      if (csv)
+        EnvelopeRows(a, names, curves, rows);
+      else
+        for (const std::string& line : EnvelopeLines(a, names, curves)) bytes += line + "\r\n";
     }
   }
-  const platform::WriteFailure f = platform::ReplaceFileContents(file, bytes);
+  const platform::WriteFailure f = platform::ReplaceFileContents(file, csv ? rows.bytes() : bytes);
   if (hadData && kit.MatrixDataIndex != held) kit.LoadMatrixData(held);
   host_.WorkingMsg(false);
   if (f) host_.ShowError(model::FileAccessErrorMsg(file));

@@ -8,13 +8,18 @@
 //
 // The files written so are listed here, each named by the writer that writes it; the test of
 // the writers walks the list, so that a comma-delimited file added later is written by this
-// writer and walked too.
+// writer and walked too. Such a file is written only through Out, which takes whole lines of
+// fields (Line) and no text of its own: a name cannot reach the file but as a field.
 #pragma once
 
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace fw::eng {
+class TextOut;
+}
 
 namespace fw::csv {
 
@@ -45,7 +50,8 @@ class Line {
   File file() const { return file_; }
   // A name, label, type letter or heading: quoted where a reader would take it otherwise.
   Line& text(std::string_view s);
-  // A number as written (digits, sign, point and exponent), which needs no quotes.
+  // A number as written (digits, sign, point and exponent), which needs no quotes; a text
+  // that would need them is no number and is written quoted, as text() writes it.
   Line& number(std::string_view s);
   // `count` empty fields.
   Line& empty(int count = 1);
@@ -61,6 +67,32 @@ class Line {
   File file_;
   std::string line_;
   int fields_ = 0;
+};
+
+// A comma-delimited file of the list above, written line by line: each line a Line of the
+// file, ended by CR LF. The lines go to a text file the caller has opened (and closes, and
+// asks about its failures), or, without one, are kept for the caller to write whole.
+class Out {
+ public:
+  Out(File file, fw::eng::TextOut& out) : file_(file), out_(&out) {}
+  explicit Out(File file) : file_(file) {}
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+
+  File file() const { return file_; }
+  // An empty line of this file, to be filled and written by row().
+  Line line() const { return Line(file_); }
+  // Writes one line of this file (a line of another is a fault of the program's, refused).
+  void row(const Line& line);
+  // The file has taken every line so far (always, for lines kept).
+  bool ok() const;
+  // The lines kept, each ended by CR LF (empty when they went to a file).
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  File file_;
+  fw::eng::TextOut* out_ = nullptr;
+  std::string bytes_;
 };
 
 // The fields of one line: a field whose first character other than a blank or tab is a quote

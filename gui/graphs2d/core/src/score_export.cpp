@@ -245,57 +245,68 @@ EnvelopeSeries ComputeEnvelope(std::span<const float> coords, std::span<const fl
   return c;
 }
 
+namespace {
+
+// The form of the values at position `k`: fixed where every value of the line shows in it,
+// else the exponent form.
+const char* EnvelopePattern(const std::vector<EnvelopeSeries>& curves, std::size_t k) {
+  float t = curves.front().x[k];
+  for (const EnvelopeSeries& c : curves) t = std::max(t, c.y[k]);
+  // The fixed form also needs every value of the line to show in it: one that
+  // would print as 0.0000 or with a single digit, or reach past its 12 columns,
+  // takes the line to the exponent form (scores or values far from 1).
+  bool fixed = !(t < 0.01f || t > 1000.0f);
+  const auto shows = [](float v) {
+    const float m = std::fabs(v);
+    return v == 0.0f || (m >= kEnvelopeFixedLeast && m < kEnvelopeFixedBound);
+  };
+  fixed = fixed && shows(curves.front().x[k]);
+  for (const EnvelopeSeries& c : curves)
+    if (!(c.y[k] < -3.3e38f)) fixed = fixed && shows(c.y[k]);
+  return fixed ? "###0.0000" : "0.0000E+00";
+}
+
+}  // namespace
+
 std::vector<std::string> EnvelopeLines(int axis, const std::vector<std::string>& names,
-                                       const std::vector<EnvelopeSeries>& curves, bool csv) {
+                                       const std::vector<EnvelopeSeries>& curves) {
   std::vector<std::string> lines;
-  // Comma-delimited through the program's one writer of such files, which quotes a name
-  // holding a comma or a quote; the blanks that pad a worksheet name are no part of it.
-  fw::csv::Line row(fw::csv::File::EnvelopeCurves);
-  std::string header = "Axis " + std::to_string(axis);
-  if (csv) {
-    row.text(header);
-    for (const std::string& name : names) row.text(fw::text::trimRight(name));
-    header = row.str();
-  } else {
-    header = PadRight(header, 12);
-    for (const std::string& name : names) header += PadRight(name, 12);
-  }
+  std::string header = PadRight("Axis " + std::to_string(axis), 12);
+  for (const std::string& name : names) header += PadRight(name, 12);
   lines.push_back(std::move(header));
   if (curves.empty()) return lines;
   for (int i = 0; i < kEnvelopePoints; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    float t = curves.front().x[k];
-    for (const EnvelopeSeries& c : curves) t = std::max(t, c.y[k]);
-    // The fixed form also needs every value of the line to show in it: one that
-    // would print as 0.0000 or with a single digit, or reach past its 12 columns,
-    // takes the line to the exponent form (scores or values far from 1).
-    bool fixed = !(t < 0.01f || t > 1000.0f);
-    const auto shows = [](float v) {
-      const float m = std::fabs(v);
-      return v == 0.0f || (m >= kEnvelopeFixedLeast && m < kEnvelopeFixedBound);
-    };
-    fixed = fixed && shows(curves.front().x[k]);
-    for (const EnvelopeSeries& c : curves)
-      if (!(c.y[k] < -3.3e38f)) fixed = fixed && shows(c.y[k]);
-    const char* pattern = fixed ? "###0.0000" : "0.0000E+00";
-    if (csv) {
-      row.clear();
-      row.number(FormatFloat(pattern, curves.front().x[k]));
-      for (const EnvelopeSeries& c : curves) {
-        if (c.y[k] < -3.3e38f)
-          row.empty();
-        else
-          row.number(FormatFloat(pattern, c.y[k]));
-      }
-      lines.push_back(row.str());
-      continue;
-    }
+    const char* pattern = EnvelopePattern(curves, k);
     std::string line = PadRight(FormatFloat(pattern, curves.front().x[k]), 12);
     for (const EnvelopeSeries& c : curves)
       line += c.y[k] < -3.3e38f ? std::string(12, ' ') : PadRight(FormatFloat(pattern, c.y[k]), 12);
     lines.push_back(std::move(line));
   }
   return lines;
+}
+
+void EnvelopeRows(int axis, const std::vector<std::string>& names,
+                  const std::vector<EnvelopeSeries>& curves, fw::csv::Out& out) {
+  // The blanks that pad a worksheet name are no part of it.
+  fw::csv::Line row = out.line();
+  row.text("Axis " + std::to_string(axis));
+  for (const std::string& name : names) row.text(fw::text::trimRight(name));
+  out.row(row);
+  if (curves.empty()) return;
+  for (int i = 0; i < kEnvelopePoints; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const char* pattern = EnvelopePattern(curves, k);
+    row.clear();
+    row.number(FormatFloat(pattern, curves.front().x[k]));
+    for (const EnvelopeSeries& c : curves) {
+      if (c.y[k] < -3.3e38f)
+        row.empty();
+      else
+        row.number(FormatFloat(pattern, c.y[k]));
+    }
+    out.row(row);
+  }
 }
 
 }  // namespace fw::graph

@@ -229,6 +229,19 @@ TEST(Envelope, AgainstR) {
   EXPECT_EQ(ParseEnvelopeMultiplier("2.5"), 2.5);
 }
 
+// The comma-delimited lines of one axis, as the envelope curves' file holds them (each ended
+// by CR LF, taken off here).
+std::vector<std::string> EnvelopeCsv(int axis, const std::vector<std::string>& names,
+                                     const std::vector<EnvelopeSeries>& curves) {
+  fw::csv::Out out(fw::csv::File::EnvelopeCurves);
+  EnvelopeRows(axis, names, curves, out);
+  std::vector<std::string> lines;
+  const std::string& bytes = out.bytes();
+  for (std::size_t at = 0, end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(bytes.substr(at, end - at));
+  return lines;
+}
+
 TEST(Envelope, FileLines) {
   EnvelopeSeries a, b;
   for (int i = 0; i < kEnvelopePoints; ++i) {
@@ -238,7 +251,7 @@ TEST(Envelope, FileLines) {
     b.y[k] = i == 1 ? kEnvelopeMissing : 1500.0f;
   }
   b.y[0] = 0.25f;
-  const auto fixed = EnvelopeLines(2, {"sp1", "sp2"}, {a, b}, false);
+  const auto fixed = EnvelopeLines(2, {"sp1", "sp2"}, {a, b});
   ASSERT_EQ(fixed.size(), 101u);
   EXPECT_EQ(fixed[0], "Axis 2      sp1         sp2         ");
   EXPECT_EQ(fixed[1], "0.0000      2.0000      0.2500      ");  // largest 2: "###0.0000"
@@ -249,14 +262,13 @@ TEST(Envelope, FileLines) {
   EnvelopeSeries tiny = a, huge = a;
   tiny.y[0] = 3.25e-6f;
   huge.y[0] = -2.5e30f;
-  EXPECT_EQ(EnvelopeLines(2, {"sp1", "sp2"}, {a, tiny}, false)[1],
-            "0.0000E+00  2.0000E+00  3.2500E-06  ");
-  EXPECT_EQ(EnvelopeLines(2, {"sp1", "sp2"}, {a, huge}, false)[1],
-            "0.0000E+00  2.0000E+00  -2.5000E+30 ");
+  EXPECT_EQ(EnvelopeLines(2, {"sp1", "sp2"}, {a, tiny})[1], "0.0000E+00  2.0000E+00  3.2500E-06  ");
+  EXPECT_EQ(EnvelopeLines(2, {"sp1", "sp2"}, {a, huge})[1], "0.0000E+00  2.0000E+00  -2.5000E+30 ");
   EnvelopeSeries small = a;
   for (float& x : small.x) x *= 1e-30f;
-  EXPECT_EQ(EnvelopeLines(1, {"sp1"}, {small}, true)[3], "1.0000E-30,2.0000E+00");
-  const auto csv = EnvelopeLines(1, {"sp1", "sp2"}, {a, b}, true);
+  EXPECT_EQ(EnvelopeCsv(1, {"sp1"}, {small})[3], "1.0000E-30,2.0000E+00");
+  const auto csv = EnvelopeCsv(1, {"sp1", "sp2"}, {a, b});
+  ASSERT_EQ(csv.size(), 101u);
   EXPECT_EQ(csv[0], "Axis 1,sp1,sp2");
   EXPECT_EQ(csv[2], "0.5000,2.0000,");
 }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/graph_files.h"
@@ -300,8 +301,11 @@ TEST(GraphBeyondSinglePrecision, EnvelopeCurvesAlongASpreadOf6e38AreNumbers) {
         << k << ": " << side[i].first;
     EXPECT_FLOAT_EQ(side[i].second, 2.0f) << k;
   }
-  for (const bool csv : {false, true})
-    for (const std::string& line : EnvelopeLines(1, {"sp1"}, {c}, csv)) expectShowsValue(line);
+  for (const std::string& line : EnvelopeLines(1, {"sp1"}, {c})) expectShowsValue(line);
+  fw::csv::Out csv(fw::csv::File::EnvelopeCurves);
+  EnvelopeRows(1, {"sp1"}, {c}, csv);
+  std::istringstream lines(csv.bytes());
+  for (std::string line; std::getline(lines, line);) expectShowsValue(line);
 }
 
 }  // namespace

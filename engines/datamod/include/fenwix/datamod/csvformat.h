@@ -64,10 +64,10 @@ std::string csvValue(float v);
 // (2.147483647E+09, up to 17), so that no value leaves as its single (fw::eng::givesBack).
 std::string csvValue(double v);
 
-// Writes the matrix as `file` (an export, or the add-in exchange), each value as the
+// Writes the matrix as `out`'s file (an export, or the add-in exchange), each value as the
 // worksheet holds it (Matrix::held, csvValue(double)); false when the user
-// cancelled (the caller ends with code 50). Write failures are left in `out` (TextOut::ok).
-bool writeCsv(const fw::eng::Matrix& m, fw::eng::TextOut& out, fw::eng::ProgressSink& progress,
-              int& lastPos, fw::csv::File file);
+// cancelled (the caller ends with code 50). Write failures are left in `out` (Out::ok).
+bool writeCsv(const fw::eng::Matrix& m, fw::csv::Out& out, fw::eng::ProgressSink& progress,
+              int& lastPos);
 
 }  // namespace fw::datamod

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/formats/csv.h"
 #include "fenwix/graph/coordinates.h"
 #include "fenwix/graph/overlay.h"  // kEnvelopePoints
 
@@ -79,8 +80,11 @@ EnvelopeSeries ComputeEnvelope(std::span<const float> coords, std::span<const fl
                                float lo, float hi, int flexibility, double multiplier);
 
 // The lines of one axis: the header ("Axis a" and each variable's name), then the 100
-// positions with each curve's value; fixed width (12 columns) or comma-delimited.
+// positions with each curve's value, in columns of 12.
 std::vector<std::string> EnvelopeLines(int axis, const std::vector<std::string>& names,
-                                       const std::vector<EnvelopeSeries>& curves, bool csv);
+                                       const std::vector<EnvelopeSeries>& curves);
+// The same lines comma-delimited, written to `out` (the envelope curves' file).
+void EnvelopeRows(int axis, const std::vector<std::string>& names,
+                  const std::vector<EnvelopeSeries>& curves, fw::csv::Out& out);
 
 }  // namespace fw::graph
