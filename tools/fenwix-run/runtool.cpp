@@ -247,11 +247,6 @@ int parseCommand(const std::vector<std::string>& args, Command& c, std::ostream&
   return 0;
 }
 
-// The engines that leave out the groups of the exclusion file.
-bool excludesGroups(const std::string& engine) {
-  return engine == "GRPDIFF" || engine == "BLOCKED" || engine == "FIDELITY";
-}
-
 // The options file's settings: the defaults, the settings given, and what the commands set
 // themselves for the engine asked for. 0, or the exit code of a bad command line with its
 // message written.
@@ -325,7 +320,7 @@ int buildOptions(const Command& c, model::AnalysisOptions& options, std::ostream
   // The groups left out are written to the exclusion file the engine reads, as the Exclude
   // Groups dialog writes it; asking for the exclusion without them would only have the
   // engine miss that file.
-  if (c.excludeGiven && !excludesGroups(name)) {
+  if (c.excludeGiven && !model::leavesGroupsOut(name)) {
     err << "--exclude-groups leaves out groups of GRPDIFF, BLOCKED and FIDELITY only\n";
     return 2;
   }
@@ -336,7 +331,7 @@ int buildOptions(const Command& c, model::AnalysisOptions& options, std::ostream
     return 2;
   }
   if (c.excludeGiven) options.MRPPOptions.MRPPExclude = kExcludeGroups;
-  if (excludesGroups(name) && options.MRPPOptions.MRPPExclude == kExcludeGroups &&
+  if (model::leavesGroupsOut(name) && options.MRPPOptions.MRPPExclude == kExcludeGroups &&
       !c.excludeGiven) {
     err << "MRPPExclude=1 leaves out the groups named with --exclude-groups CODE,...: none "
            "were given\n";
@@ -355,8 +350,8 @@ std::string selectionRefusal(const Command& c, const model::AnalysisOptions& o) 
 }
 
 // The exclusion file of the grouping matrix: the main matrix's, or the second's.
-const char* groupsFile(const model::AnalysisOptions& o) {
-  return o.MRPPGroupingMatrix == kSecondGroups ? files::kGroups2 : files::kGroups;
+const std::string& groupsFile(const model::AnalysisOptions& o) {
+  return model::groupsFileOf(o.MRPPGroupingMatrix);
 }
 
 // The files the run reads that the command line names: the matrices and every file an option
@@ -526,23 +521,21 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
            "file, or copy it under another name first.\nThe analysis was not run.\n";
     return 1;
   }
-  // Every file the run writes is listed, the exclusion file written for it among them.
-  const Stamp before = snapshot(c.startIn);
+  // The exclusion file is written by the runner once the run's checks have passed (a user's
+  // groups2.tmp that a stick takes for GROUPS2.TMP among them), as the Exclude Groups dialog
+  // writes it.
   if (c.excludeGiven) {
     std::vector<std::string> lines;
     for (int code : c.excluded) lines.push_back(std::to_string(code));
-    const fs::path grouping = options.MRPPGroupingMatrix == 1 ? c.secondFile : c.mainFile;
-    const fs::path file = c.startIn / groupsFile(options);
-    const std::string text =
-        model::groupsFileText(grouping.string(), options.MRPPVarName.str(), lines);
-    if (const platform::WriteFailure failed =
-            platform::ReplaceFileContents(file, text, model::LinksFor(file.string()))) {
-      err << "Could not write " << file.string() << ": " << failed.message()
-          << ". The analysis was not run.\n";
-      return 1;
-    }
+    const fs::path grouping =
+        options.MRPPGroupingMatrix == kSecondGroups ? c.secondFile : c.mainFile;
+    req.excludedGroups = model::RunRequest::ExcludedGroups{
+        groupsFile(options),
+        model::groupsFileText(grouping.string(), options.MRPPVarName.str(), lines)};
   }
 
+  // Every file the run writes is listed, the exclusion file written for it among them.
+  const Stamp before = snapshot(c.startIn);
   const model::RunOutcome outcome = runner.run(req);
   if (outcome.stage != model::RunStage::Succeeded) return 1;
 
