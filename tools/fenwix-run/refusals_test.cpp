@@ -1,9 +1,10 @@
 // What the tool refuses before anything runs, in the words of its options: a value no dialog
 // offers names the option's choices or range from the tables the dialogs take them from, for
-// every option alike (never the size of the field that holds it); a group code that is none
-// names itself; and a run that the program's commands never send (a compact import through
-// PORTER, an export before a second stage to another file than the one it reads) is refused by
-// name, for every combination of the options that tell an engine's runs apart.
+// every option alike and in every form of a number (never the size of the field that holds it);
+// a group code that is none, or is given twice, names itself; and a run that the program's
+// commands never send (a compact import through PORTER, an export before a second stage to
+// another file than the one it reads) is refused by name, for every combination of the options
+// that tell an engine's runs apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,9 +157,16 @@ TEST(FenwixRunRefusals, EveryWholeNumberOptionTakesEachFormOfAValueAsThePlainOne
   EXPECT_EQ(optionsOf({"MRPPWeight=+-2"}, "GRPDIFF").code, 2);
 }
 
-// A group code to leave out that is no whole number of a code's size is named, not answered with
-// the usage.
+// A group code to leave out that is no whole number of a code's size, or is given twice, is
+// named, not answered with the usage nor passed to the engine.
 TEST(FenwixRunRefusals, AGroupCodeThatIsNoneIsNamed) {
+  for (const std::string codes : {"3,3", "-1,4,-1"}) {
+    SCOPED_TRACE(codes);
+    const Refusal r = optionsOf({}, "GRPDIFF", {"--exclude-groups", codes});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "--exclude-groups: the group " + codes.substr(0, codes.find(',')) +
+                         " is given twice: name each group to leave out once (3,12)\n");
+  }
   for (const std::string codes : {"2147483648", "3,x", "3,,4", "-2147483649"}) {
     SCOPED_TRACE(codes);
     const std::string bad = codes == "3,x" ? "x" : codes == "3,,4" ? "" : codes;

@@ -16,6 +16,7 @@
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/selection_users.h"
 #include "fenwix/meter_binding.h"
+#include "fenwix/model/celltext.h"
 #include "fenwix/model/option_ranges.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/paths.h"
@@ -172,21 +173,27 @@ struct Command {
   std::string name;
 };
 
-// The codes of "--exclude-groups 3,12": whole numbers separated by commas. False with `bad`
-// the item that is none.
-bool parseCodes(const std::string& text, std::vector<int>& codes, std::string& bad) {
+// The codes of "--exclude-groups 3,12": whole numbers separated by commas, each once, as the
+// Exclude Groups dialog lists each group once. Empty, or the refusal naming the item that is no
+// code or the code given twice.
+std::string parseCodes(const std::string& text, std::vector<int>& codes) {
   codes.clear();
   for (std::size_t from = 0; from <= text.size();) {
     const std::size_t comma = std::min(text.find(',', from), text.size());
+    const std::string item = text.substr(from, comma - from);
     int code = 0;
-    if (!parseInt(text.substr(from, comma - from), code)) {
-      bad = text.substr(from, comma - from);
-      return false;
-    }
+    if (!parseInt(item, code))
+      return "--exclude-groups: \"" + item +
+             "\" is no group code: the codes to leave out are whole numbers from " +
+             std::to_string(std::numeric_limits<int>::min()) + " to " +
+             std::to_string(std::numeric_limits<int>::max()) + ", separated by commas (3,12)";
+    if (std::find(codes.begin(), codes.end(), code) != codes.end())
+      return "--exclude-groups: the group " + std::to_string(code) +
+             " is given twice: name each group to leave out once (3,12)";
     codes.push_back(code);
     from = comma + 1;
   }
-  return true;
+  return {};
 }
 
 // 0, or the exit code of a bad command line with its message written.
@@ -206,10 +213,8 @@ int parseCommand(const std::vector<std::string>& args, Command& c, std::ostream&
       c.chosen.push_back(args[++i]);
     else if (a == "--exclude-groups" && hasValue) {
       c.excludeGiven = true;
-      if (std::string bad; !parseCodes(args[++i], c.excluded, bad)) {
-        err << "--exclude-groups: \"" << bad << "\" is no group code: the codes to leave out are "
-            << "whole numbers from " << std::numeric_limits<int>::min() << " to "
-            << std::numeric_limits<int>::max() << ", separated by commas (3,12)\n";
+      if (const std::string refusal = parseCodes(args[++i], c.excluded); !refusal.empty()) {
+        err << refusal << "\n";
         return 2;
       }
     } else if (a == "--program-dir" && hasValue)
@@ -404,16 +409,33 @@ fs::path namedFileWritten(const model::RunRequest& req, const Command& c,
 }
 
 // The selection list as the engines read it: each item typed in UTF-8, in the worksheets' set.
-// False, with `why` naming the item, for a character the set cannot hold.
-bool selectionOf(const std::vector<std::string>& typed, std::vector<std::string>& items,
-                 std::string& why) {
+// The rows or columns MODIFY works on are each named once, as the program's list marks each
+// once: MODIFY reads the first characters of each item that a name keeps, and one named twice
+// ends its run halfway. False, with `why` naming the item, for a character the set cannot hold
+// or an item MODIFY would read twice.
+bool selectionOf(const Command& c, std::vector<std::string>& items, std::string& why) {
   items.clear();
-  for (const std::string& item : typed) {
+  const auto kept = [](const std::string& item) {
+    std::string name = item.substr(0, std::min(item.size(), model::kNameWidth));
+    return name.append(model::kNameWidth - name.size(), ' ');
+  };
+  for (const std::string& item : c.chosen) {
     const text::Converted converted = text::fromUtf8(item);
     if (!converted.ok) {
       why = "--choose " + item + ": \"" + converted.badChar +
             "\" is not a character of the worksheets' set";
       return false;
+    }
+    if (c.name == "MODIFY") {
+      for (std::size_t k = 0; k < items.size(); ++k) {
+        if (kept(items[k]) != kept(converted.text)) continue;
+        why = c.chosen[k] == item ? "--choose " + item + " is given twice"
+                                  : "--choose " + c.chosen[k] + " and --choose " + item +
+                                        " are one name to MODIFY, which reads the first " +
+                                        std::to_string(model::kNameWidth) + " characters of a name";
+        why += ": name each row or column once.\nThe analysis was not run.";
+        return false;
+      }
     }
     items.push_back(converted.text);
   }
@@ -445,7 +467,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 2;
   }
   std::vector<std::string> selection;
-  if (std::string why; !selectionOf(c.chosen, selection, why)) {
+  if (std::string why; !selectionOf(c, selection, why)) {
     err << why << "\n";
     return 2;
   }
