@@ -24,14 +24,15 @@ std::string_view trimmedValue(std::string_view s) {
 // exponent allowed); nullopt for anything else.
 std::optional<double> valueOf(Number number, std::string_view text) {
   if (text.empty()) return std::nullopt;
+  if (number == Number::Whole) {
+    const std::optional<long long> v = wholeValue(text);
+    if (!v) return std::nullopt;
+    return static_cast<double>(*v);
+  }
   std::string_view digits = text;
   if (digits.front() == '+') digits.remove_prefix(1);
-  if (number == Number::Whole) {
-    long long v = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return static_cast<double>(v);
-  }
+  if (digits.size() != text.size() && !digits.empty() && digits.front() == '-')
+    return std::nullopt;  // "+-2": one sign only
   double v = 0.0;
   const auto [end, ec] =
       std::from_chars(digits.data(), digits.data() + digits.size(), v, std::chars_format::general);
@@ -41,6 +42,19 @@ std::optional<double> valueOf(Number number, std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<long long> wholeValue(std::string_view value) {
+  const std::string_view text = trimmedValue(value);
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (digits.size() != text.size() && !digits.empty() && digits.front() == '-')
+    return std::nullopt;  // "+-2": one sign only
+  long long v = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+    return std::nullopt;
+  return v;
+}
 
 std::string numberText(double value) {
   char buf[32];

@@ -10,6 +10,7 @@
 
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/engine_files.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/letter_case.h"
 #include "fenwix/workfiles.h"
@@ -34,16 +35,14 @@ std::string replaced(std::string_view text, char from, char to) {
 }
 
 // The program's own files in the working folder, besides those the runs write (the table
-// of each engine's files): the advisor's log among them, which Advisor > Wizard removes
-// before the module writes it anew.
+// of each engine's files, and the lists of the groups left out): the advisor's log among them,
+// which Advisor > Wizard removes before the module writes it anew.
 constexpr auto kProgramFiles = std::to_array<std::string_view>({
     files::kWork,
     files::kWork2,
     files::kIni,
     files::kAdvisor,
     files::kUntitled,
-    files::kGroups,
-    files::kGroups2,
     files::kPrescription,
     files::kWizardLog,
 });
@@ -52,6 +51,7 @@ constexpr auto kProgramFiles = std::to_array<std::string_view>({
 const std::vector<std::string_view>& reserved() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> n(kProgramFiles.begin(), kProgramFiles.end());
+    n.insert(n.end(), groupsFiles().begin(), groupsFiles().end());
     for (const std::string& w : allRunWrites())
       if (std::find(n.begin(), n.end(), w) == n.end()) n.emplace_back(w);
     return n;

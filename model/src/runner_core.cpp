@@ -213,6 +213,19 @@ std::vector<std::string> removedBeforeRun(const RunRequest& req) {
 
 }  // namespace
 
+const std::vector<std::string>& groupsFiles() {
+  static const std::vector<std::string> names = {files::kGroups, files::kGroups2};
+  return names;
+}
+
+const std::string& groupsFileOf(int groupingMatrix) {
+  return groupsFiles()[groupingMatrix == 1 ? 1 : 0];
+}
+
+bool leavesGroupsOut(std::string_view name) {
+  return name == "GRPDIFF" || name == "BLOCKED" || name == "FIDELITY";
+}
+
 std::vector<std::string> runWrittenNames(const RunRequest& req) {
   std::vector<std::string> written = removedBeforeRun(req);
   addOnce(written, replacedCompanions(req));
@@ -220,6 +233,9 @@ std::vector<std::string> runWrittenNames(const RunRequest& req) {
   addOnce(written, {files::kResult, files::kWork, files::kWork2, files::kOptions});
   // An add-in's exchange files: the matrices handed over and the new ones handed back.
   if (req.addInRun) addOnce(written, {files::kWorkCsv, files::kWork2Csv});
+  // The list of the groups left out, of either grouping matrix: which one the run takes is
+  // known only once its grouping matrix is chosen, after the first question.
+  if (leavesGroupsOut(req.name)) addOnce(written, groupsFiles());
   return written;
 }
 
@@ -679,6 +695,7 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
   }
   // The report and the work copies of the matrices as well, for the list of read-only files.
   addOnce(checked, {files::kResult});
+  if (req.excludedGroups) addOnce(checked, {req.excludedGroups->file});
   if (!req.mainMatrix.empty() && !sameFile(req.mainMatrix, file(files::kWork)))
     addOnce(checked, {files::kWork});
   if (!req.secondMatrix.empty() && !sameFile(req.secondMatrix, file(files::kWork2)))
@@ -719,6 +736,16 @@ bool EngineRunner::prepareFolder(const RunRequest& req, KeptOutputs& kept) {
       continue;
     // A stale file that stays would pass for this run's (an error report among them).
     if (!deleteIfPresent(name.c_str())) return false;
+  }
+  // The groups left out go last, once nothing can refuse the run: a refused run leaves none.
+  if (req.excludedGroups) {
+    const fs::path f = file(req.excludedGroups->file.c_str());
+    if (const platform::WriteFailure failed =
+            platform::ReplaceFileContents(f, req.excludedGroups->text, LinksFor(f.string()))) {
+      host_.showError("Could not write " + f.string() + ": " + failed.message() +
+                      ". The analysis was not run.");
+      return false;
+    }
   }
   return true;
 }

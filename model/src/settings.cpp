@@ -125,12 +125,13 @@ bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::stri
     return false;
   }
   if (field->isChoice()) {
-    int v = 0;
-    if (!whole(value, v) || v < 0 || v > 65535) {
+    // Read as the dialogs and the check of ranges read it (" 1" and "+2" alike).
+    const std::optional<long long> v = opt::wholeValue(value);
+    if (!v || *v < 0 || *v > 65535) {
       why = "option \"" + std::string(key) + "\" takes a whole number from 0 to 65535";
       return false;
     }
-    field->setChoice(static_cast<std::uint16_t>(v));
+    field->setChoice(static_cast<std::uint16_t>(*v));
     return true;
   }
   // The cut levels take their lines separated by "|"; levels not given are emptied.
@@ -179,6 +180,22 @@ bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::stri
     converted = std::move(typed.bytes);
     lines.front() = converted;
   }
+  // A number of a fixed range is held as the engines read it and its field counts it: without
+  // the blanks around it or a "+" sign, which the range's check passes over (" 20" and "+20"
+  // are 20, as in a field of two characters).
+  std::vector<std::string> plain;
+  if (opt::rangeOfRecord(field->record().record)) {
+    for (std::string_view& line : lines) {
+      const std::size_t from = line.find_first_not_of(" \t");
+      std::string_view number = from == std::string_view::npos
+                                    ? std::string_view()
+                                    : line.substr(from, line.find_last_not_of(" \t") + 1 - from);
+      if (number.size() > 1 && number.front() == '+' && number[1] != '-' && number[1] != '+')
+        number.remove_prefix(1);
+      plain.emplace_back(number);
+    }
+    for (std::size_t l = 0; l < lines.size(); ++l) lines[l] = plain[l];
+  }
   const std::size_t capacity = capacityOf(options, field->record().record);
   for (const std::string_view line : lines) {
     if (line.size() > capacity) {
@@ -204,13 +221,11 @@ std::string OptionRangeRefusal(std::string_view keyValue) {
   // The codes of a radio group whose buttons stand for codes of their own.
   if (const opt::Choice* c = rec ? opt::choiceOfRecord(rec->record) : nullptr;
       c && !opt::contiguous(*c)) {
-    long long v = 0;
-    const auto [end, why] = std::from_chars(value.data(), value.data() + value.size(), v);
-    const bool whole = why == std::errc() && end == value.data() + value.size();
-    if (whole && opt::offers(*c, v)) return {};
-    return whole ? "option " + opt::notOffered(rec->key, v, *c)
-                 : "option \"" + std::string(rec->key) + "\" is " + std::string(value) +
-                       ", outside its choices: " + opt::choicesText(*c);
+    const std::optional<long long> v = opt::wholeValue(value);
+    if (v && opt::offers(*c, *v)) return {};
+    return v ? "option " + opt::notOffered(rec->key, *v, *c)
+             : "option \"" + std::string(rec->key) + "\" is " + std::string(value) +
+                   ", outside its choices: " + opt::choicesText(*c);
   }
   // A number's fixed range, or the choices its radio group or check box offers.
   const std::optional<opt::Range> range =
@@ -218,11 +233,10 @@ std::string OptionRangeRefusal(std::string_view keyValue) {
   // Else an option the commands set themselves: the values they send, or the value it holds
   // until a command sets it (which the tool fills in, or asks for, itself).
   if (const opt::SentSet sent = rec && !range ? opt::valuesSent(rec->key) : 0; sent != 0) {
-    int v = 0;
-    const auto [end, why] = std::from_chars(value.data(), value.data() + value.size(), v);
+    const std::optional<long long> v = opt::wholeValue(value);
     AnalysisOptions defaults;
-    const bool whole = why == std::errc() && end == value.data() + value.size();
-    if (whole && (opt::sends(sent, v) || v == FieldByRecord(defaults, rec->record)->choice()))
+    if (v && ((*v >= 0 && *v < opt::kSentValueLimit && opt::sends(sent, static_cast<int>(*v))) ||
+              *v == FieldByRecord(defaults, rec->record)->choice()))
       return {};
     return "option \"" + std::string(rec->key) + "\" is " + std::string(value) +
            ", outside the values the program's commands send: " + opt::sentText(sent);

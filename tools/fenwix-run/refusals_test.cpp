@@ -1,13 +1,15 @@
 // What the tool refuses before anything runs, in the words of its options: a value no dialog
 // offers names the option's choices or range from the tables the dialogs take them from, for
-// every option alike (never the size of the field that holds it); a group code that is none
-// names itself; and a run that the program's commands never send (a compact import through
-// PORTER, an export before a second stage to another file than the one it reads) is refused by
-// name, for every combination of the options that tell an engine's runs apart.
+// every option alike and in every form of a number (never the size of the field that holds it);
+// a group code that is none, or is given twice, names itself; and a run that the program's
+// commands never send (a compact import through PORTER, an export before a second stage to
+// another file than the one it reads) is refused by name, for every combination of the options
+// that tell an engine's runs apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
@@ -33,7 +35,7 @@ struct Refusal {
 // The options a command line builds, as the tool refuses them or not.
 Refusal optionsOf(const std::vector<std::string>& settings, const std::string& engine,
                   std::vector<std::string> more = {}) {
-  fwtest::TempDir work;
+  static const fwtest::TempDir work;  // nothing is written there: the options are only built
   std::vector<std::string> args = {"--start-in", work.path().string()};
   for (const std::string& s : settings) args.insert(args.end(), {"--set", s});
   args.insert(args.end(), more.begin(), more.end());
@@ -91,9 +93,80 @@ TEST(FenwixRunRefusals, EveryOptionNamesItsChoicesOrRange) {
             "option \"MRPPWeight\" is -1, outside its range: a whole number from 0 to 3\n");
 }
 
-// A group code to leave out that is no whole number of a code's size is named, not answered with
-// the usage.
+// Every option read as a whole number (a choice, a number with a fixed range, a value the
+// commands send) answers " 1", "1 ", "+1" and " +1" as it answers "1": taken alike, with the same
+// value stored (in a number field of two characters too), or refused alike naming its choices or
+// range, never the size of its field.
+TEST(FenwixRunRefusals, EveryWholeNumberOptionTakesEachFormOfAValueAsThePlainOne) {
+  struct Option {
+    int record;
+    std::string allows;
+    std::vector<long long> values;  // one it takes, one it refuses
+  };
+  std::vector<Option> wholes;
+  for (const fw::opt::Choice& c : fw::opt::kChoices)
+    wholes.push_back({c.record, fw::opt::choicesText(c), {c.first, c.first + c.count * c.step}});
+  for (const fw::opt::Range& r : fw::opt::kRanges)
+    if (r.number == fw::opt::Number::Whole && std::isfinite(r.hi))
+      wholes.push_back(
+          {r.record,
+           fw::opt::rangeText(r),
+           {static_cast<long long>(r.lo) + !!r.aboveLo, static_cast<long long>(r.hi) + 1}});
+  for (const fw::opt::CommandRun& run : fw::opt::kCommandRuns)
+    for (const fw::opt::SentOption& o : run.options) {
+      if (o.key.empty()) continue;
+      const fw::opt::SentSet sent = fw::opt::valuesSent(o.key);
+      wholes.push_back(
+          {fw::opt::recordByKey(o.key)->record,
+           fw::opt::sentText(sent),
+           {std::countr_zero(sent), fw::opt::kSentValueLimit - std::countl_zero(sent)}});
+    }
+  const auto stored = [](const std::string& setting, int record) {
+    fw::model::AnalysisOptions options;
+    std::ostringstream err;
+    if (fw::tools::commandOptions(
+            {"--start-in", fs::temp_directory_path().string(), "--set", setting, "TESTENG"},
+            options, err) != 0)
+      return std::string("refused");
+    const auto field = fw::model::FieldByRecord(options, record);
+    return field->isChoice() ? std::to_string(field->choice()) : field->text();
+  };
+  for (const Option& o : wholes) {
+    const std::string key = keyOf(o.record);
+    for (const long long v : o.values) {
+      const std::string plain = std::to_string(v);
+      const Refusal asPlain = optionsOf({key + "=" + plain}, "TESTENG");
+      for (const std::string& form : {" " + plain, plain + " ", "+" + plain, " +" + plain}) {
+        SCOPED_TRACE(key + "=\"" + form + "\"");
+        const Refusal r = optionsOf({key + "=" + form}, "TESTENG");
+        EXPECT_EQ(r.code, asPlain.code) << r.err << asPlain.err;
+        EXPECT_EQ(r.err.find("65535"), std::string::npos) << r.err;
+        if (asPlain.code != 0) {
+          EXPECT_NE(r.err.find(o.allows), std::string::npos) << r.err;
+        } else {
+          EXPECT_EQ(stored(key + "=" + form, o.record), stored(key + "=" + plain, o.record));
+        }
+      }
+    }
+  }
+  // As the issue gave them, of the group weighting that offers four.
+  EXPECT_EQ(optionsOf({"MRPPWeight= 1"}, "GRPDIFF").code, 0);
+  EXPECT_EQ(stored("MRPPWeight=+2", fw::opt::recordByKey("MRPPWeight")->record), "2");
+  EXPECT_EQ(optionsOf({"MRPPWeight=+4"}, "GRPDIFF").err,
+            "option \"MRPPWeight\" is +4, outside its range: a whole number from 0 to 3\n");
+  EXPECT_EQ(optionsOf({"MRPPWeight=+-2"}, "GRPDIFF").code, 2);
+}
+
+// A group code to leave out that is no whole number of a code's size, or is given twice, is
+// named, not answered with the usage nor passed to the engine.
 TEST(FenwixRunRefusals, AGroupCodeThatIsNoneIsNamed) {
+  for (const std::string codes : {"3,3", "-1,4,-1"}) {
+    SCOPED_TRACE(codes);
+    const Refusal r = optionsOf({}, "GRPDIFF", {"--exclude-groups", codes});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "--exclude-groups: the group " + codes.substr(0, codes.find(',')) +
+                         " is given twice: name each group to leave out once (3,12)\n");
+  }
   for (const std::string codes : {"2147483648", "3,x", "3,,4", "-2147483649"}) {
     SCOPED_TRACE(codes);
     const std::string bad = codes == "3,x" ? "x" : codes == "3,,4" ? "" : codes;

@@ -16,6 +16,7 @@
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/selection_users.h"
 #include "fenwix/meter_binding.h"
+#include "fenwix/model/celltext.h"
 #include "fenwix/model/option_ranges.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/paths.h"
@@ -172,21 +173,27 @@ struct Command {
   std::string name;
 };
 
-// The codes of "--exclude-groups 3,12": whole numbers separated by commas. False with `bad`
-// the item that is none.
-bool parseCodes(const std::string& text, std::vector<int>& codes, std::string& bad) {
+// The codes of "--exclude-groups 3,12": whole numbers separated by commas, each once, as the
+// Exclude Groups dialog lists each group once. Empty, or the refusal naming the item that is no
+// code or the code given twice.
+std::string parseCodes(const std::string& text, std::vector<int>& codes) {
   codes.clear();
   for (std::size_t from = 0; from <= text.size();) {
     const std::size_t comma = std::min(text.find(',', from), text.size());
+    const std::string item = text.substr(from, comma - from);
     int code = 0;
-    if (!parseInt(text.substr(from, comma - from), code)) {
-      bad = text.substr(from, comma - from);
-      return false;
-    }
+    if (!parseInt(item, code))
+      return "--exclude-groups: \"" + item +
+             "\" is no group code: the codes to leave out are whole numbers from " +
+             std::to_string(std::numeric_limits<int>::min()) + " to " +
+             std::to_string(std::numeric_limits<int>::max()) + ", separated by commas (3,12)";
+    if (std::find(codes.begin(), codes.end(), code) != codes.end())
+      return "--exclude-groups: the group " + std::to_string(code) +
+             " is given twice: name each group to leave out once (3,12)";
     codes.push_back(code);
     from = comma + 1;
   }
-  return true;
+  return {};
 }
 
 // 0, or the exit code of a bad command line with its message written.
@@ -206,10 +213,8 @@ int parseCommand(const std::vector<std::string>& args, Command& c, std::ostream&
       c.chosen.push_back(args[++i]);
     else if (a == "--exclude-groups" && hasValue) {
       c.excludeGiven = true;
-      if (std::string bad; !parseCodes(args[++i], c.excluded, bad)) {
-        err << "--exclude-groups: \"" << bad << "\" is no group code: the codes to leave out are "
-            << "whole numbers from " << std::numeric_limits<int>::min() << " to "
-            << std::numeric_limits<int>::max() << ", separated by commas (3,12)\n";
+      if (const std::string refusal = parseCodes(args[++i], c.excluded); !refusal.empty()) {
+        err << refusal << "\n";
         return 2;
       }
     } else if (a == "--program-dir" && hasValue)
@@ -245,11 +250,6 @@ int parseCommand(const std::vector<std::string>& args, Command& c, std::ostream&
     *p = fs::absolute(*p);
   }
   return 0;
-}
-
-// The engines that leave out the groups of the exclusion file.
-bool excludesGroups(const std::string& engine) {
-  return engine == "GRPDIFF" || engine == "BLOCKED" || engine == "FIDELITY";
 }
 
 // The options file's settings: the defaults, the settings given, and what the commands set
@@ -325,7 +325,7 @@ int buildOptions(const Command& c, model::AnalysisOptions& options, std::ostream
   // The groups left out are written to the exclusion file the engine reads, as the Exclude
   // Groups dialog writes it; asking for the exclusion without them would only have the
   // engine miss that file.
-  if (c.excludeGiven && !excludesGroups(name)) {
+  if (c.excludeGiven && !model::leavesGroupsOut(name)) {
     err << "--exclude-groups leaves out groups of GRPDIFF, BLOCKED and FIDELITY only\n";
     return 2;
   }
@@ -336,7 +336,7 @@ int buildOptions(const Command& c, model::AnalysisOptions& options, std::ostream
     return 2;
   }
   if (c.excludeGiven) options.MRPPOptions.MRPPExclude = kExcludeGroups;
-  if (excludesGroups(name) && options.MRPPOptions.MRPPExclude == kExcludeGroups &&
+  if (model::leavesGroupsOut(name) && options.MRPPOptions.MRPPExclude == kExcludeGroups &&
       !c.excludeGiven) {
     err << "MRPPExclude=1 leaves out the groups named with --exclude-groups CODE,...: none "
            "were given\n";
@@ -355,8 +355,8 @@ std::string selectionRefusal(const Command& c, const model::AnalysisOptions& o) 
 }
 
 // The exclusion file of the grouping matrix: the main matrix's, or the second's.
-const char* groupsFile(const model::AnalysisOptions& o) {
-  return o.MRPPGroupingMatrix == kSecondGroups ? files::kGroups2 : files::kGroups;
+const std::string& groupsFile(const model::AnalysisOptions& o) {
+  return model::groupsFileOf(o.MRPPGroupingMatrix);
 }
 
 // The files the run reads that the command line names: the matrices and every file an option
@@ -409,16 +409,33 @@ fs::path namedFileWritten(const model::RunRequest& req, const Command& c,
 }
 
 // The selection list as the engines read it: each item typed in UTF-8, in the worksheets' set.
-// False, with `why` naming the item, for a character the set cannot hold.
-bool selectionOf(const std::vector<std::string>& typed, std::vector<std::string>& items,
-                 std::string& why) {
+// The rows or columns MODIFY works on are each named once, as the program's list marks each
+// once: MODIFY reads the first characters of each item that a name keeps, and one named twice
+// ends its run halfway. False, with `why` naming the item, for a character the set cannot hold
+// or an item MODIFY would read twice.
+bool selectionOf(const Command& c, std::vector<std::string>& items, std::string& why) {
   items.clear();
-  for (const std::string& item : typed) {
+  const auto kept = [](const std::string& item) {
+    std::string name = item.substr(0, std::min(item.size(), model::kNameWidth));
+    return name.append(model::kNameWidth - name.size(), ' ');
+  };
+  for (const std::string& item : c.chosen) {
     const text::Converted converted = text::fromUtf8(item);
     if (!converted.ok) {
       why = "--choose " + item + ": \"" + converted.badChar +
             "\" is not a character of the worksheets' set";
       return false;
+    }
+    if (c.name == "MODIFY") {
+      for (std::size_t k = 0; k < items.size(); ++k) {
+        if (kept(items[k]) != kept(converted.text)) continue;
+        why = c.chosen[k] == item ? "--choose " + item + " is given twice"
+                                  : "--choose " + c.chosen[k] + " and --choose " + item +
+                                        " are one name to MODIFY, which reads the first " +
+                                        std::to_string(model::kNameWidth) + " characters of a name";
+        why += ": name each row or column once.\nThe analysis was not run.";
+        return false;
+      }
     }
     items.push_back(converted.text);
   }
@@ -450,7 +467,7 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 2;
   }
   std::vector<std::string> selection;
-  if (std::string why; !selectionOf(c.chosen, selection, why)) {
+  if (std::string why; !selectionOf(c, selection, why)) {
     err << why << "\n";
     return 2;
   }
@@ -526,23 +543,21 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
            "file, or copy it under another name first.\nThe analysis was not run.\n";
     return 1;
   }
-  // Every file the run writes is listed, the exclusion file written for it among them.
-  const Stamp before = snapshot(c.startIn);
+  // The exclusion file is written by the runner once the run's checks have passed (a user's
+  // groups2.tmp that a stick takes for GROUPS2.TMP among them), as the Exclude Groups dialog
+  // writes it.
   if (c.excludeGiven) {
     std::vector<std::string> lines;
     for (int code : c.excluded) lines.push_back(std::to_string(code));
-    const fs::path grouping = options.MRPPGroupingMatrix == 1 ? c.secondFile : c.mainFile;
-    const fs::path file = c.startIn / groupsFile(options);
-    const std::string text =
-        model::groupsFileText(grouping.string(), options.MRPPVarName.str(), lines);
-    if (const platform::WriteFailure failed =
-            platform::ReplaceFileContents(file, text, model::LinksFor(file.string()))) {
-      err << "Could not write " << file.string() << ": " << failed.message()
-          << ". The analysis was not run.\n";
-      return 1;
-    }
+    const fs::path grouping =
+        options.MRPPGroupingMatrix == kSecondGroups ? c.secondFile : c.mainFile;
+    req.excludedGroups = model::RunRequest::ExcludedGroups{
+        groupsFile(options),
+        model::groupsFileText(grouping.string(), options.MRPPVarName.str(), lines)};
   }
 
+  // Every file the run writes is listed, the exclusion file written for it among them.
+  const Stamp before = snapshot(c.startIn);
   const model::RunOutcome outcome = runner.run(req);
   if (outcome.stage != model::RunStage::Succeeded) return 1;
 

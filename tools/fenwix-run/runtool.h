@@ -10,8 +10,9 @@
 // typed (UTF-8) and stored in the worksheets' character set, as the reports hold them.
 // --choose adds an item to the selection list (CHOICES.TMP), which MODIFY's transformations of
 // the listed rows or columns need (they are refused without one); --exclude-groups names the
-// groups that GRPDIFF, BLOCKED and FIDELITY leave out (GROUPS.TMP, or GROUPS2.TMP for a
-// grouping variable of the second matrix), listed with the files the run wrote. MARGINS makes
+// groups that GRPDIFF, BLOCKED and FIDELITY leave out, each once (GROUPS.TMP, or GROUPS2.TMP for
+// a grouping variable of the second matrix, written by the runner once the run's checks have
+// passed), listed with the files the run wrote. MARGINS makes
 // the row and column summary unless RowColOutliersOption is given (2: the outlier analysis). No
 // name given is written over a file the run reads: every file an option names for writing (the
 // export, the distance matrix's spreadsheet, the score files, ...) goes through the program's check

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -22,6 +23,7 @@
 #include <tuple>
 
 #include "fenwix/model/kept_outputs.h"
+#include "fenwix/model/paths.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/options/layout.h"
 #include "fenwix/platform/file_lock.h"
@@ -624,6 +626,195 @@ TEST(FenwixRun, NoRunWritesAUsersFileUnderAnySpellingTheStickFolds) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(stick.listed("m/field"), names);
+}
+
+// What a folder holds, each file's name with its bytes, but for the run lock every run leaves.
+std::map<std::string, std::string> contentsOf(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename() != fw::files::kRunLock)
+      files[e.path().filename().string()] = fwtest::readFile(e.path());
+  return files;
+}
+
+// A run that leaves groups out of dune.wk1 by Manage of its environment matrix `env`, in
+// `folder`: group 2 of the second matrix's variable (`grouping` 1) or of the main's (0).
+std::vector<std::string> groupsRun(const fs::path& folder, const fs::path& data,
+                                   const std::string& engine, int grouping,
+                                   const std::string& codes = "2") {
+  return {"--program-dir",
+          fwtest::programDir().string(),
+          "--start-in",
+          folder.string(),
+          "--main",
+          (data / "dune.wk1").string(),
+          "--second",
+          (data / "env.wk1").string(),
+          "--set",
+          "MRPPVarName=Manage",
+          "--set",
+          "MRPPExclude=1",
+          "--set",
+          "MRPPGroupingMatrix=" + std::to_string(grouping),
+          "--exclude-groups",
+          codes,
+          engine};
+}
+
+void copyDune(const fs::path& to) {
+  const fs::path reference = fwtest::sourceDir() / "engines/secondstage/tests/reference";
+  fs::copy_file(reference / "dune.wk1", to / "dune.wk1");
+  fs::copy_file(reference / "dune_env.wk1", to / "env.wk1");
+}
+
+// The runs that leave groups out, of each grouping matrix the commands give them.
+const std::vector<std::pair<std::string, int>> kGroupRuns = {
+    {"GRPDIFF", 0}, {"GRPDIFF", 1}, {"FIDELITY", 0}, {"FIDELITY", 1}, {"BLOCKED", 1}};
+
+// On a stick, the list of the groups left out never goes over the user's groups.tmp or
+// groups2.tmp that the disk takes for GROUPS.TMP or GROUPS2.TMP: every run that leaves groups out,
+// of either grouping matrix, is refused by name before anything is written, and one refused for
+// the user's Result.txt beside it writes no list either. Mounted again, the stick holds the user's
+// files to the byte and nothing of the program's; out of the way, a run writes its list.
+TEST(FenwixRun, NoRunWritesItsListOfTheGroupsLeftOutOverAUsersFileOnAStick) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  const fs::path folder = stick / "field";
+  fs::create_directory(folder);
+  copyDune(folder);
+  const auto before = contentsOf(folder);
+  std::map<std::string, std::string> kept;  // the user's file, where it went
+  for (const std::string mine : {"groups.tmp", "groups2.tmp"}) {
+    const std::string notes = "my groups, " + mine + "\r\n";
+    fwtest::writeFile(folder / mine, notes);
+    for (const auto& [engine, grouping] : kGroupRuns) {
+      SCOPED_TRACE(mine + " " + engine + " of grouping matrix " + std::to_string(grouping));
+      const ToolRun r = tool(groupsRun(folder, folder, engine, grouping));
+      EXPECT_EQ(r.code, 1) << r.out;
+      EXPECT_NE(r.err.find("/field/" + mine + "\nis a file of yours"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("The analysis was not run."), std::string::npos) << r.err;
+    }
+    // The user's report is named first; the list waits for every check.
+    fwtest::writeFile(folder / "Result.txt", "my report\r\n");
+    const ToolRun r = tool(groupsRun(folder, folder, "GRPDIFF", mine == "groups.tmp" ? 0 : 1));
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.err.find("/field/Result.txt\nis a file of yours"), std::string::npos) << r.err;
+    EXPECT_EQ(fwtest::readFile(folder / mine), notes);
+    fs::remove(folder / "Result.txt");
+    kept["kept " + mine] = notes;
+    fs::rename(folder / mine, folder / ("kept " + mine));
+  }
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  std::map<std::string, std::string> expected = before;
+  expected.insert(kept.begin(), kept.end());
+  EXPECT_EQ(contentsOf(folder), expected);
+
+  // Out of the way, the list goes to the program's name.
+  const ToolRun r = tool(groupsRun(folder, folder, "GRPDIFF", 1));
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  const std::vector<std::string> listed = stick.listed("field");
+  EXPECT_NE(std::find(listed.begin(), listed.end(), fw::files::kGroups2), listed.end());
+  EXPECT_EQ(fwtest::readFile(folder / fw::files::kGroups2),
+            (folder / "env.wk1").string() + "\r\nManage\r\n2\r\n\x1a");
+  for (const auto& [name, bytes] : kept) EXPECT_EQ(fwtest::readFile(folder / name), bytes);
+}
+
+// The program's own names, as the class test of the program's commands takes them
+// (model::ReservedNames), each spelt in small letters as a user's file on a stick, all at once:
+// the runs of the tool that leave groups out, of either grouping matrix, name each file of the
+// user's in their way in turn, as the one before goes (the stick mounted again after each), and
+// then run with the others still there; none of them writes or removes a file of the user's. (The
+// engines that leave groups out share one list of names: the test above runs each.) The engines are
+// missing from the program folder, so that a run ends once the folder is prepared, its list
+// written. Mounted again, the stick holds every one of the user's files to the byte.
+TEST(FenwixRun, NoGroupRunWritesAUsersFileAtAnyOfTheProgramsNamesOnAStick) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  const fs::path folder = stick / "field";
+  fs::create_directory(folder);
+  copyDune(folder);
+  std::map<std::string, std::string> mine;  // each of the user's files, as it is now named
+  for (const std::string_view ours : fw::model::ReservedNames()) {
+    std::string theirs(ours);
+    for (char& c : theirs) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (theirs == ours) continue;  // a hidden name of the program's: never the user's
+    mine[theirs] = "the user's " + theirs + "\r\n";
+    fwtest::writeFile(folder / theirs, mine[theirs]);
+  }
+  std::set<std::string> named;
+  for (bool refused = true; refused;) {
+    refused = false;
+    for (const int grouping : {0, 1}) {
+      std::vector<std::string> args = groupsRun(folder, folder, "GRPDIFF", grouping);
+      args.insert(args.end(), {"--program-dir", programFolder().string()});
+      const ToolRun r = tool(args);
+      const std::size_t at = r.err.find("\nis a file of yours");
+      if (at == std::string::npos) {
+        EXPECT_NE(r.err.find("Could not find"), std::string::npos) << r.err;
+        continue;
+      }
+      const std::string theirs = fs::path(r.err.substr(0, at)).filename().string();
+      ASSERT_TRUE(mine.contains(theirs) && named.insert(theirs).second) << r.err;
+      mine["kept " + theirs] = mine[theirs];
+      mine.erase(theirs);
+      fs::rename(folder / theirs, folder / ("kept " + theirs));
+      // The driver answers a name it was asked for before the rename from its memory of it.
+      ASSERT_TRUE(stick.remount()) << stick.why();
+      refused = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(named.contains("groups.tmp") && named.contains("groups2.tmp") &&
+              named.contains("result.txt"))
+      << ::testing::PrintToString(named);
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  for (const auto& [name, bytes] : mine) EXPECT_EQ(fwtest::readFile(folder / name), bytes) << name;
+  for (const std::string& n : stick.listed("field"))
+    EXPECT_TRUE(!n.starts_with(".fenwix5") || n == fw::files::kRunLock) << n;
+}
+
+// A run that leaves groups out and is refused leaves the folder as it was, the list of the run
+// before included: refused for a read-only report or list, or for a folder that the program
+// holds. Without the obstacle the run writes its list.
+TEST(FenwixRun, ARefusedRunLeavesNoListOfTheGroupsLeftOut) {
+  fwtest::TempDir data;
+  copyDune(data.path());
+  const std::string earlier = (data / "env.wk1").string() + "\r\nManage\r\n3\r\n\x1a";
+  for (const bool listBefore : {false, true}) {
+    fwtest::TempDir work;
+    if (listBefore) fwtest::writeFile(work / fw::files::kGroups2, earlier);
+    // `only`: the grouping matrix whose runs are refused (-1: both).
+    const auto refused = [&](const std::string& why, int only) {
+      SCOPED_TRACE(why + (listBefore ? ", a list of the run before there" : ""));
+      const auto before = contentsOf(work.path());
+      for (const auto& [engine, grouping] : kGroupRuns) {
+        if (only >= 0 && grouping != only) continue;
+        const ToolRun r = tool(groupsRun(work.path(), data.path(), engine, grouping));
+        EXPECT_EQ(r.code, 1) << engine << " " << r.out;
+        EXPECT_EQ(contentsOf(work.path()), before) << engine << " " << r.err;
+      }
+    };
+    for (const char* name : {fw::files::kResult, fw::files::kGroups2}) {
+      const bool made = !fs::exists(work / name);
+      if (made) fwtest::writeFile(work / name, "the report before\r\n");
+      fs::permissions(work / name, fs::perms::owner_read | fs::perms::group_read);
+      refused(std::string("a read-only ") + name,
+              std::string_view(name) == fw::files::kResult ? -1 : 1);
+      fs::permissions(work / name, fs::perms::owner_read | fs::perms::owner_write);
+      if (made) fs::remove(work / name);
+    }
+    {
+      const fw::platform::FileLock program(work / fw::files::kProgramLock);
+      ASSERT_TRUE(program);
+      refused("the program in the folder", -1);
+    }
+    fs::remove(work / fw::files::kProgramLock);
+    const ToolRun r = tool(groupsRun(work.path(), data.path(), "GRPDIFF", 1));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kGroups2),
+              (data / "env.wk1").string() + "\r\nManage\r\n2\r\n\x1a");
+  }
 }
 
 // A run killed on a stick (exFAT through FUSE: no marks, no birth times, and other device and

@@ -362,6 +362,42 @@ TEST(FenwixRunWrittenNames, ATransformationOfTheListedItemsNeedsChoose) {
   EXPECT_NE(logged.out.find(fw::files::kTemp), std::string::npos) << logged.out;
 }
 
+// A row or column MODIFY would read twice from the list (given twice, or two names alike in the
+// characters a name keeps) is refused by name before anything is written, for every
+// transformation that reads the list: MODIFY itself ended such a run halfway ("Variable name in
+// CHOICES.TMP doesn`t match data."). Each named once, the columns are deleted.
+TEST(FenwixRunWrittenNames, AnItemListedTwiceIsRefusedByName) {
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  const std::pair<std::vector<std::string>, std::string> lists[] = {
+      {{"Achimill", "Agrostol", "Achimill"}, "--choose Achimill is given twice"},
+      {{"Achimill", "Achimillea"},
+       "--choose Achimill and --choose Achimillea are one name to MODIFY, which reads the first 8 "
+       "characters of a name"}};
+  for (const int op : fw::kModifySelectionOps) {
+    if (!fw::opt::sends(fw::opt::valuesSent("TransOption"), op)) continue;
+    for (const auto& [items, says] : lists) {
+      SCOPED_TRACE(std::to_string(op) + ": " + says);
+      fwtest::TempDir work;
+      std::vector<std::string> args = {"--start-in", work.path().string(),
+                                       "--main",     dune.string(),
+                                       "--set",      "TransOption=" + std::to_string(op)};
+      for (const std::string& item : items) args.insert(args.end(), {"--choose", item});
+      args.push_back("MODIFY");
+      const NamesRun r = runNames(args);
+      EXPECT_EQ(r.code, 2);
+      EXPECT_EQ(r.err, says + ": name each row or column once.\nThe analysis was not run.\n");
+      EXPECT_TRUE(fs::is_empty(work.path()));
+    }
+  }
+  fwtest::TempDir work;
+  const NamesRun r = runNames({"--start-in", work.path().string(), "--main", dune.string(), "--set",
+                               "TransOption=21", "--set", "RowCol=1", "--choose", "Achimill",
+                               "--choose", "Agrostol", "MODIFY"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find("Deletion of     2 columns"),
+            std::string::npos);
+}
+
 // The list of files written holds the exclusion file that the run writes for the engine, beside
 // the engine's own.
 TEST(FenwixRunWrittenNames, TheExclusionFileIsListedAmongTheFilesWritten) {

@@ -48,9 +48,8 @@ bool ExcludeGroupsStep(CommandHost& host, const Chain& chain,
   // The options hold the name the variable dialog stored, in the worksheet's bytes.
   setup.variable = text::SheetText::fromBytes(host.Options().MRPPVarName.str());
   setup.column = choice.column;
-  setup.groupsFile =
-      host.StartInFolder() +
-      (GroupingMatrix(host) == gui::ChildKind::Main ? files::kGroups : files::kGroups2);
+  setup.groupsFile = host.StartInFolder() +
+                     model::groupsFileOf(GroupingMatrix(host) == gui::ChildKind::Main ? 0 : 1);
   dialogs::TMRPPGroupNumbersForm form(host.Dialogs(), setup, host.DialogParent());
   if (!form.GroupsLoaded) return false;  // the reading error has been shown
   form.setWindowTitle(chain.Caption("Exclude Groups"));
@@ -76,15 +75,12 @@ void RunGroupTest(CommandHost& host, const QString& caption, const char* engine,
 }
 
 // The run's own files in the working folder, checked before the command's first question; a
-// test that can leave groups out also writes the list of those groups for its engine.
-enum class Excludes { No, Groups };
-bool FolderChecked(CommandHost& host, const char* engine, Excludes excludes = Excludes::No) {
+// test that can leave groups out writes the list of those groups for its engine, and its
+// run's names hold both lists (model::runWrittenNames).
+bool FolderChecked(CommandHost& host, const char* engine) {
   model::RunRequest request;
   request.name = engine;
-  if (excludes == Excludes::No) return CheckRunFolder(host, request);
-  std::vector<std::string> written = model::runWrittenNames(request);
-  written.insert(written.end(), {files::kGroups, files::kGroups2});
-  return CheckOwnNames(host, written, "this analysis", "The analysis was not run.");
+  return CheckRunFolder(host, request);
 }
 
 bool SecondMatrixMatching(CommandHost& host, int helpContext) {
@@ -94,7 +90,7 @@ bool SecondMatrixMatching(CommandHost& host, int helpContext) {
 }  // namespace
 
 void MRPPClick(CommandHost& host) {
-  if (!FolderChecked(host, "GRPDIFF", Excludes::Groups)) return;
+  if (!FolderChecked(host, "GRPDIFF")) return;
   const Chain chain{QStringLiteral("MRPP "), {}};
   dialogs::GroupingChoice choice;
   if (!GroupingMatrixStep(host, chain) || !GroupingVariableStep(host, chain, choice)) return;
@@ -104,7 +100,7 @@ void MRPPClick(CommandHost& host) {
 }
 
 void MRBPClick(CommandHost& host) {
-  if (!FolderChecked(host, "BLOCKED", Excludes::Groups)) return;
+  if (!FolderChecked(host, "BLOCKED")) return;
   if (!SecondMatrixMatching(host, kMrbpHelpContext)) return;
   const Chain chain{QStringLiteral("Blocked MRPP (MRBP) "), QStringLiteral(" ")};
   host.Options().MRPPGroupingMatrix = 1;
@@ -129,7 +125,7 @@ void MRBPClick(CommandHost& host) {
 }
 
 void IndicatorSpeciesAnalysisClick(CommandHost& host) {
-  if (!FolderChecked(host, "FIDELITY", Excludes::Groups)) return;
+  if (!FolderChecked(host, "FIDELITY")) return;
   const Chain chain{QStringLiteral("Indicator Species Analysis "), {}};
   dialogs::GroupingChoice choice;
   if (!GroupingMatrixStep(host, chain) || !GroupingVariableStep(host, chain, choice)) return;

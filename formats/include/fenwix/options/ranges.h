@@ -135,6 +135,11 @@ std::string rangeText(const Range& range);
 // it passed over, "." the point).
 bool inRange(const Range& range, std::string_view value);
 
+// A whole number as the setup dialogs read one: blanks around it passed over, an optional sign
+// ("+2", " 1" and "1 " are 2, 1 and 1); nullopt for anything else. Every option typed as a
+// whole number, offered as a choice or sent by the commands is read so.
+std::optional<long long> wholeValue(std::string_view value);
+
 // The refusal of a value outside its option's range: `"DcaSegments" is 10, outside its
 // range: a whole number from 14 to 50`.
 std::string outOfRange(std::string_view key, std::string_view value, const Range& range);

@@ -49,7 +49,25 @@ struct RunRequest {
   bool exportOnly = false;  // PORTER exporting a matrix: it makes no new matrix
   // An import's file: its refusal is told from the line that names this file on, as one text.
   fs::path importFile;
+  // The groups left out, as fenwix-run gives them: the exclusion file (one of groupsFiles())
+  // and its bytes, written by the runner once every check of the run has passed, so that a
+  // refused run leaves none. The program's Exclude Groups dialog writes its own before the run.
+  struct ExcludedGroups {
+    std::string file;
+    std::string text;
+  };
+  std::optional<ExcludedGroups> excludedGroups;
 };
+
+// The exclusion files of the groups a group test leaves out: GROUPS.TMP for a grouping
+// variable of the main matrix, GROUPS2.TMP for one of the second. They are written for the run
+// (never by its engine, which reads the one of its grouping matrix), and a run of an engine that
+// leaves groups out has both among the names it writes as its own (runWrittenNames).
+const std::vector<std::string>& groupsFiles();
+// The exclusion file of the grouping matrix: `groupingMatrix` 0 the main, 1 the second.
+const std::string& groupsFileOf(int groupingMatrix);
+// Whether the engine `name` leaves out the groups its exclusion file lists (MRPPExclude 1).
+bool leavesGroupsOut(std::string_view name);
 
 // The files of the working folder that the run of `request` writes or replaces besides its
 // report, its graph score files and the work copies of the open matrices: its engine's own
@@ -162,7 +180,8 @@ std::pair<std::string, std::string> otherSpelling(const fs::path& folder,
 
 // The names of the working folder that the run of `request` writes or removes as its own: its
 // report and the files that go with it, its outputs, the scratch, options, error and selection
-// files, the work copies of the matrices, and an add-in's exchange files. Each is checked
+// files, the work copies of the matrices, an add-in's exchange files, and the exclusion files
+// of an engine that leaves groups out. Each is checked
 // against the folder's other spellings (otherSpelling) before the run's first question and
 // again as it starts.
 std::vector<std::string> runWrittenNames(const RunRequest& request);
