@@ -15,11 +15,23 @@
 // keeps the folder with the inputs (main.wk1, second.wk1; its path is printed), to run the
 // same jobs from the program's menus.
 //
-// Figures: taskset -c 5, Xvfb, a shared 8-core virtual machine with other builds running,
-// 5 rounds, medians (window / tool, paired ratio), before the window showed its captions at
-// the gauge's pace (each caption processed the window system's events, a repaint each) and
-// after (the newest caption every 40 ms, the last one before a question and at the end):
-//   (filled in below)
+// Figures: xvfb-run, taskset -c 5 on a shared 8-core virtual machine with other builds
+// running (load average 12 to 19), 5 rounds, medians of window and tool, the median of the
+// paired ratios and the passes of the event loop; "before" is the window that processed the
+// window system's events for every caption (a repaint each), "after" the one that shows the
+// newest caption once every 40 ms and the last one before a message and at the end:
+//   CCA, 99 runs:    before 1.17 s / 0.13 s, ratio 10.2, 404 passes;
+//                    after  0.11 s / 0.11 s, ratio 0.97, 3 passes
+//   CCA, 999 runs:   before 9.79 s / 0.31 s, ratio 29.0, 4,004 passes;
+//                    after  0.24 s / 0.21 s, ratio 1.11, 6 passes
+//   Mantel, 999:     before 0.34 s / 0.10 s, ratio 3.5, 1,005 passes;
+//                    after  0.07 s / 0.07 s, ratio 1.06, 3 passes
+//   NMS, 200 units:  before 5.10 s / 5.13 s, ratio 1.00, 206 passes;
+//                    after  3.20 s / 3.42 s, ratio 1.00, 63 passes
+// The same CCA from the program's menus (varespec main, varechem second, Ordination > CCA with
+// its randomization test, seed 5), Xvfb with a window manager, the program on one pinned core,
+// from the description's Enter to the graph question, the medians of three runs in turn:
+// before 1.20 s with 99 runs and 11.05 s with 999; after 0.28 s and 0.33 s.
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
