@@ -199,6 +199,13 @@ std::vector<double> fieldTable(const std::string& name, int& rows, int& columns)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // With no display (`make bench` from a terminal without one) the window lives on Qt's
+  // offscreen platform, where a repaint costs little: said so, and run on.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+      !std::getenv("QT_QPA_PLATFORM")) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::printf("No display: the progress window is drawn offscreen (run it under xvfb-run).\n");
+  }
   QApplication app(argc, argv);
   const fs::path driver = engineDriver();
   if (driver.empty()) return 0;
