@@ -42,8 +42,13 @@ class RunnerEngineService::Host final : public model::RunnerHost {
     o.SummaryType = 1;
     o.ImportExportWorkFile = workFile;
   }
-  void processEvents() override { QApplication::processEvents(); }
+  // The runner's own passes between the stages of a run show the newest caption too.
+  void processEvents() override {
+    progress.ShowNewest();
+    QApplication::processEvents();
+  }
   void processEventsWithoutInput() override {
+    progress.ShowNewest();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   void beep(bool) override { QApplication::beep(); }

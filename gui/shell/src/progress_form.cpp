@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 
 #include "fenwix/meter_binding.h"
 
@@ -18,7 +19,10 @@ namespace fw::gui {
 
 namespace {
 
-constexpr int kPumpIntervalMs = 40;  // events are processed at most this often between captions
+// The window system's events are processed (the window repainted, its Cancel seen) at most this
+// often while the run calls the gauge: a randomization test sends thousands of captions a
+// second, and a repaint for each took a hundred times the engine's own time.
+constexpr std::int64_t kPumpIntervalMs = 40;
 constexpr int kPermille = 1000;
 constexpr int kCaptionChars = 48;  // the captions the engines send fit on one line
 
@@ -82,12 +86,14 @@ void TProgressForm::Start() {
   cancelled_ = false;
   if (!running_) qApp->installEventFilter(this);
   running_ = true;
+  textPending_ = barPending_ = false;
   ProgressBar->setValue(0);
   MessageLabel->clear();
-  sincePump_.invalidate();
+  lastPass_.reset();
 }
 
 void TProgressForm::Finish() {
+  ShowNewest();  // the run's last caption is what the window holds at its end
   if (running_) qApp->removeEventFilter(this);
   running_ = false;
   wanted_ = false;
@@ -99,21 +105,36 @@ void TProgressForm::Finish() {
   destroy();
 }
 
+// A caption or bar position is kept until the next pass of the event loop, which shows the
+// newest of each: the labels and the bar repaint only when they are shown.
 bool TProgressForm::Update(const char* text) {
   if (!running_) return false;
-  MessageLabel->setText(QString::fromLatin1(text ? text : ""));
-  if (MessageLabel->heightForWidth(MessageLabel->width()) != MessageLabel->height()) adjustSize();
+  pendingText_ = QString::fromLatin1(text ? text : "");
+  textPending_ = true;
   ShowWhileActive();
-  ProcessPending(true);
+  ProcessPending();
   return cancelled_;
 }
 
 bool TProgressForm::Gauge(int permille) {
   if (!running_) return false;
-  ProgressBar->setValue(std::clamp(permille, 0, kPermille));
+  pendingBar_ = std::clamp(permille, 0, kPermille);
+  barPending_ = true;
   ShowWhileActive();
-  ProcessPending(false);
+  ProcessPending();
   return cancelled_;
+}
+
+void TProgressForm::ShowNewest() {
+  if (textPending_) {
+    textPending_ = false;
+    MessageLabel->setText(pendingText_);
+    if (MessageLabel->heightForWidth(MessageLabel->width()) != MessageLabel->height()) adjustSize();
+  }
+  if (barPending_) {
+    barPending_ = false;
+    ProgressBar->setValue(pendingBar_);
+  }
 }
 
 bool TProgressForm::ProgramActive() const {
@@ -138,16 +159,28 @@ void TProgressForm::ProgramActivated() {
 }
 
 void TProgressForm::PutAway() {
+  ShowNewest();
   wanted_ = false;
   hide();
+  lastPass_.reset();  // the next caption brings the window back at once
+}
+
+std::int64_t TProgressForm::NowMs() const {
+  if (ClockMs) return ClockMs();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // The engine computes on the program's thread: its gauge calls are the only moments the
-// program can repaint and see the Cancel button.
-void TProgressForm::ProcessPending(bool now) {
-  if (!now && sincePump_.isValid() && sincePump_.elapsed() < kPumpIntervalMs) return;
+// program can repaint and see the Cancel button. The first call of a run (or after a
+// message) passes at once; later ones once the interval has gone by since the last pass
+// ended, so that a slow repaint does not make every call pass.
+void TProgressForm::ProcessPending() {
+  if (lastPass_ && NowMs() - *lastPass_ < kPumpIntervalMs) return;
+  ShowNewest();
   QApplication::processEvents();
-  sincePump_.start();
+  lastPass_ = NowMs();
 }
 
 // The program takes no input during a run but this window's and that of a dialog the run

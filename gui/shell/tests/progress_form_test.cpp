@@ -1,12 +1,17 @@
 // The progress window on its own: it shows only while the program is the active
-// application, a finished run's window never comes back, and no key but Escape stops a
-// run, even once the window has the keyboard.
+// application, a finished run's window never comes back, no key but Escape stops a
+// run, even once the window has the keyboard, and a burst of captions passes the event
+// loop at the gauge's pace, the newest caption shown at each pass and before a message.
 #include "fenwix/shell/progress_form.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <cstdint>
+#include <string>
 
 #include "fw_test.h"
 #include "main_window.h"
@@ -112,6 +117,72 @@ TEST(ProgressForm, ActivationBringsBackOnlyTheWindowOfARunThatGoesOn) {
   QTest::mouseClick(form.CancelButton, Qt::LeftButton);
   EXPECT_TRUE(form.Gauge(100));
   form.Finish();
+}
+
+// A randomization test of 999 runs as DIRGRAD sends it, a caption and a bar position a
+// millisecond apart: the event loop passes once an interval (40 ms), not once a caption (a
+// repaint each made such a test take a hundred times its engine's time), with the newest
+// caption and bar in place at every pass; a click waiting in the queue is answered within
+// the interval; the last caption is the window's before a message of the run and at its end.
+TEST(ProgressForm, ABurstOfCaptionsPassesTheEventLoopAtTheGaugesPace) {
+  fwgui::App();
+  TProgressForm form;
+  form.ProgramActiveProbe = [] { return true; };
+  std::int64_t now = 0;
+  form.ClockMs = [&now] { return now; };
+  QString newest;
+  int newestBar = 0, passes = 0, stale = 0;
+  QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+  ASSERT_NE(loop, nullptr);
+  const QMetaObject::Connection counting =
+      QObject::connect(loop, &QAbstractEventDispatcher::awake, [&] {
+        ++passes;
+        if (form.MessageLabel->text() != newest || form.ProgressBar->value() != newestBar) ++stale;
+      });
+
+  form.Start();
+  constexpr int kCaptions = 1000, kIntervalMs = 40;
+  for (int i = 1; i <= kCaptions; ++i, ++now) {
+    const std::string caption = "Calculating axis 3.    Run " + std::to_string(i) + " of 999";
+    newest = QString::fromStdString(caption);
+    EXPECT_FALSE(form.Update(caption.c_str())) << i;
+    newestBar = i;
+    EXPECT_FALSE(form.Gauge(i)) << i;
+  }
+  QObject::disconnect(counting);
+  // The first call passes at once, then one a 40 ms: at 0, 40, ..., 960.
+  EXPECT_EQ(passes, kCaptions / kIntervalMs);
+  EXPECT_EQ(stale, 0);
+  EXPECT_EQ(form.MessageLabel->text(), QStringLiteral("Calculating axis 3.    Run 961 of 999"));
+
+  // A click of Cancel waits in the queue from a millisecond after a pass: the engine hears
+  // of it at the next pass, 39 ms on.
+  EXPECT_FALSE(form.Update("Shuffling rows..."));  // at 1000 ms, a pass
+  ++now;
+  QMetaObject::invokeMethod(form.CancelButton, &QPushButton::click, Qt::QueuedConnection);
+  int calls = 0;
+  for (; calls < 10 * kIntervalMs && !form.Update("Shuffling rows..."); ++calls) ++now;
+  EXPECT_EQ(calls, kIntervalMs - 1);
+
+  // Before a message of the run the window holds the newest caption and bar, and the run's
+  // next caption brings it back at once.
+  form.Update("Writing results.");
+  form.Gauge(1000);
+  form.PutAway();
+  EXPECT_EQ(form.MessageLabel->text(), QStringLiteral("Writing results."));
+  EXPECT_EQ(form.ProgressBar->value(), 1000);
+  passes = 0;
+  const QMetaObject::Connection again =
+      QObject::connect(loop, &QAbstractEventDispatcher::awake, [&] { ++passes; });
+  form.Update("Calculating axis 1.");
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(passes, 1);
+  QObject::disconnect(again);
+  EXPECT_EQ(form.MessageLabel->text(), QStringLiteral("Calculating axis 1."));
+  // So does the end of the run.
+  form.Update("Done.");
+  form.Finish();
+  EXPECT_EQ(form.MessageLabel->text(), QStringLiteral("Done."));
 }
 
 }  // namespace

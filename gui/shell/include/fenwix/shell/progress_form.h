@@ -1,17 +1,19 @@
 // The progress window of the gauge library: a top-level window named "ProgressDialog"
 // with the caption "Progress", a message, a bar and a Cancel button. The program hands it
 // to METER.so (through "METER_REGISTER") right after the runner loaded the library; the
-// engine's UPDATE and GAUGE calls then show it, move the bar and process the program's
-// pending events, so the window repaints and its Cancel reaches the engine as the
-// gauge's cancel state. From Start to Finish the program takes no other input than this
-// window's (and a dialog's the run shows). It shows only while the program is the active
-// application, without taking the keyboard, and its Cancel answers a click (and the
-// window Escape), never a key typed for something else.
+// engine's UPDATE and GAUGE calls then show it and, at most once an interval (40 ms),
+// process the program's pending events with the newest caption and bar position in place,
+// so the window repaints and its Cancel reaches the engine as the gauge's cancel state. From Start
+// to Finish the program takes no other input than this window's (and a dialog's the run shows). It
+// shows only while the program is the active application, without taking the keyboard, and its
+// Cancel answers a click (and the window Escape), never a key typed for something else.
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
+#include <QString>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -46,11 +48,19 @@ class TProgressForm final : public QDialog {
   // message, stays hidden.
   void ProgramActivated();
   // Out of the way of a message that the run shows (an error box, a question): hidden until
-  // the run's next caption or bar position.
+  // the run's next caption or bar position, which brings it back at once. It holds the
+  // newest caption meanwhile.
   void PutAway();
+  // Puts the newest caption and bar position into the window, with no pass of the event
+  // loop: before the program processes events of its own during a run, so that the window
+  // never shows an older caption than the run's last.
+  void ShowNewest();
   // Whether the program is the active application; the window system's word unless a
   // test puts its own here.
   std::function<bool()> ProgramActiveProbe;
+  // Milliseconds on a steady clock, which paces the passes of the event loop; the system's
+  // unless a test puts its own here.
+  std::function<std::int64_t()> ClockMs;
 
   // The gauge's calls; each returns true when the user asked to stop.
   bool Update(const char* text);
@@ -62,13 +72,18 @@ class TProgressForm final : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void ProcessPending(bool now);
+  void ProcessPending();
+  std::int64_t NowMs() const;
   bool ProgramActive() const;
   void ShowWhileActive();
   bool cancelled_ = false;
   bool running_ = false;
   bool wanted_ = false;  // a caption or bar position has come since Start or PutAway
-  QElapsedTimer sincePump_;
+  QString pendingText_;  // the newest caption, shown at the next pass
+  bool textPending_ = false;
+  int pendingBar_ = 0;
+  bool barPending_ = false;
+  std::optional<std::int64_t> lastPass_;  // when the last pass of the event loop ended
 };
 
 }  // namespace fw::gui
