@@ -75,6 +75,57 @@ std::vector<double> environment(int n, unsigned seed, const std::vector<double>*
   return e;
 }
 
+// `q` environmental variables of pure noise.
+std::vector<double> noise(int n, int q, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> g(0.0, 1.0);
+  std::vector<double> e(static_cast<std::size_t>(n) * static_cast<std::size_t>(q));
+  for (double& v : e) v = g(rng);
+  return e;
+}
+
+// A community of Poisson counts around Gaussian responses to two gradients (each species
+// an optimum on both, a tolerance of 0.15 and a top of 1 to 20), with the gradients; a
+// unit or species left empty is given one individual of the species or unit expected most.
+std::vector<double> poissonCommunity(int n, int p, unsigned seed, std::vector<double>& gradients) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<double> ox(static_cast<std::size_t>(p)), oy(ox.size()), top(ox.size());
+  for (std::size_t s = 0; s < ox.size(); ++s)
+    ox[s] = u(rng), oy[s] = u(rng), top[s] = 1 + 19 * u(rng);
+  const std::size_t rows = static_cast<std::size_t>(n), cols = static_cast<std::size_t>(p);
+  std::vector<double> x(rows * cols), mu(rows * cols);
+  gradients.assign(rows * 2, 0.0);
+  for (std::size_t i = 0; i < rows; ++i) {
+    gradients[i * 2] = u(rng);
+    gradients[i * 2 + 1] = u(rng);
+    for (std::size_t s = 0; s < cols; ++s) {
+      const double dx = gradients[i * 2] - ox[s], dy = gradients[i * 2 + 1] - oy[s];
+      mu[i * cols + s] = top[s] * std::exp(-(dx * dx + dy * dy) / (2 * 0.15 * 0.15));
+      x[i * cols + s] = static_cast<double>(std::poisson_distribution<int>(mu[i * cols + s])(rng));
+    }
+  }
+  for (std::size_t i = 0; i < rows; ++i) {
+    std::size_t best = 0;
+    double sum = 0;
+    for (std::size_t s = 0; s < cols; ++s) {
+      sum += x[i * cols + s];
+      if (mu[i * cols + s] > mu[i * cols + best]) best = s;
+    }
+    if (sum == 0) x[i * cols + best] = 1;
+  }
+  for (std::size_t s = 0; s < cols; ++s) {
+    std::size_t best = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+      sum += x[i * cols + s];
+      if (mu[i * cols + s] > mu[best * cols + s]) best = i;
+    }
+    if (sum == 0) x[best * cols + s] = 1;
+  }
+  return x;
+}
+
 // One of the field's tables (tests/data/field, or beside the second-stage tests), row by
 // row, with its size; a first line of the variables' names is passed over.
 std::vector<double> fieldTable(const std::string& name, int& rows, int& columns) {
@@ -159,11 +210,28 @@ int main() {
     std::istringstream in(only);
     for (std::string item; std::getline(in, item, ',');) randomized.push_back(std::stoi(item));
   }
+  // FW_BENCH_CCA_CASES chooses among "three" (three variables, above), "many" (ten of
+  // noise), "two" (the Poisson community on its two gradients) and "field" (varespec);
+  // all when unset. FW_BENCH_CCA_KEEP names a folder that keeps each case's inputs.
+  const std::string cases = std::getenv("FW_BENCH_CCA_CASES") ? std::getenv("FW_BENCH_CCA_CASES")
+                                                              : "three,many,two,field";
+  const auto chosen = [&](const std::string& name) {
+    return ("," + cases + ",").find("," + name + ",") != std::string::npos;
+  };
+  const char* keep = std::getenv("FW_BENCH_CCA_KEEP");
+  const auto kept = [&](const fs::path& from, const std::string& name) {
+    if (!keep) return;
+    const fs::path to = fs::path(keep) / name;
+    fs::create_directories(to);
+    for (const char* file : {"main.wk1", "second.wk1", "main.csv", "second.csv"})
+      fs::copy_file(from / file, to / file, fs::copy_options::overwrite_existing);
+  };
   constexpr int kSpecies = 100;
   const bool withR = haveR("vegan");
   const int threads = fw::eng::workerCount();
   const fs::path dir = fs::temp_directory_path() / ("fenwix_bench_cca_" + std::to_string(getpid()));
   for (const int runs : randomized) {
+    if (!chosen("three")) break;
     const std::string settings =
         "--second " + (dir / "second.wk1").string() +
         " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" + std::to_string(runs + 1) +
@@ -187,11 +255,47 @@ int main() {
       }
     }
   }
+  // Many variables (ten of noise beside the synthetic community) and two (the Poisson
+  // community on its own two gradients), under both hypotheses.
+  for (const char* name : {"many", "two"}) {
+    if (!chosen(name)) continue;
+    const bool two = std::string(name) == "two";
+    for (const int runs : randomized)
+      for (const int n : sizes)
+        for (const int hypothesis : {1, 2}) {
+          fs::create_directories(dir);
+          std::vector<double> gradients;
+          if (two) {
+            writeInputs(dir, "main", poissonCommunity(n, kSpecies, 11, gradients), n, kSpecies);
+            writeInputs(dir, "second", gradients, n, 2);
+          } else {
+            writeInputs(dir, "main", makeMatrix(n, kSpecies, 42, &gradients), n, kSpecies);
+            writeInputs(dir, "second", noise(n, 10, 7), n, 10);
+          }
+          kept(dir, std::string(name) + "-" + std::to_string(n));
+          const std::string settings = "--second " + (dir / "second.wk1").string() +
+                                       " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" +
+                                       std::to_string(runs + 1) +
+                                       " --set CcaHypothesis=" + std::to_string(hypothesis - 1) +
+                                       " --set CcaRandomOption=1 --set CcaRandomSeeds=1234";
+          const Paired paired =
+              pairedRounds(driver, dir, settings, threads, withR, veganScript(runs));
+          std::printf(
+              "DIRGRAD, %d x %d %s, hypothesis option %d, %d randomized runs: eigenvalue 1 ours "
+              "%s, R %s\n",
+              n, kSpecies,
+              two ? "Poisson counts on their two gradients" : "on ten variables of noise",
+              hypothesis - 1, runs, paired.ours.c_str(), paired.theirs.c_str());
+          printRounds(paired.rounds, threads, "cca + anova");
+          fs::remove_all(dir);
+        }
+  }
   // The field's data: varespec with all 14 of varechem's variables, under both hypotheses,
   // each run's statistics with the bounds that decide its ties (the basis of 14 variables
   // in long double); R's time is that of the same cca and anova.cca.
   for (const int runs : randomized)
     for (const int hypothesis : {1, 2}) {
+      if (!chosen("field")) break;
       fs::create_directories(dir);
       int n = 0, p = 0, q = 0;
       // The tables read first: an argument's order of evaluation is not the call's.
@@ -199,6 +303,7 @@ int main() {
       const std::vector<double> chemistry = fieldTable("varechem", n, q);
       writeInputs(dir, "main", species, n, p);
       writeInputs(dir, "second", chemistry, n, q);
+      kept(dir, "field");
       const std::string settings =
           "--second " + (dir / "second.wk1").string() +
           " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" + std::to_string(runs + 1) +
