@@ -206,4 +206,53 @@ TEST(CcaResidualAxes, AreRsUnconstrainedEigenvaluesFromLanczosStepsAndFromTheSha
   }
 }
 
+// Units in pairs of equal rows, and a variable that contrasts the two units of each pair,
+// 1 and -1, with a share of some 1e-7 of another variable beside: the contrast is blind to
+// the species, so that the first eigenvalue is far below 1e-10 of the total inertia and
+// double's rounding of it and of the correlation reaches past the widest tie. Every run takes the
+// observed data, both matrices, in a row order of its own: each ties the observed statistics
+// exactly, and the p of both is 1, which only the long double recompute of runs that double cannot
+// place gives.
+TEST(CcaNearMisses, RunsThatDoubleCannotPlaceAreCountedFromLongDouble) {
+  constexpr std::size_t kPairs = 10, n = 2 * kPairs, p = 5, kRuns = 40;
+  std::vector<float> x(n * p), z(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t k = i / 2;
+    for (std::size_t j = 0; j < p; ++j) x[i * p + j] = static_cast<float>(1 + (k * 7 + j * 3) % 5);
+    z[i] = static_cast<float>((i % 2 == 0 ? 1.0 : -1.0) + 1e-7 * static_cast<double>(k % 4));
+  }
+  DirectAxes given;
+  given.prepare(x, n, p);
+  const Variables variables(z, n, 1);
+  const Statistics observed = solved(given, variables, {});
+  ASSERT_GT(observed.eigen[0], 0.0);
+  ASSERT_LT(observed.eigen[0], 1e-10);
+  std::size_t eigenTies = 0, correlationTies = 0;
+  for (std::size_t r = 1; r <= kRuns; ++r) {
+    // Unit i of the run is unit (i + r) k mod n of the data, k prime to n.
+    constexpr std::size_t kPrime[] = {1, 3, 7, 9, 11, 13, 17, 19};
+    const std::size_t k = kPrime[r % 8];
+    std::vector<std::uint32_t> rows(n);
+    std::vector<float> y(n * p);
+    for (std::size_t i = 0; i < n; ++i) {
+      rows[i] = static_cast<std::uint32_t>(((i + r) * k) % n);
+      for (std::size_t j = 0; j < p; ++j) y[i * p + j] = x[rows[i] * p + j];
+    }
+    DirectAxes run;
+    run.prepare(y, n, p);
+    const Statistics s = solved(run, variables, rows, &observed);
+    eigenTies +=
+        reachesObserved(s.eigen[0], s.bounds.eigen[0], observed.eigen[0],
+                        observed.bounds.eigen[0]) &&
+        reachesObserved(observed.eigen[0], observed.bounds.eigen[0], s.eigen[0], s.bounds.eigen[0]);
+    correlationTies += reachesObserved(s.pearson[0], s.bounds.pearson[0], observed.pearson[0],
+                                       observed.bounds.pearson[0]) &&
+                       reachesObserved(observed.pearson[0], observed.bounds.pearson[0],
+                                       s.pearson[0], s.bounds.pearson[0]);
+  }
+  // p = (1 + runs at least the observed) / (1 + runs), from each side.
+  EXPECT_EQ((1.0 + static_cast<double>(eigenTies)) / (1 + kRuns), 1.0);
+  EXPECT_EQ((1.0 + static_cast<double>(correlationTies)) / (1 + kRuns), 1.0);
+}
+
 }  // namespace
