@@ -261,8 +261,9 @@ int basisOf(std::span<const T> roots, std::size_t p, const Variables& z,
         for (std::size_t i = 0; i < n; ++i) b[i] -= along * qm[i];
         t[m * q + l] += along;
       }
+    // A basis in double leaves a column near the tolerance to long double's judgement.
     const T left = basisDot<T>(b, b);
-    if (!(left > kAliasTolerance)) return kErrSingular;
+    if (!(left > kAliasTolerance * (std::is_same_v<T, Wide> ? 1.0 : 1.01))) return kErrSingular;
     const T root = std::sqrt(left);
     for (T& v : b) v /= root;
     t[l * q + l] = root;
