@@ -256,13 +256,20 @@ int main() {
     }
   }
   // Many variables (ten of noise beside the synthetic community) and two (the Poisson
-  // community on its own two gradients), under both hypotheses.
+  // community on its own two gradients), with the rows of the variables shuffled (option
+  // 0); FW_BENCH_CCA_OPTIONS="0,1" adds the main matrix shuffled within its columns.
+  std::vector<int> options = {0};
+  if (const char* only = std::getenv("FW_BENCH_CCA_OPTIONS")) {
+    options.clear();
+    std::istringstream in(only);
+    for (std::string item; std::getline(in, item, ',');) options.push_back(std::stoi(item));
+  }
   for (const char* name : {"many", "two"}) {
     if (!chosen(name)) continue;
     const bool two = std::string(name) == "two";
     for (const int runs : randomized)
       for (const int n : sizes)
-        for (const int hypothesis : {1, 2}) {
+        for (const int option : options) {
           fs::create_directories(dir);
           std::vector<double> gradients;
           if (two) {
@@ -276,7 +283,7 @@ int main() {
           const std::string settings = "--second " + (dir / "second.wk1").string() +
                                        " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" +
                                        std::to_string(runs + 1) +
-                                       " --set CcaHypothesis=" + std::to_string(hypothesis - 1) +
+                                       " --set CcaHypothesis=" + std::to_string(option) +
                                        " --set CcaRandomOption=1 --set CcaRandomSeeds=1234";
           const Paired paired =
               pairedRounds(driver, dir, settings, threads, withR, veganScript(runs));
@@ -284,8 +291,8 @@ int main() {
               "DIRGRAD, %d x %d %s, hypothesis option %d, %d randomized runs: eigenvalue 1 ours "
               "%s, R %s\n",
               n, kSpecies,
-              two ? "Poisson counts on their two gradients" : "on ten variables of noise",
-              hypothesis - 1, runs, paired.ours.c_str(), paired.theirs.c_str());
+              two ? "Poisson counts on their two gradients" : "on ten variables of noise", option,
+              runs, paired.ours.c_str(), paired.theirs.c_str());
           printRounds(paired.rounds, threads, "cca + anova");
           fs::remove_all(dir);
         }
