@@ -307,20 +307,40 @@ int basisOf(std::span<const T> roots, std::size_t p, const Variables& z,
   const double residual =
       std::sqrt(left) * (1.0 + gamma(nd + 1.0)) + gamma(qd + 1.0) * (givenNorm + qNorm * tNorm);
   // The smallest singular value of `given` = Q t + (given - Q t): at least
-  // sqrt(1 - g) sigma_min(t) less the residual; sigma_min(t)^2 from t't in double (a
-  // few digits of it are all the bound needs) and the rounding of its entries and of
-  // its eigenanalysis.
-  std::vector<double> tt(q * q), values, vectors;
-  for (std::size_t a = 0; a < q; ++a)
-    for (std::size_t b = 0; b < q; ++b) {
-      T sum = 0;
-      for (std::size_t m = 0; m < q; ++m) sum += t[m * q + a] * t[m * q + b];
-      tt[a * q + b] = static_cast<double>(sum);
+  // sqrt(1 - g) sigma_min(t) less the residual. In long double sigma_min(t)^2 from t't in
+  // double (a few digits of it are all the bound needs) and the rounding of its entries
+  // and of its eigenanalysis; in double, at a fraction of the cost and looser by at most
+  // sqrt(q), 1 / ||t^-1||_F, the triangular inverse's rounding within 2 q u |t^-1| |t|
+  // |t^-1| (Higham, Accuracy and Stability, 8.3) taken with a factor 2.
+  double lowest = 0;
+  if constexpr (std::is_same_v<T, Wide>) {
+    std::vector<double> tt(q * q), values, vectors;
+    for (std::size_t a = 0; a < q; ++a)
+      for (std::size_t b = 0; b < q; ++b) {
+        T sum = 0;
+        for (std::size_t m = 0; m < q; ++m) sum += t[m * q + a] * t[m * q + b];
+        tt[a * q + b] = static_cast<double>(sum);
+      }
+    if (!eigenDescending(tt, q, values, vectors)) return kErrNoConvergence;
+    const double u = fw::eng::kDoubleRoundoff;
+    lowest = values[q - 1] - (fw::eng::roundingBound(qd + 1.0) + 16.0 * qd * u) * tNorm * tNorm;
+  } else {
+    std::vector<T> inverse(q * q, T(0));  // upper triangular, row by row as t
+    for (std::size_t l = 0; l < q; ++l) {
+      inverse[l * q + l] = T(1) / t[l * q + l];
+      for (std::size_t m = l; m-- > 0;) {
+        T sum = 0;
+        for (std::size_t k = m + 1; k <= l; ++k) sum += t[m * q + k] * inverse[k * q + l];
+        inverse[m * q + l] = -sum / t[m * q + m];
+      }
     }
-  if (!eigenDescending(tt, q, values, vectors)) return kErrNoConvergence;
-  const double u = fw::eng::kDoubleRoundoff;
-  const double lowest =
-      values[q - 1] - (fw::eng::roundingBound(qd + 1.0) + 16.0 * qd * u) * tNorm * tNorm;
+    double squares = 0;
+    for (T v : inverse) squares += static_cast<double>(v * v);
+    const double computed = std::sqrt(squares) * (1.0 + gamma(qd * qd));
+    const double error = 4.0 * qd * unit * computed * computed * tNorm;
+    const double norm = computed + error;
+    lowest = error < computed && std::isfinite(norm) ? 1.0 / (norm * norm) : 0.0;
+  }
   const double sigma = g < 1.0 && lowest > 0.0
                            ? std::sqrt(1.0 - g) * std::sqrt(lowest) - residual - givenError
                            : 0.0;
