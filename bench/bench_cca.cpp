@@ -45,6 +45,27 @@
 // from about nine variables on), load average about 20: hypothesis 1 0.25 s before,
 // 0.37 s after (median of the paired ratios 1.48); hypothesis 2 0.39 s and 0.47 s (1.20);
 // cca + anova.cca 0.10 s: about a tenth of a millisecond more a run.
+//
+// Then a randomized run first with its basis in double, orthogonalized twice and bounded as
+// the long double one is, kept only where it places axis 1 certainly above or below the
+// observed one (every other run as before, so that every file is the same byte for byte),
+// and with one or two variables under shuffled rows the axes beyond them from one
+// spectrum of the main matrix in place of Lanczos steps in every run. CPU seconds (user,
+// /usr/bin/time) of fenwix-run on one pinned core, 999 runs, 5 rounds alternating with
+// the tree before (main), the tree that brought the long double basis and the tree before
+// that, load average 10-16 from other builds, medians:
+//   1,000 x 100 on ten variables of noise: 1.00 s; before 1.92 s (median paired ratio
+//     0.52), long double basis brought 10.5 s, before it 1.94 s; cca + anova 3.3-3.8 s;
+//   1,000 x 100 Poisson counts on their two gradients: 0.37 s; before 3.55 s (0.12), 8.1 s,
+//     3.7 s; cca + anova 1.08-1.18 s CPU in R;
+//   varespec on varechem's 14 variables, 9,999 runs: rows shuffled 0.79 s; before 1.42 s
+//     (0.55), 1.27 s, 1.06 s; the columns of varespec shuffled (drawing the shuffles is
+//     half of it) 2.17 s, before 2.52 s (0.83), 2.62 s, 1.66 s; 11 rounds beside the tree
+//     before the long double basis alone 1.67 s and 1.48 s, median paired ratio 1.02.
+// This benchmark beside R on the same core (wall seconds, 3 rounds, load 10-16), the
+// Poisson community on its two gradients: 200 units 0.23 s, R 0.34 s; 1,000 units 0.85 s,
+// R 1.45 s; 3,000 units 2.9 s, R 9.1 s. Ten variables of noise: 0.60 s, R 0.73 s; 1.58 s,
+// R 3.78 s; 11.3 s, R 25.1 s.
 #include <unistd.h>
 
 #include <charconv>
