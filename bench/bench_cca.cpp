@@ -45,6 +45,27 @@
 // from about nine variables on), load average about 20: hypothesis 1 0.25 s before,
 // 0.37 s after (median of the paired ratios 1.48); hypothesis 2 0.39 s and 0.47 s (1.20);
 // cca + anova.cca 0.10 s: about a tenth of a millisecond more a run.
+//
+// Then a randomized run first with its basis in double, orthogonalized twice and bounded as
+// the long double one is, kept only where it places axis 1 certainly above or below the
+// observed one (every other run as before, so that every file is the same byte for byte),
+// and with one or two variables under shuffled rows the axes beyond them from one
+// spectrum of the main matrix in place of Lanczos steps in every run. CPU seconds (user,
+// /usr/bin/time) of fenwix-run on one pinned core, 999 runs, 5 rounds alternating with
+// the tree before (main), the tree that brought the long double basis and the tree before
+// that, load average 10-16 from other builds, medians:
+//   1,000 x 100 on ten variables of noise: 1.00 s; before 1.92 s (median paired ratio
+//     0.52), long double basis brought 10.5 s, before it 1.94 s; cca + anova 3.3-3.8 s;
+//   1,000 x 100 Poisson counts on their two gradients: 0.37 s; before 3.55 s (0.12), 8.1 s,
+//     3.7 s; cca + anova 1.08-1.18 s CPU in R;
+//   varespec on varechem's 14 variables, 9,999 runs: rows shuffled 0.79 s; before 1.42 s
+//     (0.55), 1.27 s, 1.06 s; the columns of varespec shuffled (drawing the shuffles is
+//     half of it) 2.17 s, before 2.52 s (0.83), 2.62 s, 1.66 s; 11 rounds beside the tree
+//     before the long double basis alone 1.67 s and 1.48 s, median paired ratio 1.02.
+// This benchmark beside R on the same core (wall seconds, 3 rounds, load 10-16), the
+// Poisson community on its two gradients: 200 units 0.23 s, R 0.34 s; 1,000 units 0.85 s,
+// R 1.45 s; 3,000 units 2.9 s, R 9.1 s. Ten variables of noise: 0.60 s, R 0.73 s; 1.58 s,
+// R 3.78 s; 11.3 s, R 25.1 s.
 #include <unistd.h>
 
 #include <charconv>
@@ -73,6 +94,57 @@ std::vector<double> environment(int n, unsigned seed, const std::vector<double>*
     for (std::size_t v = 0; v < 3; ++v)
       e[i * 3 + v] = gradients && v < 2 ? (*gradients)[i * 2 + v] + 0.03 * g(rng) : g(rng);
   return e;
+}
+
+// `q` environmental variables of pure noise.
+std::vector<double> noise(int n, int q, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> g(0.0, 1.0);
+  std::vector<double> e(static_cast<std::size_t>(n) * static_cast<std::size_t>(q));
+  for (double& v : e) v = g(rng);
+  return e;
+}
+
+// A community of Poisson counts around Gaussian responses to two gradients (each species
+// an optimum on both, a tolerance of 0.15 and a top of 1 to 20), with the gradients; a
+// unit or species left empty is given one individual of the species or unit expected most.
+std::vector<double> poissonCommunity(int n, int p, unsigned seed, std::vector<double>& gradients) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<double> ox(static_cast<std::size_t>(p)), oy(ox.size()), top(ox.size());
+  for (std::size_t s = 0; s < ox.size(); ++s)
+    ox[s] = u(rng), oy[s] = u(rng), top[s] = 1 + 19 * u(rng);
+  const std::size_t rows = static_cast<std::size_t>(n), cols = static_cast<std::size_t>(p);
+  std::vector<double> x(rows * cols), mu(rows * cols);
+  gradients.assign(rows * 2, 0.0);
+  for (std::size_t i = 0; i < rows; ++i) {
+    gradients[i * 2] = u(rng);
+    gradients[i * 2 + 1] = u(rng);
+    for (std::size_t s = 0; s < cols; ++s) {
+      const double dx = gradients[i * 2] - ox[s], dy = gradients[i * 2 + 1] - oy[s];
+      mu[i * cols + s] = top[s] * std::exp(-(dx * dx + dy * dy) / (2 * 0.15 * 0.15));
+      x[i * cols + s] = static_cast<double>(std::poisson_distribution<int>(mu[i * cols + s])(rng));
+    }
+  }
+  for (std::size_t i = 0; i < rows; ++i) {
+    std::size_t best = 0;
+    double sum = 0;
+    for (std::size_t s = 0; s < cols; ++s) {
+      sum += x[i * cols + s];
+      if (mu[i * cols + s] > mu[i * cols + best]) best = s;
+    }
+    if (sum == 0) x[i * cols + best] = 1;
+  }
+  for (std::size_t s = 0; s < cols; ++s) {
+    std::size_t best = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+      sum += x[i * cols + s];
+      if (mu[i * cols + s] > mu[best * cols + s]) best = i;
+    }
+    if (sum == 0) x[best * cols + s] = 1;
+  }
+  return x;
 }
 
 // One of the field's tables (tests/data/field, or beside the second-stage tests), row by
@@ -159,11 +231,28 @@ int main() {
     std::istringstream in(only);
     for (std::string item; std::getline(in, item, ',');) randomized.push_back(std::stoi(item));
   }
+  // FW_BENCH_CCA_CASES chooses among "three" (three variables, above), "many" (ten of
+  // noise), "two" (the Poisson community on its two gradients) and "field" (varespec);
+  // all when unset. FW_BENCH_CCA_KEEP names a folder that keeps each case's inputs.
+  const std::string cases = std::getenv("FW_BENCH_CCA_CASES") ? std::getenv("FW_BENCH_CCA_CASES")
+                                                              : "three,many,two,field";
+  const auto chosen = [&](const std::string& name) {
+    return ("," + cases + ",").find("," + name + ",") != std::string::npos;
+  };
+  const char* keep = std::getenv("FW_BENCH_CCA_KEEP");
+  const auto kept = [&](const fs::path& from, const std::string& name) {
+    if (!keep) return;
+    const fs::path to = fs::path(keep) / name;
+    fs::create_directories(to);
+    for (const char* file : {"main.wk1", "second.wk1", "main.csv", "second.csv"})
+      fs::copy_file(from / file, to / file, fs::copy_options::overwrite_existing);
+  };
   constexpr int kSpecies = 100;
   const bool withR = haveR("vegan");
   const int threads = fw::eng::workerCount();
   const fs::path dir = fs::temp_directory_path() / ("fenwix_bench_cca_" + std::to_string(getpid()));
   for (const int runs : randomized) {
+    if (!chosen("three")) break;
     const std::string settings =
         "--second " + (dir / "second.wk1").string() +
         " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" + std::to_string(runs + 1) +
@@ -187,11 +276,54 @@ int main() {
       }
     }
   }
+  // Many variables (ten of noise beside the synthetic community) and two (the Poisson
+  // community on its own two gradients), with the rows of the variables shuffled (option
+  // 0); FW_BENCH_CCA_OPTIONS="0,1" adds the main matrix shuffled within its columns.
+  std::vector<int> options = {0};
+  if (const char* only = std::getenv("FW_BENCH_CCA_OPTIONS")) {
+    options.clear();
+    std::istringstream in(only);
+    for (std::string item; std::getline(in, item, ',');) options.push_back(std::stoi(item));
+  }
+  for (const char* name : {"many", "two"}) {
+    if (!chosen(name)) continue;
+    const bool two = std::string(name) == "two";
+    for (const int runs : randomized)
+      for (const int n : sizes)
+        for (const int option : options) {
+          fs::create_directories(dir);
+          std::vector<double> gradients;
+          if (two) {
+            writeInputs(dir, "main", poissonCommunity(n, kSpecies, 11, gradients), n, kSpecies);
+            writeInputs(dir, "second", gradients, n, 2);
+          } else {
+            writeInputs(dir, "main", makeMatrix(n, kSpecies, 42, &gradients), n, kSpecies);
+            writeInputs(dir, "second", noise(n, 10, 7), n, 10);
+          }
+          kept(dir, std::string(name) + "-" + std::to_string(n));
+          const std::string settings = "--second " + (dir / "second.wk1").string() +
+                                       " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" +
+                                       std::to_string(runs + 1) +
+                                       " --set CcaHypothesis=" + std::to_string(option) +
+                                       " --set CcaRandomOption=1 --set CcaRandomSeeds=1234";
+          const Paired paired =
+              pairedRounds(driver, dir, settings, threads, withR, veganScript(runs));
+          std::printf(
+              "DIRGRAD, %d x %d %s, hypothesis option %d, %d randomized runs: eigenvalue 1 ours "
+              "%s, R %s\n",
+              n, kSpecies,
+              two ? "Poisson counts on their two gradients" : "on ten variables of noise", option,
+              runs, paired.ours.c_str(), paired.theirs.c_str());
+          printRounds(paired.rounds, threads, "cca + anova");
+          fs::remove_all(dir);
+        }
+  }
   // The field's data: varespec with all 14 of varechem's variables, under both hypotheses,
   // each run's statistics with the bounds that decide its ties (the basis of 14 variables
   // in long double); R's time is that of the same cca and anova.cca.
   for (const int runs : randomized)
     for (const int hypothesis : {1, 2}) {
+      if (!chosen("field")) break;
       fs::create_directories(dir);
       int n = 0, p = 0, q = 0;
       // The tables read first: an argument's order of evaluation is not the call's.
@@ -199,6 +331,7 @@ int main() {
       const std::vector<double> chemistry = fieldTable("varechem", n, q);
       writeInputs(dir, "main", species, n, p);
       writeInputs(dir, "second", chemistry, n, q);
+      kept(dir, "field");
       const std::string settings =
           "--second " + (dir / "second.wk1").string() +
           " --set CcaRandomizationTest=1 --set CcaRandomizationRuns=" + std::to_string(runs + 1) +

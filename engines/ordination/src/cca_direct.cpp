@@ -16,10 +16,15 @@
 // to its distance from the mean), which is why the basis is worth long double: in
 // double the bound of the correlation would decide few ties. Where the bound of axis 1
 // in double still decides no tie (ties.h), the canonical axes are computed again wholly
-// in long double.
+// in long double. A randomized run is tried first with the same basis in double,
+// orthogonalized twice (its bound follows from the same analysis in double's rounding,
+// at a quarter of long double's cost); it stands only where that bound puts axis 1
+// certainly above or below the observed one, so that every run within reach of a tie
+// is judged by the long double basis as before.
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,6 +66,41 @@ T dot(std::span<const T> a, std::span<const T> b) {
   T s = 0;
   for (std::size_t i = 0; i < a.size(); ++i) s += a[i] * b[i];
   return s;
+}
+
+// y_i = F_i . t for each of the n rows of f (p values each), every sum in the order of
+// its terms as dot() takes it; four rows at a time, whose sums do not wait on one another.
+template <typename T>
+void rowsTimes(const T* f, std::size_t n, std::size_t p, const T* t, T* y) {
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const T* a = f + i * p;
+    const T *b = a + p, *c = b + p, *d = c + p;
+    T s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    for (std::size_t j = 0; j < p; ++j) {
+      s0 += a[j] * t[j];
+      s1 += b[j] * t[j];
+      s2 += c[j] * t[j];
+      s3 += d[j] * t[j];
+    }
+    y[i] = s0;
+    y[i + 1] = s1;
+    y[i + 2] = s2;
+    y[i + 3] = s3;
+  }
+  for (; i < n; ++i) y[i] = dot(std::span<const T>(f + i * p, p), std::span<const T>(t, p));
+}
+
+// The sum of a[i] b[i] in four running sums (a basis in double: its bound holds for any
+// order of the sums).
+inline double dotFour(std::span<const double> a, std::span<const double> b) {
+  double s[4] = {0, 0, 0, 0};
+  const std::size_t n = a.size();
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (std::size_t k = 0; k < 4; ++k) s[k] += a[i + k] * b[i + k];
+  for (; i < n; ++i) s[0] += a[i] * b[i];
+  return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
 // Takes out of v its part in the span of the k orthonormal columns of q (n values
@@ -142,12 +182,25 @@ struct Axes {
 };
 
 // The variables of z in the run's order of the rows (`rows`, empty: as read) centred
-// and scaled with the weights sqrt(r_i) (`roots`, in long double), their orthonormal
-// basis Q (q columns of n values, into `basis`) and the bound of Q against the exact
-// space (`basisError`); 0, 26 or 102.
-int basisOf(std::span<const Wide> roots, std::size_t p, const Variables& z,
-            std::span<const std::uint32_t> rows, std::vector<Wide>& basis, double& basisError) {
-  const auto gamma = [](double k) { return fw::eng::roundingBound(k, kWideRoundoff); };
+// and scaled with the weights sqrt(r_i) (`roots`), their orthonormal basis Q (q columns
+// of n values, into `basis`, orthogonalized `passes` times) and the bound of Q against
+// the exact space (`basisError`), all in the arithmetic of T (whose rounding bounds
+// that of the long double decimals and roots too); 0, 26 or 102.
+// The products of a basis: in long double term after term, in double in four sums.
+template <typename T>
+T basisDot(std::span<const T> a, std::span<const T> b) {
+  if constexpr (std::is_same_v<T, double>)
+    return dotFour(a, b);
+  else
+    return dot(a, b);
+}
+
+template <typename T>
+int basisOf(std::span<const T> roots, std::size_t p, const Variables& z,
+            std::span<const std::uint32_t> rows, int passes, std::vector<T>& basis,
+            double& basisError) {
+  const double unit = fw::eng::kRoundoff<T>;
+  const auto gamma = [unit](double k) { return fw::eng::roundingBound(k, unit); };
   const std::size_t n = z.rows(), q = z.count();
   const double nd = static_cast<double>(n), qd = static_cast<double>(q);
   const double inf = std::numeric_limits<double>::infinity();
@@ -166,66 +219,68 @@ int basisOf(std::span<const Wide> roots, std::size_t p, const Variables& z,
   // twice over, d = z - c, relative to the column's length, and one rounding of the
   // scaling, of the exact column.
   const double rowRoundings = static_cast<double>(p) + 2.0 * nd + 10.0;
-  basis.assign(q * n, Wide(0));
-  std::vector<Wide> given(q * n), d(n), t(q * q, Wide(0));
+  basis.assign(q * n, T(0));
+  std::vector<T> given(q * n), d(n), t(q * q, T(0));
   double givenError = 0;  // ||given - exact||_F squared
   for (std::size_t l = 0; l < q; ++l) {
     const std::span<const Wide> values = z.decimals(l);
     if (z.constant(l)) return kErrZeroVariance;
     const Wide c = values[0];
-    Wide sum = 0, weights = 0, absolute = 0;
+    T sum = 0, weights = 0, absolute = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      d[i] = values[rows.empty() ? i : rows[i]] - c;
-      const Wide r = roots[i] * roots[i];
+      d[i] = static_cast<T>(values[rows.empty() ? i : rows[i]] - c);
+      const T r = roots[i] * roots[i];
       sum += r * d[i];
       absolute += r * std::fabs(d[i]);
       weights += r;
     }
-    const Wide mean = sum / weights;
+    const T mean = sum / weights;
     const double magnitude = static_cast<double>(absolute / weights);
-    const std::span<Wide> b(basis.data() + l * n, n);
+    const std::span<T> b(basis.data() + l * n, n);
     double spread = 0;
     for (std::size_t i = 0; i < n; ++i) {
       b[i] = roots[i] * (d[i] - mean);
-      const double represented =
-          kWideRoundoff * static_cast<double>(std::fabs(d[i] + c) + std::fabs(c));
+      const double represented = unit * static_cast<double>(std::fabs(d[i] + c) + std::fabs(c));
       const double m =
           static_cast<double>(roots[i]) *
           (represented + gamma(rowRoundings) * (static_cast<double>(std::fabs(d[i])) + magnitude));
       spread += m * m;
     }
-    const Wide length = std::sqrt(dot<Wide>(b, b));
+    const T length = std::sqrt(basisDot<T>(b, b));
     if (!(length > 0)) return kErrZeroVariance;
-    for (Wide& v : b) v /= length;
+    for (T& v : b) v /= length;
     std::copy(b.begin(), b.end(), given.begin() + static_cast<std::ptrdiff_t>(l * n));
     const double centred = 2.0 * std::sqrt(spread) / static_cast<double>(length) + gamma(nd + 4.0);
     givenError += centred * centred;
-    // Modified Gram-Schmidt, its coefficients kept: given = Q t + what Q leaves.
-    for (std::size_t m = 0; m < l; ++m) {
-      const std::span<const Wide> qm(basis.data() + m * n, n);
-      const Wide along = dot(qm, std::span<const Wide>(b));
-      for (std::size_t i = 0; i < n; ++i) b[i] -= along * qm[i];
-      t[m * q + l] = along;
-    }
-    const Wide left = dot<Wide>(b, b);
-    if (!(left > kAliasTolerance)) return kErrSingular;
-    const Wide root = std::sqrt(left);
-    for (Wide& v : b) v /= root;
+    // Modified Gram-Schmidt, `passes` times over, its coefficients kept: given = Q t +
+    // what Q leaves.
+    for (int pass = 0; pass < passes; ++pass)
+      for (std::size_t m = 0; m < l; ++m) {
+        const std::span<const T> qm(basis.data() + m * n, n);
+        const T along = basisDot(qm, std::span<const T>(b));
+        for (std::size_t i = 0; i < n; ++i) b[i] -= along * qm[i];
+        t[m * q + l] += along;
+      }
+    // A basis in double leaves a column near the tolerance to long double's judgement.
+    const T left = basisDot<T>(b, b);
+    if (!(left > kAliasTolerance * (std::is_same_v<T, Wide> ? 1.0 : 1.01))) return kErrSingular;
+    const T root = std::sqrt(left);
+    for (T& v : b) v /= root;
     t[l * q + l] = root;
   }
   givenError = std::sqrt(givenError);
-  const auto column = [n](const std::vector<Wide>& m, std::size_t l) {
-    return std::span<const Wide>(m.data() + l * n, n);
+  const auto column = [n](const std::vector<T>& m, std::size_t l) {
+    return std::span<const T>(m.data() + l * n, n);
   };
   // g >= ||Q'Q - I||_2: the computed entries, each within gamma(n) |q_a| |q_b| of its
   // value, and the subtraction of 1.
   double gram = 0, qNorm = 0, givenNorm = 0;
   for (std::size_t a = 0; a < q; ++a) {
-    qNorm += static_cast<double>(dot(column(basis, a), column(basis, a)));
-    givenNorm += static_cast<double>(dot(column(given, a), column(given, a)));
+    qNorm += static_cast<double>(basisDot(column(basis, a), column(basis, a)));
+    givenNorm += static_cast<double>(basisDot(column(given, a), column(given, a)));
     for (std::size_t b = 0; b <= a; ++b) {
       const double v =
-          static_cast<double>(dot(column(basis, a), column(basis, b)) - (a == b ? 1 : 0));
+          static_cast<double>(basisDot(column(basis, a), column(basis, b)) - (a == b ? 1 : 0));
       gram += (a == b ? 1.0 : 2.0) * v * v;
     }
   }
@@ -234,38 +289,58 @@ int basisOf(std::span<const Wide> roots, std::size_t p, const Variables& z,
   givenNorm = std::sqrt(givenNorm) * (1.0 + gamma(nd));
   // What Q leaves of `given`: e = given - Q t, t the coefficients of the Gram-Schmidt
   // steps (upper triangular, q by q).
-  std::vector<Wide> e(n);
+  std::vector<T> e(n);
   double tNorm = 0, left = 0;
-  for (Wide v : t) tNorm += static_cast<double>(v * v);
+  for (T v : t) tNorm += static_cast<double>(v * v);
   tNorm = std::sqrt(tNorm) * (1.0 + gamma(qd * qd));
   for (std::size_t m = 0; m < q; ++m) {
-    const std::span<const Wide> gm = column(given, m);
+    const std::span<const T> gm = column(given, m);
     for (std::size_t i = 0; i < n; ++i) {
-      Wide s = gm[i];
+      T s = gm[i];
       for (std::size_t a = 0; a <= m; ++a) s -= basis[a * n + i] * t[a * q + m];
       e[i] = s;
     }
-    left += static_cast<double>(dot<Wide>(e, e));
+    left += static_cast<double>(basisDot<T>(e, e));
   }
   // ||(I - P)given||_2, P the projector on Q's space: P Q = Q, so it is at most
   // ||given - Q t||_F of the computed t, the residual computed and its rounding.
   const double residual =
       std::sqrt(left) * (1.0 + gamma(nd + 1.0)) + gamma(qd + 1.0) * (givenNorm + qNorm * tNorm);
   // The smallest singular value of `given` = Q t + (given - Q t): at least
-  // sqrt(1 - g) sigma_min(t) less the residual; sigma_min(t)^2 from t't in double (a
-  // few digits of it are all the bound needs) and the rounding of its entries and of
-  // its eigenanalysis.
-  std::vector<double> tt(q * q), values, vectors;
-  for (std::size_t a = 0; a < q; ++a)
-    for (std::size_t b = 0; b < q; ++b) {
-      Wide sum = 0;
-      for (std::size_t m = 0; m < q; ++m) sum += t[m * q + a] * t[m * q + b];
-      tt[a * q + b] = static_cast<double>(sum);
+  // sqrt(1 - g) sigma_min(t) less the residual. In long double sigma_min(t)^2 from t't in
+  // double (a few digits of it are all the bound needs) and the rounding of its entries
+  // and of its eigenanalysis; in double, at a fraction of the cost and looser by at most
+  // sqrt(q), 1 / ||t^-1||_F, the triangular inverse's rounding within 2 q u |t^-1| |t|
+  // |t^-1| (Higham, Accuracy and Stability, 8.3) taken with a factor 2.
+  double lowest = 0;
+  if constexpr (std::is_same_v<T, Wide>) {
+    std::vector<double> tt(q * q), values, vectors;
+    for (std::size_t a = 0; a < q; ++a)
+      for (std::size_t b = 0; b < q; ++b) {
+        T sum = 0;
+        for (std::size_t m = 0; m < q; ++m) sum += t[m * q + a] * t[m * q + b];
+        tt[a * q + b] = static_cast<double>(sum);
+      }
+    if (!eigenDescending(tt, q, values, vectors)) return kErrNoConvergence;
+    const double u = fw::eng::kDoubleRoundoff;
+    lowest = values[q - 1] - (fw::eng::roundingBound(qd + 1.0) + 16.0 * qd * u) * tNorm * tNorm;
+  } else {
+    std::vector<T> inverse(q * q, T(0));  // upper triangular, row by row as t
+    for (std::size_t l = 0; l < q; ++l) {
+      inverse[l * q + l] = T(1) / t[l * q + l];
+      for (std::size_t m = l; m-- > 0;) {
+        T sum = 0;
+        for (std::size_t k = m + 1; k <= l; ++k) sum += t[m * q + k] * inverse[k * q + l];
+        inverse[m * q + l] = -sum / t[m * q + m];
+      }
     }
-  if (!eigenDescending(tt, q, values, vectors)) return kErrNoConvergence;
-  const double u = fw::eng::kDoubleRoundoff;
-  const double lowest =
-      values[q - 1] - (fw::eng::roundingBound(qd + 1.0) + 16.0 * qd * u) * tNorm * tNorm;
+    double squares = 0;
+    for (T v : inverse) squares += static_cast<double>(v * v);
+    const double computed = std::sqrt(squares) * (1.0 + gamma(qd * qd));
+    const double error = 4.0 * qd * unit * computed * computed * tNorm;
+    const double norm = computed + error;
+    lowest = error < computed && std::isfinite(norm) ? 1.0 / (norm * norm) : 0.0;
+  }
   const double sigma = g < 1.0 && lowest > 0.0
                            ? std::sqrt(1.0 - g) * std::sqrt(lowest) - residual - givenError
                            : 0.0;
@@ -277,26 +352,26 @@ int basisOf(std::span<const Wide> roots, std::size_t p, const Variables& z,
 
 // The canonical axes in the arithmetic of T from F (c) and the basis Q in long double
 // (rounded to T, which adds its rounding to the basis's bound).
-template <typename T>
-int canonicalAxes(const Contributions<T>& c, std::span<const Wide> wideBasis, std::size_t n,
+template <typename T, typename B>
+int canonicalAxes(const Contributions<T>& c, std::span<const B> wideBasis, std::size_t n,
                   std::size_t p, std::size_t q, double wideBasisError, Axes& out,
-                  std::vector<T>& basis) {
+                  std::vector<T>& basis, std::vector<T>* crossOut = nullptr) {
   const double u = fw::eng::kRoundoff<T>;
   const auto gamma = [u](double k) { return fw::eng::roundingBound(k, u); };
   const double nd = static_cast<double>(n), inf = std::numeric_limits<double>::infinity();
   out = Axes{};
   basis.assign(wideBasis.begin(), wideBasis.end());
   double wideNorm = 0;
-  for (Wide v : wideBasis) wideNorm += static_cast<double>(v * v);
-  out.basisError = wideBasisError + (u > kWideRoundoff ? u * std::sqrt(wideNorm) : 0.0);
+  for (B v : wideBasis) wideNorm += static_cast<double>(v * v);
+  out.basisError = wideBasisError + (u > fw::eng::kRoundoff<B> ? u * std::sqrt(wideNorm) : 0.0);
   const double basisError = out.basisError;
   // B = Q'F (q by p) and its cross products BB'.
   std::vector<T> cross(q * p, T(0));
   for (std::size_t i = 0; i < n; ++i) {
-    const T* fi = c.f.data() + i * p;
+    const T* __restrict fi = c.f.data() + i * p;
     for (std::size_t l = 0; l < q; ++l) {
       const T b = basis[l * n + i];
-      T* bl = cross.data() + l * p;
+      T* __restrict bl = cross.data() + l * p;
       for (std::size_t j = 0; j < p; ++j) bl[j] += b * fi[j];
     }
   }
@@ -337,6 +412,7 @@ int canonicalAxes(const Contributions<T>& c, std::span<const Wide> wideBasis, st
   // 16 q u ||M||_F with a wide margin.
   const double productBound =
       gamma(static_cast<double>(p) + 1.0) * crossSquares + 16.0 * qd * u * mNorm;
+  if (crossOut) *crossOut = cross;
   std::vector<T> values, vectors;
   if (!eigenDescending(m, q, values, vectors)) return kErrNoConvergence;
   const std::size_t canonical = std::min<std::size_t>(q, kAxes);
@@ -358,8 +434,7 @@ int canonicalAxes(const Contributions<T>& c, std::span<const Wide> wideBasis, st
       const T v = vectors[a * q + k];
       for (std::size_t j = 0; j < p; ++j) t[j] += v * cross[a * p + j];
     }
-    for (std::size_t i = 0; i < n; ++i)
-      g[i] = dot(std::span<const T>(c.f.data() + i * p, p), std::span<const T>(t));
+    rowsTimes(c.f.data(), n, p, t.data(), g.data());
     const double length = static_cast<double>(std::sqrt(dot<T>(g, g)));
     if (length > 0) out.pearson[k] = std::min(lambda / length, 1.0);
     // The eigenvector's error: M's error over the gap to the nearest other eigenvalue
@@ -417,6 +492,7 @@ void DirectAxes::prepare(std::vector<long double>&& decimals, std::size_t n, std
   p_ = p;
   wide_ = std::move(decimals);
   f_ = contributionsOf<double>(wide_, n, p, &rootRowWide_);
+  spectrum_.reset();
 }
 
 int DirectAxes::solve(std::span<const float> z, std::size_t q, std::array<double, kAxes>& eigen,
@@ -424,35 +500,87 @@ int DirectAxes::solve(std::span<const float> z, std::size_t q, std::array<double
   return solve(Variables(z, n_, q), {}, eigen, pearson, bounds);
 }
 
+void DirectAxes::residualAxes(std::span<const double> basis, std::size_t q,
+                              std::span<const double> cross, double basisError,
+                              std::array<double, kAxes>& eigen, Bounds& bounds) const {
+  const std::size_t canonical = std::min<std::size_t>(q, kAxes);
+  if (canonical >= kAxes) return;
+  const std::size_t n = n_, p = p_;
+  const double nd = static_cast<double>(n), pd = static_cast<double>(p);
+  const std::span<double> out = std::span<double>(eigen).subspan(canonical);
+  const double fn = f_.norm + f_.error + f_.common;
+  // The Lanczos steps stop within kLanczosTolerance of the largest eigenvalue, and the
+  // bisection of the spectrum shared by the runs far within it (the eigenanalysis of
+  // F'F or FF' within 16 r u of its norm, r its order, and the rounding of the
+  // bisection's sums); the operator F'(I - QQ')F carries F's error twice and the
+  // projector's.
+  double solver = 0.0;
+  if (spectrum_) {
+    residualFromSpectrum(basis, q, cross, out);
+    const double order = static_cast<double>(spectrum_->values.size());
+    solver = (16.0 * order + 8.0 * (order + 4.0)) * fw::eng::kDoubleRoundoff * fn * fn;
+  } else {
+    residualEigen(basis, q, kAxes - canonical, out);
+  }
+  for (std::size_t k = canonical; k < kAxes; ++k)
+    bounds.eigen[k] = 2.0 * kLanczosTolerance * eigen[canonical] + solver +
+                      (2.0 * fn + f_.error) * f_.error + 2.0 * fn * fn * basisError +
+                      fw::eng::roundingBound(2.0 * nd + 2.0 * pd + 8.0) * fn * fn;
+}
+
+bool DirectAxes::solveInDouble(const Variables& z, std::span<const std::uint32_t> rows,
+                               std::array<double, kAxes>& eigen, std::array<double, kAxes>& pearson,
+                               Bounds& bounds, const Reference& against) const {
+  const std::size_t n = n_, p = p_, q = z.count();
+  std::vector<double> basis, cross;
+  double basisError = 0;
+  if (basisOf<double>(f_.rootRow, p, z, rows, 2, basis, basisError) != 0) return false;
+  Axes axes;
+  std::vector<double> rounded;
+  if (canonicalAxes<double, double>(f_, basis, n, p, q, basisError, axes, rounded, &cross) != 0)
+    return false;
+  // Only a run certainly on one side of the observed statistics is taken from here: one
+  // that its bounds leave within reach of them is found as before, its basis in long
+  // double, so that every tie is judged as that computation judges it.
+  const auto apart = [](double value, double bound, double other, double otherBound) {
+    return std::isfinite(value) && std::isfinite(bound) && std::isfinite(other) &&
+           std::isfinite(otherBound) && std::fabs(value - other) > bound + otherBound;
+  };
+  if (!apart(axes.eigen[0], axes.bounds.eigen[0], against.eigen, against.eigenBound) ||
+      !apart(axes.pearson[0], axes.bounds.pearson[0], against.pearson, against.pearsonBound))
+    return false;
+  eigen = axes.eigen;
+  pearson = axes.pearson;
+  residualAxes(rounded, q, cross, axes.basisError, eigen, axes.bounds);
+  bounds = axes.bounds;
+  return true;
+}
+
 int DirectAxes::solve(const Variables& z, std::span<const std::uint32_t> rows,
                       std::array<double, kAxes>& eigen, std::array<double, kAxes>& pearson,
                       Bounds* bounds, const Reference* against) const {
   const std::size_t n = n_, p = p_, q = z.count();
-  const double nd = static_cast<double>(n);
+  eigen.fill(0.0);
+  pearson.fill(0.0);
+  if (bounds) *bounds = Bounds{};
+  // A randomized run first with its basis in double (a quarter of the cost of long
+  // double's), orthogonalized twice so that its bound is nearly as narrow.
+  if (bounds && against && solveInDouble(z, rows, eigen, pearson, *bounds, *against)) return 0;
   eigen.fill(0.0);
   pearson.fill(0.0);
   if (bounds) *bounds = Bounds{};
   std::vector<Wide> wideBasis;
   double wideBasisError = 0;
-  if (int code = basisOf(rootRowWide_, p, z, rows, wideBasis, wideBasisError)) return code;
+  if (int code = basisOf<Wide>(rootRowWide_, p, z, rows, 1, wideBasis, wideBasisError)) return code;
   Axes axes;
-  std::vector<double> basis;
-  if (int code = canonicalAxes<double>(f_, wideBasis, n, p, q, wideBasisError, axes, basis))
+  std::vector<double> basis, cross;
+  if (int code =
+          canonicalAxes<double, Wide>(f_, wideBasis, n, p, q, wideBasisError, axes, basis, &cross))
     return code;
   const std::size_t canonical = std::min<std::size_t>(q, kAxes);
   eigen = axes.eigen;
   pearson = axes.pearson;
-  if (canonical < kAxes) {
-    residualEigen(basis, q, kAxes - canonical, std::span<double>(eigen).subspan(canonical));
-    // The Lanczos steps stop within kLanczosTolerance of the largest eigenvalue; the
-    // operator F'(I - QQ')F carries F's error twice and the projector's.
-    const double fn = f_.norm + f_.error + f_.common;
-    for (std::size_t k = canonical; k < kAxes; ++k)
-      axes.bounds.eigen[k] =
-          2.0 * kLanczosTolerance * eigen[canonical] + (2.0 * fn + f_.error) * f_.error +
-          2.0 * fn * fn * axes.basisError +
-          fw::eng::roundingBound(2.0 * nd + 2.0 * static_cast<double>(p) + 8.0) * fn * fn;
-  }
+  residualAxes(basis, q, cross, axes.basisError, eigen, axes.bounds);
   if (!bounds) return 0;
   *bounds = axes.bounds;
   // Axis 1 is the one tested: where double cannot place it, long double.
@@ -465,8 +593,8 @@ int DirectAxes::solve(const Variables& z, std::span<const std::uint32_t> rows,
   if (eigen[0] > 0 && !placed) {
     Axes wide;
     std::vector<Wide> unused;
-    if (canonicalAxes<Wide>(contributionsOf<Wide>(wide_, n, p), wideBasis, n, p, q, wideBasisError,
-                            wide, unused) == 0)
+    if (canonicalAxes<Wide, Wide>(contributionsOf<Wide>(wide_, n, p), wideBasis, n, p, q,
+                                  wideBasisError, wide, unused) == 0)
       for (std::size_t k = 0; k < canonical; ++k) {
         eigen[k] = wide.eigen[k];
         pearson[k] = wide.pearson[k];
@@ -485,7 +613,7 @@ void DirectAxes::residualEigen(std::span<const double> q, std::size_t k, std::si
   // The operator on species vectors: v -> F'(I - QQ')F v.
   std::vector<double> site(n);
   auto apply = [&](std::span<const double> v, std::span<double> y) {
-    for (std::size_t i = 0; i < n; ++i) site[i] = dot<double>({f.data() + i * p, p}, v);
+    rowsTimes(f.data(), n, p, v.data(), site.data());
     projectOut<double>(q, k, site);
     std::fill(y.begin(), y.end(), 0.0);
     for (std::size_t i = 0; i < n; ++i) {
@@ -548,6 +676,112 @@ void DirectAxes::residualEigen(std::span<const double> q, std::size_t k, std::si
     }
     beta.push_back(b);
     for (std::size_t j = 0; j < p; ++j) v[j] = y[j] / b;
+  }
+}
+
+// The order of the spectrum beyond which a run's Lanczos steps are left as they are: its
+// eigenanalysis, some 4 r^3 products, would then cost seconds.
+constexpr std::size_t kLargestSpectrum = 1000;
+
+void DirectAxes::shareSpectrum() {
+  spectrum_.reset();
+  const std::size_t n = n_, p = p_;
+  if (std::min(n, p) > kLargestSpectrum) return;
+  const std::vector<double>& f = f_.f;
+  // F'F (p by p) where there are no more species than rows, else FF' (n by n): their
+  // non-zero eigenvalues are F's squared singular values.
+  const bool species = p <= n;
+  const std::size_t r = species ? p : n;
+  std::vector<double> g(r * r, 0.0);
+  if (species) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double* fi = f.data() + i * p;
+      for (std::size_t a = 0; a < p; ++a) {
+        const double v = fi[a];
+        if (v == 0.0) continue;
+        double* ga = g.data() + a * p;
+        for (std::size_t b = 0; b < p; ++b) ga[b] += v * fi[b];
+      }
+    }
+  } else {
+    for (std::size_t a = 0; a < n; ++a)
+      for (std::size_t b = 0; b <= a; ++b)
+        g[a * n + b] = g[b * n + a] = dot<double>({f.data() + a * p, p}, {f.data() + b * p, p});
+  }
+  auto s = std::make_shared<Spectrum>();
+  if (!eigenDescending(std::move(g), r, s->values, s->vectors)) return;
+  s->species = species;
+  spectrum_ = std::move(s);
+}
+
+void DirectAxes::residualFromSpectrum(std::span<const double> basis, std::size_t q,
+                                      std::span<const double> cross, std::span<double> out) const {
+  const Spectrum& s = *spectrum_;
+  const std::size_t n = n_, p = p_, r = s.values.size();
+  std::fill(out.begin(), out.end(), 0.0);
+  // F'(I - QQ')F = F'F - B'B with B = Q'F: in the eigenvectors V of F'F it is D - C'C,
+  // D = diag(values) and C = BV (q by r); from FF' = U D U' the same with C = Q'U D^1/2.
+  // Column j of C is c[j * q ...].
+  std::vector<double> c(r * q, 0.0);
+  for (std::size_t l = 0; l < q; ++l) {
+    if (s.species) {
+      const double* bl = cross.data() + l * p;
+      for (std::size_t a = 0; a < p; ++a) {
+        const double v = bl[a];
+        const double* va = s.vectors.data() + a * r;
+        for (std::size_t j = 0; j < r; ++j) c[j * q + l] += v * va[j];
+      }
+    } else {
+      const double* ql = basis.data() + l * n;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double v = ql[i];
+        const double* ui = s.vectors.data() + i * r;
+        for (std::size_t j = 0; j < r; ++j) c[j * q + l] += v * ui[j];
+      }
+      for (std::size_t j = 0; j < r; ++j) c[j * q + l] *= std::sqrt(std::max(s.values[j], 0.0));
+    }
+  }
+  // The number of eigenvalues of D - C'C above mu, by the inertia of the two Schur
+  // complements of [[D - mu I, C'], [C, I]] (Haynsworth): those of D above mu, less q,
+  // plus the positive eigenvalues of S = I + sum_j c_j c_j' / (mu - d_j) (q of 1 or 2).
+  const auto above = [&](double mu) {
+    int count = 0;
+    double s11 = 1, s12 = 0, s22 = 1;
+    for (std::size_t j = 0; j < r; ++j) {
+      // mu on an eigenvalue of D: taken as just above it.
+      double d = mu - s.values[j];
+      if (d < 0) ++count;
+      if (d == 0) d = std::numeric_limits<double>::min();
+      const double* cj = c.data() + j * q;
+      s11 += cj[0] * cj[0] / d;
+      if (q > 1) {
+        s12 += cj[0] * cj[1] / d;
+        s22 += cj[1] * cj[1] / d;
+      }
+    }
+    int positive = 0;
+    if (q == 1) {
+      positive = s11 > 0 ? 1 : 0;
+    } else {
+      const double det = s11 * s22 - s12 * s12, trace = s11 + s22;
+      positive = det > 0 ? (trace > 0 ? 2 : 0) : det < 0 ? 1 : (trace > 0 ? 1 : 0);
+    }
+    return count + positive - static_cast<int>(q);
+  };
+  // Each eigenvalue wanted by bisection, from [0, d_1] (the update takes from F'F, never
+  // adds), until the interval is within a few roundings of d_1.
+  const double top = std::max(s.values.empty() ? 0.0 : s.values[0], 0.0);
+  const double width = 4.0 * fw::eng::kDoubleRoundoff * top;
+  for (std::size_t k = 0; k < out.size() && k < r; ++k) {
+    const int wanted = static_cast<int>(k + 1);
+    double lo = 0.0, hi = top;
+    if (!(top > 0.0) || above(lo) < wanted) continue;
+    while (hi - lo > width) {
+      const double mid = lo + 0.5 * (hi - lo);
+      if (mid <= lo || mid >= hi) break;
+      (above(mid) >= wanted ? lo : hi) = mid;
+    }
+    out[k] = lo + 0.5 * (hi - lo);
   }
 }
 

@@ -615,6 +615,9 @@ bool Analysis::realRun() {
       fw::eng::decimalValues(main_.xmat, decimals_);
     }
     direct_.prepare(main_.xmat, n_, p_);
+    // Shuffled variables leave the main matrix as it is: the axes beyond fewer than three
+    // variables come from one spectrum of it.
+    if (s_.hypothesis == kNoRelationship && q_ < kAxes) direct_.shareSpectrum();
     variables_ = cca::Variables(zRead_, n_, q_);
     // The real data's statistics first, so that each run is computed again more
     // accurately only where its bounds cannot place it against them.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,63 @@ TEST(PcaNearMisses, ThePseudoFPIsRsOnTheFieldsData) {
       EXPECT_NEAR(summary[k].pValue, c.p[k], se(c.p[k]));
       EXPECT_NEAR(summary[k].fPValue, c.pf[k], se(c.pf[k]));
     }
+  }
+}
+
+// Data whose third eigenvalue is some 1e-7 of the first (the third column is the sum of
+// the other two and a little): double's rounding of the smaller eigenvalues and of the
+// pseudo-F ratios then reaches past the widest tie, so that a run that ties the observed
+// data cannot be placed in double and is computed again in long double. Every run here
+// takes the rows of all columns in one order of its own, which leaves the
+// cross-products matrix exactly as it is: every eigenvalue and pseudo-F ratio of every
+// run ties the observed one, and each p is 1.
+TEST(PcaNearMisses, RunsThatDoubleCannotPlaceAreCountedFromLongDouble) {
+  constexpr std::size_t n = 6, p = 3, kRuns = 40;
+  const double a[n] = {1200, 3400, 2100, 4300, 800, 2900};
+  const double b[n] = {2500, 700, 3600, 1900, 3100, 1400};
+  const double e[n] = {0, 1, 0, 0, 1, 1};
+  std::vector<float> x(n * p);
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = static_cast<float>(a[i]);
+    x[n + i] = static_cast<float>(b[i]);
+    x[2 * n + i] = static_cast<float>(a[i] + b[i] + e[i]);
+  }
+  const WideColumns wide(CrossProducts::VarianceCovariance, x, n, p);
+  RandomizationTally tally(p, kRuns);
+  std::vector<double> observed(p);
+  double bound = 0;
+  bool empty = false;
+  // The real data as the engine takes them: in long double where double is not decisive.
+  ASSERT_TRUE(wide.eigenvalues({}, observed, bound, empty));
+  ASSERT_FALSE(tally.decides(observed, bound));
+  ASSERT_TRUE(wide.eigenvalues({}, observed, bound, empty, true));
+  ASSERT_LT(observed[2], 1e-6 * observed[0]);
+  tally.add(observed, bound);
+  // Run r takes the rows in the r-th order of the permutations in lexicographic order.
+  std::vector<std::uint32_t> rows(n);
+  std::iota(rows.begin(), rows.end(), 0u);
+  std::size_t undecided = 0;
+  RandomizationHooks hooks;
+  hooks.shuffle = [&](std::span<float> order, std::size_t count, std::size_t columns) {
+    std::next_permutation(rows.begin(), rows.end());
+    for (std::size_t j = 0; j < columns; ++j)
+      for (std::size_t i = 0; i < count; ++i) order[j * count + i] = static_cast<float>(rows[i]);
+    std::vector<double> values(p);
+    double runBound = 0;
+    bool none = false;
+    if (wide.eigenvalues(order, values, runBound, none) && !tally.decides(values, runBound))
+      ++undecided;
+    return 0;
+  };
+  ASSERT_FALSE(randomizedRuns(wide, tally, hooks));
+  // Double decides few of them.
+  EXPECT_GT(undecided, kRuns / 2);
+  for (const RandomizationTally::Axis& axis : tally.summary()) {
+    EXPECT_TRUE(axis.tested);
+    EXPECT_EQ(axis.atLeastObserved, kRuns);
+    EXPECT_EQ(axis.fAtLeastObserved, kRuns);
+    EXPECT_EQ(axis.pValue, 1.0f);
+    EXPECT_EQ(axis.fPValue, 1.0f);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -239,7 +240,8 @@ class Variables {
 // variables centred with the row weights r_i and multiplied by sqrt(r_i); an axis that
 // is not canonical (fewer than three variables) takes the next eigenvalue of what Q
 // leaves of F. The basis in long double, the rest in double, and axis 1 wholly in long
-// double where double cannot decide its ties; nothing random is drawn.
+// double where double cannot decide its ties; a randomized run first with its basis in
+// double, kept only where that places axis 1 certainly; nothing random is drawn.
 class DirectAxes {
  public:
   // F of x (n by p, row by row; no empty row or column), from the values' decimals
@@ -276,7 +278,26 @@ class DirectAxes {
   int solve(std::span<const float> z, std::size_t q, std::array<double, kAxes>& eigen,
             std::array<double, kAxes>& pearson, Bounds* bounds = nullptr) const;
 
+  // For an F that many runs share (the rows of the variables shuffled): finds the
+  // eigenvalues and eigenvectors of F'F (or FF', the smaller) once, so that a run with
+  // fewer than three variables takes the eigenvalues of its axes beyond them from the
+  // rank-one or rank-two update of that spectrum in place of Lanczos steps over F.
+  void shareSpectrum();
+
  private:
+  // The eigenvalues of the axes that are not canonical (q < 3) into eigen and their
+  // bounds; `cross` is B = Q'F (q by p) of the double basis Q.
+  void residualAxes(std::span<const double> basis, std::size_t q, std::span<const double> cross,
+                    double basisError, std::array<double, kAxes>& eigen, Bounds& bounds) const;
+  // A randomized run with its basis in double; false where that cannot place axis 1
+  // certainly above or below `against` (or fails), which leaves the run to the long
+  // double basis.
+  bool solveInDouble(const Variables& z, std::span<const std::uint32_t> rows,
+                     std::array<double, kAxes>& eigen, std::array<double, kAxes>& pearson,
+                     Bounds& bounds, const Reference& against) const;
+  // The largest eigenvalues of F'(I - QQ')F from the shared spectrum, by bisection.
+  void residualFromSpectrum(std::span<const double> basis, std::size_t q,
+                            std::span<const double> cross, std::span<double> out) const;
   // The largest `count` eigenvalues of F'(I - QQ')F (Q: k columns of n), by Lanczos
   // steps with full reorthogonalization, largest first.
   void residualEigen(std::span<const double> q, std::size_t k, std::size_t count,
@@ -286,6 +307,11 @@ class DirectAxes {
   std::vector<long double> wide_;         // x's decimals, n by p, row by row
   std::vector<long double> rootRowWide_;  // sqrt(r_i) in long double, for the basis
   Contributions<double> f_;
+  struct Spectrum {
+    std::vector<double> values, vectors;  // descending; vectors column by column of r values
+    bool species = true;                  // of F'F (else of FF')
+  };
+  std::shared_ptr<const Spectrum> spectrum_;  // from shareSpectrum()
 };
 
 // Whether a run's statistic (an eigenvalue or a species-environment correlation of
