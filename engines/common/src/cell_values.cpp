@@ -57,18 +57,4 @@ void CellValues::grow(std::size_t cells) {
   room_ = room;
 }
 
-void CellValues::keep(std::size_t k, float single, double value, std::size_t cells) {
-  const std::uint64_t bit = std::uint64_t{1} << (k % 64);
-  if (!needed(single, value)) {
-    if (count_ == 0 || k >= room_) return;
-    std::uint64_t& word = marks_[k / 64];
-    if ((word & bit) != 0) word &= ~bit, --count_;
-    return;
-  }
-  if (k >= room_) grow(std::max(cells, k + 1));
-  std::uint64_t& word = marks_[k / 64];
-  if ((word & bit) == 0) word |= bit, ++count_;
-  value_[k] = value;
-}
-
 }  // namespace fw::eng

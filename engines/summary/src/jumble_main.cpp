@@ -82,10 +82,15 @@ void jumble(RunContext& ctx) {
     for (std::size_t k = 0; k < from.size(); ++k) from[k] = static_cast<float>(k % n);
     const EngineError e = permuteColumns(from, rows, cols, rs, &ctx.progress());
     if (e) return ctx.fail(e.code, e.context, e.row, e.name);
-    Matrix shuffled = m;
-    for (std::size_t k = 0; k < from.size(); ++k)
-      copyCell(shuffled, k, m, k - k % n + static_cast<std::size_t>(from[k]));
-    m = std::move(shuffled);
+    std::vector<float> x(m.xmat.size());
+    CellValues values;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      const std::size_t at = k - k % n + static_cast<std::size_t>(from[k]);
+      x[k] = m.xmat[at];
+      values.keep(k, x[k], m.held(at), x.size());
+    }
+    m.xmat.swap(x);
+    m.values = std::move(values);
   }
 
   if (!ctx.update("Writing new temporary work file.")) return;

@@ -6,6 +6,7 @@
 // of it is touched only where a value is kept there, and a mark a cell tells which are.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,19 @@ class CellValues {
   // Keeps `value` for cell k, whose single is `single`, where needed(); otherwise forgets any
   // value cell k kept. `cells` is the matrix's count of cells (more room is had when k is
   // beyond the room had). May throw std::bad_alloc.
-  void keep(std::size_t k, float single, double value, std::size_t cells);
+  void keep(std::size_t k, float single, double value, std::size_t cells) {
+    const std::uint64_t bit = std::uint64_t{1} << (k % 64);
+    if (!needed(single, value)) {
+      if (count_ == 0 || k >= room_) return;
+      std::uint64_t& word = marks_[k / 64];
+      if ((word & bit) != 0) word &= ~bit, --count_;
+      return;
+    }
+    if (k >= room_) grow(std::max(cells, k + 1));
+    std::uint64_t& word = marks_[k / 64];
+    if ((word & bit) == 0) word |= bit, ++count_;
+    value_[k] = value;
+  }
   // The value kept for cell k, or null.
   const double* find(std::size_t k) const {
     if (count_ == 0 || k >= room_) return nullptr;
