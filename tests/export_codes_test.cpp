@@ -68,14 +68,14 @@ fw::eng::Matrix exact(char letter = 'U', int shift = 0) {
     for (int j = 0; j < p; ++j) v.push_back(cell(i, j, shift));
   }
   fw::eng::Matrix m = fwtest::matrixByRows(kUnits, p, v, rows, cols);
-  m.values = v;
+  for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
   return m;
 }
 
 // The same with each value below 0 turned above it, for an analysis that refuses them.
 fw::eng::Matrix positive(fw::eng::Matrix m) {
-  for (std::size_t k = 0; k < m.values.size(); ++k)
-    if (m.values[k] < 0) m.values[k] = -m.values[k], m.xmat[k] = -m.xmat[k];
+  for (std::size_t k = 0; k < m.xmat.size(); ++k)
+    if (m.held(k) < 0) m.put(k, -m.held(k));
   return m;
 }
 

@@ -612,7 +612,7 @@ Matrix varechem(double offset) {
   std::vector<std::string> names = fwtest::fieldNames("varechem");
   for (std::string& name : names) name = name.substr(0, 8);
   Matrix m = fwtest::matrixByRows(24, 14, v, {}, names);
-  m.values = v;
+  for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
   return m;
 }
 

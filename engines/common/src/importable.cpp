@@ -54,11 +54,7 @@ void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed) {
   give(m.colname, renamed.cols);
 }
 
-void putImported(Matrix& m, std::size_t cell, double value) {
-  m.xmat[cell] = static_cast<float>(value);
-  if (m.values.size() < m.xmat.size()) m.values.resize(m.xmat.size(), 0.0);
-  m.values[cell] = value;
-}
+void putImported(Matrix& m, std::size_t cell, double value) { m.put(cell, value); }
 
 // Judged by the single the value rounds to, which the matrix stores: 3.40282347e38, nine
 // digits of the largest single, lies above it as a double and rounds to it; 1.7e38 more

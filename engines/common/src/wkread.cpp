@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -53,14 +54,13 @@ bool Matrix::allocate(int n, int p) {
   if (n < 0 || p < 0) return false;
   try {
     std::vector<float> x(static_cast<std::size_t>(n) * static_cast<std::size_t>(p), 0.0f);
-    std::vector<double> v(keepValues ? x.size() : 0, 0.0);
     std::vector<std::string> rn(static_cast<std::size_t>(n), kBlankName);
     std::vector<std::string> cn(static_cast<std::size_t>(p), kBlankName);
     std::string vt(static_cast<std::size_t>(n > p ? n : p), ' ');
     xmat.swap(x);
     sheetBelowSingle.clear();
     sheetWholeBeyondSingle.clear();
-    values.swap(v);
+    values.clear();
     rowname.swap(rn);
     colname.swap(cn);
     vartype.swap(vt);
@@ -345,8 +345,10 @@ class SecondPass {
         straight_
             ? static_cast<std::size_t>(index - 1) * m_.ncols + static_cast<std::size_t>(col - 1)
             : static_cast<std::size_t>(col - 1) * m_.ncols + static_cast<std::size_t>(index - 1);
-    m_.xmat[k] = static_cast<float>(v);
-    if (k < m_.values.size()) m_.values[k] = v;
+    if (m_.keepValues)
+      m_.put(k, v);
+    else
+      m_.xmat[k] = static_cast<float>(v);
   }
 
   Matrix& m_;
@@ -524,7 +526,7 @@ int READ24(WkInput& in, Matrix& m, Orientation orientation, ProgressSink* progre
     if (!m.allocate(m.nrows, m.ncols)) return fail(err, 9);
   } else {
     std::fill(m.xmat.begin(), m.xmat.end(), 0.0f);
-    m.values.assign(m.keepValues ? m.xmat.size() : 0, 0.0);
+    m.values.clear();
     std::fill(m.rowname.begin(), m.rowname.end(), kBlankName);
     std::fill(m.colname.begin(), m.colname.end(), kBlankName);
     const bool straight = orientation == Orientation::Straight;
@@ -534,7 +536,13 @@ int READ24(WkInput& in, Matrix& m, Orientation orientation, ProgressSink* progre
   if (!log.open()) return logNotOpened(err, errno);
   log.line("Now in read24.for");
   SecondPass pass(m, orientation == Orientation::Straight, progress, err);
-  const int code = pass.run(in.stream(), log);
+  int code = kWkOk;
+  try {
+    code = pass.run(in.stream(), log);
+  } catch (const std::bad_alloc&) {
+    // The room for the values kept beside the singles is had at the first such value.
+    code = fail(err, 9);
+  }
   // A cancel is no fault of the data: its log goes, as after a good read.
   log.finish(code == kWkOk || code == kWkCancelled);
   return code;

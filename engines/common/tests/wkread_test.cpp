@@ -79,8 +79,9 @@ class CancelAt : public ProgressSink {
 
 // Opens the file, runs both passes as an engine does and reports what happened.
 ReadResult readSheet(const fs::path& file, Orientation o = Orientation::Straight,
-                     ProgressSink* progress = nullptr) {
+                     ProgressSink* progress = nullptr, bool keepValues = false) {
   ReadResult res;
+  res.m.keepValues = keepValues;
   WkInput in;
   EXPECT_TRUE(in.open(file));
   if (READ1(in, res.m, res.err) != 0) {
@@ -101,9 +102,9 @@ class WkRead : public ::testing::Test {
   fwtest::TempDir dir;
   fwtest::ChangeDir cd{dir.path()};
   ReadResult read(const Sheet& s, Orientation o = Orientation::Straight,
-                  ProgressSink* progress = nullptr) {
+                  ProgressSink* progress = nullptr, bool keepValues = false) {
     fwtest::writeFile(dir / "WORK.WK1", s.b);
-    return readSheet(dir / "WORK.WK1", o, progress);
+    return readSheet(dir / "WORK.WK1", o, progress, keepValues);
   }
 };
 
@@ -397,6 +398,130 @@ TEST_F(WkRead, ValuesAreJudgedByTheSingleTheyRoundTo) {
     std::from_chars(t.text, t.text + std::strlen(t.text), v);
     EXPECT_EQ(fw::eng::singleHold(v, t.text), t.hold) << t.text;
   }
+}
+
+// A matrix read for writing back keeps a double beside a cell's single only where the
+// single is not the sheet's value: a matrix of counts and cover classes keeps none and has
+// no room for any, one that mixes them with 20240115, 2147483647, 0.1 and 1e-30 keeps those
+// four, and every cell leaves as the sheet held it, written and read again in either
+// orientation. A value an engine wrote over a kept one leaves as written and is not carried
+// when the cell is copied; a correction to a count forgets the kept value.
+TEST_F(WkRead, ValuesAreKeptBesideOnlyTheSinglesThatAreNotThem) {
+  constexpr int n = 40, p = 25;
+  struct Odd {
+    int i, j;
+    double value;
+  };
+  const std::vector<Odd> odd = {
+      {3, 4, 20240115}, {0, 0, 2147483647}, {10, 0, 0.1}, {39, 24, 1e-30}};
+  const struct {
+    const char* name;
+    std::vector<Odd> odd;
+    Orientation o;
+  } cases[] = {
+      {"counts", {}, Orientation::Straight},
+      {"counts, transposed", {}, Orientation::Transposed},
+      {"a mix", odd, Orientation::Straight},
+      {"a mix, transposed", odd, Orientation::Transposed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Counts 0..30, every third column cover classes 0..9 with halves.
+    std::vector<double> sheet(static_cast<std::size_t>(n) * p);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < p; ++j)
+        sheet[static_cast<std::size_t>(i) * p + j] =
+            j % 3 == 2 ? (i + j) % 19 / 2.0 : (7 * i + 3 * j) % 31;
+    for (const Odd& v : c.odd) sheet[static_cast<std::size_t>(v.i) * p + v.j] = v.value;
+    Sheet s;
+    s.head(n, p).typesNames(p);
+    for (int i = 0; i < n; ++i)
+      s.row(4 + i, "r" + std::to_string(i + 1),
+            {sheet.begin() + i * p, sheet.begin() + (i + 1) * p});
+    s.eof();
+
+    const bool straight = c.o == Orientation::Straight;
+    // The value the sheet holds at (i, j) as the matrix is laid out.
+    const auto atSheet = [&](int a, int b) {
+      return straight ? sheet[static_cast<std::size_t>(a) * p + b]
+                      : sheet[static_cast<std::size_t>(b) * p + a];
+    };
+    const auto holdsSheet = [&](const Matrix& m) {
+      for (int a = 0; a < m.nrows; ++a)
+        for (int b = 0; b < m.ncols; ++b)
+          if (m.held(a, b) != atSheet(a, b)) return false;
+      return true;
+    };
+    ReadResult r = read(s, c.o, nullptr, true);
+    ASSERT_EQ(r.pass, 0) << r.err.code;
+    EXPECT_EQ(r.m.values.size(), c.odd.size());
+    if (c.odd.empty()) {
+      EXPECT_EQ(r.m.values.bytes(), 0u);
+    }
+    EXPECT_TRUE(holdsSheet(r.m));
+
+    WkOutput out;
+    ASSERT_TRUE(out.open(dir / "BACK.WK1"));
+    NullProgress quiet;
+    int lastPos = 0;
+    EngineError werr;
+    ASSERT_EQ(WRITEWK1(out, r.m, c.o, true, quiet, lastPos, werr), 0);
+    ReadResult back = readSheet(dir / "BACK.WK1", c.o, nullptr, true);
+    ASSERT_EQ(back.pass, 0) << back.err.code;
+    EXPECT_EQ(back.m.values.size(), c.odd.size());
+    EXPECT_TRUE(holdsSheet(back.m));
+    if (c.odd.empty()) continue;
+
+    // 20240115 (a single's 20240116) overwritten by an engine, then the matrix copied cell by
+    // cell into a fresh one as a shuffle copies it.
+    Matrix& m = back.m;
+    const std::size_t wide = straight ? 3u * p + 4 : 4u * n + 3;
+    m.xmat[wide] = 7.0f;
+    EXPECT_EQ(m.held(wide), 7.0);
+    Matrix copy = m;
+    ASSERT_TRUE(copy.allocate(m.nrows, m.ncols));
+    for (std::size_t k = 0; k < m.xmat.size(); ++k) copyCell(copy, k, m, k);
+    EXPECT_EQ(copy.values.size(), c.odd.size() - 1);
+    for (std::size_t k = 0; k < m.xmat.size(); ++k)
+      ASSERT_EQ(copy.held(k), k == wide ? 7.0 : m.held(k)) << k;
+    // 0.1 corrected to a count, then to 0.1 again.
+    const std::size_t tenth = straight ? 10u * p : 10u;
+    copy.put(tenth, 3);
+    EXPECT_EQ(copy.values.size(), c.odd.size() - 2);
+    EXPECT_EQ(copy.held(tenth), 3.0);
+    copy.put(tenth, 0.1);
+    EXPECT_EQ(copy.values.size(), c.odd.size() - 1);
+    EXPECT_EQ(copy.held(tenth), 0.1);
+  }
+}
+
+// The kept values of a matrix that grows a cell at a time (an import that learns its size as
+// it reads) survive each growth of their room, and a copy holds what the original holds.
+TEST(CellValues, KeptValuesSurviveGrowthAndCopies) {
+  CellValues v;
+  std::vector<double> want;
+  for (std::size_t k = 0; k < 1000; ++k) {
+    const double value = static_cast<double>(k) + (k % 97 == 0 ? 0.1 : 0.0);
+    want.push_back(value);
+    v.keep(k, static_cast<float>(value), value, k + 1);
+  }
+  const CellValues copy = v;
+  for (const CellValues* c : {static_cast<const CellValues*>(&v), &copy}) {
+    EXPECT_EQ(c->size(), 11u);
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      const double* kept = c->find(k);
+      if (k % 97 == 0) {
+        ASSERT_NE(kept, nullptr) << k;
+        EXPECT_EQ(*kept, want[k]) << k;
+      } else {
+        EXPECT_EQ(kept, nullptr) << k;
+      }
+    }
+  }
+  v.clear();
+  EXPECT_EQ(v.size(), 0u);
+  EXPECT_EQ(v.bytes(), 0u);
+  EXPECT_EQ(v.find(0), nullptr);
 }
 
 // Inputs that read without error, with what they must give.

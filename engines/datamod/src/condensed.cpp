@@ -185,7 +185,8 @@ class GivesBack {
   bool nine(double v) { return ask(v, 2, kFullForm); }
 
  private:
-  static constexpr std::size_t kSlots = 1024;
+  static constexpr int kSlotBits = 10;
+  static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
   struct Slot {
     std::uint64_t bits = 0;
     bool used = false;
@@ -194,7 +195,10 @@ class GivesBack {
   bool ask(double v, int form, const ValueForm& f) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    Slot& s = slots_[(bits ^ (bits >> 29) ^ (bits >> 52)) % kSlots];
+    // Fibonacci hashing: the product's top bits depend on every bit of the value, where
+    // whole numbers and halves differ only in the top bits of their mantissa (folding the
+    // bits by shifts put 41 such values into 6 slots, each decided afresh at every cell).
+    Slot& s = slots_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
     if (!s.used || s.bits != bits) s = Slot{bits, true, {-1, -1, -1}};
     if (s.known[form] < 0) s.known[form] = formGivesBack(v, f) ? 1 : 0;
     return s.known[form] == 1;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "fenwix/formats/format.h"
 #include "modify_kernels.h"
@@ -124,7 +125,7 @@ void keepItems(Matrix& w, const std::vector<char>& keep, bool withTypes) {
     if (keep[static_cast<std::size_t>(j)]) ++kept;
   std::vector<float> x(static_cast<std::size_t>(m) * kept);
   // The values move with their singles, as they leave (Matrix::held).
-  std::vector<double> values(w.values.empty() ? 0 : x.size());
+  fw::eng::CellValues values;
   std::vector<std::string> names;
   names.reserve(static_cast<std::size_t>(kept));
   std::string types = w.vartype;
@@ -134,14 +135,14 @@ void keepItems(Matrix& w, const std::vector<char>& keep, bool withTypes) {
     for (int i = 0; i < m; ++i) {
       const std::size_t k = static_cast<std::size_t>(i) * kept + to;
       x[k] = w.x(i, j);
-      if (!values.empty()) values[k] = w.held(i, j);
+      if (!w.values.empty()) values.keep(k, x[k], w.held(i, j), x.size());
     }
     names.push_back(w.colname[static_cast<std::size_t>(j)]);
     if (withTypes) types[static_cast<std::size_t>(to)] = w.vartype[static_cast<std::size_t>(j)];
     ++to;
   }
   w.xmat.swap(x);
-  w.values.swap(values);
+  w.values = std::move(values);
   w.colname.swap(names);
   w.ncols = kept;
   if (withTypes) {

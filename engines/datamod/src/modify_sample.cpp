@@ -367,7 +367,6 @@ bool appendMatrix(Pass& ps) {
   Matrix c;
   c.arows = w.arows;
   c.acols = w.acols;
-  c.keepValues = true;
   if (!c.allocate(rows, cols)) return ps.fail(fw::eng::kErrMemory);
 
   out.line();

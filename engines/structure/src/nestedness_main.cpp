@@ -88,7 +88,6 @@ bool writeSorted(RunContext& ctx, const std::string& description, const Matrix& 
   Matrix sorted;
   sorted.arows = x.arows;
   sorted.acols = x.acols;
-  sorted.keepValues = true;
   if (!sorted.allocate(n, p)) return ctx.fail(kErrMemory), false;
   // Each value moves to its sorted place as the worksheet holds it.
   for (int i = 0; i < n; ++i)

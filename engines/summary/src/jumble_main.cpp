@@ -68,18 +68,30 @@ void jumble(RunContext& ctx) {
   urand(seed, rs);  // restarts the generator; the value is not used
   ctx.result.line();
   ctx.result.line("Randomly reassigning data within columns.");
-  // The rows' places are shuffled, and the values moved by them, so that each value moves
-  // with its single; the draws are those of a shuffle of the values themselves.
-  // A worksheet's rows are fewer than 2^16, each place exact in a single.
-  const auto n = static_cast<std::size_t>(rows);
-  std::vector<float> from(m.xmat.size());
-  for (std::size_t k = 0; k < from.size(); ++k) from[k] = static_cast<float>(k % n);
-  const EngineError e = permuteColumns(from, rows, cols, rs, &ctx.progress());
-  if (e) return ctx.fail(e.code, e.context, e.row, e.name);
-  Matrix shuffled = m;
-  for (std::size_t k = 0; k < from.size(); ++k)
-    copyCell(shuffled, k, m, k - k % n + static_cast<std::size_t>(from[k]));
-  m = std::move(shuffled);
+  // A matrix whose values are its singles (counts, cover classes) is shuffled in place.
+  // Where values are kept beside the singles, the rows' places are shuffled instead and the
+  // values moved by them, so that each value moves with its single; the draws are those of a
+  // shuffle of the values themselves. A worksheet's rows are fewer than 2^16, each place
+  // exact in a single.
+  if (m.values.empty()) {
+    const EngineError e = permuteColumns(m.xmat, rows, cols, rs, &ctx.progress());
+    if (e) return ctx.fail(e.code, e.context, e.row, e.name);
+  } else {
+    const auto n = static_cast<std::size_t>(rows);
+    std::vector<float> from(m.xmat.size());
+    for (std::size_t k = 0; k < from.size(); ++k) from[k] = static_cast<float>(k % n);
+    const EngineError e = permuteColumns(from, rows, cols, rs, &ctx.progress());
+    if (e) return ctx.fail(e.code, e.context, e.row, e.name);
+    std::vector<float> x(m.xmat.size());
+    CellValues values;
+    for (std::size_t k = 0; k < x.size(); ++k) {
+      const std::size_t at = k - k % n + static_cast<std::size_t>(from[k]);
+      x[k] = m.xmat[at];
+      values.keep(k, x[k], m.held(at), x.size());
+    }
+    m.xmat.swap(x);
+    m.values = std::move(values);
+  }
 
   if (!ctx.update("Writing new temporary work file.")) return;
   int lastPos = 0;

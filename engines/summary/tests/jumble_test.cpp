@@ -85,6 +85,27 @@ TEST(Jumble, ColumnsKeepTheirValuesAndEverythingElseStays) {
   EXPECT_NE(r.read(fw::files::kTemp), first);
 }
 
+// A value kept beside its single (0.1) goes where the same draws take a count: the matrix with
+// one tenth in place of the count 5 is shuffled as the matrix of counts is, and the tenth
+// leaves as typed.
+TEST(Jumble, AKeptValueMovesWhereTheSameDrawsMoveACount) {
+  std::vector<double> v;
+  for (int k = 0; k < 8 * 3; ++k) v.push_back(k);  // each count once
+  Jumble r;
+  r.main(matrixByRows(8, 3, v));
+  ASSERT_TRUE(r.go(1)) << r.told();
+  const Matrix counts = readMatrix(r / fw::files::kTemp);
+  Matrix typed = matrixByRows(8, 3, v);
+  typed.put(5, 0.1);
+  r.main(typed);
+  ASSERT_TRUE(r.go(1)) << r.told();
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 3; ++j)
+      EXPECT_EQ(fwtest::sheetCell(r / fw::files::kTemp, j + 1, i + 4),
+                counts.x(i, j) == 5.0f ? 0.1 : counts.x(i, j))
+          << i << "," << j;
+}
+
 TEST(Jumble, EveryOrderOfAColumnIsEquallyLikely) {
   // A second matrix of three rows and 3000 columns, each column 1, 2, 3: every one of
   // the six orders comes back about 500 times (sd 20.4, 5 sd allowed). Its two-row

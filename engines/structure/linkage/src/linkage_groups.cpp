@@ -77,7 +77,6 @@ bool GroupMembership::setUp(fw::eng::RunContext& ctx, int n) {
     out_.acols = "Groups  ";
   }
   columns_ = e + k;
-  out_.keepValues = hasSecond;  // the second matrix's values go back as it holds them
   if (!out_.allocate(n, columns_)) {
     ctx.fail(kErrMemory, CTX_RDSECOND);
     return false;

@@ -26,9 +26,10 @@ EngineError checkImportable(Matrix& m);
 void giveDistinctNames(Matrix& m, fw::text::ShortenedNames& renamed);
 
 // Puts a value an import file gives (read as a double) into cell `cell` (i * ncols + j) of
-// `m`, whose xmat holds the cell already: the single it rounds to, and the value as given
-// beside it (Matrix::values), which the worksheet writer writes, so that 20240115 (a single's
-// 20240116) and 0.1 go in as typed. Every import fills its matrix so.
+// `m`, whose xmat holds the cell already: the single it rounds to, and where that single is
+// not the value, the value as given beside it (Matrix::values), which the worksheet writer
+// writes, so that 20240115 (a single's 20240116) and 0.1 go in as typed. Every import fills
+// its matrix so.
 void putImported(Matrix& m, std::size_t cell, double value);
 inline void putImported(Matrix& m, int i, int j, double value) {
   putImported(

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/engine/cell_values.h"
+
 namespace fw::eng {
 
 struct Matrix {
@@ -32,22 +34,30 @@ struct Matrix {
     double value = 0;
   };
   std::vector<WholeBeyondSingle> sheetWholeBeyondSingle;
-  // The values as the worksheet or an import's file gives them, by cell (i * ncols + j)
-  // beside xmat, for a matrix whose values leave for a file or a new worksheet: a cell whose
-  // xmat still holds the single its value rounds to leaves as this value (held()), so that
-  // 20240115 and 0.1 leave as they came, and a cell an engine computed on leaves as computed.
-  // Kept where asked (keepValues set before allocate() and the reading) and by every import
-  // (putImported); empty otherwise, when a cell leaves as its single.
-  std::vector<double> values;
+  // The values as the worksheet or an import's file gives them, beside xmat by cell
+  // (i * ncols + j), for a matrix whose values leave for a file or a new worksheet: a cell
+  // whose xmat still holds the single its value rounds to leaves as this value (held()), so
+  // that 20240115, 0.1 and 1e-30 leave as they came, and a cell an engine computed on leaves
+  // as computed. Kept only for a cell whose single is not its value, by the worksheet reader
+  // where asked (keepValues set before the reading) and by every import (putImported); a
+  // matrix of counts keeps none.
+  CellValues values;
   bool keepValues = false;
 
   float& x(int i, int j) { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
   float x(int i, int j) const { return xmat[static_cast<std::size_t>(i) * ncols + j]; }
+  // Puts `value` into cell k: its single into xmat, and the value beside it where the single
+  // is not the value. May throw std::bad_alloc.
+  void put(std::size_t k, double value) {
+    xmat[k] = static_cast<float>(value);
+    values.keep(k, xmat[k], value, xmat.size());
+  }
   // The value cell k leaves as: the worksheet's or file's value while xmat holds its single,
   // otherwise the single.
   double held(std::size_t k) const {
     const float single = xmat[k];
-    return k < values.size() && static_cast<float>(values[k]) == single ? values[k] : single;
+    const double* kept = values.find(k);
+    return kept != nullptr && static_cast<float>(*kept) == single ? *kept : single;
   }
   double held(int i, int j) const {
     return held(static_cast<std::size_t>(i) * static_cast<std::size_t>(ncols) +
@@ -79,12 +89,12 @@ struct Matrix {
 
 inline const std::string kBlankName = "        ";
 
-// Copies cell `at` of `from` into cell `to` of `into`: its single, and where `into` keeps
-// values, the value it leaves as (held), so that a value moved without being computed on
-// (a row sorted, sampled, appended or shuffled) leaves as it came.
+// Copies cell `at` of `from` into cell `to` of `into`: its single, and the value it leaves
+// as (held) where that is not the single, so that a value moved without being computed on
+// (a row sorted, sampled, appended or shuffled) leaves as it came. May throw std::bad_alloc.
 inline void copyCell(Matrix& into, std::size_t to, const Matrix& from, std::size_t at) {
   into.xmat[to] = from.xmat[at];
-  if (to < into.values.size()) into.values[to] = from.held(at);
+  into.values.keep(to, from.xmat[at], from.held(at), into.xmat.size());
 }
 
 }  // namespace fw::eng

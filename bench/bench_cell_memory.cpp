@@ -1,0 +1,245 @@
+// The memory and CPU of the runs that write back the values they moved or left as they were,
+// on a matrix of counts (3,000 x 500 whole numbers, about a third zero): JUMBLE's shuffle,
+// MODIFY's deletion of 100 of its columns and PORTER's condensed export, each through
+// fenwix-run, whole process. Such a matrix keeps no value beside its singles, so these runs
+// should cost what they cost when only the singles were held. The same runs on the matrix in
+// tenths (each value a tenth of its count, most of them not a single) show the cost where
+// most values are kept.
+// Reports the medians of a run's CPU (user and system) and its peak resident memory (GNU
+// time's %M).
+// FW_BENCH_BEFORE names another fenwix-run (a build of the commit before, say): each
+// iteration then runs both, in folders of their own, in turn (the order alternating), and the
+// counters give the other's medians and the median of the paired CPU differences. Pin it to
+// one core (taskset -c 5). FW_BENCH_RUNS sets the number of iterations (15 by default).
+// FW_BENCH_KEEP=1 keeps the working folders (their paths are printed), for /usr/bin/time -v.
+//
+// Figures: taskset -c 5 on a shared 8-core virtual machine under a load of 13 to 15, 15 runs,
+// medians of the peak resident memory and of the CPU, with the median of the paired CPU
+// differences (after less the other; "after" from the pairing with "before"); "before" is the
+// commit before the values were kept beside the singles (it wrote the tenths as their singles),
+// "dense" the commit before the values were kept only where a single is not its value (a double for
+// every cell, filled at allocate()):
+//                    before           dense            after            paired on before, dense
+//   JUMBLE, counts   11.3 MB 285 ms   45.5 MB 394 ms   11.3 MB 304 ms   +13 ms, -60 ms
+//   MODIFY, counts   15.7 MB 325 ms   36.4 MB 400 ms   15.7 MB 325 ms   +13 ms, -67 ms
+//   PORTER, counts   11.3 MB 350 ms   22.9 MB 385 ms   11.4 MB 351 ms    -5 ms, -58 ms
+//   JUMBLE, tenths   11.3 MB 258 ms   45.5 MB 395 ms   45.8 MB 329 ms   +75 ms, +21 ms
+//   MODIFY, tenths   15.7 MB 222 ms   36.4 MB 311 ms   36.7 MB 280 ms   +58 ms,  +8 ms
+//   PORTER, tenths   11.3 MB 345 ms   22.9 MB 400 ms   23.0 MB 331 ms   -21 ms, -27 ms
+// The CPU figures move by 10 % from one set of runs to the next on this machine; the
+// instructions of one run (valgrind --tool=callgrind) do not: counts, before, dense and after,
+// JUMBLE 1,577 M, 1,682 M, 1,595 M; MODIFY 1,311 M, 1,381 M, 1,335 M; PORTER 2,311 M, 2,787 M,
+// 2,313 M (the dense commit's condensed export also decided most whole numbers afresh at every
+// cell, its table of answers putting 41 such values into 6 slots); tenths, dense and after,
+// JUMBLE 1,682 M, 1,745 M; MODIFY 1,381 M, 1,415 M; PORTER 2,517 M, 2,262 M. The outputs of
+// before, dense and after are byte for byte the same for the counts, of dense and after for the
+// tenths.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fenwix/engine/wkwrite.h"
+#include "support/side_by_side.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kUnits = 3000;
+constexpr int kSpecies = 500;
+constexpr int kDeleted = 100;
+
+constexpr const char* kTime = "/usr/bin/time";
+
+fs::path before() {
+  const char* other = std::getenv("FW_BENCH_BEFORE");
+  return other && *other ? fs::path(other) : fs::path();
+}
+
+int runs() {
+  const char* n = std::getenv("FW_BENCH_RUNS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : 15;
+}
+
+// The median of all entries (the paired differences may be below 0).
+double middle(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// The jobs: their engine and settings, as fenwix-run takes them.
+struct Job {
+  const char* engine;
+  std::vector<std::string> settings;
+};
+
+std::vector<Job> jobs() {
+  std::vector<std::string> deletion = {"--set",          "ModifyOption=0", "--set",
+                                       "TransOption=21", "--set",          "RowCol=1"};
+  for (int s = 1; s <= kSpecies && s <= 5 * kDeleted; s += 5) {
+    deletion.push_back("--choose");
+    deletion.push_back("Sp" + std::to_string(s));
+  }
+  return {
+      {"JUMBLE", {"--set", "ModifyOption=0"}},  // the main matrix
+      {"MODIFY", deletion},
+      {"PORTER",
+       {"--set", "ImportExportOption=2", "--set", "FileType=2", "--set", "ExportName=OUT.FIL"}},
+  };
+}
+
+// The counts (the synthetic community times three, rounded), or their tenths.
+std::vector<double> matrix(bool tenths) {
+  std::vector<double> x = fw::bench::makeMatrix(kUnits, kSpecies, 11);
+  for (double& v : x) v = std::round(3 * v) / (tenths ? 10 : 1);
+  return x;
+}
+
+// The matrix as a worksheet holding each value as a double (a tenth as typed, not as the
+// single it rounds to).
+void writeSheet(const fs::path& file, const std::vector<double>& x) {
+  fw::eng::Matrix m;
+  m.arows = "Units   ";
+  m.acols = "Species ";
+  if (!m.allocate(kUnits, kSpecies)) std::abort();
+  for (std::size_t k = 0; k < x.size(); ++k) m.put(k, x[k]);
+  for (int i = 0; i < kUnits; ++i) m.rowname[i] = "U" + std::to_string(i + 1);
+  for (int s = 0; s < kSpecies; ++s) m.colname[s] = "Sp" + std::to_string(s + 1);
+  m.vartype.assign(kUnits, 'Q');
+  fw::eng::WkOutput out;
+  fw::eng::NullProgress quiet;
+  fw::eng::EngineError err;
+  int last = 0;
+  if (!out.open(file) ||
+      fw::eng::WRITEWK1(out, m, fw::eng::Orientation::Straight, true, quiet, last, err) != 0)
+    std::abort();
+}
+
+struct Use {
+  double cpuMs = -1, rssMb = -1;
+};
+
+// A working folder in the temporary folder holding the matrix, for `driver`.
+struct Folder {
+  fs::path dir, driver;
+  Folder(fs::path by, bool tenths) : driver(std::move(by)) {
+    std::string tmpl = (fs::temp_directory_path() / "fwbench-cells-XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+    writeSheet(dir / "main.wk1", matrix(tenths));
+  }
+  ~Folder() {
+    const char* keep = std::getenv("FW_BENCH_KEEP");
+    if (keep && *keep && std::string(keep) != "0") {
+      std::printf("working folder kept: %s\n", dir.c_str());
+      return;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // One run of `job` in a fresh folder beside the matrix; cpuMs negative when it failed.
+  Use run(const Job& job) const {
+    const fs::path work = dir / "run";
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    fs::create_directories(work);
+    // The peak as GNU time reports it for the driver: a child forked from this process, or
+    // started by it, would count this process's resident memory as its own.
+    const fs::path peak = dir / "peak.txt";
+    std::vector<std::string> args = {
+        kTime,           "-f",         "%M",          "-o",     peak.string(),
+        driver.string(), "--start-in", work.string(), "--main", (dir / "main.wk1").string()};
+    args.insert(args.end(), job.settings.begin(), job.settings.end());
+    args.push_back(job.engine);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    Use use;
+    if (pid < 0) return use;
+    int status = 0;
+    struct rusage used {};
+    if (::wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return use;
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    // The CPU of time itself and of the driver it waited for.
+    use.cpuMs = ms(used.ru_utime) + ms(used.ru_stime);
+    std::ifstream in(peak);
+    double kb = -1;
+    if (!(in >> kb)) use.cpuMs = -1;
+    use.rssMb = kb / 1024;
+    return use;
+  }
+};
+
+void cellRuns(benchmark::State& state) {
+  const Job job = jobs()[static_cast<std::size_t>(state.range(0))];
+  const bool tenths = state.range(1) != 0;
+  state.SetLabel(std::string(job.engine) + (tenths ? ", tenths" : ", counts"));
+  const fs::path driver = fw::bench::engineDriver();
+  if (driver.empty() || !fs::exists(driver)) {
+    state.SkipWithError("fenwix-run not found");
+    return;
+  }
+  if (!fs::exists(kTime)) {
+    state.SkipWithError("GNU time (/usr/bin/time) not installed");
+    return;
+  }
+  std::vector<Folder> folders;
+  folders.reserve(2);
+  folders.emplace_back(driver, tenths);
+  if (!before().empty()) folders.emplace_back(before(), tenths);
+  std::vector<std::vector<double>> cpu(folders.size()), rss(folders.size());
+  bool turn = false;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      const std::size_t k = turn ? folders.size() - 1 - i : i;
+      const Use use = folders[k].run(job);
+      if (use.cpuMs < 0) {
+        state.SkipWithError(("a run failed: " + folders[k].driver.string()).c_str());
+        return;
+      }
+      cpu[k].push_back(use.cpuMs);
+      rss[k].push_back(use.rssMb);
+    }
+    turn = !turn;
+  }
+  state.counters["cpu_ms"] = fw::bench::median(cpu[0]);
+  state.counters["rss_mb"] = fw::bench::median(rss[0]);
+  if (folders.size() < 2) return;
+  std::vector<double> paired;
+  for (std::size_t i = 0; i < cpu[0].size() && i < cpu[1].size(); ++i)
+    paired.push_back(cpu[0][i] - cpu[1][i]);
+  state.counters["before_cpu_ms"] = fw::bench::median(cpu[1]);
+  state.counters["before_rss_mb"] = fw::bench::median(rss[1]);
+  state.counters["paired_ms"] = middle(paired);
+}
+BENCHMARK(cellRuns)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(runs());
+
+}  // namespace
+
+BENCHMARK_MAIN();
