@@ -3,6 +3,13 @@
 // and PORTER's export of them in the condensed format that DCA reads. After the benchmarks the
 // whole job a user waits for (PORTER's export, then DETREND, through fenwix-run) is timed in rounds
 // beside vegan's decorana, where /usr/bin/Rscript and vegan are installed.
+//
+// The whole job beside decorana, one pinned core (taskset -c 6), seven rounds each, 17 December
+// 2026 01:29 UTC, load average 5.3-7.1 from other builds: 1,000 units by 200 species, the job
+// 0.116 s on one thread (0.110-0.216), decorana 0.030 s (0.029-0.042), median of the rounds'
+// ratios 3.7 (3.0-7.4), kernel alone 0.019 s; 1,000 by 100 species (FW_BENCH_DCA_SPECIES=100),
+// 0.084 s (0.067-0.109) against 0.026 s (0.017-0.029), ratio 3.3 (2.5-5.7), kernel 0.010 s.
+// Both sides' first eigenvalues agreed (0.8836 and 0.8824).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
