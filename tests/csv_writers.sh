@@ -12,6 +12,8 @@
 set -u
 root=${1:?source folder}
 cd "$root" || exit 2
+# shellcheck source=allow_list.sh
+source tests/allow_list.sh
 allow=tests/csv_writers.allow
 
 mapfile -t sources < <(find engines gui model formats sheets tools platform \
@@ -53,25 +55,5 @@ trap 'rm -f "$tmp"' EXIT
 } | sort -u > "$tmp"
 
 status=0
-while IFS= read -r hit; do
-  file=${hit%%:*}
-  text=${hit#*:*:}
-  allowed=0
-  while IFS='|' read -r afile atext _; do
-    [[ -z "$afile" || "$afile" == \#* ]] && continue
-    if [[ "$file" == "$afile" && "$text" == *"$atext"* ]]; then allowed=1; break; fi
-  done < "$allow"
-  if [ $allowed -eq 0 ]; then
-    echo "a comma of its own between fields (write them through fw::csv::Line): $hit"
-    status=1
-  fi
-done < "$tmp"
-
-while IFS='|' read -r afile atext _; do
-  [[ -z "$afile" || "$afile" == \#* ]] && continue
-  if ! grep -F -- "$atext" "$tmp" | grep -qF -- "$afile:"; then
-    echo "csv_writers.allow lists a line that is no longer there: $afile|$atext"
-    status=1
-  fi
-done < "$allow"
+check_allowed "$tmp" "$allow" "a comma of its own between fields (write them through fw::csv::Line)" || status=1
 exit $status

@@ -16,6 +16,8 @@
 set -u
 root=${1:?source folder}
 cd "$root" || exit 2
+# shellcheck source=allow_list.sh
+source tests/allow_list.sh
 allow=tests/moments.allow
 users=tests/values/moments_users.list
 home=formats/include/fenwix/formats/moments.h
@@ -51,26 +53,7 @@ trap 'rm -f "$tmp"' EXIT
 } | sort -u > "$tmp"
 
 status=0
-while IFS= read -r hit; do
-  file=${hit%%:*}
-  text=${hit#*:*:}
-  allowed=0
-  while IFS='|' read -r afile atext _; do
-    [[ -z "$afile" || "$afile" == \#* ]] && continue
-    if [[ "$file" == "$afile" && "$text" == *"$atext"* ]]; then allowed=1; break; fi
-  done < "$allow"
-  if [ $allowed -eq 0 ]; then
-    echo "a spread taken by hand (take it through fw::stats, $home): $hit"
-    status=1
-  fi
-done < "$tmp"
-while IFS='|' read -r afile atext _; do
-  [[ -z "$afile" || "$afile" == \#* ]] && continue
-  if ! grep -F -- "$atext" "$tmp" | grep -qF -- "$afile:"; then
-    echo "moments.allow lists a line that is no longer there: $afile|$atext"
-    status=1
-  fi
-done < "$allow"
+check_allowed "$tmp" "$allow" "a spread taken by hand (take it through fw::stats, $home)" || status=1
 
 listed=$(grep -vE '^(#|$)' "$users" | cut -d'|' -f1 | sort -u)
 including=$(grep -lF '#include "fenwix/formats/moments.h"' "${sources[@]}" | sort -u)
