@@ -147,36 +147,6 @@ std::vector<double> poissonCommunity(int n, int p, unsigned seed, std::vector<do
   return x;
 }
 
-// One of the field's tables (tests/data/field, or beside the second-stage tests), row by
-// row, with its size; a first line of the variables' names is passed over.
-std::vector<double> fieldTable(const std::string& name, int& rows, int& columns) {
-  fs::path file = fs::path(FW_SOURCE_DIR) / "tests/data/field" / (name + ".csv");
-  if (!fs::exists(file))
-    file = fs::path(FW_SOURCE_DIR) / "engines/secondstage/tests/reference" / (name + ".csv");
-  std::ifstream in(file);
-  std::vector<double> values;
-  rows = columns = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    double first = 0;
-    if (rows == 0 &&
-        std::from_chars(line.data(), line.data() + line.size(), first).ec != std::errc())
-      continue;
-    std::istringstream fields(line);
-    int count = 0;
-    for (std::string field; std::getline(fields, field, ',');) {
-      double v = 0;
-      std::from_chars(field.data(), field.data() + field.size(), v);
-      values.push_back(v);
-      ++count;
-    }
-    columns = count;
-    ++rows;
-  }
-  return values;
-}
-
 // The R script that times vegan's CCA and its permutation test of `runs` arrangements on
 // main.csv and second.csv, printing the seconds and the first eigenvalue.
 std::string veganScript(int runs) {
@@ -327,8 +297,8 @@ int main() {
       fs::create_directories(dir);
       int n = 0, p = 0, q = 0;
       // The tables read first: an argument's order of evaluation is not the call's.
-      const std::vector<double> species = fieldTable("varespec", n, p);
-      const std::vector<double> chemistry = fieldTable("varechem", n, q);
+      const std::vector<double> species = fw::bench::fieldTable("varespec", n, p);
+      const std::vector<double> chemistry = fw::bench::fieldTable("varechem", n, q);
       writeInputs(dir, "main", species, n, p);
       writeInputs(dir, "second", chemistry, n, q);
       kept(dir, "field");

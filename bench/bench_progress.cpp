@@ -167,35 +167,6 @@ double toolRun(const fs::path& driver, const fs::path& work, const fs::path& dir
   return seconds(start);
 }
 
-// One of the field's tables beside the second-stage tests or in tests/data/field, row by
-// row; a first line of names is passed over.
-std::vector<double> fieldTable(const std::string& name, int& rows, int& columns) {
-  fs::path file = fs::path(FW_SOURCE_DIR) / "tests/data/field" / (name + ".csv");
-  if (!fs::exists(file))
-    file = fs::path(FW_SOURCE_DIR) / "engines/secondstage/tests/reference" / (name + ".csv");
-  std::ifstream in(file);
-  std::vector<double> values;
-  rows = columns = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    std::istringstream fields(line);
-    std::vector<double> row;
-    bool numbers = true;
-    for (std::string field; std::getline(fields, field, ',');) {
-      double v = 0;
-      if (std::from_chars(field.data(), field.data() + field.size(), v).ec != std::errc())
-        numbers = false;
-      row.push_back(v);
-    }
-    if (!numbers) continue;
-    values.insert(values.end(), row.begin(), row.end());
-    columns = static_cast<int>(row.size());
-    ++rows;
-  }
-  return values;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,9 +224,9 @@ int main(int argc, char** argv) {
 
   fs::create_directories(dir);
   int n = 0, p = 0, q = 0;
-  const std::vector<double> species = fieldTable("varespec", n, p);
+  const std::vector<double> species = fw::bench::fieldTable("varespec", n, p);
   writeInputs(dir, "main", species, n, p);
-  const std::vector<double> chemistry = fieldTable("varechem", n, q);
+  const std::vector<double> chemistry = fw::bench::fieldTable("varechem", n, q);
   writeInputs(dir, "second", chemistry, n, q);
   for (const Job& job : field) pair(job);
   writeInputs(dir, "main", makeMatrix(200, 100, 42), 200, 100);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/progress.h"
@@ -33,6 +34,33 @@ std::vector<double> makeMatrix(int n, int p, unsigned seed, std::vector<double>*
     }
   }
   return x;
+}
+
+std::vector<double> fieldTable(const std::string& name, int& rows, int& columns) {
+  fs::path file = fs::path(FW_SOURCE_DIR) / "tests/data/field" / (name + ".csv");
+  if (!fs::exists(file))
+    file = fs::path(FW_SOURCE_DIR) / "engines/secondstage/tests/reference" / (name + ".csv");
+  std::ifstream in(file);
+  std::vector<double> values;
+  rows = columns = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::istringstream fields(line);
+    std::vector<double> row;
+    bool numbers = true;
+    for (std::string field; std::getline(fields, field, ',');) {
+      double v = 0;
+      if (std::from_chars(field.data(), field.data() + field.size(), v).ec != std::errc())
+        numbers = false;
+      row.push_back(v);
+    }
+    if (!numbers) continue;
+    values.insert(values.end(), row.begin(), row.end());
+    columns = static_cast<int>(row.size());
+    ++rows;
+  }
+  return values;
 }
 
 double firstCell(const fs::path& wk1) {

@@ -26,6 +26,10 @@ void writeInputs(const fs::path& dir, const std::string& name, const std::vector
                  int p);
 
 // The first value of a worksheet's first data row, or NaN when it cannot be read.
+// One of the field's tables (tests/data/field, or beside the second-stage tests), row by row,
+// with its size; a line that does not read as numbers (the variables' names) is passed over.
+std::vector<double> fieldTable(const std::string& name, int& rows, int& columns);
+
 double firstCell(const fs::path& wk1);
 
 // A number with the shortest text that reads back the same.
