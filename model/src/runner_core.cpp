@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +25,7 @@
 #include "fenwix/model/settings.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/startin.h"
+#include "fenwix/model/wksheet.h"
 #include "fenwix/platform/file_meta.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/letter_case.h"
@@ -353,6 +356,42 @@ bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& item
   for (const auto& item : items) text += item + "\r\n";
   text += '\x1a';
   return !platform::ReplaceFileContents(file, text, platform::Links::Replace);
+}
+
+GroupCodes distinctGroups(const std::vector<std::optional<double>>& cells) {
+  GroupCodes g;
+  for (const std::optional<double>& cell : cells) {
+    if (!cell) continue;
+    const double v = std::trunc(*cell) + 0.0;  // -0.4 falls in group 0, written "0"
+    if (std::find(g.values.begin(), g.values.end(), v) != g.values.end()) continue;
+    if (g.values.size() == kGroupsListed) {
+      g.truncated = true;
+      break;
+    }
+    g.values.push_back(v);
+  }
+  std::sort(g.values.begin(), g.values.end());
+  return g;
+}
+
+std::optional<GroupCodes> readGroupCodes(const fs::path& file, int column) {
+  WkSheet sheet(file);
+  sheet.SetupIndex(true);
+  MatrixData matrix;
+  if (sheet.Unreadable || sheet.ReadMatrix(matrix) != ReadMatrixStatus::Ok) return std::nullopt;
+  std::vector<std::optional<double>> cells;
+  if (column >= 0)
+    for (const auto& r : matrix.rows) {
+      const auto j = static_cast<std::size_t>(column) + 1;  // element 0 is the names' column
+      cells.push_back(j < r.size() ? std::optional<double>(r[j]) : std::nullopt);
+    }
+  return distinctGroups(cells);
+}
+
+std::string groupCodeText(double value) {
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value + 0.0, std::chars_format::general, 15);
+  return std::string(buf, r.ptr);
 }
 
 std::string groupsFileText(const std::string& matrixPath, std::string_view variable,

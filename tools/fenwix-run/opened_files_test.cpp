@@ -405,7 +405,7 @@ void arrange(Mode& m) {
   if (m.engine == "BLOCKED") add({"BMRPPVarName=Elev"});
   // The groups left out, asked for by the choice, are named as the Exclude Groups dialog names
   // them.
-  if (m.sets("MRPPExclude=1")) m.more = {"--exclude-groups", "1"};
+  if (m.sets("MRPPExclude=1")) m.more = {"--exclude-groups", "100"};
   // The export before a second stage writes DECO.FIL, which the second stage reads: ExportName
   // names no file of its own there, and the tool names DECO.FIL.
   const bool secondStage =

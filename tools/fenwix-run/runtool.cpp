@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string_view>
 #include <tuple>
@@ -359,6 +360,60 @@ const std::string& groupsFile(const model::AnalysisOptions& o) {
   return model::groupsFileOf(o.MRPPGroupingMatrix);
 }
 
+// Why the groups given with --exclude-groups cannot be left out: a code the grouping variable
+// does not hold, or so many that fewer than two groups are left. The engine would find either
+// only after its report is begun; the Exclude Groups dialog lists only the groups held, read
+// here by the same reader. Empty when they may be, or when the engine is left to refuse the
+// variable itself (a name no column or two columns carry, more groups than it takes).
+std::string excludedGroupsRefusal(const Command& c, const model::AnalysisOptions& o) {
+  if (!c.excludeGiven) return {};
+  const fs::path& file = o.MRPPGroupingMatrix == kSecondGroups ? c.secondFile : c.mainFile;
+  if (file.empty()) return {};
+  // The column the engines take: the one name equal to the variable's in the characters they
+  // keep.
+  const auto kept = [](std::string_view name) {
+    std::string k(name.substr(0, std::min(name.size(), model::kNameWidth)));
+    return k.append(model::kNameWidth - k.size(), ' ');
+  };
+  model::WkSheet sheet(file);
+  sheet.SetupIndex(true);
+  const std::string variable = o.MRPPVarName.str();
+  int column = -1;
+  for (std::size_t k = 0; k < sheet.Params.ColNames.size(); ++k) {
+    if (kept(sheet.Params.ColNames[k]) != kept(variable)) continue;
+    if (column >= 0) return {};
+    column = static_cast<int>(k);
+  }
+  if (column < 0) return {};
+  const std::optional<model::GroupCodes> groups = model::readGroupCodes(file, column);
+  if (!groups || groups->truncated) return {};
+  const auto held = [&](int code) {
+    return std::find(groups->values.begin(), groups->values.end(), code) != groups->values.end();
+  };
+  const auto listed = [](const auto& codes) {
+    std::string text;
+    for (const auto code : codes) text += (text.empty() ? "" : ", ") + model::groupCodeText(code);
+    return text;
+  };
+  std::string name = text::toUtf8(variable);
+  name.erase(name.find_last_not_of(' ') + 1);
+  const std::string says = "--exclude-groups: the grouping variable " + name + " holds the group" +
+                           (groups->values.size() == 1 ? " " : "s ") + listed(groups->values) +
+                           "; ";
+  std::vector<int> unknown;
+  for (int code : c.excluded)
+    if (!held(code)) unknown.push_back(code);
+  if (!unknown.empty())
+    return says + "it has no group" + (unknown.size() == 1 ? " " : "s ") + listed(unknown) +
+           "\nThe analysis was not run.";
+  const std::size_t left = groups->values.size() - c.excluded.size();
+  if (left < 2)
+    return says + "leaving out " + listed(c.excluded) + " leaves " + std::to_string(left) +
+           (left == 1 ? " group" : " groups") +
+           ", and the analysis compares two groups or more\nThe analysis was not run.";
+  return {};
+}
+
 // The files the run reads that the command line names: the matrices and every file an option
 // names that this engine reads in the mode the options switch on, as the program's check takes
 // them.
@@ -463,6 +518,10 @@ int runTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 2;
   }
   if (const std::string refusal = selectionRefusal(c, options); !refusal.empty()) {
+    err << refusal << "\n";
+    return 2;
+  }
+  if (const std::string refusal = excludedGroupsRefusal(c, options); !refusal.empty()) {
     err << refusal << "\n";
     return 2;
   }

@@ -817,6 +817,46 @@ TEST(FenwixRun, ARefusedRunLeavesNoListOfTheGroupsLeftOut) {
   }
 }
 
+// Groups to leave out that the grouping variable does not hold, or that leave fewer than two of
+// its groups, are refused naming the codes and the groups held, before anything is written: the
+// folder stays as it was to the byte, the list of the run before and its report among it. The
+// variable is read from the grouping matrix the run takes, the main or the second.
+TEST(FenwixRun, GroupsToLeaveOutThatTheVariableLacksOrThatLeaveOneGroupAreRefused) {
+  fwtest::TempDir data;
+  copyDune(data.path());
+  fwtest::TempDir work;
+  fwtest::writeFile(work / fw::files::kGroups, "the list before\r\n");
+  fwtest::writeFile(work / fw::files::kGroups2, "the list before\r\n");
+  fwtest::writeFile(work / fw::files::kResult, "the report before\r\n");
+  const auto before = contentsOf(work.path());
+  const std::string held =
+      "--exclude-groups: the grouping variable Manage holds the groups 1, 2, 3, 4; ";
+  const std::pair<std::string, std::string> cases[] = {
+      {"7", "it has no group 7"},
+      {"99999,2,-1", "it has no groups 99999, -1"},
+      {"0", "it has no group 0"},
+      {"3,1,2", "leaving out 3, 1, 2 leaves 1 group, and the analysis compares two groups or more"},
+      {"4,3,2,1", "leaving out 4, 3, 2, 1 leaves 0 groups"},
+  };
+  for (const auto& [codes, says] : cases)
+    for (const auto& [engine, grouping] : kGroupRuns) {
+      SCOPED_TRACE(engine + " " + std::to_string(grouping) + " --exclude-groups " + codes);
+      std::vector<std::string> args = groupsRun(work.path(), data.path(), engine, grouping, codes);
+      // Of the main matrix, the variable is the main matrix's own: the second lacks it.
+      if (grouping == 0) std::swap(args[5], args[7]);
+      const ToolRun r = tool(args);
+      EXPECT_EQ(r.code, 2) << r.out;
+      EXPECT_NE(r.err.find(held + says), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("The analysis was not run."), std::string::npos) << r.err;
+      EXPECT_EQ(contentsOf(work.path()), before) << r.err;
+    }
+  // Two of its groups left, the run goes on and its list is written.
+  const ToolRun r = tool(groupsRun(work.path(), data.path(), "GRPDIFF", 1, "4,1"));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(fwtest::readFile(work / fw::files::kGroups2),
+            (data / "env.wk1").string() + "\r\nManage\r\n4\r\n1\r\n\x1a");
+}
+
 // A run killed on a stick (exFAT through FUSE: no marks, no birth times, and other device and
 // inode numbers each time it is mounted), the stick pulled and put back and the folder renamed:
 // the next run there removes every hidden file the killed one left (its program lock file, the room
@@ -1015,11 +1055,9 @@ TEST(FenwixRun, TheSelectionListAndTheGroupsLeftOutAreGiven) {
   std::vector<std::string> args = groupTest;
   args.insert(args.end(), {"--exclude-groups", "99999,7", "GRPDIFF"});
   r = tool(args);
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("A group code in GROUPS2.TMP"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("99999"), std::string::npos) << r.err;
-  EXPECT_EQ(fwtest::readFile(work / fw::files::kGroups2),
-            (samples / "gradients_env.wk1").string() + "\r\nMoisture\r\n99999\r\n7\r\n\x1a");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("it has no groups 99999, 7"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(work / fw::files::kGroups2));
 
   fwtest::TempDir fresh;
   for (const std::vector<std::string>& asked :

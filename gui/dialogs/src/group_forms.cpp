@@ -373,21 +373,13 @@ TMRPPGroupNumbersForm::TMRPPGroupNumbersForm(const DialogContext& context,
 
   // The groups: the integer parts of the variable's cells.
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  model::WkSheet sheet(setup.matrixFile);
-  sheet.SetupIndex(true);
-  model::MatrixData matrix;
-  if (sheet.Unreadable || sheet.ReadMatrix(matrix) != model::ReadMatrixStatus::Ok) {
+  const std::optional<GroupValues> read = model::readGroupCodes(setup.matrixFile, setup.column);
+  if (!read) {
     QApplication::restoreOverrideCursor();
     ShowError(QStringLiteral("Error reading ") + Q(setup.matrixFile));
     return;
   }
-  std::vector<std::optional<double>> cells;
-  if (setup.column >= 0)
-    for (const auto& r : matrix.rows) {
-      const auto j = static_cast<std::size_t>(setup.column) + 1;  // element 0 is the names' column
-      cells.push_back(j < r.size() ? std::optional<double>(r[j]) : std::nullopt);
-    }
-  const GroupValues groups = DistinctGroups(cells);
+  const GroupValues& groups = *read;
   QApplication::restoreOverrideCursor();
   if (groups.truncated && context_.messages)
     context_.messages->Show(

@@ -254,28 +254,6 @@ text::SheetTexts ColumnRelItems(const text::SheetText& c) {
           text::joined("Relativize by ", c, " standard deviates"), "Do not relativize"};
 }
 
-GroupValues DistinctGroups(const std::vector<std::optional<double>>& cells) {
-  GroupValues g;
-  for (const std::optional<double>& cell : cells) {
-    if (!cell) continue;
-    const double v = std::trunc(*cell) + 0.0;  // -0.4 falls in group 0, written "0"
-    if (std::find(g.values.begin(), g.values.end(), v) != g.values.end()) continue;
-    if (g.values.size() == kMaxGroups) {
-      g.truncated = true;
-      break;
-    }
-    g.values.push_back(v);
-  }
-  std::sort(g.values.begin(), g.values.end());
-  return g;
-}
-
-std::string GroupText(double value) {
-  char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value + 0.0, std::chars_format::general, 15);
-  return std::string(buf, r.ptr);
-}
-
 std::string GroupsFileText(const std::string& matrixPath, const text::SheetText& variable,
                            const std::vector<std::string>& groups) {
   return model::groupsFileText(matrixPath, variable.bytes(), groups);

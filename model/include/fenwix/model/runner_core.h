@@ -200,6 +200,22 @@ BlockState fileBlockState(const fs::path& path, int* error = nullptr);
 // The selection list: each item + CR LF, then one 0x1A byte.
 bool writeChoicesFile(const fs::path& file, const std::vector<std::string>& items);
 
+// The groups of a grouping variable, as the Exclude Groups dialog lists them to pick from and
+// fenwix-run checks the codes to leave out against: the integer parts of the cells, distinct,
+// at most kGroupsListed of them in row order, then ascending.
+inline constexpr std::size_t kGroupsListed = 100;
+struct GroupCodes {
+  std::vector<double> values;  // distinct integer parts, ascending
+  bool truncated = false;      // a value beyond the first kGroupsListed was found
+};
+// Of cells read (nullopt cells skipped).
+GroupCodes distinctGroups(const std::vector<std::optional<double>>& cells);
+// Of data column `column` (0 the first after the names) of a worksheet file, every cell loaded
+// as a single as the engines load it; nullopt when the file cannot be read.
+std::optional<GroupCodes> readGroupCodes(const std::filesystem::path& file, int column);
+// A group code's text: a whole number without a decimal point.
+std::string groupCodeText(double value);
+
 // The group exclusion file's bytes (GROUPS.TMP, GROUPS2.TMP): the grouping matrix's path, the
 // grouping variable's name (worksheet bytes), one line per group code left out, each ending
 // in CR LF, then one 0x1A byte.

@@ -11,6 +11,7 @@
 
 #include "fenwix/dialogs/field_tables.h"
 #include "fenwix/formats/sheet_text.h"
+#include "fenwix/model/runner_core.h"
 
 namespace fw::dialogs {
 
@@ -95,16 +96,13 @@ std::string ClusterWarningText(int method);
 text::SheetTexts ColumnRelItems(const text::SheetText& colEntity);
 
 // ---- Group exclusion -------------------------------------------------------------------
-inline constexpr std::size_t kMaxGroups = 100;
-struct GroupValues {
-  std::vector<double> values;  // distinct integer parts, ascending
-  bool truncated = false;      // a 101st distinct value was found
-};
-// The integer parts of a column's cells (nullopt cells skipped), distinct, at most 100 in
-// row order, then sorted ascending.
-GroupValues DistinctGroups(const std::vector<std::optional<double>>& cells);
-// A group value's text: a whole number without a decimal point.
-std::string GroupText(double value);
+// The groups of a grouping variable, as the model reads them for the dialog and fenwix-run.
+inline constexpr std::size_t kMaxGroups = model::kGroupsListed;
+using GroupValues = model::GroupCodes;
+inline GroupValues DistinctGroups(const std::vector<std::optional<double>>& cells) {
+  return model::distinctGroups(cells);
+}
+inline std::string GroupText(double value) { return model::groupCodeText(value); }
 // The exclusion file's bytes: matrix path, variable name, one line per excluded group.
 std::string GroupsFileText(const std::string& matrixPath, const text::SheetText& variable,
                            const std::vector<std::string>& groups);
