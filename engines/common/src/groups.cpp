@@ -213,6 +213,19 @@ int groupsLeft(const GroupAllocation& groups, std::span<const int> excluded) {
   }));
 }
 
+EngineError checkExclusionsFirst(std::span<const float> values, const GroupSource& source,
+                                 int capacity, int which) {
+  GroupAllocation groups;
+  if (assignGroups(values, capacity, groups, source)) return {};
+  std::vector<int> excluded;
+  if (EngineError e = readExcludedGroups(which, capacity, excluded)) return e;
+  if (EngineError e = checkExcludedGroups(which, excluded, groups)) return e;
+  const int remaining = groupsLeft(groups, excluded);
+  if (remaining == 1) return reported(kErrOneGroup);
+  if (remaining <= 0) return reported(kErrNoGroups);
+  return {};
+}
+
 EngineError allocateGroups(std::span<const float> values, const GroupSource& source,
                            const GroupRequest& request, ProgressSink* progress, TextOut& result,
                            GroupAllocation& out, std::vector<int>& excluded) {

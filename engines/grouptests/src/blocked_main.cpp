@@ -286,6 +286,15 @@ void blocked(RunContext& ctx) {
     groupingBeyond = r.x.wholeBeyondSingle(groupCol);
   }
 
+  // Groups left out that the variable lacks, or that leave fewer than two, end the run before
+  // its report is begun.
+  if (r.s.exclude > 1)
+    if (const EngineError e = checkExclusionsFirst(
+            grouping, {r.s.varName, r.x.rowname, "grouping variable", groupingBeyond}, kMaxGroups,
+            r.s.groupingMatrix)) {
+      ctx.err = e;
+      return;
+    }
   ctx.banner(1, 13, " Blocked Multi-Response Permutation Procedures (MRBP) ");
   ctx.header();
   ctx.result.line();

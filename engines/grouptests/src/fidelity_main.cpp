@@ -271,6 +271,15 @@ void fidelity(RunContext& ctx) {
   int groupCol = -1;
   Matrix::WholeBeyondSingle beyond;
   if (!readData(ctx, s, x, grouping, beyond, groupCol)) return;
+  // Groups left out that the variable lacks, or that leave fewer than two, end the run before
+  // its report is begun.
+  if (s.exclude >= 2)
+    if (const EngineError e =
+            checkExclusionsFirst(grouping, {s.varName, x.rowname, "grouping variable", beyond},
+                                 kMaxGroups, s.groupingMatrix)) {
+      ctx.err = e;
+      return;
+    }
   writeHead(ctx, s.description);
   if (!ctx.update("Allocating data to groups...")) return;
   Groups groups;

@@ -254,6 +254,15 @@ void grpdiff(RunContext& ctx) {
     groupingBeyond = r.x.wholeBeyondSingle(groupCol);
   }
 
+  // Groups left out that the variable lacks, or that leave fewer than two, end the run before
+  // its report is begun.
+  if (r.s.exclude > 1)
+    if (const EngineError e = checkExclusionsFirst(
+            grouping, {r.s.varName, r.x.rowname, "grouping variable", groupingBeyond}, kMaxGroups,
+            r.s.groupingMatrix)) {
+      ctx.err = e;
+      return;
+    }
   ctx.banner(1, 17, " Multi-Response Permutation Procedures (MRPP) ");
   ctx.header();
   ctx.result.line();

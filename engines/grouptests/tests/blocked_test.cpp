@@ -232,6 +232,22 @@ TEST(Blocked, RefusedDesigns) {
     }
     EXPECT_FALSE(run.has(fw::files::kTempFil));
   }
+  // Groups left out that the variable lacks, or that leave fewer than two, are known before the
+  // report is begun.
+  const std::pair<const char*, const char*> left[] = {
+      {"9", "is no group of the grouping variable.\r\nGroup code:           9"},
+      {"1\r\n2", "Only one group resulted"}};
+  for (const auto& [codes, error] : left) {
+    SCOPED_TRACE(codes);
+    fwtest::EngineRun run("BLOCKED");
+    setBlocked(run, 3);
+    run.set("MRPPExclude=1");
+    design(run, 1, {0, 1, 4, 2, 2, 1}, {1, 2, 3, 1, 2, 3}, {1, 1, 1, 2, 2, 2});
+    fwtest::writeFile(run / fw::files::kGroups2, std::string("Excluded\r\n\r\n") + codes + "\r\n");
+    EXPECT_FALSE(run.run());
+    EXPECT_NE(run.error().find(error), std::string::npos) << run.error();
+    EXPECT_EQ(run.result().find("Blocked Multi-Response"), std::string::npos) << run.result();
+  }
 }
 
 // Found before the report has its header: the error file names the variable, and the

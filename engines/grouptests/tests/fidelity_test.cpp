@@ -289,6 +289,7 @@ TEST(Fidelity, ExclusionsDropRowsAndSingleItemGroupsAreRefused) {
                                "Group code:          44\r\n"),
               std::string::npos)
         << run.error();
+    EXPECT_EQ(run.result().find("Indicator Values"), std::string::npos) << run.result();
     fwtest::writeFile(run / fw::files::kGroups, "Excluded\r\n\r\n9\r\n");
     ASSERT_TRUE(run.run()) << run.error();
     const std::string text = run.result();

@@ -263,6 +263,8 @@ TEST(Grpdiff, RefusedGroupDefinitions) {
        "A group code in GROUPS.TMP, the list of excluded groups,\r\n"
        "is no group of the grouping variable.\r\nGroup code:           8",
        nullptr},
+      {"one group left", {1, 1, 1, 2, 2, 2}, {2}, "Only one group resulted", nullptr},
+      {"no group left", {1, 1, 1, 2, 2, 2}, {2, 1}, "No groups resulted", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,6 +278,11 @@ TEST(Grpdiff, RefusedGroupDefinitions) {
       EXPECT_NE(run.result().find(c.resultLine), std::string::npos) << run.result();
     }
     EXPECT_EQ(run.result().find("MRPP finished"), std::string::npos);
+    // Groups left out that the variable lacks, or that leave fewer than two, are known before
+    // the report is begun.
+    if (!c.excluded.empty()) {
+      EXPECT_EQ(run.result().find("Multi-Response"), std::string::npos) << run.result();
+    }
     EXPECT_FALSE(run.has(fw::files::kTempFil));
   }
 }

@@ -86,6 +86,15 @@ EngineError checkExcludedGroups(int which, std::span<const int> excluded,
 // The groups whose code is not excluded (a code listed twice excludes its group once).
 int groupsLeft(const GroupAllocation& groups, std::span<const int> excluded);
 
+// The groups left out, checked before a report is begun (nothing is written to the result):
+// the exclusion file `which` read as readExcludedGroups reads it, each of its codes one of the
+// groups of `values`, and two groups or more left, failing as readExcludedGroups,
+// checkExcludedGroups and the count of groups left (66 one, 69 none) fail, reported. Values
+// that make no groups (more than `capacity`, one that is no code) pass: the allocation reports
+// them in their place.
+EngineError checkExclusionsFirst(std::span<const float> values, const GroupSource& source,
+                                 int capacity, int which);
+
 struct GroupRequest {
   int capacity = 500;         // the most groups (and excluded codes) the caller takes
   bool oneItemCheck = false;  // refuse a group of one item that is not excluded
