@@ -4,16 +4,23 @@
 // reads an option with a fixed range takes both ends of it and refuses a value just outside,
 // naming the option, the value and the range. The engines run on small matrices with a gauge
 // that cancels at its first call, so that a value taken costs nothing.
+// Every refusal of a count against a fixed limit (groups, blocks, bins, rows of a sheet, the
+// size of an array) keeps its message and names, on the line after it, the count and the limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/engine/errmsg.h"
 #include "fenwix/options/choices.h"
 #include "fenwix/options/layout.h"
 #include "fenwix/options/ranges.h"
@@ -260,6 +267,177 @@ TEST(EngineRanges, EachEngineTakesBothEndsOfEveryRangeAndRefusesJustOutsideByNam
       }
     }
     EXPECT_GT(engines, 0) << "no engine is listed as reading this range";
+  }
+}
+
+// ---- Refusals of a count against a fixed limit ----
+
+// One refusal of a count against a limit: the engine run that makes it, and the count and the
+// limit as the line after the fixed message names them.
+struct LimitCase {
+  int code;
+  const char* what;
+  std::function<void(fwtest::EngineRun&)> prepare;  // matrices and settings; the run follows
+  const char* engine;
+  const char* count;
+  const char* limit;
+  bool direct = false;  // the engine called on the folder as prepared, without the runner
+};
+
+fw::eng::Matrix column(const char* name, int n, const std::function<double(int)>& value) {
+  std::vector<double> v;
+  for (int i = 0; i < n; ++i) v.push_back(value(i));
+  return fwtest::matrixByRows(n, 1, v, {}, {name});
+}
+
+// Every code whose refusal weighs a count against a fixed limit, each with a run that meets
+// it. The size check's and the worksheet's refusals have their own tests beside their code;
+// here each is met once more through an engine.
+const std::vector<LimitCase>& limitCases() {
+  static const std::vector<LimitCase> cases = {
+      {4, "the old format's 999 columns",
+       [](fwtest::EngineRun& r) {
+         fw::eng::Matrix m = fwtest::matrixByRows(2, 1000, std::vector<double>(2000, 1.0));
+         fwtest::writeMatrix(r / "huge.wk1", m);
+         r.set({"ImportExportOption=2", "FileType=0", "ExportName=@old.txt",
+                "ImportExportWorkFile=@huge.wk1"});
+       },
+       "PORTER", "1,000 columns", "at most 999"},
+      {9, "the size of the table of a second stage's file",
+       [](fwtest::EngineRun& r) {
+         std::string format = "(I5,4(I5,F11.5))";
+         format.resize(69, ' ');
+         fwtest::writeFile(r / fw::files::kDecoFil, "30000\r\n30000\r\nhuge\r\n" + format +
+                                                        "4\r\n    1    1    1.00000\r\n00000\r\n");
+         r.writeOptions();
+       },
+       "DIVISIVE", "30,000 rows and 30,000 columns, 900,000,000 values", "at most 536,848,900",
+       true},
+      {-9, "a worksheet's 32,767 rows",
+       [](fwtest::EngineRun& r) {
+         r.main(column("Sp1", 257, [](int i) { return i + 1; }));
+         r.set({"Distance=3", "WriteTo=1", "SpreadsheetFileType=0",
+                "WriteSpreadsheetFile=@pairs.wk1", "DistanceMatrixFormat=1"});
+       },
+       "PAIRWISE", "32,896 rows", "at most 32,767"},
+      {65, "a grouping variable's 100 groups",
+       [](fwtest::EngineRun& r) {
+         r.main(fwtest::matrixByRows(101, 2, std::vector<double>(202, 1.0)));
+         r.second(column("Grp", 101, [](int i) { return i; }));
+         r.set(
+             {"RowColOutliersOption=1", "RowColOption=0", "SummaryBreakDown=1", "MRPPVarName=Grp"});
+       },
+       "MARGINS", "\"Grp\" defines 101 groups", "at most 100"},
+      {81, "TWINSPAN's smallest group", [](fwtest::EngineRun& r) { r.set("GroupSize=1"); },
+       "DIVISIVE", "is 1", "from 2"},
+      {82, "TWINSPAN's indicators", [](fwtest::EngineRun& r) { r.set("Indicators=16"); },
+       "DIVISIVE", "is 16", "to 15"},
+      {83, "TWINSPAN's species in the table", [](fwtest::EngineRun& r) { r.set("Species=0"); },
+       "DIVISIVE", "is 0", "from 1"},
+      {84, "TWINSPAN's levels of division", [](fwtest::EngineRun& r) { r.set("Divisions=15"); },
+       "DIVISIVE", "is 15", "to 14"},
+      {98, "CCA's variables below the rows",
+       [](fwtest::EngineRun& r) {
+         r.main(fwtest::matrixByRows(3, 2, {1, 2, 3, 4, 5, 6}));
+         r.second(fwtest::matrixByRows(3, 3, {1, 0, 2, 3, 1, 0, 2, 2, 1}));
+       },
+       "DIRGRAD", "3 columns for 3 rows", "at most 2"},
+      {111, "the pairs a line of the condensed format",
+       [](fwtest::EngineRun& r) {
+         fwtest::writeFile(r / "in.txt", "x\r\n(I5,4(I5,F11.5))\r\n250\r\n");
+         r.set({"ImportExportOption=1", "ImportName=@in.txt", "ModifyOption=0", "FileType=2"});
+       },
+       "PORTER", "250 pairs", "at most 247"},
+      {165, "blocked MRPP's 1,000 blocks",
+       [](fwtest::EngineRun& r) {
+         std::vector<double> second;
+         for (int i = 0; i < 2002; ++i) second.insert(second.end(), {double(i % 2), double(i / 2)});
+         r.main(column("Sp1", 2002, [](int i) { return i % 7; }));
+         r.second(fwtest::matrixByRows(2002, 2, second, {}, {"Group", "Block"}));
+         r.set({"MRPPGroupingMatrix=1", "MRPPVarName=Group", "BMRPPVarName=Block",
+                "BMRPPDistance=3", "BMRPPAverage=0", "BMRPPMedian=0", "MRPPExclude=0",
+                "MRPPPairwise=0"});
+       },
+       "BLOCKED", "\"Block\" defines 1,001 groups", "at most 1,000"},
+      {241, "a discrete distribution's bins",
+       [](fwtest::EngineRun& r) {
+         r.main(fwtest::matrixByRows(2, 1, {0, 999}));
+         r.set({"DistributionVariable=Sp1", "DistributionType=1"});
+       },
+       "DENSITY", "1,000 bins", "at most 999"},
+  };
+  return cases;
+}
+
+// Codes whose messages speak of a size or a limit but refuse no count against a fixed one.
+const std::map<int, const char*> kNoCountLimit = {
+    {38, "a value beyond the arcsine's domain"},
+    {71, "raised by no engine"},
+    {72, "raised by no engine"},
+    {86, "raised by no engine"},
+    {87, "raised by no engine"},
+    {100, "raised by no engine"},
+    {190, "raised by no engine"},
+    {201, "raised by no engine"},
+    {227, "a probability out of its bounds"},
+    {254, "raised by no engine"},
+    {255, "a value beyond single precision"},
+    {262, "a value beyond single precision"},
+    {264, "counts a damaged file cannot hold: the limit is the file's length"},
+    {301, "eigenvalues beyond single precision"},
+};
+
+struct DefinedError {
+  int code;
+  const char* message;
+};
+constexpr DefinedError kDefinedErrors[] = {
+#define FW_ERROR(code, name, lacking, message) {code, message},
+#define FW_ERROR_OLDER(code, tables, message)
+#include "fenwix/engine/errors.def"
+#undef FW_ERROR
+#undef FW_ERROR_OLDER
+};
+
+// Each run is refused with its code's message and, after it, a line naming the count and the
+// limit. The list is checked against the table of messages: a code whose message speaks of
+// too many, too large, exceeding, a maximum or bounds is in it or set apart with a reason.
+TEST(CountLimits, EachRefusalNamesTheCountAndTheLimitAfterItsMessage) {
+  std::set<int> listed;
+  for (const LimitCase& c : limitCases()) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + c.what);
+    listed.insert(c.code);
+    fwtest::EngineRun run(c.engine);
+    c.prepare(run);
+    if (c.direct)
+      run.call();
+    else
+      EXPECT_FALSE(run.run());
+    const std::string err = run.has(fw::files::kError) ? run.read(fw::files::kError) : "";
+    const std::string message = fw::eng::errorFileText(c.code, 0, 0, "");
+    ASSERT_FALSE(message.empty());
+    const std::size_t at = err.find(message);
+    ASSERT_NE(at, std::string::npos) << err;
+    // The line that names them comes after the message, the last of the file.
+    const std::string after = err.substr(at + message.size());
+    const std::size_t lastStart = after.rfind("\r\n", after.size() - 3);
+    const std::string last = after.substr(lastStart == std::string::npos ? 0 : lastStart + 2);
+    EXPECT_NE(last.find(c.count), std::string::npos) << err;
+    EXPECT_NE(last.find(c.limit), std::string::npos) << err;
+  }
+  for (const DefinedError& e : kDefinedErrors) {
+    if (!e.message) continue;
+    std::string lower(e.message);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    const bool speaks =
+        lower.find("too many") != std::string::npos ||
+        lower.find("too large") != std::string::npos || lower.find("exceed") != std::string::npos ||
+        lower.find("maximum") != std::string::npos || lower.find("bounds") != std::string::npos ||
+        lower.find("larger") != std::string::npos;
+    if (!speaks) continue;
+    EXPECT_TRUE(listed.count(e.code) != 0 || kNoCountLimit.count(e.code) != 0)
+        << e.code << " " << e.message << ": neither in the cases nor set apart";
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "fenwix/engine/gaugepos.h"
 
@@ -45,26 +46,28 @@ bool sizeFits(std::int64_t n, std::int64_t p, int mode) {
   return (!checksProduct(mode) || productFits(n, p)) && ownFits(n, p, mode);
 }
 
-int CHKSIZE(std::int64_t n, std::int64_t p, int mode, EngineError& err, ErrorTable table) {
-  if (sizeFits(n, p, mode)) return 0;
-  err.set(kErrMemory, CTX_NONE);
+std::string sizeRefusal(std::int64_t n, std::int64_t p, int mode) {
   // The message speaks of memory; what refused the run is the size of one array, which the
   // user can act on: the counts and the limit are named.
   if (checksProduct(mode) && !productFits(n, p))
-    err.detail = "The matrix has " + countText(n) + " rows and " + countText(p) + " columns, " +
-                 countText(product(n, p)) + " values; an analysis takes at most " +
-                 countText(kMaxArrayElements) + ".";
-  else if (mode == SIZE_ROWSQUARE || mode == SIZE_COLSQUARE)
-    err.detail = "The matrix has " + countText(mode == SIZE_ROWSQUARE ? n : p) +
-                 (mode == SIZE_ROWSQUARE ? " rows" : " columns") +
-                 "; this analysis takes at most " + countText(kMaxSquareSide) + ".";
-  else if (mode == SIZE_ROWHALF)
-    err.detail = "The matrix has " + countText(n) + " rows, " + countText(product(n, n - 1) / 2) +
-                 " pairs of them; an analysis takes at most " + countText(kMaxArrayElements) +
-                 " pairs.";
-  else
-    err.detail = "The matrix has " + countText(n) + " rows; an analysis takes at most " +
-                 countText(kMaxArrayElements) + ".";
+    return "The matrix has " + countText(n) + " rows and " + countText(p) + " columns, " +
+           countText(product(n, p)) + " values; an analysis takes at most " +
+           countText(kMaxArrayElements) + ".";
+  if (mode == SIZE_ROWSQUARE || mode == SIZE_COLSQUARE)
+    return "The matrix has " + countText(mode == SIZE_ROWSQUARE ? n : p) +
+           (mode == SIZE_ROWSQUARE ? " rows" : " columns") + "; this analysis takes at most " +
+           countText(kMaxSquareSide) + ".";
+  if (mode == SIZE_ROWHALF)
+    return "The matrix has " + countText(n) + " rows, " + countText(product(n, n - 1) / 2) +
+           " pairs of them; an analysis takes at most " + countText(kMaxArrayElements) + " pairs.";
+  return "The matrix has " + countText(n) + " rows; an analysis takes at most " +
+         countText(kMaxArrayElements) + ".";
+}
+
+int CHKSIZE(std::int64_t n, std::int64_t p, int mode, EngineError& err, ErrorTable table) {
+  if (sizeFits(n, p, mode)) return 0;
+  err.set(kErrMemory, CTX_NONE);
+  err.detail = sizeRefusal(n, p, mode);
   ERRMSG(err, table);
   err.reported = true;
   return kErrMemory;

@@ -57,6 +57,26 @@ std::string rowOf(const GroupSource& source, std::size_t item) {
   return row;
 }
 
+// The groups that the values define, as many as the variable holds whole numbers that can
+// be identifiers: what the refusal of too many names beside the limit.
+std::int64_t groupCount(std::span<const float> values) {
+  std::vector<int> ids;
+  ids.reserve(values.size());
+  for (float v : values) {
+    int id = 0;
+    if (groupIdentifier(v, id)) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  return std::unique(ids.begin(), ids.end()) - ids.begin();
+}
+
+std::string tooManyGroups(const GroupSource& source, std::int64_t groups, int capacity) {
+  const std::string_view name = trimmed(source.variable);
+  return "The " + std::string(source.role) +
+         (name.empty() ? std::string() : " \"" + std::string(name) + "\"") + " defines " +
+         countText(groups) + " groups; this analysis takes at most " + countText(capacity) + ".";
+}
+
 }  // namespace
 
 bool groupIdentifier(float value, int& id) {
@@ -109,6 +129,7 @@ EngineError assignGroups(std::span<const float> values, int capacity, GroupAlloc
     if (k == out.count()) {
       if (out.count() >= capacity) {
         err.set(kErrTooManyGroups);
+        err.detail = tooManyGroups(source, groupCount(values), capacity);
         return err;
       }
       out.id.push_back(ident);

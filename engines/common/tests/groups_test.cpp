@@ -327,7 +327,9 @@ TEST_F(GroupFiles, CancelAtTheCaptionAndTooManyGroups) {
   GroupRequest small;
   small.capacity = 2;
   EXPECT_EQ(allocateGroups(values, {}, small, nullptr, result, g, excluded).code, 65);
-  EXPECT_EQ(errorFile(), "Grouping variable defines too many groups\r\n");
+  EXPECT_EQ(errorFile(),
+            "Grouping variable defines too many groups\r\nThe grouping variable defines 3 groups; "
+            "this analysis takes at most 2.\r\n");
 }
 
 }  // namespace

@@ -57,6 +57,13 @@ int fail(EngineError& err, int code, int number = 0) {
   return code;
 }
 
+// A matrix beyond the size an analysis takes, named with its counts and the limit.
+int tooLarge(EngineError& err, std::int64_t rows, std::int64_t columns) {
+  fail(err, kErrMemory);
+  err.detail = fw::eng::sizeRefusal(rows, columns, fw::eng::SIZE_DATA);
+  return kErrMemory;
+}
+
 // A failure at a row or column, which is named as well as numbered.
 int failNamed(EngineError& err, int code, int number, const std::string& name) {
   fail(err, code, number);
@@ -329,10 +336,10 @@ int readCondensed(fw::eng::LineReader& in, Matrix& m, fw::eng::ProgressSink& pro
   // for the counts it implies is refused before any memory is taken for them.
   if (current < 1 || columns < 1) return fail(err, fw::eng::kErrTooSmall);
   if (secondStage && !fw::eng::sizeFits(headRows, headColumns, fw::eng::SIZE_DATA))
-    return fail(err, kErrMemory);
+    return tooLarge(err, headRows, headColumns);
   const int rows = secondStage ? static_cast<int>(headRows) : current;
   if (secondStage) columns = static_cast<int>(headColumns);
-  if (!fw::eng::sizeFits(rows, columns, fw::eng::SIZE_DATA)) return fail(err, kErrMemory);
+  if (!fw::eng::sizeFits(rows, columns, fw::eng::SIZE_DATA)) return tooLarge(err, rows, columns);
   std::vector<std::string> colnames(static_cast<std::size_t>(columns)),
       rownames(static_cast<std::size_t>(rows));
   if (!readNames(in, colnames) || !readNames(in, rownames))

@@ -169,8 +169,11 @@ int readCsv(fw::eng::LineReader& in, fw::eng::Matrix& m, fw::eng::ProgressSink& 
   r.expecting("counts of rows and columns that the file can hold");
   if (static_cast<double>(n) * (static_cast<double>(p) + 1.0) > static_cast<double>(fileBytes))
     return r.fail(kErrCountsBeyondFile, fw::eng::CTX_RDCSV), err.code;
-  if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA))
-    return r.failPlain(kErrMemory, fw::eng::CTX_NONE), err.code;
+  if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA)) {
+    r.failPlain(kErrMemory, fw::eng::CTX_NONE);
+    err.detail = fw::eng::sizeRefusal(n, p, fw::eng::SIZE_DATA);
+    return err.code;
+  }
   const std::size_t cols = static_cast<std::size_t>(p);
 
   // Types and names: the line must hold every column before its arrays are made.

@@ -523,8 +523,12 @@ int readList(fw::eng::LineReader& in, const ListImport& opt, fw::eng::TextOut& r
   if (progress.update("Filling matrix...")) return fail(err, kErrCancelled);
   const int n = static_cast<int>(r.rows.names().size());
   const int p = static_cast<int>(r.cols.names().size());
-  if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA) || !m.allocate(n, p))
-    return fail(err, kErrMemory);
+  if (!fw::eng::sizeFits(n, p, fw::eng::SIZE_DATA)) {
+    fail(err, kErrMemory);
+    err.detail = fw::eng::sizeRefusal(n, p, fw::eng::SIZE_DATA);
+    return err.code;
+  }
+  if (!m.allocate(n, p)) return fail(err, kErrMemory);
   std::vector<fw::text::ShortenedName> shortRows, shortCols;
   m.rowname = fw::text::uniqueShortNames(r.rows.names(), &shortRows);
   m.colname = fw::text::uniqueShortNames(r.cols.names(), &shortCols);

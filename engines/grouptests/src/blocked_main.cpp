@@ -163,7 +163,11 @@ bool formBlocks(Run& r, const std::vector<float>& values, const Matrix::WholeBey
   if (!ctx.update("Allocating data to blocks...")) return false;
   EngineError e = assignGroups(values, kMaxBlocks, r.blocks,
                                {r.s.blockName, r.x.rowname, "blocking variable", beyond});
-  if (e.code == kErrTooManyGroups) e.set(kErrTooManyBlocks);
+  if (e.code == kErrTooManyGroups) {
+    std::string limit = std::move(e.detail);
+    e.set(kErrTooManyBlocks);
+    e.detail = std::move(limit);
+  }
   if (e) return ctx.fail(e), false;
   const int nb = r.blocks.count();
   if (nb == 1) return ctx.fail(kErrOneBlock), false;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "dirgrad_report.h"
+#include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/graphfile.h"
@@ -515,7 +516,14 @@ bool Analysis::readData() {
   labels_.acols2 = second_.acols;
   writeSecondBlock(out_, second_.nrows, second_.ncols, labels_);
   // Fewer variables than sample units, counted before any exclusion.
-  if (second_.ncols >= second_.nrows) return fail(kErrTooManyVariables);
+  if (second_.ncols >= second_.nrows) {
+    fail(kErrTooManyVariables);
+    ctx_.err.detail = "The second matrix has " + fw::eng::countText(second_.ncols) +
+                      " columns for " + fw::eng::countText(second_.nrows) +
+                      " rows; CCA takes at most " + fw::eng::countText(second_.nrows - 1) +
+                      ", one fewer than the rows.";
+    return false;
+  }
   second_.keepValues = true;  // the digits its singles cannot hold (see heldVariable)
   if (!second_.allocate(second_.nrows, second_.ncols)) return fail(fw::eng::kErrMemory, kCtxMain);
   if (fw::eng::READ24(in, second_, fw::eng::Orientation::Straight, &ctx_.progress(), e) != 0)

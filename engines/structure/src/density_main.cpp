@@ -11,12 +11,15 @@
 // binomial or a negative binomial whose moment estimate is not positive) is left out
 // under the name MISSING and the others are fitted. The run frame reports the one
 // failure.
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "density_report.h"
+#include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
@@ -218,6 +221,24 @@ void continuous(RunContext& ctx, const Settings& s, std::span<const float> x, co
   if (zeroed) writeNote(out, Note::DensitiesWrittenAsZero);
 }
 
+// The refusal's line: the values' span, the bins of width 1 it needs (nint(range) + 1, as
+// makeBins counts them) and the most a discrete distribution is plotted with.
+std::string tooManyBins(const Describe& d) {
+  const auto shown = [](float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+  };
+  const double range = d.range();
+  constexpr double kCountable = 1e15;  // beyond it, no count of bins is worth the digits
+  const std::string bins = range < kCountable
+                               ? countText(std::llround(range) + 1)
+                               : "more than " + countText(static_cast<std::int64_t>(kCountable));
+  return "The values run from " + shown(d.minimum) + " to " + shown(d.maximum) + ": " + bins +
+         " bins of width 1; a discrete distribution is plotted with at most " +
+         countText(kMaxBins - 1) + ".";
+}
+
 // Discrete type: counts in bins of width 1 and the three fitted models.
 void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, const Describe& d,
               Table& t) {
@@ -225,7 +246,9 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   const int n = static_cast<int>(x.size());
   if (!(static_cast<double>(d.range()) < kMaxBins - 1.5)) {
     writeNote(out, Note::TooManyBins);
-    return ctx.fail(kErrTooManyBins);
+    ctx.fail(kErrTooManyBins);
+    ctx.err.detail = tooManyBins(d);
+    return;
   }
   if (std::fabs(d.minimum) > kMaxDiscreteValue || std::fabs(d.maximum) > kMaxDiscreteValue) {
     writeNote(out, Note::ValuesTooLarge);

@@ -335,7 +335,8 @@ TEST(MarginsErrors, EachEndsTheRunWithItsMessage) {
       {"one group", rowsOf(3), with(breakDown, "MRPPVarName=Grp"), &single,
        "Only one group resulted from the given definition"},
       {"101 groups", rowsOf(101), with(breakDown, "MRPPVarName=Grp"), &hundredAndOne,
-       "Grouping variable defines too many groups"},
+       "Grouping variable defines too many groups\r\nThe grouping variable \"Grp\" defines 101 "
+       "groups; this analysis takes at most 100."},
       {"row counts differ", rowsOf(3), with(breakDown, "MRPPVarName=Grp"), &groups4,
        "Second matrix is not compatible with main matrix"},
       {"outliers of one column",

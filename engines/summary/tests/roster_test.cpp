@@ -313,7 +313,8 @@ TEST(RosterErrors, EachEndsTheRunWithItsMessage) {
       {"one group", stands(), with(grouped, {"MRPPVarName=Grp"}), &one,
        "Only one group resulted from the given definition"},
       {"101 groups", big, with(grouped, {"MRPPVarName=Grp"}), &hundredAndOne,
-       "Grouping variable defines too many groups"},
+       "Grouping variable defines too many groups\r\nThe grouping variable \"Grp\" defines 101 "
+       "groups; this analysis takes at most 100."},
       {"row counts differ", stands(), with(grouped, {"MRPPVarName=Grp"}), &five,
        "Second matrix is not compatible with main matrix"},
   };

@@ -88,6 +88,9 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   // The main window's runner adds the open matrices and shows what the run left.
   void DoFunction(const model::RunRequest& request) override { f_.DoFunction(request); }
   bool RunChecks(const model::RunRequest& request) override { return f_.RunChecks(request); }
+  bool ReadNamesTellApart(const model::RunRequest& request) override {
+    return f_.NamesTellApart(request);
+  }
 
   model::PathDefaults& Paths() override { return f_.Paths; }
   void SetCurrentChild(ChildKind k) override { f_.CurrentChild = &f_.ChildParams[k]; }

@@ -66,7 +66,10 @@ std::string FileStamp(const std::string& path) {
 // Every open matrix that the run reads has names that its results can tell apart; the user
 // is told of the first pair that they could not. An import reads no open matrix.
 bool TMainForm::NamesTellApart(const model::RunRequest& request) {
-  if (request.name == "PORTER" && AnalysisOptions.ImportExportOption == kImportOption) return true;
+  // The export before a second stage reads the main matrix whatever the options held before.
+  if (request.name == "PORTER" && AnalysisOptions.ImportExportOption == kImportOption &&
+      !request.runDivisive && request.dcara == 0)
+    return true;
   // Only the matrices the engine reads, each with its own entity names.
   const unsigned read = model::matricesRead(request);
   for (ChildKind k : {ChildKind::Main, ChildKind::Second}) {

@@ -118,7 +118,7 @@ TEST(CommandOrder, ACellStillInEditIsCheckedBeforeTheCommandTakesIt) {
 }
 
 // The name check that refuses a run comes before the save questions of the windows the run
-// would replace: a refused run has the user discard nothing.
+// would replace, and before any question at all: a refused run has the user discard nothing.
 TEST(CommandOrder, ANameCheckThatRefusesTheRunComesBeforeTheGraphFileQuestions) {
   Window t;
   t.RunWithGraphFiles();
@@ -135,7 +135,8 @@ TEST(CommandOrder, ANameCheckThatRefusesTheRunComesBeforeTheGraphFileQuestions) 
       return r == mrNone ? int(mrCancel) : r;
     });
   t.Choose("PCA");
-  ASSERT_GE(t.f.dialogs.shown.size(), 2u);  // the setup and description dialogs came first
+  // The open matrix alone decides it: the refusal comes before the setup dialog.
+  EXPECT_TRUE(t.f.dialogs.shown.empty());
   ASSERT_FALSE(t.f.messages.shown.empty());
   EXPECT_TRUE(t.f.messages.shown[0].startsWith(QStringLiteral("The Main matrix has two columns")))
       << t.f.messages.shown[0].toStdString();

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine_run.h"
+#include "fenwix/engine/matrix.h"
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/runner_core.h"
@@ -237,6 +239,46 @@ TEST(RunGuard, EveryEngineCommandRefusesAUsersFileTheDiskTakesForItsOwnBeforeAny
   for (const auto& e : fs::directory_iterator(w.work.path()))
     listed.push_back(e.path().filename().string());
   EXPECT_NE(std::find(listed.begin(), listed.end(), "Result.txt"), listed.end());
+}
+
+// Open matrices whose names an analysis could not tell apart (two rows of each that are one
+// name to the engines): every menu item that reaches its engine refuses the run by the clash
+// before it asks anything (no setup, title or file dialog), and no engine runs.
+TEST(RunGuard, EveryEngineCommandRefusesNamesItsResultsCouldNotTellApartBeforeAnyQuestion) {
+  fwgui::FakeEngines engines;
+  fwgui::MainWindow w({.engineService = &engines});
+  ASSERT_TRUE(w.Start());
+  TMainForm& form = *w.form;
+  OpenTheSamples(w);
+  for (const auto& [kind, file] : {std::pair{ChildKind::Main, "gradients.wk1"},
+                                   std::pair{ChildKind::Second, "gradients_env.wk1"}}) {
+    fw::eng::Matrix m = fwtest::readMatrix(w.work / file);
+    m.rowname[1] = m.rowname[0];
+    const std::string twice = std::string("twice_") + file;
+    fwtest::writeMatrix(w.work / twice, m);
+    w.Open(kind, twice);
+  }
+  QApplication::processEvents();
+  std::set<std::string> refused;
+  for (const char* name : kReachEngine) {
+    SCOPED_TRACE(name);
+    QAction* item = form.MenuItem(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr);
+    engines.runs.clear();
+    w.f.dialogs.script.clear();
+    w.f.dialogs.shown.clear();
+    w.f.files.asked.clear();
+    w.f.messages.shown.clear();
+    w.f.dialogs.otherwise = AnswerOk;
+    if (!Choose(form, item)) continue;
+    EXPECT_TRUE(engines.runs.empty());
+    if (!w.f.messages.saw(QStringLiteral("with the same name"))) continue;
+    refused.insert(name);
+    EXPECT_TRUE(w.f.dialogs.shown.empty()) << w.f.dialogs.shown.front().toStdString();
+    EXPECT_TRUE(w.f.files.asked.empty());
+    EXPECT_EQ(w.f.messages.shown.size(), 1u);
+  }
+  for (const char* item : kReachEngine) EXPECT_TRUE(refused.count(item)) << item;
 }
 
 // The program's own names that no run writes (the settings, the advisor's profile and log, the

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "fenwix/engine/errmsg.h"
 
@@ -24,9 +25,12 @@ enum SizeMode : int {
 // True when the arrays of `mode` fit the limit.
 bool sizeFits(std::int64_t n, std::int64_t p, int mode);
 
+// The line that names the counts and the limit of a matrix that sizeFits refuses.
+std::string sizeRefusal(std::int64_t n, std::int64_t p, int mode);
+
 // CHKSIZE: 0 when the matrix fits; otherwise 9, after reporting code 9 with
-// context 0 through the error reporter and marking `err` as reported (the frame
-// then ends the run without a second report).
+// context 0 and the sizeRefusal line through the error reporter and marking `err` as reported (the
+// frame then ends the run without a second report).
 int CHKSIZE(std::int64_t n, std::int64_t p, int mode, EngineError& err,
             ErrorTable table = ErrorTable::Full);
 

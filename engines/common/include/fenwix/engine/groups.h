@@ -40,9 +40,10 @@ struct GroupSource {
 };
 
 // Assigns every item to its group. Returns 65 when the groups would exceed
-// `capacity`, 68 for a value that cannot be an identifier (not a number, or beyond
-// the integer range), with the item's number and, as its detail line, the item, the
-// variable and the value; otherwise 0. Reports nothing itself.
+// `capacity`, with a detail line naming the variable, its count of groups and the limit; 68 for a
+// value that cannot be an identifier (not a number, or beyond the integer range), with the item's
+// number and, as its detail line, the item, the variable and the value; otherwise 0. Reports
+// nothing itself.
 EngineError assignGroups(std::span<const float> values, int capacity, GroupAllocation& out,
                          const GroupSource& source);
 

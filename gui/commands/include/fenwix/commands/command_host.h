@@ -72,6 +72,9 @@ class CommandHost {
   // check, a file of the run shown in a window), made before any question that discards a
   // window's content for it; false when the run is refused. DoFunction makes them again.
   virtual bool RunChecks(const model::RunRequest& /*request*/) { return true; }
+  // Of those, the one that the open matrices alone decide: the matrices the run of `request`
+  // reads have names that its results can tell apart. False, the user told why, when not.
+  virtual bool ReadNamesTellApart(const model::RunRequest& /*request*/) { return true; }
   virtual bool RunBusy() const = 0;
   // The run description, asked once the run's written names passed their check; the host
   // may replace the description dialog.
