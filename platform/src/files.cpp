@@ -486,7 +486,15 @@ bool notedOwn(const fs::path& path) {
       return true;
   }
   // The disk mounted again (other device and inode numbers) and the folder renamed: the token.
-  if (tokenNoted(path)) return true;
+  // A folder so proved (a kept folder a killed run left) is noted as the disk numbers it now,
+  // so that the checks after this one, and the sweep of its folder's notes, find the very one
+  // noted; a lock file is proved by its token alone, with no note to rewrite as it goes.
+  if (tokenNoted(path)) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && notedTag(path) != now)
+      static_cast<void>(noteOwnEntry(path, now));
+    return true;
+  }
   return notedBeforeMade(path);
 }
 
@@ -1985,13 +1993,17 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore) {
         continue;
       }
       // A token stands while its entry may be anywhere: it goes once the folder it was made in
-      // is there without it (a disk mounted again at its place, nothing renamed, finds it).
+      // is there without it (a disk mounted again at its place, nothing renamed, finds it), or
+      // with another entry at its name that carries another token (a later run's lock file).
       if (text->starts_with('%')) {
         const fs::path made = tag.substr(0, tag.find('\n'));
+        if (!ofFolder(made.string())) continue;
         struct stat st {};
-        if (ofFolder(made.string()) && ::lstat(made.c_str(), &st) != 0 && errno == ENOENT &&
-            fs::is_directory(made.parent_path(), ec) && RemoveFile(entry) == 0)
-          ++removed;
+        const bool there = ::lstat(made.c_str(), &st) == 0;
+        const bool gone = !there && errno == ENOENT && fs::is_directory(made.parent_path(), ec);
+        const bool other = there && text->substr(0, nl).find('/') != std::string::npos &&
+                           tokenKey(made) != text->substr(0, nl + 1);
+        if ((gone || other) && RemoveFile(entry) == 0) ++removed;
         continue;
       }
       // Stale: the folder is there and nothing is at the name, or another file than the one

@@ -13,11 +13,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "fenwix/platform/files.h"
+#include "fenwix/platform/own_record.h"
 #include "fw_test.h"
 
 namespace fs = std::filesystem;
@@ -268,4 +270,37 @@ TEST(LetterCase, AProbeAKillLeftGoesAfterARemountAndARename) {
   ASSERT_TRUE(stick.remount()) << stick.why();
   EXPECT_EQ(stick.listed("moved"), std::vector<std::string>{".fenwix5-case.Ab12Cd"});
   ::munmap(at, sizeof(fw::platform::FaultRecord));
+}
+
+// A folder of the program's own on a stick (a kept folder) is proved by the token of its name
+// once the stick is mounted again, with other inode numbers; found so, it is noted as the disk
+// numbers it now, so that a sweep of its folder's notes keeps its note. Once it goes, after
+// another remount, nothing of it stays in the user's record.
+TEST(LetterCase, AFolderOfTheProgramsProvedByItsTokenIsNotedAsTheDiskNumbersItNow) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no disk that ignores letter case: " << stick.why();
+  fwtest::TempDir state;
+  const fwtest::ScopedEnv record{{"XDG_STATE_HOME", state.path().c_str()}};
+  fs::create_directory(stick / "run");
+  const fs::path kept = fw::platform::MakeNotedFolder(stick / "run", ".fenwix5-kept.");
+  ASSERT_FALSE(kept.empty());
+  fwtest::writeFile(stick / "run/data.csv", "1,2\n");
+  const std::optional<std::string> made = fw::platform::NotedTag(kept);
+  ASSERT_TRUE(made && made->starts_with('@'));
+  for (int mount = 0; mount < 2; ++mount) {
+    SCOPED_TRACE("mounted again " + std::to_string(mount + 1) + " times");
+    ASSERT_TRUE(stick.remount()) << stick.why();
+    // The driver numbers entries as they are first looked up: another name first.
+    ASSERT_TRUE(fs::exists(stick / "run/data.csv"));
+    EXPECT_TRUE(fw::platform::IsNotedOwn(kept));
+    const std::optional<std::string> now = fw::platform::NotedTag(kept);
+    ASSERT_TRUE(now && now->starts_with('@'));
+    EXPECT_NE(*now, *made) << "the disk numbered it as before";
+    fw::platform::SweepOwnNotes(stick / "run");
+    EXPECT_EQ(fw::platform::NotedTag(kept), now);
+  }
+  EXPECT_EQ(fw::platform::RemoveEmptyFolder(kept), 0);
+  EXPECT_EQ(fw::platform::ForgetOwn(kept), 0);
+  fw::platform::SweepOwnNotes(stick / "run");
+  EXPECT_TRUE(fs::is_empty(fw::platform::OwnRecordFolder()));
 }

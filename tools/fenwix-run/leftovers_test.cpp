@@ -6,13 +6,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fenwix/model/kept_outputs.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/own_record.h"
@@ -380,4 +383,76 @@ TEST(FenwixRunLeftovers, ARefusalOnAStickSaysWhatTheDiskHoldsOfTheRunBefore) {
   ASSERT_TRUE(stick.remount()) << stick.why();
   for (const std::string& n : stick.listed("folder"))
     EXPECT_FALSE(n.starts_with(".fenwix5")) << n << " stays after: " << last.out;
+}
+
+// A run on a stick killed at each file step of a run in turn: a kept folder it leaves there is
+// known as the program's by the token of its name, whatever inode numbers the disk gives it once
+// the stick is mounted again (exFAT through FUSE numbers them anew at each mount). The next
+// good run there puts the set back or drops it: nothing of the program's stays in the folder,
+// and no note of it in the user's record, also after another remount and run. The stick is
+// mounted again once for each kind of kept folder a kill leaves (what its hidden folder holds).
+// The notes of the lock files the killed runs left go as well, once another lock file stands at
+// their name.
+TEST(FenwixRunLeftovers, AKeptFolderAKilledRunLeftOnAStickGoesWithTheNextRunAfterARemount) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no stick can be mounted here: " << stick.why();
+  fwtest::FaultHook hook;
+  const fs::path notes = fw::platform::OwnRecordFolder();
+  const fs::path folder = stick / "field";
+  fs::create_directory(folder);
+  const std::vector<std::string> run = {"--start-in", folder.string(), "TESTENG"};
+  ASSERT_EQ(runHere(run), 0);  // the report of the run before
+  hook.arm(0, 0);
+  ASSERT_EQ(runHere(run), 0);
+  const std::uint64_t steps = hook.steps();
+  ASSERT_GT(steps, 10u);
+  // What the kept folders left in the folder hold: the records by name, the files kept as such.
+  const auto keptKind = [&folder] {
+    std::vector<std::string> kind;
+    for (const std::string& name : hiddenIn(folder)) {
+      if (!fw::model::KeptOutputs::isKeptFolderName(name)) continue;
+      for (const auto& e : fs::directory_iterator(folder / name)) {
+        const std::string n = e.path().filename().string();
+        kind.push_back(n.starts_with("JOURNAL") || n == "WRITTEN" ? n : "kept files");
+      }
+      kind.push_back("|");
+    }
+    std::sort(kind.begin(), kind.end());
+    kind.erase(std::unique(kind.begin(), kind.end()), kind.end());
+    std::string text;
+    for (const std::string& k : kind) text += k + " ";
+    return text;
+  };
+  std::vector<std::string> kinds;
+  // Every other step: each kind of kept folder spans steps in a row, or recurs.
+  for (std::uint64_t at = 1; at <= steps; at += 2) {
+    SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
+    const pid_t child = ::fork();
+    if (child == 0) {
+      hook.arm(at, 0);
+      runHere(run);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    hook.arm(0, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) break;  // the run had fewer steps: it ended
+    ASSERT_EQ(WEXITSTATUS(status), fw::platform::kKilledExitCode);
+    const std::string kind = keptKind();
+    if (kind.empty() || std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) continue;
+    kinds.push_back(kind);
+    SCOPED_TRACE("a kept folder holding " + kind);
+    ASSERT_TRUE(stick.remount()) << stick.why();
+    std::string said;
+    EXPECT_EQ(runHere(run, &said), 0) << said;
+    EXPECT_EQ(hiddenIn(folder), std::vector<std::string>{});
+    EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(folder / fw::files::kResult));
+  }
+  EXPECT_FALSE(kinds.empty()) << "no kill left a kept folder";
+  ASSERT_TRUE(stick.remount()) << stick.why();
+  EXPECT_EQ(runHere(run), 0);
+  EXPECT_EQ(hiddenIn(folder), std::vector<std::string>{});
+  EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{});
 }
