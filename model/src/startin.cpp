@@ -90,6 +90,9 @@ FolderLockFiles::~FolderLockFiles() {
     if (held) static_cast<void>(platform::RemoveOwnFile(run));
   }
   if (ownsProgramLock_) RemoveProgramLockFile(folder_);
+  // The notes of the program's files in folders since removed (a day's temporary folders) would
+  // pile up in the user's record, which no run there will ever sweep.
+  static_cast<void>(platform::SweepStaleNotes());
 }
 
 StartInStatus TestStartInFolder(std::string_view folder) {

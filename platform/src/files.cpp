@@ -614,7 +614,7 @@ mode_t newFileMode() { return 0666 & ~processUmask(); }
 int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted,
               bool tokenInside = false, bool capitals = false, bool durable = true);
 
-int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore);
+int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool everywhere = false);
 
 // Takes the lock of the list of folders elsewhere open at `fd` (a lock of the open file, so
 // that two in one process exclude each other too), and tells whether `list` still names that
@@ -1924,17 +1924,134 @@ int ForgetOwn(const std::filesystem::path& path) { return forgetOwn(path); }
 
 int SweepOwnNotes(const std::filesystem::path& folder) { return sweepNotes(folder, nullptr); }
 
+int SweepStaleNotes() { return sweepNotes({}, nullptr, true); }
+
 namespace {
 
-int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore) {
+// A file system as /proc/self/mountinfo lists it: where it is mounted, its device number (as a
+// file's st_dev there gives it) and its type.
+struct Mounted {
+  std::string at;
+  std::uint64_t device = 0;
+  std::string type;
+};
+
+// A field of mountinfo, its escapes ("\040" for a space, ...) read back.
+std::string mountField(std::string_view field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() &&
+        std::all_of(field.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                    field.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                    [](char c) { return c >= '0' && c <= '7'; })) {
+      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  }
+  return text;
+}
+
+// The file systems mounted now, in the order they were mounted (a later one over an earlier).
+std::vector<Mounted> mountedNow() {
+  std::vector<Mounted> mounts;
+  std::ifstream info("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(info, line)) {
+    std::vector<std::string_view> fields;
+    for (std::string_view rest = line; !rest.empty();) {
+      const std::size_t sp = std::min(rest.size(), rest.find(' '));
+      fields.push_back(rest.substr(0, sp));
+      rest.remove_prefix(std::min(rest.size(), sp + 1));
+    }
+    const auto dash = std::find(fields.begin(), fields.end(), "-");
+    if (fields.size() < 5 || dash == fields.end() || dash + 1 == fields.end()) continue;
+    unsigned major = 0, minor = 0;
+    if (std::sscanf(std::string(fields[2]).c_str(), "%u:%u", &major, &minor) != 2) continue;
+    mounts.push_back({mountField(fields[4]), ::makedev(major, minor), std::string(dash[1])});
+  }
+  return mounts;
+}
+
+// The file system `path` (absolute, as a note spells it) lies on: the last mounted of those
+// mounted at the longest folder above it; null when none is.
+const Mounted* mountOf(const std::vector<Mounted>& mounts, const std::string& path) {
+  const Mounted* found = nullptr;
+  for (const Mounted& m : mounts) {
+    const bool above = m.at == "/" || path == m.at || path.starts_with(m.at + "/");
+    if (above && (!found || m.at.size() >= found->at.size())) found = &m;
+  }
+  return found;
+}
+
+// The device a note's tag records of its entry ("@<device>:..."); nullopt when it records none.
+std::optional<std::uint64_t> notedDevice(const std::string& tag) {
+  if (!tag.starts_with('@')) return std::nullopt;
+  std::uint64_t device = 0;
+  const auto [end, ec] = std::from_chars(tag.data() + 1, tag.data() + tag.size(), device);
+  if (ec != std::errc() || end == tag.data() + tag.size() || *end != ':') return std::nullopt;
+  return device;
+}
+
+}  // namespace
+
+const std::vector<std::string>& SweptDiskTypes() {
+  static const std::vector<std::string> types = {
+      "ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "jfs", "nilfs2", "overlay", "tmpfs", "ramfs"};
+  return types;
+}
+
+namespace {
+
+// Whether the note of `path`, of `tag`, written at `written`, can prove nothing any more, asking
+// only a disk that SweptDiskTypes names: a disk not mounted now (a stick), a share, a FUSE disk
+// are never asked, and their notes stay. The note's entry is gone from its folder, or another
+// entry stands at its name; or its folder is gone from the very disk the note records it on,
+// mounted now where the note names it, since kStaleNoteAge at the least, long enough for a
+// folder renamed with a killed run's hidden files in it to have had a run since, which moves
+// their proof along; or, for a note that records no disk (one made before its entry, whose
+// process was killed before it noted what it made), since kUnplacedNoteAge. Where a disk was
+// mounted once cannot be told from the note: a stick's own folders are proved by their tokens,
+// whose notes are never swept here.
+bool provesNothing(const std::vector<Mounted>& mounts, const fs::path& path, const std::string& tag,
+                   const std::timespec& written) {
+  const Mounted* m = mountOf(mounts, path.string());
+  const std::vector<std::string>& swept = SweptDiskTypes();
+  if (!m || std::find(swept.begin(), swept.end(), m->type) == swept.end()) return false;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0)
+    return tag.starts_with('@') && !namesNow(tag, path, identityAt(path));
+  if (errno != ENOENT) return false;
+  std::error_code ec;
+  if (fs::is_directory(path.parent_path(), ec)) return true;
+  const std::int64_t age = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count() -
+                           written.tv_sec;
+  const std::optional<std::uint64_t> device = notedDevice(tag);
+  if (!device) return age >= kUnplacedNoteAge;
+  return *device == m->device && age >= kStaleNoteAge;
+}
+
+// The notes of `folder`'s paths (`everywhere`: of every path, see SweepStaleNotes) that prove
+// nothing any more, and the record's own leftovers.
+int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool everywhere) {
   int removed = 0;
   std::error_code ec;
   // The folder as notes spell their paths (see ownKey): a note is of it when its path lies in it.
-  const fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : folder, ec);
-  fs::path resolved = fs::weakly_canonical(absolute, ec);
-  if (ec) resolved = absolute.lexically_normal();
-  const std::string within = (resolved / "").string();
+  // A sweep of every folder's notes asks nothing of the current folder, which may lie on a disk
+  // that has stopped answering.
+  std::string within;
+  if (!everywhere) {
+    const fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : folder, ec);
+    fs::path resolved = fs::weakly_canonical(absolute, ec);
+    if (ec) resolved = absolute.lexically_normal();
+    within = (resolved / "").string();
+  }
   const auto ofFolder = [&within](const std::string& path) { return path.starts_with(within); };
+  const std::vector<Mounted> mounts = everywhere ? mountedNow() : std::vector<Mounted>();
   // A note written since the sweep began is one being made, never a stale one; its time comes
   // from the file system's coarse clock, which may lag the clock read before it.
   const auto madeSince = [writtenBefore](const fs::path& note) {
@@ -1958,6 +2075,17 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore) {
       continue;
     }
     entries.push_back(entry.path());
+  }
+  // A sweep of every folder's notes reads at most kNotesSweptAtOnce of them, from a place in the
+  // record that changes from sweep to sweep: what it costs a run's end stays bounded however
+  // many notes of disks not mounted the record holds, and every note is read in a few runs.
+  if (everywhere && entries.size() > kNotesSweptAtOnce) {
+    const auto from = static_cast<std::size_t>(
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) %
+        entries.size());
+    std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(from),
+                entries.end());
+    entries.resize(kNotesSweptAtOnce);
   }
   std::vector<fs::path> identities;
   for (int pass = 0; pass < 2; ++pass)
@@ -1997,7 +2125,7 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore) {
       // with another entry at its name that carries another token (a later run's lock file).
       if (text->starts_with('%')) {
         const fs::path made = tag.substr(0, tag.find('\n'));
-        if (!ofFolder(made.string())) continue;
+        if (everywhere || !ofFolder(made.string())) continue;
         struct stat st {};
         const bool there = ::lstat(made.c_str(), &st) == 0;
         const bool gone = !there && errno == ENOENT && fs::is_directory(made.parent_path(), ec);
@@ -2008,6 +2136,13 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore) {
       }
       // Stale: the folder is there and nothing is at the name, or another file than the one
       // noted. A folder not there (a disk not mounted now) keeps its notes.
+      if (everywhere) {
+        struct stat noteStat {};
+        if (::lstat(entry.c_str(), &noteStat) == 0 &&
+            provesNothing(mounts, path, tag, noteStat.st_mtim) && RemoveFile(entry) == 0)
+          ++removed;
+        continue;
+      }
       if (!ofFolder(path.string())) continue;
       struct stat st {};
       const bool there = ::lstat(path.c_str(), &st) == 0;

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -792,6 +793,85 @@ TEST(Platform, EveryPathLengthSavesOrIsRefusedWithWhatToDo) {
       std::string::npos)
       << named.message();
   EXPECT_EQ(entries(dir.path()), 1u);  // the deep folder alone
+}
+
+// The notes of the user's record that can prove nothing any more go, whichever folder they name:
+// those of an entry gone from a folder that is there, and those of a folder gone from the disk
+// the note records, mounted now, a day ago or more (the notes of its identity with them), or a
+// month ago for a note that records no disk. A folder gone for less than a day may have been
+// renamed, with the program's hidden files in it: its notes stay, as do those of a disk not
+// mounted now.
+TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir parent, state;
+  const fwtest::ScopedEnv ownRecord{{"XDG_STATE_HOME", state.path().c_str()}};
+  const fs::path record = fw::platform::OwnRecordFolder();
+  const auto naming = [&record](const fs::path& dir) {
+    std::vector<fs::path> notes;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(record, ec))
+      if (fwtest::readFile(e.path()).find(dir.string() + "/") != std::string::npos)
+        notes.push_back(e.path());
+    return notes;
+  };
+  const auto date = [&naming](const fs::path& dir, std::int64_t ago) {
+    const timespec when[2] = {{std::time(nullptr) - ago, 0}, {std::time(nullptr) - ago, 0}};
+    for (const fs::path& note : naming(dir)) ::utimensat(AT_FDCWD, note.c_str(), when, 0);
+  };
+  constexpr std::int64_t kDay = fw::platform::kStaleNoteAge;
+  constexpr std::int64_t kMonth = fw::platform::kUnplacedNoteAge;
+  const std::string notMounted = std::to_string(::makedev(4095, 255));  // no disk's number
+  struct Case {
+    const char* folder;
+    bool folderStays, keptStays;
+    const char* tag;  // the note's own, for a note made without its folder; null: a kept folder
+    std::int64_t ago;
+    bool notesGo;
+  };
+  const Case cases[] = {
+      {"removed a day ago", false, false, nullptr, kDay + 60, true},
+      {"removed within the day", false, false, nullptr, kDay - 60, false},
+      {"there without its kept folder", true, false, nullptr, 0, true},
+      {"there with its kept folder", true, true, nullptr, kDay + 60, false},
+      {"removed, on a disk not mounted now", false, false, "not mounted", kMonth + 60, false},
+      {"removed, its disk not recorded", false, false, "", kMonth - 60, false},
+      {"removed a month ago, its disk not recorded", false, false, "", kMonth + 60, true},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = parent / c.folder;
+    fs::create_directory(dir);
+    if (c.tag == nullptr) {
+      const fs::path kept = fw::platform::MakeNotedFolder(dir, ".fenwix5-kept.");
+      ASSERT_FALSE(kept.empty()) << c.folder;
+      if (!c.keptStays) fs::remove(kept);
+    } else {
+      const std::string tag = std::string(c.tag).empty() ? "" : "@" + notMounted + ":12:1.0";
+      ASSERT_EQ(fw::platform::NoteOwn(dir / ".fenwix5-kept.Ab12Cd", tag), 0) << c.folder;
+    }
+    if (!c.folderStays) fs::remove_all(dir);
+    date(dir, c.ago);
+    ASSERT_FALSE(naming(dir).empty()) << c.folder;
+  }
+  EXPECT_GT(fw::platform::SweepStaleNotes(), 0);
+  for (const Case& c : cases) EXPECT_EQ(naming(parent / c.folder).empty(), c.notesGo) << c.folder;
+  // What stays still proves what it did.
+  for (const auto& e : fs::directory_iterator(parent / "there with its kept folder"))
+    EXPECT_TRUE(fw::platform::IsNotedOwn(e.path()));
+
+  // More notes than one sweep reads: each sweep removes no more than it reads, the next the rest.
+  const fs::path many = parent / "many";
+  fs::create_directory(many);
+  for (std::size_t i = 0; i < fw::platform::kNotesSweptAtOnce / 2 + 20; ++i)
+    ASSERT_FALSE(fw::platform::MakeNotedFolder(many, ".fenwix5-kept.").empty());
+  fs::remove_all(many);
+  date(many, kDay + 60);
+  const std::size_t made = naming(many).size();
+  ASSERT_GT(made, fw::platform::kNotesSweptAtOnce);
+  const int first = fw::platform::SweepStaleNotes();
+  EXPECT_GT(first, 0);
+  EXPECT_LE(static_cast<std::size_t>(first), fw::platform::kNotesSweptAtOnce);
+  EXPECT_EQ(fw::platform::SweepStaleNotes(), static_cast<int>(made) - first);
+  EXPECT_EQ(naming(many), std::vector<fs::path>{});
 }
 
 // A note proves a path the program's own only at that path, with the tag it was made with.

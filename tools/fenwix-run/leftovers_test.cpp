@@ -456,3 +456,76 @@ TEST(FenwixRunLeftovers, AKeptFolderAKilledRunLeftOnAStickGoesWithTheNextRunAfte
   EXPECT_EQ(hiddenIn(folder), std::vector<std::string>{});
   EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{});
 }
+
+// A day's work leaves notes in the user's record of the kept folders of runs killed in folders
+// since removed, where no run will ever sweep them: a run's end sweeps those a day old or more,
+// and leaves those of a folder removed within the day (it may have been renamed, a run there to
+// come) and those of a stick no longer mounted (it may be put back).
+TEST(FenwixRunLeftovers, ARunsEndSweepsTheNotesOfFoldersRemovedSince) {
+  fwtest::FaultHook hook;
+  const fs::path notes = fw::platform::OwnRecordFolder();
+  fwtest::TempDir root;
+  // Kills a run in `folder` (after one that leaves a report) at the first step from `from` that
+  // leaves a kept folder there, noted as made (its disk and inode recorded); that step.
+  const auto killKeeping = [&hook](const fs::path& folder, std::uint64_t from) -> std::uint64_t {
+    const std::vector<std::string> run = {"--start-in", folder.string(), "TESTENG"};
+    if (runHere(run) != 0) return 0;
+    for (std::uint64_t at = from; at < from + 100; ++at) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        hook.arm(at, 0);
+        runHere(run);
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      hook.arm(0, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != fw::platform::kKilledExitCode) return 0;
+      for (const std::string& name : hiddenIn(folder))
+        if (fw::model::KeptOutputs::isKeptFolderName(name) &&
+            fw::platform::NotedTag(folder / name).value_or("").starts_with('@'))
+          return at;
+    }
+    return 0;
+  };
+  const auto date = [&notes](const fs::path& folder, std::int64_t ago) {
+    const timespec when[2] = {{std::time(nullptr) - ago, 0}, {std::time(nullptr) - ago, 0}};
+    for (const std::string& text : notesNaming(notes, folder))
+      for (const auto& e : fs::directory_iterator(notes))
+        if (fwtest::readFile(e.path()) == text) ::utimensat(AT_FDCWD, e.path().c_str(), when, 0);
+  };
+  const std::vector<fs::path> removed = {root / "a", root / "b"};
+  const fs::path today = root / "today";
+  std::uint64_t at = 1;
+  for (const fs::path& folder : {removed[0], removed[1], today}) {
+    fs::create_directory(folder);
+    ASSERT_NE(at = killKeeping(folder, at), 0u) << folder;
+  }
+  fs::path onStick;
+  std::vector<std::string> stickNotes;
+  {
+    fwtest::CaseBlindDisk stick;
+    if (stick) {
+      onStick = stick / "field";
+      fs::create_directory(onStick);
+      ASSERT_NE(killKeeping(onStick, 1), 0u);
+      stickNotes = notesNaming(notes, onStick);
+      ASSERT_FALSE(stickNotes.empty());
+    }
+  }  // unmounted, as a stick pulled out
+  for (const fs::path& folder : {removed[0], removed[1], today}) {
+    ASSERT_FALSE(notesNaming(notes, folder).empty()) << folder;
+    fs::remove_all(folder);
+  }
+  for (const fs::path& folder : {removed[0], removed[1]}) date(folder, 2 * 24 * 60 * 60);
+  if (!onStick.empty()) date(onStick, 2 * 24 * 60 * 60);
+
+  const fs::path work = root / "work";
+  fs::create_directory(work);
+  std::string said;
+  EXPECT_EQ(runHere({"--start-in", work.string(), "TESTENG"}, &said), 0) << said;
+  for (const fs::path& folder : removed)
+    EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{}) << folder;
+  EXPECT_FALSE(notesNaming(notes, today).empty());
+  if (!onStick.empty()) EXPECT_EQ(notesNaming(notes, onStick), stickNotes);
+}

@@ -15,6 +15,7 @@
 // see it as well.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace fw::platform {
 
@@ -267,6 +269,23 @@ int ForgetOwn(const std::filesystem::path& path);
 // left half made, a note of an identity whose note of its path is gone) go whatever they name,
 // as the record alone tells them. The number removed.
 int SweepOwnNotes(const std::filesystem::path& folder);
+// Removes the notes of the user's record, of any folder, that can prove nothing any more, asking
+// only disks of the types SweptDiskTypes names, which never hold a caller up (a stick, a share,
+// a FUSE disk are never asked, and their notes stay): a note whose entry is gone from its
+// folder, or replaced by another; and a note whose folder is gone from the very disk the note
+// records its entry on (its device), mounted now where the note names it, written
+// kStaleNoteAge ago or more (kUnplacedNoteAge for a note that records no disk). A folder
+// renamed since keeps its own notes that long, for a run there to move their proof along. A
+// note of a path on a disk not mounted now stays. One pass over at most kNotesSweptAtOnce notes
+// of the record (from a place that changes from sweep to sweep), with one look at each path they
+// name; the program and fenwix-run make it as they let their working folder go. The number
+// removed.
+int SweepStaleNotes();
+inline constexpr std::int64_t kStaleNoteAge = 24 * 60 * 60;          // seconds: a day
+inline constexpr std::int64_t kUnplacedNoteAge = 30 * 24 * 60 * 60;  // seconds: a month
+inline constexpr std::size_t kNotesSweptAtOnce = 128;
+// The types of file system (as /proc/self/mountinfo names them) SweepStaleNotes asks.
+const std::vector<std::string>& SweptDiskTypes();
 // Removes `file` only when it carries the program's mark (a file the user put at the name
 // stays) and forgets its note; 0 also when there is nothing of ours to remove.
 int RemoveOwnFile(const std::filesystem::path& file);
