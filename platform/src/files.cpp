@@ -2005,31 +2005,34 @@ const std::vector<std::string>& SweptDiskTypes() {
 
 namespace {
 
-// Whether the note of `path`, of `tag`, written at `written`, can prove nothing any more, asking
-// only a disk that SweptDiskTypes names: a disk not mounted now (a stick), a share, a FUSE disk
-// are never asked, and their notes stay. The note's entry is gone from its folder, or another
-// entry stands at its name; or its folder is gone from the very disk the note records it on,
-// mounted now where the note names it, since kStaleNoteAge at the least, long enough for a
-// folder renamed with a killed run's hidden files in it to have had a run since, which moves
-// their proof along; or, for a note that records no disk (one made before its entry, whose
-// process was killed before it noted what it made), since kUnplacedNoteAge. Where a disk was
-// mounted once cannot be told from the note: a stick's own folders are proved by their tokens,
-// whose notes are never swept here.
+// Whether the note of `path`, of `tag`, written at `written` (kAfter ago at the least), can prove
+// nothing any more, asking only a disk that SweptDiskTypes names: a disk not mounted now (a
+// stick), a share, a FUSE disk are never asked, and their notes stay. The note's entry is gone
+// from its folder, or another entry stands at its name; or its folder is gone from the very disk
+// the note records it on, mounted now where the note names it, since kStaleNoteAge at the least,
+// long enough for a folder renamed with a killed run's hidden files in it to have had a run
+// since, which moves their proof along; or, for a note that records no disk (one made before its
+// entry, whose process was killed before it noted what it made), since kUnplacedNoteAge. Where a
+// disk was mounted once cannot be told from the note: a stick's own folders are proved by their
+// tokens, whose notes are never swept here.
 bool provesNothing(const std::vector<Mounted>& mounts, const fs::path& path, const std::string& tag,
                    const std::timespec& written) {
   const Mounted* m = mountOf(mounts, path.string());
   const std::vector<std::string>& swept = SweptDiskTypes();
   if (!m || std::find(swept.begin(), swept.end(), m->type) == swept.end()) return false;
+  // A note of another folder's may be one a process there has just made, its entry still to
+  // come (the folder is held by that process, not by this one).
+  const std::int64_t age = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count() -
+                           written.tv_sec;
+  if (age < kAfter) return false;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0)
     return tag.starts_with('@') && !namesNow(tag, path, identityAt(path));
   if (errno != ENOENT) return false;
   std::error_code ec;
   if (fs::is_directory(path.parent_path(), ec)) return true;
-  const std::int64_t age = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count() -
-                           written.tv_sec;
   const std::optional<std::uint64_t> device = notedDevice(tag);
   if (!device) return age >= kUnplacedNoteAge;
   return *device == m->device && age >= kStaleNoteAge;

@@ -831,7 +831,8 @@ TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
   const Case cases[] = {
       {"removed a day ago", false, false, nullptr, kDay + 60, true},
       {"removed within the day", false, false, nullptr, kDay - 60, false},
-      {"there without its kept folder", true, false, nullptr, 0, true},
+      {"there without its kept folder, a minute ago", true, false, nullptr, 60, true},
+      {"there without its kept folder, just now", true, false, nullptr, 0, false},
       {"there with its kept folder", true, true, nullptr, kDay + 60, false},
       {"removed, on a disk not mounted now", false, false, "not mounted", kMonth + 60, false},
       {"removed, its disk not recorded", false, false, "", kMonth - 60, false},

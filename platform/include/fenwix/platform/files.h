@@ -271,10 +271,11 @@ int ForgetOwn(const std::filesystem::path& path);
 int SweepOwnNotes(const std::filesystem::path& folder);
 // Removes the notes of the user's record, of any folder, that can prove nothing any more, asking
 // only disks of the types SweptDiskTypes names, which never hold a caller up (a stick, a share,
-// a FUSE disk are never asked, and their notes stay): a note whose entry is gone from its
-// folder, or replaced by another; and a note whose folder is gone from the very disk the note
-// records its entry on (its device), mounted now where the note names it, written
-// kStaleNoteAge ago or more (kUnplacedNoteAge for a note that records no disk). A folder
+// a FUSE disk are never asked, and their notes stay), each written half a minute ago or more (a
+// note of a folder another process holds may be one of an entry still to come): a note whose
+// entry is gone from its folder, or replaced by another; and a note whose folder is gone from the
+// very disk the note records its entry on (its device), mounted now where the note names it,
+// written kStaleNoteAge ago or more (kUnplacedNoteAge for a note that records no disk). A folder
 // renamed since keeps its own notes that long, for a run there to move their proof along. A
 // note of a path on a disk not mounted now stays. One pass over at most kNotesSweptAtOnce notes
 // of the record (from a place that changes from sweep to sweep), with one look at each path they
