@@ -92,6 +92,18 @@ bool Choose(TMainForm& form, QAction* item) {
   return true;
 }
 
+// Chooses `item` as Choose does, with every dialog answered OK and what the fakes saw before
+// forgotten, so that what they hold after is this item's alone.
+bool ChooseAfresh(fwgui::MainWindow& w, fwgui::FakeEngines& engines, QAction* item) {
+  engines.runs.clear();
+  w.f.dialogs.script.clear();
+  w.f.dialogs.shown.clear();
+  w.f.files.asked.clear();
+  w.f.messages.shown.clear();
+  w.f.dialogs.otherwise = AnswerOk;
+  return Choose(*w.form, item);
+}
+
 // The hints off, the sample matrices open as main and second, and the group tests' variables
 // chosen from the second: every engine command can reach its engine.
 void OpenTheSamples(fwgui::MainWindow& w) {
@@ -215,13 +227,7 @@ TEST(RunGuard, EveryEngineCommandRefusesAUsersFileTheDiskTakesForItsOwnBeforeAny
     SCOPED_TRACE(name);
     QAction* item = form.MenuItem(QString::fromStdString(name));
     ASSERT_NE(item, nullptr);
-    engines.runs.clear();
-    w.f.dialogs.script.clear();
-    w.f.dialogs.shown.clear();
-    w.f.files.asked.clear();
-    w.f.messages.shown.clear();
-    w.f.dialogs.otherwise = AnswerOk;
-    if (!Choose(form, item)) continue;
+    if (!ChooseAfresh(w, engines, item)) continue;
     EXPECT_TRUE(engines.runs.empty());
     if (!w.f.messages.saw(QStringLiteral("Result.txt\ris a file of yours"))) continue;
     refused.insert(name);
@@ -264,13 +270,7 @@ TEST(RunGuard, EveryEngineCommandRefusesNamesItsResultsCouldNotTellApartBeforeAn
     SCOPED_TRACE(name);
     QAction* item = form.MenuItem(QString::fromLatin1(name));
     ASSERT_NE(item, nullptr);
-    engines.runs.clear();
-    w.f.dialogs.script.clear();
-    w.f.dialogs.shown.clear();
-    w.f.files.asked.clear();
-    w.f.messages.shown.clear();
-    w.f.dialogs.otherwise = AnswerOk;
-    if (!Choose(form, item)) continue;
+    if (!ChooseAfresh(w, engines, item)) continue;
     EXPECT_TRUE(engines.runs.empty());
     if (!w.f.messages.saw(QStringLiteral("with the same name"))) continue;
     refused.insert(name);
