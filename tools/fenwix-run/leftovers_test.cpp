@@ -217,6 +217,21 @@ int runHere(const std::vector<std::string>& args, std::string* said = nullptr) {
   return code;
 }
 
+// fenwix-run of `run` in a child process that the fault hook kills at file step `at`: the
+// child's status as waitpid gives it, or -1 when it could not be waited for.
+int killedAt(fwtest::FaultHook& hook, std::uint64_t at, const std::vector<std::string>& run) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    hook.arm(at, 0);
+    runHere(run);
+    ::_exit(0);
+  }
+  int status = 0;
+  const bool waited = ::waitpid(child, &status, 0) == child;
+  hook.arm(0, 0);
+  return waited ? status : -1;
+}
+
 // Every step, or (FW_FAULT_STRIDE=k, in the sanitizers' build) every k-th step, the two disks a
 // step apart.
 std::uint64_t faultStride() {
@@ -250,15 +265,7 @@ TEST(FenwixRunLeftovers, AKilledRunsProgramLockFileGoesWithTheNextRun) {
     for (std::uint64_t at = 1; at <= steps; ++at) {
       if ((at + (plain[0] == '1')) % faultStride() != 0) continue;
       SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
-      const pid_t child = ::fork();
-      if (child == 0) {
-        hook.arm(at, 0);
-        runHere(run);
-        ::_exit(0);
-      }
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      hook.arm(0, 0);
+      const int status = killedAt(hook, at, run);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode);
       lockLeft += fs::exists(work / fw::files::kProgramLock);
       std::string said;
@@ -427,16 +434,8 @@ TEST(FenwixRunLeftovers, AKeptFolderAKilledRunLeftOnAStickGoesWithTheNextRunAfte
   // Every other step: each kind of kept folder spans steps in a row, or recurs.
   for (std::uint64_t at = 1; at <= steps; at += 2) {
     SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
-    const pid_t child = ::fork();
-    if (child == 0) {
-      hook.arm(at, 0);
-      runHere(run);
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    hook.arm(0, 0);
-    ASSERT_TRUE(WIFEXITED(status));
+    const int status = killedAt(hook, at, run);
+    ASSERT_TRUE(status != -1 && WIFEXITED(status));
     if (WEXITSTATUS(status) == 0) break;  // the run had fewer steps: it ended
     ASSERT_EQ(WEXITSTATUS(status), fw::platform::kKilledExitCode);
     const std::string kind = keptKind();
@@ -471,16 +470,10 @@ TEST(FenwixRunLeftovers, ARunsEndSweepsTheNotesOfFoldersRemovedSince) {
     const std::vector<std::string> run = {"--start-in", folder.string(), "TESTENG"};
     if (runHere(run) != 0) return 0;
     for (std::uint64_t at = from; at < from + 100; ++at) {
-      const pid_t child = ::fork();
-      if (child == 0) {
-        hook.arm(at, 0);
-        runHere(run);
-        ::_exit(0);
-      }
-      int status = 0;
-      ::waitpid(child, &status, 0);
-      hook.arm(0, 0);
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != fw::platform::kKilledExitCode) return 0;
+      const int status = killedAt(hook, at, run);
+      if (status == -1 || !WIFEXITED(status) ||
+          WEXITSTATUS(status) != fw::platform::kKilledExitCode)
+        return 0;
       for (const std::string& name : hiddenIn(folder))
         if (fw::model::KeptOutputs::isKeptFolderName(name) &&
             fw::platform::NotedTag(folder / name).value_or("").starts_with('@'))
