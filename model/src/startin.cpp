@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/platform/files.h"
@@ -74,13 +76,42 @@ platform::FileLock TakeRunLock(const std::filesystem::path& folder) {
                             platform::FileLock::Make::Own);
 }
 
+namespace {
+
+// Every one of them alive, the newest last: read at the program's end (exit, or a signal taken
+// in its loop).
+std::mutex gAliveMutex;
+std::vector<FolderLockFiles*>& Alive() {
+  static auto* alive = new std::vector<FolderLockFiles*>;  // outlives every exit handler
+  return *alive;
+}
+
+}  // namespace
+
 FolderLockFiles::FolderLockFiles(const platform::FileLock& lock, std::filesystem::path folder)
     : lock_(lock),
       folder_(std::move(folder)),
-      ownsProgramLock_(OwnsProgramLockFile(lock, folder_)) {}
+      ownsProgramLock_(OwnsProgramLockFile(lock, folder_)) {
+  const std::lock_guard<std::mutex> hold(gAliveMutex);
+  Alive().push_back(this);
+}
 
 FolderLockFiles::~FolderLockFiles() {
-  if (!lock_) return;
+  {
+    const std::lock_guard<std::mutex> hold(gAliveMutex);
+    std::erase(Alive(), this);
+  }
+  LetGo(true);
+}
+
+FolderLockFiles* FolderLockFiles::Current() {
+  const std::lock_guard<std::mutex> hold(gAliveMutex);
+  return Alive().empty() ? nullptr : Alive().back();
+}
+
+void FolderLockFiles::LetGo(bool sweepNotes) {
+  if (letGo_ || !lock_) return;
+  letGo_ = true;
   // The run lock first, while the folder is still held: no run of another program can start
   // there meanwhile, and a run of this one holds it (the file then stays).
   const std::filesystem::path run = folder_ / files::kRunLock;
@@ -92,7 +123,11 @@ FolderLockFiles::~FolderLockFiles() {
   if (ownsProgramLock_) RemoveProgramLockFile(folder_);
   // The notes of the program's files in folders since removed (a day's temporary folders) would
   // pile up in the user's record, which no run there will ever sweep.
-  static_cast<void>(platform::SweepStaleNotes());
+  if (sweepNotes) static_cast<void>(platform::SweepStaleNotes());
+}
+
+void LetTheWorkingFolderGoNow() {
+  if (FolderLockFiles* current = FolderLockFiles::Current()) current->LetGo(false);
 }
 
 StartInStatus TestStartInFolder(std::string_view folder) {

@@ -10,17 +10,22 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QToolButton>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "fenwix/animation/picture_classes.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/kit/menu_access_keys.h"
 #include "fenwix/kit/qt_services.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/model/startin.h"
+#include "fenwix/platform/end_signals.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
@@ -41,6 +46,23 @@ bool SaveScreenshot(const QImage& image, const QString& file) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // A program that ends other than through its own close leaves no lock file in its working
+  // folder: told to end by a signal (the session ending, its terminal gone, Ctrl+C), it removes
+  // them in its loop, then ends as the signal ends it; left by its display (the window system
+  // ends the program at once), on the way out. Nothing else is done then: no question can be
+  // asked, and the files of a run cut off are taken care of by the next run there.
+  std::atexit([] { fw::model::LetTheWorkingFolderGoNow(); });
+  fw::platform::EndSignals endSignals;
+  std::optional<QSocketNotifier> ending;
+  if (endSignals.fd() >= 0) {
+    ending.emplace(endSignals.fd(), QSocketNotifier::Read);
+    QObject::connect(&*ending, &QSocketNotifier::activated, [&endSignals] {
+      const int signal = endSignals.Take();
+      if (signal == 0) return;
+      fw::model::LetTheWorkingFolderGoNow();
+      fw::platform::EndSignals::EndAs(signal);
+    });
+  }
   // GIF pictures load and save by file name for as long as the program runs.
   const fw::gui::GifPictureRegistration gifPictures;
   // Menu items that share an access key are each reached from the keyboard.

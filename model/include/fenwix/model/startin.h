@@ -67,11 +67,23 @@ class FolderLockFiles {
   FolderLockFiles(const FolderLockFiles&) = delete;
   FolderLockFiles& operator=(const FolderLockFiles&) = delete;
 
+  // The newest of these objects alive in the process (the program's working folder), or null.
+  static FolderLockFiles* Current();
+  // Removes the lock files now (once: the end does nothing more), for a program that is to end
+  // before this object would, told by a signal or left by its display. `sweepNotes` also sweeps
+  // the notes of folders since removed, as an ordinary end does.
+  void LetGo(bool sweepNotes);
+
  private:
   const platform::FileLock& lock_;
   std::filesystem::path folder_;
   bool ownsProgramLock_;
+  bool letGo_ = false;
 };
+
+// The lock files of the working folder the program holds removed at once (FolderLockFiles::LetGo
+// of the current one, its notes unswept), for an end that no destructor will see.
+void LetTheWorkingFolderGoNow();
 
 // The folder with exactly one trailing "/" (the root stays "/").
 std::string WithTrailingSlash(std::string_view folder);
