@@ -10,16 +10,20 @@
 //                              write ends the run (-6) naming the file and why
 //   "replace text"             RESULT.TXT replaced with the text behind the run's back
 //   "first"                    the run is the first of two stages
+//   "wait n"                   n gauge calls 10 ms apart, under the caption "Waiting" (a run
+//                              that lasts until it is cancelled)
 // A first line "banner" runs the lines after it between the banner and the header, as an
 // engine that reads its options after writing its banner.
 // Without a command it counts through 2000 steps with the gauge and writes a
 // closing line with the completion stamp.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "fenwix/engine/frame.h"
 #include "fenwix/formats/fields.h"
@@ -85,6 +89,14 @@ bool command(RunContext& ctx, const std::string& line) {
   if (items[0] == "replace")
     fw::platform::ReplaceFileContents(fw::files::kResult, line.substr(line.find("replace") + 8));
   if (items[0] == "first") ctx.firstOfTwoStages();
+  if (items[0] == "wait") {
+    if (!ctx.update("Waiting")) return false;
+    int last = 0;
+    for (int i = 1; i <= num(1); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!ctx.gauge(1, num(1), i, last)) return false;
+    }
+  }
   return true;
 }
 

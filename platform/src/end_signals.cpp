@@ -16,23 +16,27 @@ namespace fw::platform {
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
-volatile int gWrite = -1;  // NOLINT: read by the handler
+volatile int gWrite = -1;              // NOLINT: read by the handler
+volatile std::sig_atomic_t gCame = 0;  // NOLINT: written by the handler
 // The signals taken over here: one the process was started with ignored (nohup, a job started
 // in the background) stays ignored.
 bool gTaken[sizeof kSignals / sizeof kSignals[0]] = {};
 
 void Caught(int signal) {
   const int saved = errno;
+  gCame = 1;
   const unsigned char number = static_cast<unsigned char>(signal);
   if (gWrite >= 0) static_cast<void>(::write(gWrite, &number, 1));
   errno = saved;
 }
 
+// A second signal of the kind acts as it would without us (SA_RESETHAND): a program that does
+// not end at the first ends at the second.
 void Act(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = handler == SIG_DFL ? 0 : SA_RESTART | SA_RESETHAND;
   ::sigaction(signal, &action, nullptr);
 }
 
@@ -59,6 +63,8 @@ EndSignals::~EndSignals() {
   ::close(read_);
   ::close(write_);
 }
+
+bool EndSignals::Came() { return gCame != 0; }
 
 int EndSignals::Take() {
   unsigned char number = 0;

@@ -520,5 +520,7 @@ TEST(FenwixRunLeftovers, ARunsEndSweepsTheNotesOfFoldersRemovedSince) {
   for (const fs::path& folder : removed)
     EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{}) << folder;
   EXPECT_FALSE(notesNaming(notes, today).empty());
-  if (!onStick.empty()) EXPECT_EQ(notesNaming(notes, onStick), stickNotes);
+  if (!onStick.empty()) {
+    EXPECT_EQ(notesNaming(notes, onStick), stickNotes);
+  }
 }

@@ -28,6 +28,7 @@
 #include "fenwix/model/startin.h"
 #include "fenwix/model/wklayout.h"
 #include "fenwix/model/wksheet.h"
+#include "fenwix/platform/end_signals.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
@@ -93,6 +94,12 @@ bool parseInt(const std::string& s, int& v) {
   return ec == std::errc() && p == s.data() + s.size();
 }
 
+// The gauge's window in the tool: nothing shown, a stop asked once an end signal has come.
+int StopOnEndSignal(void*) { return platform::EndSignals::Came() ? 1 : 0; }
+const FwMeterWindow kStopOnEndSignal{nullptr,
+                                     [](void* c, const char*) { return StopOnEndSignal(c); },
+                                     [](void* c, int) { return StopOnEndSignal(c); }};
+
 class ConsoleHost final : public model::RunnerHost {
  public:
   ConsoleHost(model::AnalysisOptions& options, int cancelAfter, std::ostream& err)
@@ -128,9 +135,12 @@ class ConsoleHost final : public model::RunnerHost {
     options_.SummaryType = 1;
     options_.ImportExportWorkFile = workFile;
   }
-  // Without --cancel-after the gauge keeps what FW_METER_CANCEL_AFTER told it.
+  // Without --cancel-after the gauge keeps what FW_METER_CANCEL_AFTER told it. A signal that
+  // tells the tool to end (Ctrl+C, SIGTERM, SIGHUP) is the user's cancel at the gauge's next
+  // call, so that the run ends as a cancelled one, its folder as it was before.
   void gaugeLoaded(const meter::GaugeLibrary& gauge) override {
     if (cancelAfter_ >= 0) gauge.cancelAfter(cancelAfter_);
+    gauge.attach(&kStopOnEndSignal);
   }
 
  private:

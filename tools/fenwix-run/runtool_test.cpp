@@ -13,13 +13,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <tuple>
 
 #include "fenwix/model/kept_outputs.h"
@@ -1448,9 +1451,19 @@ pid_t spawnWithGaugeLog(std::vector<std::string> args, const fs::path& log) {
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  // The signals that end a program act in the child as they would in a terminal's, whatever
+  // this process was started with.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, s);
+  posix_spawnattr_setsigdefault(&attr, &ending);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  return ::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? child
-                                                                                         : 0;
+  const int rc = ::posix_spawn(&child, argv[0], nullptr, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  return rc == 0 ? child : 0;
 }
 
 // fenwix-run killed while its engine writes the report: the previous report stays whole,
@@ -1610,6 +1623,46 @@ TEST(FenwixRun, ARunKilledInItsSecondStageLeavesThePreviousReport) {
   for (const auto& e : fs::directory_iterator(work.path())) {
     const std::string n = e.path().filename().string();
     EXPECT_TRUE(n[0] != '.' || n == fw::files::kRunLock) << n;
+  }
+}
+
+// fenwix-run told to end while its engine runs (Ctrl+C, SIGTERM as a session ends, SIGHUP as its
+// terminal goes): the run is cancelled at the gauge's next call, the folder keeps the report
+// before and its graph file and holds nothing of the tool's own, and the tool ends as the
+// signal ends a program.
+TEST(FenwixRun, ASignalToEndCancelsTheRunAndLeavesTheFolderAsItWas) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    fwtest::TempDir work, logs;
+    fwtest::writeFile(work / fw::files::kResult, "the previous report");
+    fwtest::writeFile(work / fw::files::kGraphRow, "the previous rows");
+    fwtest::writeFile(work / fw::files::kTestEngineCommand, "wait 3000\r\n");  // 30 s at most
+    const fs::path log = logs / "gauge.log";
+    const std::string exe = (fwtest::programDir() / "fenwix-run").string();
+    const pid_t child = spawnWithGaugeLog({exe, "--program-dir", programFolder().string(),
+                                           "--start-in", work.path().string(), "TESTENG"},
+                                          log);
+    ASSERT_NE(child, 0);
+    bool waiting = false;
+    for (int i = 0; i < 6000 && !waiting; ++i) {  // a bound for a broken run, no timing
+      waiting =
+          fs::exists(log) && fwtest::readFile(log).find("UPDATE Waiting") != std::string::npos;
+      if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(waiting) << "the run never reached its gauge";
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), signal);
+    const std::string gauge = fwtest::readFile(log);
+    EXPECT_EQ(gauge.find("UPDATE Counting"), std::string::npos) << "the run went on to its end";
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
+    EXPECT_EQ(fwtest::readFile(work / fw::files::kGraphRow), "the previous rows");
+    std::vector<std::string> hidden;
+    for (const auto& e : fs::directory_iterator(work.path()))
+      if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().filename().string());
+    EXPECT_EQ(hidden, std::vector<std::string>{});
   }
 }
 
