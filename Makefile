@@ -3,6 +3,10 @@ BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 FUZZ_BUDGET ?= 120
 JOBS       ?= $(shell nproc)
+# Tests run two more at a time than there are jobs: many wait on a disk for part of their time
+# (syncs, stick mounts, a virtual display, a folder's settle time), and on two cores two tests
+# alone leave the cores idle meanwhile (a cold `make test` on two cores: 84 s less).
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) + 2 )))
 CMAKE_GEN  := -G Ninja
 
 # Let ccache share its cache between clones of the checkout (CI builds a fresh clone
@@ -39,7 +43,7 @@ format: deps
 	@$(FORMAT_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format -i
 
 test-main:
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
 
 # The display-free libraries, the engines and their tests again, under the sanitizers,
 # compiled by clang (a third of GCC's time for this tree), with the fuzz targets beside them.
@@ -48,7 +52,7 @@ $(SAN_BUILD)/build.ninja:
 
 test-asan: deps $(SAN_BUILD)/build.ninja
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
-	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 600 -E '\.de_DE$$'
+	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(TEST_JOBS) --timeout 600 -E '\.de_DE$$'
 
 # The file readers under libFuzzer, in the sanitizer tree, each from its seed corpus. Every target
 # fuzz/fuzz_<name>.cpp gets an equal share of one fixed budget (FUZZ_BUDGET seconds of
