@@ -33,17 +33,23 @@ struct Refusal {
 };
 
 // The options a command line builds, as the tool refuses them or not.
+// The options the command line builds for `engine` (into `options`), and how it ends.
 Refusal optionsOf(const std::vector<std::string>& settings, const std::string& engine,
-                  std::vector<std::string> more = {}) {
+                  fw::model::AnalysisOptions& options, std::vector<std::string> more = {}) {
   static const fwtest::TempDir work;  // nothing is written there: the options are only built
   std::vector<std::string> args = {"--start-in", work.path().string()};
   for (const std::string& s : settings) args.insert(args.end(), {"--set", s});
   args.insert(args.end(), more.begin(), more.end());
   args.push_back(engine);
-  fw::model::AnalysisOptions options;
   std::ostringstream err;
   const int code = fw::tools::commandOptions(args, options, err);
   return {code, err.str()};
+}
+
+Refusal optionsOf(const std::vector<std::string>& settings, const std::string& engine,
+                  std::vector<std::string> more = {}) {
+  fw::model::AnalysisOptions options;
+  return optionsOf(settings, engine, options, std::move(more));
 }
 
 std::string keyOf(int record) {
@@ -123,11 +129,7 @@ TEST(FenwixRunRefusals, EveryWholeNumberOptionTakesEachFormOfAValueAsThePlainOne
     }
   const auto stored = [](const std::string& setting, int record) {
     fw::model::AnalysisOptions options;
-    std::ostringstream err;
-    if (fw::tools::commandOptions(
-            {"--start-in", fs::temp_directory_path().string(), "--set", setting, "TESTENG"},
-            options, err) != 0)
-      return std::string("refused");
+    if (optionsOf({setting}, "TESTENG", options).code != 0) return std::string("refused");
     const auto field = fw::model::FieldByRecord(options, record);
     return field->isChoice() ? std::to_string(field->choice()) : field->text();
   };
