@@ -392,6 +392,13 @@ TEST(FenwixRunLeftovers, ARefusalOnAStickSaysWhatTheDiskHoldsOfTheRunBefore) {
     EXPECT_FALSE(n.starts_with(".fenwix5")) << n << " stays after: " << last.out;
 }
 
+// What the stick's folder "field" lists, for a failure's message.
+std::string namesIn(const fwtest::CaseBlindDisk& stick) {
+  std::string names;
+  for (const std::string& n : stick.listed("field")) names += n + " ";
+  return names;
+}
+
 // A run on a stick killed at each file step of a run in turn: a kept folder it leaves there is
 // known as the program's by the token of its name, whatever inode numbers the disk gives it once
 // the stick is mounted again (exFAT through FUSE numbers them anew at each mount). The next
@@ -446,14 +453,17 @@ TEST(FenwixRunLeftovers, AKeptFolderAKilledRunLeftOnAStickGoesWithTheNextRunAfte
     std::string said;
     EXPECT_EQ(runHere(run, &said), 0) << said;
     EXPECT_EQ(hiddenIn(folder), std::vector<std::string>{});
-    EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{});
+    EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{})
+        << "the folder holds " << namesIn(stick) << "; the run said: " << said;
     EXPECT_TRUE(fs::exists(folder / fw::files::kResult));
   }
   EXPECT_FALSE(kinds.empty()) << "no kill left a kept folder";
   ASSERT_TRUE(stick.remount()) << stick.why();
-  EXPECT_EQ(runHere(run), 0);
+  std::string said;
+  EXPECT_EQ(runHere(run, &said), 0) << said;
   EXPECT_EQ(hiddenIn(folder), std::vector<std::string>{});
-  EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{});
+  EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{})
+      << "the folder holds " << namesIn(stick) << "; the run said: " << said;
 }
 
 // A day's work leaves notes in the user's record of the kept folders of runs killed in folders
