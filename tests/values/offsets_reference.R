@@ -102,6 +102,43 @@ out("kVareSpeciesEnvironment", spenvcor(m)[1:3])
 mOffset <- cca(varespec ~ ., data = varechem + 2e6)
 stopifnot(isTRUE(all.equal(mOffset$CCA$eig[1:3], m$CCA$eig[1:3], tolerance = 1e-9)))
 
+# The report's coefficients and scores under its default scaling (vegan's scaling 1, optimal for
+# the rows, without Hill's rescaling): the standardized coefficients, coef(m) times the square
+# root of the axis's eigenvalue times the variable's weighted standard deviation (the weights
+# the row totals over the grand total), and the coefficients in the variables' own units, both
+# variable by variable with the three axes; the WA scores, unit by unit with the three axes.
+# Every axis is fixed only up to its sign.
+canonical <- function(m, env) {
+  w <- rowSums(varespec) / sum(varespec)
+  envsd <- sapply(env, function(v) sqrt(sum(w * (v - sum(w * v))^2)))
+  original <- sweep(coef(m)[, 1:3], 2, sqrt(m$CCA$eig[1:3]), "*")
+  list(eig = m$CCA$eig[1:3], spenv = spenvcor(m)[1:3], standardized = t(original * envsd),
+       original = t(original), wa = t(scores(m, choices = 1:3, display = "wa", scaling = 1)))
+}
+emitCanonical <- function(prefix, r) {
+  out(paste0(prefix, "Standardized"), r$standardized)
+  out(paste0(prefix, "Original"), r$original)
+  out(paste0(prefix, "WaScores"), r$wa)
+}
+emitCanonical("kVare", canonical(m, varechem))
+
+# The same with two variables whose spread is small beside their size, as typed: pH as
+# 60 + pH / 1000 (60.0027 to 60.0036, as the latitudes of one study area are) and Humdepth as
+# 1 + Humdepth / 100000 (1.000010 to 1.000038). Single precision holds them to some 4e-6 and
+# 1.2e-7, a thousandth of their spreads; the analysis is that of the variables as measured, and
+# the same with 1,000,000 added to every variable.
+small <- varechem
+small$pH <- round(60 + varechem$pH / 1000, 4)
+small$Humdepth <- round(1 + varechem$Humdepth / 1e5, 6)
+mSmall <- cca(varespec ~ ., data = small)
+stopifnot(isTRUE(all.equal(mSmall$CCA$eig[1:3], m$CCA$eig[1:3], tolerance = 1e-9)))
+mSmallOffset <- cca(varespec ~ ., data = small + 1e6)
+stopifnot(isTRUE(all.equal(mSmallOffset$CCA$eig[1:3], m$CCA$eig[1:3], tolerance = 1e-5)))
+r <- canonical(mSmall, small)
+out("kSmallEigenvalues", r$eig)
+out("kSmallSpeciesEnvironment", r$spenv)
+emitCanonical("kSmall", r)
+
 # Correlation distances (1 - r) / 2 of the units' rows, pair by pair (i < j, row by row).
 r <- cor(t(dune))
 out("kCorrelationDistances", ((1 - r) / 2)[upper.tri(r)][order(row(r)[upper.tri(r)])])

@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <span>
@@ -603,13 +605,26 @@ namespace {
 
 // ---- CCA where single precision loses the variables' digits --------------------------------
 
-// varechem's 14 variables plus `offset`, as the worksheet holds them: each value typed, and
-// its single beside it.
-Matrix varechem(double offset) {
+// How varechem's variables are typed: as measured, or with pH as 60 + pH / 1000 (60.0027 to
+// 60.0036, as the latitudes of one study area are) and Humdepth as 1 + Humdepth / 100000
+// (1.000010 to 1.000038), whose singles keep a thousandth of their spreads.
+enum class Spreads : std::uint8_t { AsMeasured, Small };
+
+// varechem's 14 variables plus `offset`, as the worksheet holds them: each value as typed with
+// the decimals it has, and its single beside it.
+Matrix varechem(Spreads spreads, double offset) {
+  std::vector<std::string> names = fwtest::fieldNames("varechem");
   std::vector<double> v;
   for (const std::vector<double>& row : fwtest::fieldTable("varechem"))
-    for (double x : row) v.push_back(x + offset);
-  std::vector<std::string> names = fwtest::fieldNames("varechem");
+    for (std::size_t j = 0; j < row.size(); ++j) {
+      double x = row[j];
+      int decimals = 2;
+      if (spreads == Spreads::Small && names[j] == "pH") x = 60 + x / 1000, decimals = 4;
+      if (spreads == Spreads::Small && names[j] == "Humdepth") x = 1 + x / 1e5, decimals = 6;
+      char typed[64];
+      std::snprintf(typed, sizeof typed, "%.*f", decimals, x + offset);
+      v.push_back(number(typed));
+    }
   for (std::string& name : names) name = name.substr(0, 8);
   Matrix m = fwtest::matrixByRows(24, 14, v, {}, names);
   for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
@@ -627,45 +642,133 @@ Values realColumn(const std::vector<std::string>& lines, const std::string& head
   return v;
 }
 
+// Half a unit in the last digit a number is printed with ("-520.123", "-.5204E+03").
+double halfUnit(const std::string& printed) {
+  const std::size_t point = printed.find('.'), e = printed.find_first_of("Ee");
+  const std::size_t digitsEnd = e == std::string::npos ? printed.size() : e;
+  const int decimals = point == std::string::npos ? 0 : static_cast<int>(digitsEnd - point - 1);
+  const int exponent = e == std::string::npos ? 0 : std::atoi(printed.c_str() + e + 1);
+  return 0.5 * std::pow(10.0, exponent - decimals);
+}
+
+// The `count` rows of numbers after the line `from` + `skip`, each the last `columns` words of
+// its line, with half a unit of each number's last printed digit.
+struct Printed {
+  Values values, halfUnits;
+};
+Printed table(const std::vector<std::string>& lines, std::size_t from, int count, int columns) {
+  Printed p;
+  for (int i = 0; i < count && from + i < lines.size(); ++i) {
+    const auto w = words(lines[from + i]);
+    if (w.size() < static_cast<std::size_t>(columns)) return {};
+    for (std::size_t k = w.size() - columns; k < w.size(); ++k) {
+      p.values.push_back(number(w[k]));
+      p.halfUnits.push_back(halfUnit(w[k]));
+    }
+  }
+  return p;
+}
+
+// R's coefficients and scores (offsets_reference.R) of one way of typing the variables.
+struct CanonicalReference {
+  Values eigenvalues, correlations, standardized, original, wa;
+};
+
 }  // namespace
 
-// The axes' summary and the Monte Carlo tables' real data are one computation's values on the
-// variables as typed: at 2,000,000 and 16,000,000 added their singles keep a few of their
-// digits (2.7 + 2,000,000 is held as 2000002.75), and the axes once took those singles
-// (0.432, 0.278, 0.161) while the test took their decimals (0.433, 0.270, 0.162). R gives
-// 0.439, 0.292, 0.163 at any offset.
-TEST(Offsets, CcaAxesAndItsTestsRealDataAreRsWhereSinglesLoseTheVariablesDigits) {
+// The axes' summary, the coefficients and the scores, and the Monte Carlo tables' real data are
+// one computation's values on the variables as typed, and R's: where single precision keeps a
+// few of the variables' digits because of their size (2.7 + 2,000,000 is held as 2000002.75) or
+// because their spread is small beside it (60.0027 is held to some 4e-6, a 250th of the spread
+// of 60 + pH / 1000). The axes once took those singles (0.432, 0.278, 0.161 at 2,000,000; an
+// eigenvalue of 0.146 against the test's 0.146 and r 0.574 against 0.575 at small spreads, WA
+// scores 0.432805 against 0.436257) while the test took the typed values.
+TEST(Offsets, CcaReportAndItsTestsRealDataAreRsWhereSinglesLoseTheVariablesDigits) {
   std::vector<double> species;
   for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
     species.insert(species.end(), row.begin(), row.end());
   const Matrix main = fwtest::matrixByRows(24, 44, species);
-  const Values eigenvalues = all(kVareEigenvalues), correlations = all(kVareSpeciesEnvironment);
-  for (double offset : {0.0, 2e6, 1.6e7}) {
-    SCOPED_TRACE(offset);
-    fwtest::EngineRun run("DIRGRAD");
-    run.request.expectGraphFiles = true;
-    run.set({"CcaRandomizationTest=1", "CcaRandomizationRuns=2", "CcaRandomOption=1",
-             "CcaRandomSeeds=5"});
-    run.main(main);
-    run.second(varechem(offset));
-    const auto lines = report(run);
-    const struct {
-      const char* what;
-      Values axes, test, reference;
-    } quantities[] = {
-        {"eigenvalues", numbersAfter(lines, "Eigenvalue                      ", 3),
-         realColumn(lines, "  Axis     Eigenvalue    Mean"), eigenvalues},
-        {"species-environment correlations",
-         numbersAfter(lines, "Pearson Correlation, Spp-Envt*  ", 3),
-         realColumn(lines, "  Axis   Spp-Envt Corr.  Mean"), correlations},
-    };
-    for (const auto& q : quantities) {
-      SCOPED_TRACE(q.what);
-      ASSERT_EQ(q.axes.size(), 3u);
-      ASSERT_EQ(q.test.size(), 3u);
+  constexpr int kVarechem = 14, kSites = 24;
+  const struct {
+    const char* what;
+    Spreads spreads;
+    std::vector<double> offsets;
+    CanonicalReference r;
+  } cases[] = {
+      {"as measured",
+       Spreads::AsMeasured,
+       {0.0, 2e6, 1.6e7},
+       {all(kVareEigenvalues), all(kVareSpeciesEnvironment), all(kVareStandardized),
+        all(kVareOriginal), all(kVareWaScores)}},
+      {"pH and Humdepth of small spread beside their size",
+       Spreads::Small,
+       {0.0, 1e6},
+       {all(kSmallEigenvalues), all(kSmallSpeciesEnvironment), all(kSmallStandardized),
+        all(kSmallOriginal), all(kSmallWaScores)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (double offset : c.offsets) {
+      SCOPED_TRACE(offset);
+      fwtest::EngineRun run("DIRGRAD");
+      run.request.expectGraphFiles = true;
+      run.set({"CcaScaledBy=0", "CcaScalingScores=1", "CcaRandomizationTest=1",
+               "CcaRandomizationRuns=2", "CcaRandomOption=1", "CcaRandomSeeds=5"});
+      run.main(main);
+      run.second(varechem(c.spreads, offset));
+      const auto lines = report(run);
+      const struct {
+        const char* what;
+        Values axes, test, reference;
+      } quantities[] = {
+          {"eigenvalues", numbersAfter(lines, "Eigenvalue                      ", 3),
+           realColumn(lines, "  Axis     Eigenvalue    Mean"), c.r.eigenvalues},
+          {"species-environment correlations",
+           numbersAfter(lines, "Pearson Correlation, Spp-Envt*  ", 3),
+           realColumn(lines, "  Axis   Spp-Envt Corr.  Mean"), c.r.correlations},
+      };
+      for (const auto& q : quantities) {
+        SCOPED_TRACE(q.what);
+        ASSERT_EQ(q.axes.size(), 3u);
+        ASSERT_EQ(q.test.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+          EXPECT_EQ(q.axes[k], q.test[k]) << "axis " << k + 1 << ": the summary and the test";
+          EXPECT_NEAR(q.axes[k], q.reference[k], kThreeDecimals.absolute) << "axis " << k + 1;
+        }
+      }
+      // Each variable's standardized coefficients, those in its own units and its standard
+      // deviation; each unit's WA scores and its total.
+      const Printed coefficients =
+          table(lines, lineWith(lines, "    Variable    Axis 1  Axis 2  Axis 3") + 2, kVarechem, 7);
+      const Printed wa = table(
+          lines, lineWith(lines, "FINAL SCORES", lineWith(lines, "Scores that are derived")) + 5,
+          kSites, 4);
+      ASSERT_EQ(coefficients.values.size(), static_cast<std::size_t>(kVarechem * 7));
+      ASSERT_EQ(wa.values.size(), static_cast<std::size_t>(kSites * 4));
       for (std::size_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(q.axes[k], q.test[k]) << "axis " << k + 1 << ": the summary and the test";
-        EXPECT_NEAR(q.axes[k], q.reference[k], kThreeDecimals.absolute) << "axis " << k + 1;
+        SCOPED_TRACE("axis " + std::to_string(k + 1));
+        // The axis's sign, by the unit R places farthest from the centre.
+        std::size_t far = 0;
+        for (std::size_t i = 0; i < kSites; ++i)
+          if (std::fabs(c.r.wa[i * 3 + k]) > std::fabs(c.r.wa[far * 3 + k])) far = i;
+        const double sign = (wa.values[far * 4 + k] < 0) == (c.r.wa[far * 3 + k] < 0) ? 1 : -1;
+        // Within the printed digits and the single precision of the axes' computation.
+        const auto expectPrinted = [&](const Printed& p, std::size_t at, double reference,
+                                       const std::string& what) {
+          EXPECT_NEAR(sign * p.values[at], reference,
+                      p.halfUnits[at] + 1e-5 * std::max(1.0, std::fabs(reference)))
+              << what;
+        };
+        for (std::size_t i = 0; i < kSites; ++i)
+          expectPrinted(wa, i * 4 + k, c.r.wa[i * 3 + k],
+                        "WA score of unit " + std::to_string(i + 1));
+        for (std::size_t j = 0; j < kVarechem; ++j) {
+          const std::string variable = fwtest::fieldNames("varechem")[j];
+          expectPrinted(coefficients, j * 7 + k, c.r.standardized[j * 3 + k],
+                        "standardized coefficient of " + variable);
+          expectPrinted(coefficients, j * 7 + 3 + k, c.r.original[j * 3 + k],
+                        "coefficient of " + variable + " in its units");
+        }
       }
     }
   }

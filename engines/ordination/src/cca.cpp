@@ -76,6 +76,30 @@ int wstand(std::span<float> x, std::span<const float> w, float& sd) {
   return 0;
 }
 
+int wstand(std::span<const long double> x, std::span<const float> w, std::span<float> out,
+           float& sd) {
+  if (std::all_of(x.begin(), x.end(), [&](long double v) { return v == x.front(); }))
+    return kErrZeroVariance;
+  // In long double throughout: values of 1,000,000 that differ in their millionths keep
+  // their differences' digits in the mean and the deviations.
+  long double weight = 0, sum = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    weight += w[i];
+    sum += w[i] * x[i];
+  }
+  if (!(weight > 0)) return kErrZeroVariance;
+  long double mean = sum / weight, residual = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) residual += w[i] * (x[i] - mean);
+  mean += residual / weight;
+  long double m2 = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) m2 += w[i] * (x[i] - mean) * (x[i] - mean);
+  const long double s = std::sqrt(m2);
+  if (static_cast<float>(s) == 0.0f) return kErrZeroVariance;
+  sd = static_cast<float>(s);
+  for (std::size_t i = 0; i < x.size(); ++i) out[i] = static_cast<float>((x[i] - mean) / s);
+  return 0;
+}
+
 int ludecomp(std::span<double> a, std::size_t k, std::span<std::size_t> index, int& parity) {
   auto A = [&](std::size_t i, std::size_t j) -> double& { return a[i * k + j]; };
   std::vector<double> scale(k);

@@ -481,6 +481,15 @@ Variables::Variables(std::span<const float> z, std::size_t n, std::size_t q)
   }
 }
 
+Variables::Variables(std::vector<long double>&& values, std::size_t n, std::size_t q)
+    : n_(n), q_(q), wide_(std::move(values)), constant_(q) {
+  for (std::size_t l = 0; l < q; ++l) {
+    const std::span<const long double> column = decimals(l);
+    constant_[l] = std::all_of(column.begin(), column.end(),
+                               [&](long double v) { return v == column.front(); });
+  }
+}
+
 void DirectAxes::prepare(std::span<const float> x, std::size_t n, std::size_t p) {
   std::vector<Wide> decimals(n * p);
   fw::eng::decimalValues(x.first(n * p), decimals);

@@ -101,29 +101,26 @@ void scaleAxis(std::vector<float>& byAxes, std::size_t items, std::size_t k, dou
   }
 }
 
-// Column j of the second matrix as the axes, the correlations and the Monte Carlo test all
-// take it (none of them depends on a constant added to a variable): its singles where they
-// hold every value as the worksheet gives it (the single of 2.7 reads back as 2.7), else the
-// worksheet's values less a whole number near their mean, whose singles keep the digits the
-// values' own singles lose. Coordinates in metres (2000002.7 held as 2000002.75) would
-// otherwise give the axes the singles' values and the test their decimals (2000002.8): two
-// eigenvalues for one axis, neither that of the data.
-void heldVariable(const fw::eng::Matrix& m, int j, std::span<float> out) {
+// Column j of the second matrix as typed, which the axes, the coefficients, the scores, the
+// correlations and the Monte Carlo test all take: the worksheet's value where it holds one
+// beside the single it rounds to (60.0027, 2000002.7), else the shortest decimal that reads
+// back as the single. A single holds a value to half a unit in its 24th bit, and standardizing
+// magnifies that by the variable's size over its spread: the singles of 60 + pH / 1000 (60.0027
+// to 60.0036) keep a 250th of its spread, those of 2000002.7 a fifth, and axes found from them
+// are neither the data's nor the test's. False, with the singles as they are, where a value is
+// beyond single precision: the run is then refused as before.
+bool typedVariable(const fw::eng::Matrix& m, int j, std::span<long double> out) {
   const int n = m.nrows;
-  bool lost = false, finite = true;
-  double sum = 0;
+  bool finite = true;
+  for (int i = 0; i < n; ++i) finite = finite && std::isfinite(m.x(i, j));
   for (int i = 0; i < n; ++i) {
     const float single = m.x(i, j);
     const double held = m.held(i, j);
-    sum += held;
-    // A worksheet written from singles holds the single itself: nothing was lost.
-    finite = finite && std::isfinite(single);
-    lost = lost || (held != static_cast<double>(single) && held != fw::eng::decimalValue(single));
+    out[static_cast<std::size_t>(i)] = finite && held != static_cast<double>(single)
+                                           ? fw::eng::wideDecimalValue(held)
+                                           : fw::eng::wideDecimalValue(single);
   }
-  lost = lost && finite;  // beyond single precision the run is refused as it was
-  const double shift = lost ? std::nearbyint(sum / n) : 0.0;
-  for (int i = 0; i < n; ++i)
-    out[static_cast<std::size_t>(i)] = lost ? static_cast<float>(m.held(i, j) - shift) : m.x(i, j);
+  return finite;
 }
 
 // Row and column totals of a main matrix: 74 (with the row) at the first negative
@@ -435,8 +432,8 @@ class Analysis {
   Labels labels_;
   fw::eng::Matrix main_, second_;
   std::size_t n_ = 0, p_ = 0, q_ = 0, m_ = 0;
-  std::vector<float> z_;      // the standardized environmental variables, column after column
-  std::vector<float> zRead_;  // the same as read, for the Monte Carlo test
+  std::vector<float> z_;            // the standardized environmental variables, column after column
+  std::vector<long double> typed_;  // the same as typed (typedVariable), for the Monte Carlo test
   std::vector<std::string> env_;
   std::vector<float> sd_;
   cca::Totals totals_;
@@ -524,7 +521,7 @@ bool Analysis::readData() {
                       ", one fewer than the rows.";
     return false;
   }
-  second_.keepValues = true;  // the digits its singles cannot hold (see heldVariable)
+  second_.keepValues = true;  // the digits its singles cannot hold (see typedVariable)
   if (!second_.allocate(second_.nrows, second_.ncols)) return fail(fw::eng::kErrMemory, kCtxMain);
   if (fw::eng::READ24(in, second_, fw::eng::Orientation::Straight, &ctx_.progress(), e) != 0)
     return ctx_.fail(e, kCtxSecond), false;
@@ -556,9 +553,19 @@ bool Analysis::prepareEnvironment() {
   q_ = kept.size();
   m_ = std::min(q_, kAxes);
   z_.assign(q_ * n_, 0.0f);
+  typed_.assign(q_ * n_, 0.0L);
+  std::vector<char> finite(q_);
   for (std::size_t l = 0; l < q_; ++l) {
     env_.push_back(second_.colname[kept[l]]);
-    heldVariable(second_, static_cast<int>(kept[l]), std::span<float>(z_).subspan(l * n_, n_));
+    const std::span<long double> typed = std::span<long double>(typed_).subspan(l * n_, n_);
+    finite[l] = typedVariable(second_, static_cast<int>(kept[l]), typed);
+    // Less their mean, the singles hold the spread's digits for the unweighted correlations.
+    long double sum = 0;
+    for (const long double v : typed) sum += v;
+    const long double mean = sum / static_cast<long double>(n_);
+    for (std::size_t i = 0; i < n_; ++i)
+      z_[l * n_ + i] = finite[l] ? static_cast<float>(typed[i] - mean)
+                                 : second_.x(static_cast<int>(i), static_cast<int>(kept[l]));
   }
   const bool list = q_ > 1 && s_.corr == kListCorrelations;
   // Variable l of those kept, by its column number in the second matrix and its name.
@@ -585,12 +592,15 @@ bool Analysis::prepareEnvironment() {
     return true;
   };
   if (list && !correlations(false)) return false;
-  zRead_ = z_;
   log_.write("(/,/,'Standardizing and centering environmental data....')", {});
   sd_.assign(q_, 0.0f);
-  for (std::size_t l = 0; l < q_; ++l)
-    if (cca::wstand(std::span<float>(z_.data() + l * n_, n_), totals_.w, sd_[l]) != 0)
+  for (std::size_t l = 0; l < q_; ++l) {
+    const std::span<float> z(z_.data() + l * n_, n_);
+    if ((finite[l] ? cca::wstand(std::span<const long double>(typed_).subspan(l * n_, n_),
+                                 totals_.w, z, sd_[l])
+                   : cca::wstand(z, totals_.w, sd_[l])) != 0)
       return zeroVariance(l);
+  }
   if (list && !correlations(true)) return false;
   // A variable that the others determine leaves the regression without a solution;
   // solving it anyway gave a plausible but wrong table.
@@ -626,7 +636,7 @@ bool Analysis::realRun() {
     // Shuffled variables leave the main matrix as it is: the axes beyond fewer than three
     // variables come from one spectrum of it.
     if (s_.hypothesis == kNoRelationship && q_ < kAxes) direct_.shareSpectrum();
-    variables_ = cca::Variables(zRead_, n_, q_);
+    variables_ = cca::Variables(std::move(typed_), n_, q_);
     // The real data's statistics first, so that each run is computed again more
     // accurately only where its bounds cannot place it against them.
     observedCode_ = statistics(direct_, variables_, {}, observed_, compared_[0]);

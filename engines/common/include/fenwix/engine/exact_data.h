@@ -40,6 +40,10 @@ void decimalValues(std::span<const float> in, std::span<double> out);
 long double wideDecimalValue(float v);
 void decimalValues(std::span<const float> in, std::span<long double> out);
 
+// The long double nearest the shortest decimal that reads back as the double `v`: a value a
+// worksheet holds in double as it was typed (60.0027), beside the single it rounds to.
+long double wideDecimalValue(double v);
+
 // The unit roundoff of double arithmetic: an operation's result carries a relative
 // error of at most this.
 inline constexpr double kDoubleRoundoff = 0x1p-53;

@@ -69,6 +69,10 @@ float totalInertia(std::span<const float> x, std::size_t n, std::size_t p, const
 // (weights summing to 1) and returns the standard deviation in `sd`. 26 when it is 0
 // (x unchanged), else 0.
 int wstand(std::span<float> x, std::span<const float> w, float& sd);
+// The same for values in long double (variables as typed, whose spread may be far below
+// what their singles hold), standardized in long double into `out` (as many values).
+int wstand(std::span<const long double> x, std::span<const float> w, std::span<float> out,
+           float& sd);
 
 // LU decomposition with implicit partial pivoting of the k by k matrix a (row by row),
 // in place; `index` receives the pivot rows. 102 when a row is all zeros.
@@ -219,6 +223,8 @@ class Variables {
  public:
   Variables() = default;
   Variables(std::span<const float> z, std::size_t n, std::size_t q);
+  // From the variables' values as typed, in long double (q columns of n).
+  Variables(std::vector<long double>&& values, std::size_t n, std::size_t q);
   std::size_t rows() const { return n_; }
   std::size_t count() const { return q_; }
   std::span<const long double> decimals(std::size_t l) const {
