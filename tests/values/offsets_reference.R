@@ -195,3 +195,12 @@ out("kOutlierSpread", sd(rowSums(9 * dm) / 9))
 # PRODUCT's A'E of dune and the three variables, the columns of both normalized (centred, of
 # length 1) first: the species' correlations with the variables, species by species.
 out("kProductCorrelations", as.vector(t(cor(dune, env))))
+
+# The Mantel test of varespec's Sorensen (Bray-Curtis) distances against the Euclidean distances
+# of two coordinates of small spread beside their size, as typed: 60 + pH / 1000 and
+# 20 + Humdepth / 1000 (a study area's latitudes and longitudes). r of the distances (one
+# triangle) and Z, the sum of the cross products over both triangles.
+coordinates <- cbind(round(60 + varechem$pH / 1000, 4), round(20 + varechem$Humdepth / 1000, 4))
+dSpecies <- as.vector(vegdist(varespec, method = "bray"))
+dPlaces <- as.vector(dist(coordinates))
+out("kSmallMantel", c(cor(dSpecies, dPlaces), 2 * sum(dSpecies * dPlaces)))

@@ -773,3 +773,45 @@ TEST(Offsets, CcaReportAndItsTestsRealDataAreRsWhereSinglesLoseTheVariablesDigit
     }
   }
 }
+
+// The Mantel test of varespec's Sorensen distances against the Euclidean distances of places
+// given by coordinates of small spread beside their size (60 + pH / 1000 and
+// 20 + Humdepth / 1000, as typed: the latitudes and longitudes of one study area): r, in the
+// randomization test's report and in the asymptotic test's, and Z are R's. Distances computed
+// from the coordinates' singles keep a few of their digits (0.000896 for 0.0009), and r once
+// took them (0.167463) while Z and the randomization test took the decimals.
+TEST(Offsets, MantelTestOfPlacesOfSmallSpreadTakesThemAsTyped) {
+  std::vector<double> species;
+  for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
+    species.insert(species.end(), row.begin(), row.end());
+  const std::vector<std::string> names = fwtest::fieldNames("varechem");
+  const auto column = [&](const std::string& name) {
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  std::vector<double> places;
+  for (const std::vector<double>& row : fwtest::fieldTable("varechem"))
+    for (const double coordinate :
+         {60 + row[column("pH")] / 1000, 20 + row[column("Humdepth")] / 1000}) {
+      char typed[32];
+      std::snprintf(typed, sizeof typed, "%.4f", coordinate);
+      places.push_back(number(typed));
+    }
+  for (const bool randomized : {true, false}) {
+    SCOPED_TRACE(randomized ? "randomized" : "asymptotic");
+    fwtest::EngineRun run("MATCORR");
+    run.set({"MantelMainMatrix=0", "MantelSecondMatrix=0", "MainMantelDistance=0",
+             "SecondMantelDistance=3", "MantelListFirst=0", "MantelListSecond=0",
+             "WriteMantelList=0",
+             randomized ? "MantelRandomizationTest=1" : "MantelRandomizationTest=0",
+             "MantelRandomizationRuns=99", "MantelRandomOption=1", "MantelRandomSeeds=9"});
+    run.main(fwtest::matrixByRows(24, 44, species));
+    run.second(fwtest::matrixByRows(24, 2, places, {}, {"Lat", "Long"}));
+    const auto lines = report(run);
+    const double r = randomized ? valueBy(lines, " = r = Standardized Mantel statistic")
+                                : valueBy(lines, "STANDARDIZED MANTEL STATISTIC:", true);
+    const double z = randomized ? valueBy(lines, " = Observed Z (sum of cross products)")
+                                : valueBy(lines, "OBSERVED Z =", true);
+    EXPECT_NEAR(r, kSmallMantel[0], kSixDecimals.absolute);
+    EXPECT_NEAR(z, kSmallMantel[1], randomized ? 5e-7 + 1e-9 : 5e-5 + 1e-9);  // E12.6, E11.4
+  }
+}

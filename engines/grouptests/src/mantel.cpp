@@ -49,7 +49,8 @@ MantelSums mantelSumsOf(std::span<const T> m, int n) {
 
 // The matrix with the mean of its off-diagonal values taken from each of them (the diagonal
 // as it stands), in double.
-std::vector<double> offDiagonalCentred(std::span<const float> m, int n) {
+template <typename T>
+std::vector<double> offDiagonalCentred(std::span<const T> m, int n) {
   const std::size_t nn = static_cast<std::size_t>(n);
   std::vector<double> c(m.begin(), m.begin() + static_cast<std::ptrdiff_t>(nn * nn));
   std::vector<double> values;
@@ -187,8 +188,12 @@ fw::eng::Versus CentredCross::versus(double run, double observed) const {
   return fw::eng::versusObserved(kMantelTest, run, observed, 2.0 * bound_);
 }
 
-fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d2, int n,
-                             float& r) {
+namespace {
+
+// r of distances held as T: in single precision the means are singles, as the result prints
+// them; in double (the distances of the data as typed) they are doubles.
+template <typename T>
+fw::eng::EngineError mantelROf(std::span<const T> d1, std::span<const T> d2, int n, float& r) {
   fw::eng::EngineError err;
   if (n <= 1) return err.set(kErrEmptyVariable), err;
   double s1 = 0, s2 = 0;
@@ -199,15 +204,15 @@ fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d
         s2 += d2[static_cast<std::size_t>(i) * n + j];
       }
   const double cells = static_cast<double>(n) * (n - 1);
-  const float mean1 = static_cast<float>(s1 / cells), mean2 = static_cast<float>(s2 / cells);
+  const T mean1 = static_cast<T>(s1 / cells), mean2 = static_cast<T>(s2 / cells);
   double sab = 0, saa = 0, sbb = 0, ra = 0, rb = 0;
   bool spread1 = false, spread2 = false;
-  const float first1 = d1[1], first2 = d2[1];
+  const T first1 = d1[1], first2 = d2[1];
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
       if (i != j) {
-        const float x1 = d1[static_cast<std::size_t>(i) * n + j];
-        const float x2 = d2[static_cast<std::size_t>(i) * n + j];
+        const T x1 = d1[static_cast<std::size_t>(i) * n + j];
+        const T x2 = d2[static_cast<std::size_t>(i) * n + j];
         spread1 = spread1 || x1 != first1;
         spread2 = spread2 || x2 != first2;
         const double a = x1 - static_cast<double>(mean1);
@@ -218,9 +223,8 @@ fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d
         ra += a;
         rb += b;
       }
-  // The means are single precision, as the report's r takes them: a mean that rounded away
-  // from the values' own (at distances of millions, by a whole unit) would add its error to
-  // every deviation, and the sums of the deviations take that back out.
+  // A mean that rounded away from the values' own (at distances of millions, by a whole unit)
+  // would add its error to every deviation, and the sums of the deviations take that back out.
   sab -= ra * rb / cells;
   saa = spread1 ? saa - ra * ra / cells : 0.0;
   sbb = spread2 ? sbb - rb * rb / cells : 0.0;
@@ -229,6 +233,17 @@ fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d
   if (prod < 0.0) return err.set(kErrNegativeRoot), err;
   r = static_cast<float>(sab / std::sqrt(prod));
   return err;
+}
+
+}  // namespace
+
+fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d2, int n,
+                             float& r) {
+  return mantelROf(d1, d2, n, r);
+}
+fw::eng::EngineError mantelR(std::span<const double> d1, std::span<const double> d2, int n,
+                             float& r) {
+  return mantelROf(d1, d2, n, r);
 }
 
 namespace {
@@ -257,8 +272,11 @@ MantelMoments mantelMoments(const MantelSums& a, const MantelSums& b, double z, 
   return withTest(m, z);
 }
 
-MantelMoments mantelMoments(std::span<const float> d1, std::span<const float> d2, double z, int n) {
-  const MantelSums a = mantelSums(d1, n), b = mantelSums(d2, n);
+namespace {
+
+template <typename T>
+MantelMoments mantelMomentsOf(std::span<const T> d1, std::span<const T> d2, double z, int n) {
+  const MantelSums a = mantelSumsOf(d1, n), b = mantelSumsOf(d2, n);
   MantelMoments m = mantelMoments(a, b, z, n);
   if (n < 4) return m;
   // The variance from the centred matrices: moving every off-diagonal value of a matrix by
@@ -272,6 +290,16 @@ MantelMoments mantelMoments(std::span<const float> d1, std::span<const float> d2
   m.se = m.t = m.p = 0;
   m.defined = false;
   return withTest(m, z);
+}
+
+}  // namespace
+
+MantelMoments mantelMoments(std::span<const float> d1, std::span<const float> d2, double z, int n) {
+  return mantelMomentsOf(d1, d2, z, n);
+}
+MantelMoments mantelMoments(std::span<const double> d1, std::span<const double> d2, double z,
+                            int n) {
+  return mantelMomentsOf(d1, d2, z, n);
 }
 
 }  // namespace fw::grouptests

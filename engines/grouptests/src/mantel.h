@@ -79,6 +79,9 @@ class CentredCross {
 // precision as the result prints them). Errors: 63 for n <= 1, 26 for a matrix
 // without variance, 37 for a negative product of the sums of squares.
 fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d2, int n, float& r);
+// The same from distances in double (those of the data as typed), with the means in double.
+fw::eng::EngineError mantelR(std::span<const double> d1, std::span<const double> d2, int n,
+                             float& r);
 
 struct MantelMoments {
   double mean = 0;      // E(Z)
@@ -96,5 +99,7 @@ MantelMoments mantelMoments(const MantelSums& a, const MantelSums& b, double z, 
 // give the same variance without the digits a common part takes (distances with a large
 // offset).
 MantelMoments mantelMoments(std::span<const float> d1, std::span<const float> d2, double z, int n);
+MantelMoments mantelMoments(std::span<const double> d1, std::span<const double> d2, double z,
+                            int n);
 
 }  // namespace fw::grouptests

@@ -65,14 +65,17 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.seed = o.MantelRandomSeeds[0];
 }
 
-// A matrix's distances: computed from data, or the square matrix as it stands; and,
-// for the randomization test (`exact` not null), the same distances in double from the
-// data's decimals, each with the bound of its rounding (n by n, by rows).
+// A matrix's distances: computed from data, or the square matrix as it stands; and the
+// same distances in double from the data's decimals (`exact`), each with the bound of its
+// rounding (n by n, by rows), from which r, Z, their moments and the randomization test
+// are all found. Computed from data, the distances listed are those in double: the singles
+// of data whose spread is small beside their size (latitudes of 60.0027 to 60.0036) keep
+// a few digits of their differences.
 struct ExactDistances {
   std::vector<double> values, bounds;
 };
 bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char* caption,
-                 std::vector<float>& d, std::string& name, ExactDistances* exact) {
+                 std::vector<float>& d, std::string& name, ExactDistances& exact) {
   const int n = m.nrows;
   const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
   if (!data) {
@@ -80,14 +83,12 @@ bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char*
     // give a wrong r.
     if (const EngineError e = checkGivenDistances(m.xmat)) return ctx.fail(e), false;
     d = std::move(m.xmat);
-    if (exact) {
-      // As typed: each the double nearest its decimal, within a unit roundoff of it.
-      exact->values.resize(cells);
-      decimalValues(d, exact->values);
-      exact->bounds.resize(cells);
-      for (std::size_t c = 0; c < cells; ++c)
-        exact->bounds[c] = kDoubleRoundoff * std::fabs(exact->values[c]);
-    }
+    // As typed: each the double nearest its decimal, within a unit roundoff of it.
+    exact.values.resize(cells);
+    decimalValues(d, exact.values);
+    exact.bounds.resize(cells);
+    for (std::size_t c = 0; c < cells; ++c)
+      exact.bounds[c] = kDoubleRoundoff * std::fabs(exact.values[c]);
     return true;
   }
   if (!ctx.update(caption)) return false;
@@ -96,21 +97,20 @@ bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char*
   const EngineError e = computeDistances(static_cast<DistanceMeasure>(measure), view, {}, packed,
                                          name, m.colname, gaugeTick(ctx.progress()));
   if (e) return ctx.fail(e), false;
-  const std::vector<float> square = packed.toSquare();  // symmetric: column order is row order
-  d = square;
-  if (exact) {
-    WideDistances wide;
-    if (const EngineError we =
-            computeWideDistances(static_cast<DistanceMeasure>(measure), view, {}, wide))
-      return ctx.fail(we), false;
-    exact->values.resize(cells);
-    exact->bounds.resize(cells);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        exact->values[static_cast<std::size_t>(i) * n + j] = wide.value(i, j);
-        exact->bounds[static_cast<std::size_t>(i) * n + j] = wide.bound(i, j);
-      }
-  }
+  WideDistances wide;
+  if (const EngineError we =
+          computeWideDistances(static_cast<DistanceMeasure>(measure), view, {}, wide))
+    return ctx.fail(we), false;
+  exact.values.resize(cells);
+  exact.bounds.resize(cells);
+  d.resize(cells);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const std::size_t c = static_cast<std::size_t>(i) * n + j;
+      exact.values[c] = wide.value(i, j);
+      exact.bounds[c] = wide.bound(i, j);
+      d[c] = static_cast<float>(exact.values[c]);
+    }
   m.xmat.clear();
   return true;
 }
@@ -214,10 +214,9 @@ void matcorr(RunContext& ctx) {
 
   std::vector<float> d1, d2;
   ExactDistances x1, x2;
-  const bool exact = randomization && s.runs > 0;
   std::string name;
   if (!distancesOf(ctx, first, s.mainKind == 1, s.mainMeasure,
-                   "Calculating first distance matrix...", d1, name, exact ? &x1 : nullptr))
+                   "Calculating first distance matrix...", d1, name, x1))
     return;
   writeDistances(out, "first", s.mainKind == 1, name, s.listFirst, d1, n, first.rowname);
   if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
@@ -226,7 +225,7 @@ void matcorr(RunContext& ctx) {
   if (!refuseBelowSingle(ctx, second, Orientation::Straight, WhichMatrix::Second)) return;
   if (s.secondKind == 2 && second.ncols != n) return ctx.fail(kErrDistanceShape);
   if (!distancesOf(ctx, second, s.secondKind == 1, s.secondMeasure,
-                   "Calculating second distance matrix...", d2, name, exact ? &x2 : nullptr))
+                   "Calculating second distance matrix...", d2, name, x2))
     return;
   writeDistances(out, "second", s.secondKind == 1, name, s.listSecond, d2, n, second.rowname);
   if (!out.ok()) return ctx.fail(kErrWriteOutput, CTX_WRRESULT);
@@ -235,11 +234,12 @@ void matcorr(RunContext& ctx) {
 
   // Z is summed in double, and printed from that sum, as its mean and range are: the sum
   // of cross products of distances from about 1e19 up passes the single-precision
-  // maximum. The randomization test sums it from the distances' decimals (typed, or
-  // computed from typed data), so that relabellings tie where those tie.
-  const double zObserved = exact ? crossProduct(x1.values, x2.values, n) : crossProduct(d1, d2, n);
+  // maximum. Z, r, their moments and the randomization test all take the distances'
+  // decimals (typed, or computed from typed data), so that relabellings tie where those
+  // tie and the report's r is the test's.
+  const double zObserved = crossProduct(x1.values, x2.values, n);
   float r = 0;
-  if (const EngineError e = mantelR(d1, d2, n, r)) return ctx.fail(e.code);
+  if (const EngineError e = mantelR(x1.values, x2.values, n, r)) return ctx.fail(e.code);
   const int runs = randomization ? s.runs : 0;
   if (runs > 0) {
     RandomizedZ rz;
@@ -247,7 +247,7 @@ void matcorr(RunContext& ctx) {
     if (!randomize(ctx, runs, random, cross, n, zObserved, rz)) return;
     writeRandomization(out, runs, n, r, zObserved, rz, summarize(rz, runs, r));
   } else {
-    writeAsymptotic(out, r, zObserved, mantelMoments(d1, d2, zObserved, n));
+    writeAsymptotic(out, r, zObserved, mantelMoments(x1.values, x2.values, zObserved, n));
   }
   out.line();
   out.line(std::string(29, '*') + " Mantel test completed " + std::string(29, '*'));
