@@ -204,3 +204,8 @@ coordinates <- cbind(round(60 + varechem$pH / 1000, 4), round(20 + varechem$Humd
 dSpecies <- as.vector(vegdist(varespec, method = "bray"))
 dPlaces <- as.vector(dist(coordinates))
 out("kSmallMantel", c(cor(dSpecies, dPlaces), 2 * sum(dSpecies * dPlaces)))
+
+# Principal components of the correlations of varechem's variables with pH and Humdepth of
+# small spread (as for CCA above): the first ten eigenvalues, those of the variables as measured.
+out("kSmallPcaCorrelation", eigen(cor(small), symmetric = TRUE)$values[1:10])
+stopifnot(isTRUE(all.equal(eigen(cor(small))$values, eigen(cor(varechem))$values, tolerance = 1e-9)))

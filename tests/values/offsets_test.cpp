@@ -774,13 +774,15 @@ TEST(Offsets, CcaReportAndItsTestsRealDataAreRsWhereSinglesLoseTheVariablesDigit
   }
 }
 
+namespace {
+
+// ---- variables of small spread beside their size -------------------------------------------
+
 // The Mantel test of varespec's Sorensen distances against the Euclidean distances of places
-// given by coordinates of small spread beside their size (60 + pH / 1000 and
-// 20 + Humdepth / 1000, as typed: the latitudes and longitudes of one study area): r, in the
-// randomization test's report and in the asymptotic test's, and Z are R's. Distances computed
-// from the coordinates' singles keep a few of their digits (0.000896 for 0.0009), and r once
-// took them (0.167463) while Z and the randomization test took the decimals.
-TEST(Offsets, MantelTestOfPlacesOfSmallSpreadTakesThemAsTyped) {
+// whose coordinates have a small spread beside their size (60 + pH / 1000 and
+// 20 + Humdepth / 1000, as typed: the latitudes and longitudes of one study area), randomized
+// or asymptotic: r and Z.
+Printed mantelOfPlaces(bool randomized) {
   std::vector<double> species;
   for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
     species.insert(species.end(), row.begin(), row.end());
@@ -796,22 +798,93 @@ TEST(Offsets, MantelTestOfPlacesOfSmallSpreadTakesThemAsTyped) {
       std::snprintf(typed, sizeof typed, "%.4f", coordinate);
       places.push_back(number(typed));
     }
-  for (const bool randomized : {true, false}) {
-    SCOPED_TRACE(randomized ? "randomized" : "asymptotic");
-    fwtest::EngineRun run("MATCORR");
-    run.set({"MantelMainMatrix=0", "MantelSecondMatrix=0", "MainMantelDistance=0",
-             "SecondMantelDistance=3", "MantelListFirst=0", "MantelListSecond=0",
-             "WriteMantelList=0",
-             randomized ? "MantelRandomizationTest=1" : "MantelRandomizationTest=0",
-             "MantelRandomizationRuns=99", "MantelRandomOption=1", "MantelRandomSeeds=9"});
-    run.main(fwtest::matrixByRows(24, 44, species));
-    run.second(fwtest::matrixByRows(24, 2, places, {}, {"Lat", "Long"}));
-    const auto lines = report(run);
-    const double r = randomized ? valueBy(lines, " = r = Standardized Mantel statistic")
-                                : valueBy(lines, "STANDARDIZED MANTEL STATISTIC:", true);
-    const double z = randomized ? valueBy(lines, " = Observed Z (sum of cross products)")
-                                : valueBy(lines, "OBSERVED Z =", true);
-    EXPECT_NEAR(r, kSmallMantel[0], kSixDecimals.absolute);
-    EXPECT_NEAR(z, kSmallMantel[1], randomized ? 5e-7 + 1e-9 : 5e-5 + 1e-9);  // E12.6, E11.4
+  fwtest::EngineRun run("MATCORR");
+  run.set({"MantelMainMatrix=0", "MantelSecondMatrix=0", "MainMantelDistance=0",
+           "SecondMantelDistance=3", "MantelListFirst=0", "MantelListSecond=0", "WriteMantelList=0",
+           randomized ? "MantelRandomizationTest=1" : "MantelRandomizationTest=0",
+           "MantelRandomizationRuns=99", "MantelRandomOption=1", "MantelRandomSeeds=9"});
+  run.main(fwtest::matrixByRows(24, 44, species));
+  run.second(fwtest::matrixByRows(24, 2, places, {}, {"Lat", "Long"}));
+  const auto lines = report(run);
+  const auto after = [&](const std::string& label) {
+    const std::size_t i = lineWith(lines, label);
+    return i == lines.size() ? std::string()
+                             : words(lines[i].substr(lines[i].find(label) + label.size())).at(0);
+  };
+  const auto before = [&](const std::string& label) {
+    const std::size_t i = lineWith(lines, label);
+    return i == lines.size() ? std::string() : words(lines[i]).at(0);
+  };
+  Printed p;
+  for (const std::string& w :
+       randomized ? std::vector<std::string>{before(" = r = Standardized Mantel statistic"),
+                                             before(" = Observed Z (sum of cross products)")}
+                  : std::vector<std::string>{after("STANDARDIZED MANTEL STATISTIC:"),
+                                             after("OBSERVED Z =")}) {
+    p.values.push_back(number(w));
+    p.halfUnits.push_back(halfUnit(w));
+  }
+  return p;
+}
+Printed mantelRandomizedOfPlaces() { return mantelOfPlaces(true); }
+Printed mantelAsymptoticOfPlaces() { return mantelOfPlaces(false); }
+
+// PCA of the correlations of varechem's variables with pH and Humdepth of small spread
+// (varechem(Spreads::Small, 0)) and its randomization test: the report's first ten eigenvalues,
+// then the test's real data.
+Printed componentsOfSmallSpreads() {
+  fwtest::EngineRun run("PRINAX");
+  run.set({"PCAOption=0", "PCARandomizationTest=1", "PcaRandomOption=1", "PcaRandomSeeds=7",
+           "PcaRandomizationRuns=9"});
+  run.main(varechem(Spreads::Small, 0));
+  const auto lines = report(run);
+  Printed p = table(lines, lineWith(lines, "AXIS    Eigenvalue") + 2, 10, 4);
+  Printed eigenvalues, real = table(lines, lineWith(lines, "Axis  real data") + 1, 10, 5);
+  for (std::size_t k = 0; k < 10 && 4 * k < p.values.size() && 5 * k < real.values.size(); ++k) {
+    eigenvalues.values.push_back(p.values[4 * k]);
+    eigenvalues.halfUnits.push_back(p.halfUnits[4 * k]);
+  }
+  for (std::size_t k = 0; k < 10 && 5 * k < real.values.size(); ++k) {
+    eigenvalues.values.push_back(real.values[5 * k]);
+    eigenvalues.halfUnits.push_back(real.halfUnits[5 * k]);
+  }
+  return eigenvalues;
+}
+
+Values twice(const double (&v)[10]) {
+  Values r(v, v + 10);
+  r.insert(r.end(), v, v + 10);
+  return r;
+}
+
+}  // namespace
+
+// Engines that read variables measured on a scale whose spread is small beside their size
+// report on them as typed, as their tests take them, and give R's values within the digits
+// printed: single precision holds 60.0027 to some 4e-6, a 250th of the spread of latitudes
+// of 60.0027 to 60.0036, and centring or differencing the singles magnifies that by the
+// values' size over their spread. The Mantel test's r once came from the singles' distances
+// (0.167463 against R's 0.167264) while Z and the test took the decimals; PCA's eigenvalues
+// from the singles' correlations (3.192 and 1.687 against 3.193 and 1.686) while its test took
+// the decimals. (CCA's case, with the offsets, is the test above.)
+TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
+  const struct {
+    const char* statistic;
+    Printed (*run)();
+    Values reference;
+  } cases[] = {
+      {"Mantel test of places, randomized: r and Z", mantelRandomizedOfPlaces, all(kSmallMantel)},
+      {"Mantel test of places, asymptotic: r and Z", mantelAsymptoticOfPlaces, all(kSmallMantel)},
+      {"PCA of correlations: eigenvalues, and those of the test's real data",
+       componentsOfSmallSpreads, twice(kSmallPcaCorrelation)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statistic);
+    const Printed got = c.run();
+    ASSERT_EQ(got.values.size(), c.reference.size());
+    for (std::size_t k = 0; k < got.values.size(); ++k)
+      EXPECT_NEAR(got.values[k], c.reference[k],
+                  got.halfUnits[k] + 1e-6 * std::max(1.0, std::fabs(c.reference[k])))
+          << "value " << k;
   }
 }

@@ -11,6 +11,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <vector>
 
 #include "fenwix/formats/moments.h"
 
@@ -80,23 +81,18 @@ int wstand(std::span<const long double> x, std::span<const float> w, std::span<f
            float& sd) {
   if (std::all_of(x.begin(), x.end(), [&](long double v) { return v == x.front(); }))
     return kErrZeroVariance;
-  // In long double throughout: values of 1,000,000 that differ in their millionths keep
-  // their differences' digits in the mean and the deviations.
-  long double weight = 0, sum = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    weight += w[i];
-    sum += w[i] * x[i];
-  }
-  if (!(weight > 0)) return kErrZeroVariance;
-  long double mean = sum / weight, residual = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) residual += w[i] * (x[i] - mean);
-  mean += residual / weight;
-  long double m2 = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) m2 += w[i] * (x[i] - mean) * (x[i] - mean);
-  const long double s = std::sqrt(m2);
-  if (static_cast<float>(s) == 0.0f) return kErrZeroVariance;
-  sd = static_cast<float>(s);
-  for (std::size_t i = 0; i < x.size(); ++i) out[i] = static_cast<float>((x[i] - mean) / s);
+  // Taken from the first value in long double, the values' differences keep the digits of
+  // their spread in double (values of 1,000,000 that differ in their millionths).
+  std::vector<double> d(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) d[i] = static_cast<double>(x[i] - x.front());
+  const fw::stats::WeightedDeviations dev =
+      fw::stats::weightedDeviations(std::span<const double>(d), w);
+  // Divided by the deviation as reported, as the singles' standardization divides: the
+  // coefficients in the variables' units are the standardized ones over it.
+  const float s = static_cast<float>(std::sqrt(dev.m2));
+  if (s == 0.0f) return kErrZeroVariance;
+  sd = s;
+  for (std::size_t i = 0; i < x.size(); ++i) out[i] = static_cast<float>((d[i] - dev.mean) / s);
   return 0;
 }
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/formats/moments.h"
 
 namespace fw::ord {
@@ -21,20 +23,25 @@ ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t
     st.sumSquares.assign(p, 0.0);
     st.sd.assign(p, 0.0f);
   }
+  std::vector<double> typed(n);
   for (std::size_t j = 0; j < p; ++j) {
     float* col = x.data() + j * n;
-    // The values are centred on the mean in double, and the mean is stored in single
-    // precision as the report shows it: values of millions centred on that would each keep
-    // its rounding (up to half a unit), and the sums of squares and products its squares.
-    const double m = fw::stats::mean(std::span<const float>(col, n));
+    // The values are centred as typed (their decimals, as the randomization test takes
+    // them) on their mean in double, and the mean is stored in single precision as the
+    // report shows it: values of millions centred on that would each keep its rounding (up
+    // to half a unit), and the sums of squares and products its squares. Centred singles
+    // would keep their own rounding, which centring magnifies by the values' size over
+    // their spread: a 250th of the spread of latitudes of 60.0027 to 60.0036.
+    fw::eng::decimalValues(std::span<const float>(col, n), typed);
+    const double m = fw::stats::mean(std::span<const double>(typed));
     st.mean[j] = static_cast<float>(m);
-    const auto centred = [m](float v) { return static_cast<float>(static_cast<double>(v) - m); };
+    const auto centred = [&](std::size_t i) { return static_cast<float>(typed[i] - m); };
     if (correlation) {
       // The sum of squares of the centered values as they will be stored, so
       // that the diagonal of the correlation matrix comes out exactly 1.
       double ss = 0.0;
       for (std::size_t i = 0; i < n; ++i) {
-        const double c = centred(col[i]);
+        const double c = centred(i);
         ss += c * c;
       }
       st.sumSquares[j] = ss;
@@ -45,7 +52,7 @@ ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t
       st.sd[j] = static_cast<float>(std::sqrt(ss / static_cast<double>(n)));
     }
     if (center)
-      for (std::size_t i = 0; i < n; ++i) col[i] = centred(col[i]);
+      for (std::size_t i = 0; i < n; ++i) col[i] = centred(i);
   }
   return st;
 }
