@@ -209,3 +209,8 @@ out("kSmallMantel", c(cor(dSpecies, dPlaces), 2 * sum(dSpecies * dPlaces)))
 # small spread (as for CCA above): the first ten eigenvalues, those of the variables as measured.
 out("kSmallPcaCorrelation", eigen(cor(small), symmetric = TRUE)$values[1:10])
 stopifnot(isTRUE(all.equal(eigen(cor(small))$values, eigen(cor(varechem))$values, tolerance = 1e-9)))
+
+# PRODUCT's A'E of varespec and varechem with pH and Humdepth of small spread, the columns of
+# both normalized (centred, of length 1) first: the species' correlations with the variables,
+# species by species.
+out("kSmallProductCorrelations", as.vector(t(cor(varespec, small))))

@@ -851,6 +851,30 @@ Printed componentsOfSmallSpreads() {
   return eigenvalues;
 }
 
+// PRODUCT's A'E of varespec and varechem with pH and Humdepth of small spread, their columns
+// normalized first: the species' correlations with the variables, species by species, from
+// the new second matrix (singles).
+Printed productOfSmallSpreads() {
+  std::vector<double> species;
+  for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
+    species.insert(species.end(), row.begin(), row.end());
+  fwtest::EngineRun run("PRODUCT");
+  run.set({"MultiplyType=0", "Normalize=1", "Divide=0"});
+  run.main(fwtest::matrixByRows(24, 44, species));
+  run.second(varechem(Spreads::Small, 0));
+  if (!run.run()) {
+    ADD_FAILURE() << run.told();
+    return {};
+  }
+  const Matrix m = fwtest::readMatrix(run / fw::files::kTemp2);
+  Printed p;
+  for (const float v : m.xmat) {
+    p.values.push_back(v);
+    p.halfUnits.push_back(kSingle.absolute);
+  }
+  return p;
+}
+
 Values twice(const double (&v)[10]) {
   Values r(v, v + 10);
   r.insert(r.end(), v, v + 10);
@@ -866,7 +890,8 @@ Values twice(const double (&v)[10]) {
 // values' size over their spread. The Mantel test's r once came from the singles' distances
 // (0.167463 against R's 0.167264) while Z and the test took the decimals; PCA's eigenvalues
 // from the singles' correlations (3.192 and 1.687 against 3.193 and 1.686) while its test took
-// the decimals. (CCA's case, with the offsets, is the test above.)
+// the decimals; PRODUCT's correlations of the species with the variables from the singles'
+// normalized columns. (CCA's case, with the offsets, is the test above.)
 TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
   const struct {
     const char* statistic;
@@ -877,6 +902,8 @@ TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
       {"Mantel test of places, asymptotic: r and Z", mantelAsymptoticOfPlaces, all(kSmallMantel)},
       {"PCA of correlations: eigenvalues, and those of the test's real data",
        componentsOfSmallSpreads, twice(kSmallPcaCorrelation)},
+      {"Matrix product of normalized columns: correlations", productOfSmallSpreads,
+       all(kSmallProductCorrelations)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statistic);

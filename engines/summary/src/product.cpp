@@ -4,12 +4,17 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/formats/moments.h"
 
 namespace fw::summary::product {
 
-bool normalizeColumn(std::span<const float> x, double& mean, double& sd) {
+namespace {
+
+template <typename T>
+bool normalizeColumnOf(std::span<const T> x, double& mean, double& sd) {
   mean = 0.0;
   sd = 0.0;
   if (x.empty()) return false;
@@ -24,14 +29,25 @@ bool normalizeColumn(std::span<const float> x, double& mean, double& sd) {
   return true;
 }
 
+}  // namespace
+
+bool normalizeColumn(std::span<const float> x, double& mean, double& sd) {
+  return normalizeColumnOf(x, mean, sd);
+}
+bool normalizeColumn(std::span<const double> x, double& mean, double& sd) {
+  return normalizeColumnOf(x, mean, sd);
+}
+
 int normalizeColumns(eng::Matrix& m) {
-  std::vector<float> column(static_cast<std::size_t>(m.nrows));
+  // Each column as typed (its values' decimals): centring the singles would magnify their
+  // rounding by the values' size over their spread (a 250th of the spread of latitudes of
+  // 60.0027 to 60.0036).
+  std::vector<double> column(static_cast<std::size_t>(m.nrows));
   for (int j = 0; j < m.ncols; ++j) {
-    for (int i = 0; i < m.nrows; ++i) column[i] = m.x(i, j);
+    for (int i = 0; i < m.nrows; ++i) column[i] = eng::decimalValue(m.x(i, j));
     double mean = 0.0, sd = 0.0;
-    if (!normalizeColumn(column, mean, sd)) return j;
-    for (int i = 0; i < m.nrows; ++i)
-      m.x(i, j) = static_cast<float>((static_cast<double>(column[i]) - mean) / sd);
+    if (!normalizeColumn(std::span<const double>(column), mean, sd)) return j;
+    for (int i = 0; i < m.nrows; ++i) m.x(i, j) = static_cast<float>((column[i] - mean) / sd);
   }
   return -1;
 }

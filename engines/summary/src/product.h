@@ -34,10 +34,11 @@ constexpr bool isColumnProduct(Product t) { return static_cast<int>(t) <= 3; }
 // precision (either may lie beyond single precision's range where the values do not);
 // false (mean and sd 0) when `x` is empty or has no spread.
 bool normalizeColumn(std::span<const float> x, double& mean, double& sd);
+bool normalizeColumn(std::span<const double> x, double& mean, double& sd);
 
-// Centres every column of `m` and divides it by its length. Returns -1, or the
-// 0-based index of the first column without spread (the columns before it are
-// already changed).
+// Centres every column of `m` (its values as typed: their decimals) and divides it by its
+// length. Returns -1, or the 0-based index of the first column without spread (the columns
+// before it are already changed).
 int normalizeColumns(eng::Matrix& m);
 
 // COMBTYPE: the upper-cased first type letter, or "M" once a later letter differs.
