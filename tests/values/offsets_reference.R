@@ -214,3 +214,10 @@ stopifnot(isTRUE(all.equal(eigen(cor(small))$values, eigen(cor(varechem))$values
 # both normalized (centred, of length 1) first: the species' correlations with the variables,
 # species by species.
 out("kSmallProductCorrelations", as.vector(t(cor(varespec, small))))
+
+# The distribution of pH as 60 + pH / 1000: variance, standard deviation and skewness
+# n / ((n - 2)(n - 1)) sum d^3 / s^3.
+ph <- small$pH
+n <- length(ph)
+out("kSmallDensityMoments",
+    c(var(ph), sd(ph), n / ((n - 2) * (n - 1)) * sum((ph - mean(ph))^3) / sd(ph)^3))

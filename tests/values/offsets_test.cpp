@@ -875,6 +875,23 @@ Printed productOfSmallSpreads() {
   return p;
 }
 
+// The distribution of pH as 60 + pH / 1000 (varechem(Spreads::Small, 0)): its variance,
+// standard deviation and skewness.
+Printed distributionOfSmallSpread() {
+  fwtest::EngineRun run("DENSITY");
+  run.set({"DistributionVariable=pH", "DistributionType=0"});
+  run.main(varechem(Spreads::Small, 0));
+  const auto lines = report(run);
+  Printed p;
+  for (const char* label : {" = variance", " = standard deviation", " = skewness"}) {
+    const std::size_t i = lineWith(lines, label);
+    const std::string w = i == lines.size() ? std::string() : words(lines[i]).at(0);
+    p.values.push_back(number(w));
+    p.halfUnits.push_back(halfUnit(w));
+  }
+  return p;
+}
+
 Values twice(const double (&v)[10]) {
   Values r(v, v + 10);
   r.insert(r.end(), v, v + 10);
@@ -891,7 +908,8 @@ Values twice(const double (&v)[10]) {
 // (0.167463 against R's 0.167264) while Z and the test took the decimals; PCA's eigenvalues
 // from the singles' correlations (3.192 and 1.687 against 3.193 and 1.686) while its test took
 // the decimals; PRODUCT's correlations of the species with the variables from the singles'
-// normalized columns. (CCA's case, with the offsets, is the test above.)
+// normalized columns, and the distribution's moments from the singles. (CCA's case, with the
+// offsets, is the test above.)
 TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
   const struct {
     const char* statistic;
@@ -904,6 +922,8 @@ TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
        componentsOfSmallSpreads, twice(kSmallPcaCorrelation)},
       {"Matrix product of normalized columns: correlations", productOfSmallSpreads,
        all(kSmallProductCorrelations)},
+      {"Distributions: variance, standard deviation, skewness", distributionOfSmallSpread,
+       all(kSmallDensityMoments)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statistic);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/sorting.h"
 #include "fenwix/formats/moments.h"
 
@@ -40,8 +42,12 @@ DescStatus describe(std::span<float> v, Describe& out) {
   if (sum == 0 && out.minimum == 0) return DescStatus::Empty;
   // The deviations from the mean in double, not from the mean as single precision stores
   // it: at values of millions that is off by up to half a unit, which every squared and
-  // cubed deviation would carry.
-  const fw::stats::Deviations dev = fw::stats::deviations(std::span<const float>(v), 3);
+  // cubed deviation would carry. And of the values as typed (their decimals): the singles'
+  // own rounding, carried by every deviation, is a 250th of the spread of latitudes of
+  // 60.0027 to 60.0036.
+  std::vector<double> typed(n);
+  fw::eng::decimalValues(std::span<const float>(v), typed);
+  const fw::stats::Deviations dev = fw::stats::deviations(std::span<const double>(typed), 3);
   out.mean = static_cast<float>(dev.mean);
   const double sq = dev.m2, cube = dev.m3;
   const double wideVar = sq / static_cast<double>(n - 1);
