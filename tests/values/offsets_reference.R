@@ -124,8 +124,8 @@ emitCanonical("kVare", canonical(m, varechem))
 
 # The same with two variables whose spread is small beside their size, as typed: pH as
 # 60 + pH / 1000 (60.0027 to 60.0036, as the latitudes of one study area are) and Humdepth as
-# 1 + Humdepth / 100000 (1.000010 to 1.000038). Single precision holds them to some 4e-6 and
-# 1.2e-7, a thousandth of their spreads; the analysis is that of the variables as measured, and
+# 1 + Humdepth / 100000 (1.000010 to 1.000038). Single precision holds them to some 2e-6 and
+# 6e-8, a 470th of their spreads; the analysis is that of the variables as measured, and
 # the same with 1,000,000 added to every variable.
 small <- varechem
 small$pH <- round(60 + varechem$pH / 1000, 4)

@@ -679,10 +679,11 @@ struct CanonicalReference {
 // The axes' summary, the coefficients and the scores, and the Monte Carlo tables' real data are
 // one computation's values on the variables as typed, and R's: where single precision keeps a
 // few of the variables' digits because of their size (2.7 + 2,000,000 is held as 2000002.75) or
-// because their spread is small beside it (60.0027 is held to some 4e-6, a 250th of the spread
-// of 60 + pH / 1000). The axes once took those singles (0.432, 0.278, 0.161 at 2,000,000; an
-// eigenvalue of 0.146 against the test's 0.146 and r 0.574 against 0.575 at small spreads, WA
-// scores 0.432805 against 0.436257) while the test took the typed values.
+// because their spread is small beside it (60.0027 is held to some 2e-6, a 470th of the spread
+// of 60 + pH / 1000). The axes once took those singles (0.432, 0.278, 0.161 at 2,000,000) while
+// the test took the typed values; at small spreads they standardized the singles, which gave
+// the first WA score 0.118118 for R's 0.118234 and Humdepth's coefficient in its units -15179.09
+// for R's -15175.31.
 TEST(Offsets, CcaReportAndItsTestsRealDataAreRsWhereSinglesLoseTheVariablesDigits) {
   std::vector<double> species;
   for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
@@ -902,7 +903,7 @@ Values twice(const double (&v)[10]) {
 
 // Engines that read variables measured on a scale whose spread is small beside their size
 // report on them as typed, as their tests take them, and give R's values within the digits
-// printed: single precision holds 60.0027 to some 4e-6, a 250th of the spread of latitudes
+// printed: single precision holds 60.0027 to some 2e-6, a 470th of the spread of latitudes
 // of 60.0027 to 60.0036, and centring or differencing the singles magnifies that by the
 // values' size over their spread. The Mantel test's r once came from the singles' distances
 // (0.167463 against R's 0.167264) while Z and the test took the decimals; PCA's eigenvalues

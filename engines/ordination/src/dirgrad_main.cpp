@@ -106,9 +106,9 @@ void scaleAxis(std::vector<float>& byAxes, std::size_t items, std::size_t k, dou
 // beside the single it rounds to (60.0027, 2000002.7), else the shortest decimal that reads
 // back as the single. A single holds a value to half a unit in its 24th bit, and standardizing
 // magnifies that by the variable's size over its spread: the singles of 60 + pH / 1000 (60.0027
-// to 60.0036) keep a 250th of its spread, those of 2000002.7 a fifth, and axes found from them
-// are neither the data's nor the test's. False, with the singles as they are, where a value is
-// beyond single precision: the run is then refused as before.
+// to 60.0036) are off by up to a 470th of its spread, those of 2000002.7 by up to 0.0625, and
+// axes found from them are neither the data's nor the test's. False, with the singles as they
+// are, where a value is beyond single precision: the run is then refused as before.
 bool typedVariable(const fw::eng::Matrix& m, int j, std::span<long double> out) {
   const int n = m.nrows;
   bool finite = true;

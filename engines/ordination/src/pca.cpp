@@ -31,7 +31,7 @@ ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t
     // report shows it: values of millions centred on that would each keep its rounding (up
     // to half a unit), and the sums of squares and products its squares. Centred singles
     // would keep their own rounding, which centring magnifies by the values' size over
-    // their spread: a 250th of the spread of latitudes of 60.0027 to 60.0036.
+    // their spread: a 470th of the spread of latitudes of 60.0027 to 60.0036.
     fw::eng::decimalValues(std::span<const float>(col, n), typed);
     const double m = fw::stats::mean(std::span<const double>(typed));
     st.mean[j] = static_cast<float>(m);

@@ -43,7 +43,7 @@ DescStatus describe(std::span<float> v, Describe& out) {
   // The deviations from the mean in double, not from the mean as single precision stores
   // it: at values of millions that is off by up to half a unit, which every squared and
   // cubed deviation would carry. And of the values as typed (their decimals): the singles'
-  // own rounding, carried by every deviation, is a 250th of the spread of latitudes of
+  // own rounding, carried by every deviation, is a 470th of the spread of latitudes of
   // 60.0027 to 60.0036.
   std::vector<double> typed(n);
   fw::eng::decimalValues(std::span<const float>(v), typed);

@@ -40,7 +40,7 @@ bool normalizeColumn(std::span<const double> x, double& mean, double& sd) {
 
 int normalizeColumns(eng::Matrix& m) {
   // Each column as typed (its values' decimals): centring the singles would magnify their
-  // rounding by the values' size over their spread (a 250th of the spread of latitudes of
+  // rounding by the values' size over their spread (a 470th of the spread of latitudes of
   // 60.0027 to 60.0036).
   std::vector<double> column(static_cast<std::size_t>(m.nrows));
   for (int j = 0; j < m.ncols; ++j) {
