@@ -47,6 +47,19 @@ void BM_CrossProducts(benchmark::State& state) {
 }
 BENCHMARK(BM_CrossProducts)->RangeMultiplier(4)->Range(16, 256);
 
+// Centring (and scaling) the columns, each value taken as typed (its decimal) first.
+void BM_PrepareColumns(benchmark::State& state) {
+  const auto p = static_cast<std::size_t>(state.range(0));
+  const std::size_t n = 500;
+  const auto read = data(n, p);
+  for (auto _ : state) {
+    auto x = read;
+    benchmark::DoNotOptimize(fw::ord::prepareColumns(fw::ord::CrossProducts::Correlation, x, n, p));
+  }
+  state.SetItemsProcessed(static_cast<long>(state.iterations() * n * p));
+}
+BENCHMARK(BM_PrepareColumns)->RangeMultiplier(4)->Range(16, 256);
+
 }  // namespace
 
 BENCHMARK_MAIN();
