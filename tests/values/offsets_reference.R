@@ -221,3 +221,7 @@ ph <- small$pH
 n <- length(ph)
 out("kSmallDensityMoments",
     c(var(ph), sd(ph), n / ((n - 2) * (n - 1)) * sum((ph - mean(ph))^3) / sd(ph)^3))
+
+# MARGINS' summary of the columns of varechem with pH and Humdepth of small spread, by the
+# report's formulas (moments above): standard deviation, skewness, kurtosis of every variable.
+out("kSmallColumnMoments", as.vector(sapply(small, moments)))

@@ -893,6 +893,30 @@ Printed distributionOfSmallSpread() {
   return p;
 }
 
+// MARGINS' summary of the columns of varechem with pH and Humdepth of small spread: the
+// standard deviation, skewness and kurtosis of every variable.
+Printed columnSummariesOfSmallSpreads() {
+  fwtest::EngineRun run("MARGINS");
+  run.set({"RowColOutliersOption=1", "RowColOption=2"});
+  run.main(varechem(Spreads::Small, 0));
+  const auto lines = report(run);
+  // The rows' block first, then the columns'.
+  std::size_t block = lineWith(lines, "Summary of:");
+  if (block < lines.size()) block = lineWith(lines, "Summary of:", block + 1);
+  const std::size_t items = lineWith(lines, " Num.  Name", block) + 2;
+  const std::size_t shape = lineWith(lines, "Skewness  Kurtosis", block) + 2;
+  Printed p;
+  for (std::size_t j = 0; j < 14 && shape + j < lines.size(); ++j) {
+    const auto item = words(lines[items + j]), tail = words(lines[shape + j]);
+    if (item.size() < 4 || tail.size() < 4) return {};
+    for (const std::string& w : {item[3], tail[2], tail[3]}) {
+      p.values.push_back(number(w));
+      p.halfUnits.push_back(halfUnit(w));
+    }
+  }
+  return p;
+}
+
 Values twice(const double (&v)[10]) {
   Values r(v, v + 10);
   r.insert(r.end(), v, v + 10);
@@ -909,7 +933,8 @@ Values twice(const double (&v)[10]) {
 // (0.167463 against R's 0.167264) while Z and the test took the decimals; PCA's eigenvalues
 // from the singles' correlations (3.192 and 1.687 against 3.193 and 1.686) while its test took
 // the decimals; PRODUCT's correlations of the species with the variables from the singles'
-// normalized columns, and the distribution's moments from the singles. (CCA's case, with the
+// normalized columns, and the distribution's and the column summary's moments from the singles
+// (skewness 1.511 for R's 1.499). (CCA's case, with the
 // offsets, is the test above.)
 TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
   const struct {
@@ -925,6 +950,8 @@ TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
        all(kSmallProductCorrelations)},
       {"Distributions: variance, standard deviation, skewness", distributionOfSmallSpread,
        all(kSmallDensityMoments)},
+      {"Column summary: standard deviation, skewness, kurtosis", columnSummariesOfSmallSpreads,
+       all(kSmallColumnMoments)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statistic);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fenwix/engine/errmsg.h"
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/moments.h"
 
@@ -205,7 +206,11 @@ ItemStats itemStats(std::span<const float> values) {
       squares += pj * pj;
     }
   }
-  const fw::stats::Deviations moments = fw::stats::deviations(values, 4);
+  // The moments of the values as typed (their decimals): the singles' own rounding, which
+  // every deviation would carry, is a 470th of the spread of latitudes of 60.0027 to 60.0036.
+  std::vector<double> typed(values.size());
+  eng::decimalValues(values, typed);
+  const fw::stats::Deviations moments = fw::stats::deviations(std::span<const double>(typed), 4);
   const double m2 = moments.m2, m3 = moments.m3, m4 = moments.m4;
   s.maximum = mx;
   s.shannon = static_cast<float>(h);
