@@ -225,3 +225,12 @@ out("kSmallDensityMoments",
 # MARGINS' summary of the columns of varechem with pH and Humdepth of small spread, by the
 # report's formulas (moments above): standard deviation, skewness, kurtosis of every variable.
 out("kSmallColumnMoments", as.vector(sapply(small, moments)))
+
+# Standard deviates by columns (MODIFY; divisor n - 1) of varechem with pH and Humdepth of small
+# spread, unit by unit; and LINKAGE's columns pass of a two-way run, the variables relativized
+# to such deviates, Euclidean distances squared, group average: the fusion levels in the order
+# of fusion, each the cumulative height over 2.
+out("kSmallColumnDeviates", as.vector(t(scale(small))))
+h <- hclust(dist(t(scale(small)))^2, method = "average")
+if (any(duplicated(h$height))) stop("tied fusion heights among the variables")
+out("kSmallLinkageLevels", cumsum(h$height) / 2)

@@ -917,6 +917,47 @@ Printed columnSummariesOfSmallSpreads() {
   return p;
 }
 
+// Every column of varechem with pH and Humdepth of small spread as standard deviates
+// (MODIFY), unit by unit (singles).
+Printed deviatesOfSmallSpreads() {
+  fwtest::EngineRun run("MODIFY");
+  run.set({"ModifyOption=0", "TransOption=11", "RowCol=1"});
+  run.main(varechem(Spreads::Small, 0));
+  if (!run.run()) {
+    ADD_FAILURE() << run.told();
+    return {};
+  }
+  const Matrix m = fwtest::readMatrix(run / fw::files::kTemp);
+  Printed p;
+  for (const float v : m.xmat) {
+    p.values.push_back(v);
+    p.halfUnits.push_back(kSingle.absolute);
+  }
+  return p;
+}
+
+// LINKAGE's two-way run of varechem with pH and Humdepth of small spread, the variables
+// relativized to standard deviates, Euclidean distances and group average: the variables'
+// fusion levels in the order of fusion, from the two-way file.
+Printed linkageOfSmallSpreads() {
+  fwtest::EngineRun run("LINKAGE");
+  run.set({"ClustrDistance=3", "ClustrMethod=3", "ClusterTwoWay=1", "ColumnRel=3", "CrudeDen=0",
+           "TwoWayMainFileAge=133849152000000000"});
+  run.main(varechem(Spreads::Small, 0));
+  if (!run.run()) {
+    ADD_FAILURE() << run.told();
+    return {};
+  }
+  fw::dendro::TwoWayDendrogram t;
+  if (!fw::dendro::readTwoWay(run / fw::files::kTwoWay, t)) return {};
+  Printed p;
+  for (const auto& f : t.columns.fusions) {
+    p.values.push_back(f.level);
+    p.halfUnits.push_back((5e-5 + 2e-6) * std::fabs(f.level));  // five digits, as kept
+  }
+  return p;
+}
+
 Values twice(const double (&v)[10]) {
   Values r(v, v + 10);
   r.insert(r.end(), v, v + 10);
@@ -933,8 +974,9 @@ Values twice(const double (&v)[10]) {
 // (0.167463 against R's 0.167264) while Z and the test took the decimals; PCA's eigenvalues
 // from the singles' correlations (3.192 and 1.687 against 3.193 and 1.686) while its test took
 // the decimals; PRODUCT's correlations of the species with the variables from the singles'
-// normalized columns, and the distribution's and the column summary's moments from the singles
-// (skewness 1.511 for R's 1.499). (CCA's case, with the
+// normalized columns, the distribution's and the column summary's moments (skewness 1.511 for
+// R's 1.499) and the standard deviates of MODIFY and of LINKAGE's relativization from the
+// singles. (CCA's case, with the
 // offsets, is the test above.)
 TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
   const struct {
@@ -952,6 +994,9 @@ TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
        all(kSmallDensityMoments)},
       {"Column summary: standard deviation, skewness, kurtosis", columnSummariesOfSmallSpreads,
        all(kSmallColumnMoments)},
+      {"Standard deviates by columns", deviatesOfSmallSpreads, all(kSmallColumnDeviates)},
+      {"LINKAGE, variables as standard deviates: fusion levels", linkageOfSmallSpreads,
+       all(kSmallLinkageLevels)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statistic);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <numeric>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/formats/moments.h"
 
 namespace fw::datamod::modify {
@@ -61,12 +62,11 @@ float meanOf(std::span<const float> x) {
   return static_cast<float>(wide / static_cast<double>(x.size()));
 }
 
-// A value less the line's mean, which single precision holds only to its own rounding (a
-// whole unit at values of millions, more where its sum rounded): the correction `shift`
-// (the mean of the deviations from it) takes that out, so that the deviation keeps the digits
-// in which the values differ.
-float deviation(float v, float mean, double shift) {
-  return static_cast<float>(static_cast<double>(v) - mean - shift);
+// The values of a line as typed: each single's decimal, in double.
+std::vector<double> typedValues(std::span<const float> x) {
+  std::vector<double> typed(x.size());
+  fw::eng::decimalValues(x, typed);
+  return typed;
 }
 
 // Code 7 in double precision: d = (sum of |x|^p)^(1/p) with every value first divided
@@ -122,39 +122,28 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
     }
     case kMeanRel:
     case kBinaryMeanRel: {
-      const float mean = meanOf(x);
-      const double shift = fw::stats::meanCorrection(x, mean);
-      for (float& v : x) {
-        const float d = deviation(v, mean, shift);
-        v = op == kBinaryMeanRel ? (d > 0.0f ? 1.0f : 0.0f) : d;
+      // The values as typed (their decimals) less their mean, in double: the singles' own
+      // rounding, which every deviation would carry, is a 470th of the spread of latitudes
+      // of 60.0027 to 60.0036.
+      const std::vector<double> typed = typedValues(x);
+      const double mean = fw::stats::mean(typed);
+      for (std::size_t j = 0; j < n; ++j) {
+        const auto d = static_cast<float>(typed[j] - mean);
+        x[j] = op == kBinaryMeanRel ? (d > 0.0f ? 1.0f : 0.0f) : d;
       }
       break;
     }
     case kDeviateRel: {
-      const float mean = meanOf(x);
       // A single value has no spread: refused like a constant line.
       if (n < 2) return LineResult{26};
-      const double shift = fw::stats::meanCorrection(x, mean);
-      float ss = 0.0f;
-      bool spread = false;
-      for (float v : x) {
-        const float d = deviation(v, mean, shift);
-        ss += d * d;
-        spread = spread || v != x[0];
-      }
-      if (!spread) return LineResult{mean == 0.0f ? 63 : 26};
-      const float sd = std::sqrt(ss / static_cast<float>(n - 1));
-      if (sumHolds(ss, spread) && std::isfinite(sd)) {
-        if (sd <= 0.0f) return LineResult{mean == 0.0f ? 63 : 26};
-        for (float& v : x) v = deviation(v, mean, shift) / sd;
-        break;
-      }
-      // Deviations whose squares leave single precision: mean, spread and deviates in
-      // double precision.
-      const fw::stats::Deviations wide = fw::stats::deviations(x);
-      const double wideMean = wide.mean, wideSd = std::sqrt(wide.variance());
-      if (!(wideSd > 0.0)) return LineResult{wideMean == 0.0 ? 63 : 26};
-      for (float& v : x) v = static_cast<float>((v - wideMean) / wideSd);
+      // The values as typed, as above, with their mean and standard deviation in double
+      // (deviations whose squares would leave single precision among them).
+      const std::vector<double> typed = typedValues(x);
+      const fw::stats::Deviations wide = fw::stats::deviations(typed);
+      const double sd = std::sqrt(wide.variance());
+      const bool spread = std::any_of(x.begin(), x.end(), [&](float v) { return v != x[0]; });
+      if (!spread || !(sd > 0.0)) return LineResult{meanOf(x) == 0.0f ? 63 : 26};
+      for (std::size_t j = 0; j < n; ++j) x[j] = static_cast<float>((typed[j] - wide.mean) / sd);
       break;
     }
     case kRankRel:

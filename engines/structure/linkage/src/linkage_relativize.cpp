@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/formats/moments.h"
 
 namespace fw::linkage {
@@ -79,7 +81,11 @@ fw::eng::EngineError relativizeItems(fw::eng::TextOut& out, int option, fw::eng:
         break;
       }
       case ColumnRel::StandardDeviates: {
-        const fw::stats::Deviations d = fw::stats::deviations(std::span<const float>(v, values));
+        // The values as typed (their decimals): the singles' own rounding, which every
+        // deviate would carry, is a 470th of the spread of latitudes of 60.0027 to 60.0036.
+        std::vector<double> typed(static_cast<std::size_t>(values));
+        fw::eng::decimalValues(std::span<const float>(v, values), typed);
+        const fw::stats::Deviations d = fw::stats::deviations(std::span<const double>(typed));
         const double mean = d.mean;
         // One sample unit leaves no variance to divide by.
         const double sd = std::sqrt(d.variance());
@@ -87,7 +93,8 @@ fw::eng::EngineError relativizeItems(fw::eng::TextOut& out, int option, fw::eng:
           e.set(kErrZeroVariance, 0, i + 1, m.rowname[i]);
           return e;
         }
-        for (int j = 0; j < values; ++j) v[j] = static_cast<float>((v[j] - mean) / sd);
+        for (int j = 0; j < values; ++j)
+          v[j] = static_cast<float>((typed[static_cast<std::size_t>(j)] - mean) / sd);
         break;
       }
       case ColumnRel::None:
