@@ -66,6 +66,20 @@
 // Poisson community on its two gradients: 200 units 0.23 s, R 0.34 s; 1,000 units 0.85 s,
 // R 1.45 s; 3,000 units 2.9 s, R 9.1 s. Ten variables of noise: 0.60 s, R 0.73 s; 1.58 s,
 // R 3.78 s; 11.3 s, R 25.1 s.
+//
+// Then the randomized runs with two variables on more threads. 1,000 x 100 Poisson counts on
+// their two gradients, 999 runs, the rows shuffled: a run is a few tenths of a millisecond,
+// and the calling thread, which takes the runs in order, also makes the progress gauge's
+// calls of each run's shuffle (one a row: a million calls, a third of a one-thread run), so
+// that a drawing thread beside eight solvers, woken all together at every run drawn, solved
+// and taken (the kernel's time 0.11-0.19 s of the run), gave 8 threads no gain. Now each
+// solving thread draws the run it claims (in run order, under the lock), the calling thread
+// solves runs too while it waits, and a thread is woken only for what it waits for (the
+// kernel's time 0.02-0.07 s). Wall seconds of fenwix-run, 9 rounds of the tree before and
+// after alternately (FW_THREADS=1 and 8), load average 15-18 from other builds, medians:
+// before 1 thread 0.68 s, 8 threads 0.63 s (median paired ratio 8 / 1: 1.03); after 0.67 s
+// and 0.51 s (0.70). Every file the same on 1, 2 and 8 threads, before and after. What stays
+// serial is the calling thread's share (the real data, the gauge's calls of every shuffle).
 #include <unistd.h>
 
 #include <charconv>

@@ -199,14 +199,15 @@ int statistics(const cca::DirectAxes& direct, const cca::Variables& z,
 
 // The randomized runs of the Monte Carlo test. With more than one worker they are
 // found while the calling thread solves the real data and writes its report: each
-// solving thread claims the next run, draws its shuffle from the one before while it
-// holds the claim (so that every random number comes in the order of a one-thread run)
-// and solves it into the run's own slot outside it. The calling thread takes the runs
-// in run order, and solves the one it waits for itself when no thread has claimed it;
-// with one worker a run is drawn and solved when it is taken. Runs are claimed at most
-// a window of runs ahead of the run taken, so that the results waiting stay few. A
-// thread is woken only for what it waits for: a solving thread when the window moves
-// on, the calling thread when the run it waits for is done.
+// solving thread claims the next run and draws its shuffle from the one before, the
+// claims and draws in run order under a lock of their own (so that every random number
+// comes in the order of a one-thread run, and a thread that has solved its run need not
+// wait for a long draw to say so), and solves it into the run's own slot. The calling thread takes
+// the runs in run order, and solves the one it waits for itself when no thread has claimed it; with
+// one worker a run is drawn and solved when it is taken. Runs are claimed at most a window of runs
+// ahead of the run taken, so that the results waiting stay few. A thread is woken only for what it
+// waits for: a solving thread when the window moves on, the calling thread when the run it waits
+// for is done.
 class RandomizedRuns {
  public:
   struct Inputs {
@@ -271,17 +272,14 @@ class RandomizedRuns {
           done_.wait(hold, b);
           break;
         }
-        const std::size_t c = claimed_++;
-        draw(c, mine_);
-        if (results_[c].failure) {
-          done_[c] = 1;
-          continue;
-        }
         hold.unlock();
-        windowMoved_.notify_one();
-        solve(c, mine_);
+        const std::optional<Claim> c = claimAndDraw(mine_);
+        if (c && !c->drawFailed) {
+          windowMoved_.notify_one();
+          solve(c->run, mine_);
+        }
         hold.lock();
-        done_[c] = 1;
+        if (c) finished(*c);
       }
       taken_ = b + 1;
       hold.unlock();
@@ -338,8 +336,34 @@ class RandomizedRuns {
       if (&into != &current_) into.assign(current_.begin(), current_.end());
     } catch (...) {
       results_[b].failure = std::current_exception();
-      drawFailed_ = true;  // nothing after a failed drawing is drawn or solved
     }
+  }
+
+  struct Claim {
+    std::size_t run = 0;
+    bool drawFailed = false;
+  };
+
+  // Claims the next run, when one may be claimed, and draws its shuffle into `into`, in
+  // run order. Called without the lock.
+  std::optional<Claim> claimAndDraw(std::vector<float>& into) {
+    const std::lock_guard<std::mutex> drawing(drawLock_);
+    Claim c;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (stop_ || !claimable()) return std::nullopt;
+      c.run = claimed_++;
+    }
+    draw(c.run, into);
+    c.drawFailed = results_[c.run].failure != nullptr;
+    return c;
+  }
+
+  // A claimed run done (solved, or its drawing failed: nothing after it is drawn or
+  // solved). Under the lock.
+  void finished(const Claim& c) {
+    done_[c.run] = 1;
+    if (c.drawFailed) drawFailed_ = true;
   }
 
   void solve(std::size_t b, std::span<const float> shuffled) {
@@ -387,27 +411,23 @@ class RandomizedRuns {
   void working() {
     std::vector<float> shuffled;  // this thread's own, drawn into run after run
     for (;;) {
-      std::size_t b = 0;
       {
         std::unique_lock<std::mutex> hold(lock_);
         windowMoved_.wait(
             hold, [&] { return stop_ || drawFailed_ || claimed_ == count_ || claimable(); });
         if (stop_ || !claimable()) return;
-        b = claimed_++;
-        draw(b, shuffled);
-        if (results_[b].failure) {
-          done_[b] = 1;
-          if (b == taken_) done_.notify();
-          return;
-        }
       }
-      // Another thread may claim the next run while this one solves.
-      windowMoved_.notify_one();
-      solve(b, shuffled);
+      const std::optional<Claim> c = claimAndDraw(shuffled);
+      if (!c) continue;
+      if (!c->drawFailed) {
+        // Another thread may claim the next run while this one solves.
+        windowMoved_.notify_one();
+        solve(c->run, shuffled);
+      }
       {
-        std::lock_guard<std::mutex> hold(lock_);
-        done_[b] = 1;
-        if (b != taken_) continue;
+        const std::lock_guard<std::mutex> hold(lock_);
+        finished(*c);
+        if (c->run != taken_) continue;
       }
       done_.notify();
     }
@@ -421,6 +441,7 @@ class RandomizedRuns {
   std::vector<RunResult> results_;
   std::size_t window_ = 0;
 
+  std::mutex drawLock_;  // the claims and draws, in run order; taken before lock_
   std::mutex lock_;
   std::condition_variable windowMoved_;  // a solving thread's wait for a run to claim
   Done done_;
