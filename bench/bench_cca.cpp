@@ -66,6 +66,25 @@
 // Poisson community on its two gradients: 200 units 0.23 s, R 0.34 s; 1,000 units 0.85 s,
 // R 1.45 s; 3,000 units 2.9 s, R 9.1 s. Ten variables of noise: 0.60 s, R 0.73 s; 1.58 s,
 // R 3.78 s; 11.3 s, R 25.1 s.
+//
+// Then the randomized runs with two variables on more threads. 1,000 x 100 Poisson counts on
+// their two gradients, 999 runs, the rows shuffled: a run is a few tenths of a millisecond,
+// and the calling thread, which takes the runs in order, also makes the progress gauge's
+// calls of each run's shuffle (one a row: a million calls, about a third of a one-thread
+// run), so that a drawing thread beside eight solvers, all woken at every run drawn, solved
+// and taken (the kernel's time 0.11-0.19 s of the run), gave 8 threads no gain. Now the
+// thread that claims a run draws it (claims and draws in run order under a lock of their
+// own), the calling thread solves runs too while it waits, no thread runs beyond the worker
+// count, and a thread is woken only for what it waits for (the kernel's time 0.02-0.07 s).
+// Wall seconds of fenwix-run (bench/support's paired way by hand: the tree before and after
+// in turn each round, FW_THREADS=1 and 8), 7 rounds, load average 15-18 from other builds,
+// medians: before 1 thread 0.60 s, 8 threads 0.63 s (median paired ratio 8 / 1: 1.13); after
+// 0.73 s and 0.42 s (0.56). The one-thread path is the same code in both trees: the gap of
+// their one-thread medians is the load's noise (an earlier set of 9 rounds: 0.68 s and 0.67
+// s). With the main matrix's columns shuffled (199 runs, 2 rounds) 8 threads stay at
+// 0.65-0.8 of one in both trees: drawing the shuffles is 53 % of a one-thread run (perf), and
+// one random stream drawn in run order is what keeps every file the same on any thread
+// count. Every file the same on 1, 2 and 8 threads, before and after.
 #include <unistd.h>
 
 #include <charconv>

@@ -263,6 +263,40 @@ std::string fileKey(std::string identity) {
   return "#" + identity.substr(colon + 1) + "\n";
 }
 
+// When the sweep of every folder's notes (SweepStaleNotes) first found the folder of a note of a
+// path gone: a note of its own, "!<path>" holding "<seconds since the epoch>\n<the path note's
+// time>", so that later sweeps count the day a renamed folder keeps its notes from that moment,
+// not from the note's writing (a kept folder noted a week before its folder was renamed keeps
+// its proof for the run there). It stands for the note written at that time alone: a note
+// rewritten since, or gone, leaves it proving nothing, and a sweep removes it. Not synced: lost
+// to a power cut, it is written again by the next sweep, which only counts from later.
+std::string goneKey(const std::string& pathKey) { return "!" + pathKey; }
+
+std::string writtenStamp(const std::timespec& written) {
+  return std::to_string(written.tv_sec) + "." + std::to_string(written.tv_nsec);
+}
+
+// The moment the note of `pathKey`, written at `written`, was first found with its folder
+// gone; nullopt when it has not been, or only for a note written at another time.
+std::optional<std::int64_t> foundGoneAt(const std::string& pathKey, const std::timespec& written) {
+  const std::optional<std::string> tag = readNote(goneKey(pathKey));
+  if (!tag) return std::nullopt;
+  const std::size_t nl = tag->find('\n');
+  if (nl == std::string::npos || tag->substr(nl + 1) != writtenStamp(written)) return std::nullopt;
+  std::int64_t since = 0;
+  const auto [end, ec] = std::from_chars(tag->data(), tag->data() + nl, since);
+  if (ec != std::errc() || end != tag->data() + nl) return std::nullopt;
+  return since;
+}
+
+// Forgets when the folder of the note of `pathKey` was found gone (the folder is there again,
+// or the note goes); nothing, and no file step, where that was never noted.
+void forgetGone(const std::string& pathKey) {
+  const fs::path gone = ownRecord(goneKey(pathKey));
+  struct stat st {};
+  if (!gone.empty() && ::lstat(gone.c_str(), &st) == 0) static_cast<void>(RemoveFile(gone));
+}
+
 // Where the disk keeps no birth times, an inode the program's file leaves may be given to a file
 // made at its name next: a note of its identity that a kill left once the file was gone would
 // prove that file. The notes of a hidden file being removed name it as it is then, its change
@@ -409,7 +443,7 @@ std::vector<PathNote> notesNaming(const std::string& name) {
     if (entry.path().filename().string().size() != 16) continue;
     const std::optional<std::string> text = ReadWholeFile(entry.path());
     struct stat st {};
-    if (!text || text->starts_with('#') || text->starts_with('%') ||
+    if (!text || text->starts_with('#') || text->starts_with('%') || text->starts_with('!') ||
         ::lstat(entry.path().c_str(), &st) != 0)
       continue;
     const std::size_t nl = text->find('\n');
@@ -446,7 +480,8 @@ bool notedElsewhere(const fs::path& path) {
                             : n.tag.empty() && born >= n.written.tv_sec - kBefore &&
                                   born <= n.written.tv_sec + kAfter;
     if (!proves) continue;
-    if (noteOwnEntry(path, identityAt(path)) == 0) static_cast<void>(RemoveFile(n.record));
+    if (noteOwnEntry(path, identityAt(path)) == 0 && RemoveFile(n.record) == 0)
+      forgetGone(n.path.string() + "\n");
     return true;
   }
   return false;
@@ -507,8 +542,10 @@ int forgetIdentity(const std::string& identity) {
   int error = 0;
   const std::string madeKey = madeAt->substr(0, madeAt->find('\n')) + "\n";
   const std::optional<std::string> made = readNote(madeKey);
-  if (made && (*made == identity || made->starts_with(identity + "~")))
+  if (made && (*made == identity || made->starts_with(identity + "~"))) {
     error = RemoveFile(ownRecord(madeKey));
+    if (error == 0) forgetGone(madeKey);
+  }
   if (const int e = RemoveFile(ownRecord(key)); error == 0) error = e;
   return error;
 }
@@ -614,7 +651,8 @@ mode_t newFileMode() { return 0666 & ~processUmask(); }
 int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted,
               bool tokenInside = false, bool capitals = false, bool durable = true);
 
-int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool everywhere = false);
+int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool everywhere = false,
+               std::int64_t now = 0);
 
 // Takes the lock of the list of folders elsewhere open at `fd` (a lock of the open file, so
 // that two in one process exclude each other too), and tells whether `list` still names that
@@ -1924,7 +1962,13 @@ int ForgetOwn(const std::filesystem::path& path) { return forgetOwn(path); }
 
 int SweepOwnNotes(const std::filesystem::path& folder) { return sweepNotes(folder, nullptr); }
 
-int SweepStaleNotes() { return sweepNotes({}, nullptr, true); }
+int SweepStaleNotes() {
+  return SweepStaleNotes(std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count());
+}
+
+int SweepStaleNotes(std::int64_t now) { return sweepNotes({}, nullptr, true, now); }
 
 namespace {
 
@@ -2005,42 +2049,51 @@ const std::vector<std::string>& SweptDiskTypes() {
 
 namespace {
 
-// Whether the note of `path`, of `tag`, written at `written` (kAfter ago at the least), can prove
-// nothing any more, asking only a disk that SweptDiskTypes names: a disk not mounted now (a
-// stick), a share, a FUSE disk are never asked, and their notes stay. The note's entry is gone
-// from its folder, or another entry stands at its name; or its folder is gone from the very disk
-// the note records it on, mounted now where the note names it, since kStaleNoteAge at the least,
-// long enough for a folder renamed with a killed run's hidden files in it to have had a run
-// since, which moves their proof along; or, for a note that records no disk (one made before its
-// entry, whose process was killed before it noted what it made), since kUnplacedNoteAge. Where a
-// disk was mounted once cannot be told from the note: a stick's own folders are proved by their
-// tokens, whose notes are never swept here.
-bool provesNothing(const std::vector<Mounted>& mounts, const fs::path& path, const std::string& tag,
-                   const std::timespec& written) {
+// Whether the note `key` of `path`, of `tag`, written at `written` (kAfter ago at the least, by
+// the clock `now`), can prove nothing any more, asking only a disk that SweptDiskTypes names: a
+// disk not mounted now (a stick), a share, a FUSE disk are never asked, and their notes stay. The
+// note's entry is gone from its folder, or another entry stands at its name; or its folder is
+// gone from the very disk the note records it on, mounted now where the note names it, and has
+// been since a sweep first found it gone kStaleNoteAge ago at the least (see goneKey), long
+// enough for a folder renamed with a killed run's hidden files in it to have had a run since,
+// which moves their proof along; or, for a note that records no disk (one made before its
+// entry, whose process was killed before it noted what it made), kUnplacedNoteAge ago. The
+// first sweep to find the folder gone notes that moment; a sweep that finds it there again
+// forgets it. Where a disk was mounted once cannot be told from the note: a stick's own folders
+// are proved by their tokens, whose notes are never swept here.
+bool provesNothing(const std::vector<Mounted>& mounts, const std::string& key,
+                   const std::string& tag, const std::timespec& written, std::int64_t now) {
+  const fs::path path = key.substr(0, key.size() - 1);
   const Mounted* m = mountOf(mounts, path.string());
   const std::vector<std::string>& swept = SweptDiskTypes();
   if (!m || std::find(swept.begin(), swept.end(), m->type) == swept.end()) return false;
   // A note of another folder's may be one a process there has just made, its entry still to
   // come (the folder is held by that process, not by this one).
-  const std::int64_t age = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count() -
-                           written.tv_sec;
-  if (age < kAfter) return false;
+  if (now - written.tv_sec < kAfter) return false;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0)
+  if (::lstat(path.c_str(), &st) == 0) {
+    forgetGone(key);
     return tag.starts_with('@') && !namesNow(tag, path, identityAt(path));
+  }
   if (errno != ENOENT) return false;
   std::error_code ec;
   if (fs::is_directory(path.parent_path(), ec)) return true;
   const std::optional<std::uint64_t> device = notedDevice(tag);
-  if (!device) return age >= kUnplacedNoteAge;
-  return *device == m->device && age >= kStaleNoteAge;
+  if (device && *device != m->device) return false;
+  const std::optional<std::int64_t> since = foundGoneAt(key, written);
+  // Found gone just now (or noted gone at a time still to come: the clock was set back).
+  if (!since || *since > now) {
+    static_cast<void>(
+        writeNote(goneKey(key), std::to_string(now) + "\n" + writtenStamp(written), false));
+    return false;
+  }
+  return now - *since >= (device ? kStaleNoteAge : kUnplacedNoteAge);
 }
 
 // The notes of `folder`'s paths (`everywhere`: of every path, see SweepStaleNotes) that prove
 // nothing any more, and the record's own leftovers.
-int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool everywhere) {
+int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool everywhere,
+               std::int64_t now) {
   int removed = 0;
   std::error_code ec;
   // The folder as notes spell their paths (see ownKey): a note is of it when its path lies in it.
@@ -2090,6 +2143,8 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
                 entries.end());
     entries.resize(kNotesSweptAtOnce);
   }
+  // The notes of identities, and of when a folder was found gone, after the notes of paths they
+  // stand on.
   std::vector<fs::path> identities;
   for (int pass = 0; pass < 2; ++pass)
     for (const fs::path& entry : pass == 0 ? entries : identities) {
@@ -2111,6 +2166,23 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
       const fs::path path = text->substr(0, nl);
       const std::string tag = text->substr(nl + 1);
       if (ownRecord(text->substr(0, nl + 1)) != entry) continue;  // none of ours
+      // When the folder of a note of a path was found gone stands while that note, as it was
+      // written then, does.
+      if (text->starts_with('!')) {
+        if (pass == 0) {
+          identities.push_back(entry);
+          continue;
+        }
+        const std::string pathKey = text->substr(1, nl);
+        const fs::path pathNote = ownRecord(pathKey);
+        struct stat noteStat {};
+        const std::size_t stampAt = tag.find('\n');
+        const bool stands = stampAt != std::string::npos && readNote(pathKey) &&
+                            ::lstat(pathNote.c_str(), &noteStat) == 0 &&
+                            tag.substr(stampAt + 1) == writtenStamp(noteStat.st_mtim);
+        if (!stands && RemoveFile(entry) == 0) ++removed;
+        continue;
+      }
       // A note of a file's identity stands while the note of the path it was made at names it.
       if (text->starts_with('#')) {
         if (pass == 0) {
@@ -2142,8 +2214,11 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
       if (everywhere) {
         struct stat noteStat {};
         if (::lstat(entry.c_str(), &noteStat) == 0 &&
-            provesNothing(mounts, path, tag, noteStat.st_mtim) && RemoveFile(entry) == 0)
+            provesNothing(mounts, text->substr(0, nl + 1), tag, noteStat.st_mtim, now) &&
+            RemoveFile(entry) == 0) {
           ++removed;
+          forgetGone(text->substr(0, nl + 1));
+        }
         continue;
       }
       if (!ofFolder(path.string())) continue;
@@ -2151,7 +2226,10 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
       const bool there = ::lstat(path.c_str(), &st) == 0;
       const bool gone = !there && errno == ENOENT && fs::is_directory(path.parent_path(), ec);
       const bool other = there && tag.starts_with('@') && !namesNow(tag, path, identityAt(path));
-      if ((gone || other) && RemoveFile(entry) == 0) ++removed;
+      if ((gone || other) && RemoveFile(entry) == 0) {
+        ++removed;
+        forgetGone(text->substr(0, nl + 1));
+      }
     }
   return removed;
 }

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -797,10 +798,13 @@ TEST(Platform, EveryPathLengthSavesOrIsRefusedWithWhatToDo) {
 
 // The notes of the user's record that can prove nothing any more go, whichever folder they name:
 // those of an entry gone from a folder that is there, and those of a folder gone from the disk
-// the note records, mounted now, a day ago or more (the notes of its identity with them), or a
-// month ago for a note that records no disk. A folder gone for less than a day may have been
-// renamed, with the program's hidden files in it: its notes stay, as do those of a disk not
-// mounted now.
+// the note records, mounted now, since a sweep first found it gone a day ago or more (the notes
+// of its identity with them), or a month ago for a note that records no disk, however old the
+// note. A folder gone for less than a day may have been renamed, with the program's hidden files
+// in it: its notes stay, also when they were written a week before (a kept folder noted long
+// before its folder was renamed), as do those of a disk not mounted now. A folder found there
+// again counts afresh once it goes. The sweeps' clock is given: each case's folder goes just
+// before the sweep at the moment its row names, and the last sweep is the one at `now`.
 TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
   namespace fs = std::filesystem;
   fwtest::TempDir parent, state;
@@ -814,30 +818,38 @@ TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
         notes.push_back(e.path());
     return notes;
   };
-  const auto date = [&naming](const fs::path& dir, std::int64_t ago) {
-    const timespec when[2] = {{std::time(nullptr) - ago, 0}, {std::time(nullptr) - ago, 0}};
+  const std::int64_t now = std::time(nullptr);
+  const auto date = [&naming, now](const fs::path& dir, std::int64_t ago) {
+    const timespec when[2] = {{now - ago, 0}, {now - ago, 0}};
     for (const fs::path& note : naming(dir)) ::utimensat(AT_FDCWD, note.c_str(), when, 0);
   };
   constexpr std::int64_t kDay = fw::platform::kStaleNoteAge;
+  constexpr std::int64_t kWeek = 7 * kDay;
   constexpr std::int64_t kMonth = fw::platform::kUnplacedNoteAge;
   const std::string notMounted = std::to_string(::makedev(4095, 255));  // no disk's number
   struct Case {
     const char* folder;
-    bool folderStays, keptStays;
+    bool folderStays, keptStays;  // the kept folder there until its folder goes, or gone before
     const char* tag;  // the note's own, for a note made without its folder; null: a kept folder
-    std::int64_t ago;
+    std::int64_t written;  // seconds before `now`
+    std::int64_t goneFor;  // seconds before `now` the folder goes, a sweep just after
     bool notesGo;
   };
   const Case cases[] = {
-      {"removed a day ago", false, false, nullptr, kDay + 60, true},
-      {"removed within the day", false, false, nullptr, kDay - 60, false},
-      {"there without its kept folder, a minute ago", true, false, nullptr, 60, true},
-      {"there without its kept folder, just now", true, false, nullptr, 0, false},
-      {"there with its kept folder", true, true, nullptr, kDay + 60, false},
-      {"removed, on a disk not mounted now", false, false, "not mounted", kMonth + 60, false},
-      {"removed, its disk not recorded", false, false, "", kMonth - 60, false},
-      {"removed a month ago, its disk not recorded", false, false, "", kMonth + 60, true},
+      {"found gone a day ago", false, true, nullptr, kDay + 120, kDay + 60, true},
+      {"found gone within the day", false, true, nullptr, kDay, kDay - 60, false},
+      {"written a week ago, found gone a minute ago", false, true, nullptr, kWeek, 60, false},
+      {"written a week ago, found gone now", false, true, nullptr, kWeek, 0, false},
+      {"there without its kept folder, a minute ago", true, false, nullptr, 60, 0, true},
+      {"there without its kept folder, just now", true, false, nullptr, 0, 0, false},
+      {"there with its kept folder", true, true, nullptr, kDay + 60, 0, false},
+      {"gone, on a disk not mounted now", false, false, "not mounted", kMonth + 120, kMonth + 60,
+       false},
+      {"gone, its disk not recorded", false, false, "", kMonth, kMonth - 60, false},
+      {"found gone a month ago, its disk not recorded", false, false, "", kMonth + 120, kMonth + 60,
+       true},
   };
+  std::set<std::int64_t, std::greater<>> sweeps;
   for (const Case& c : cases) {
     const fs::path dir = parent / c.folder;
     fs::create_directory(dir);
@@ -849,29 +861,56 @@ TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
       const std::string tag = std::string(c.tag).empty() ? "" : "@" + notMounted + ":12:1.0";
       ASSERT_EQ(fw::platform::NoteOwn(dir / ".fenwix5-kept.Ab12Cd", tag), 0) << c.folder;
     }
-    if (!c.folderStays) fs::remove_all(dir);
-    date(dir, c.ago);
+    date(dir, c.written);
     ASSERT_FALSE(naming(dir).empty()) << c.folder;
+    sweeps.insert(c.goneFor);
   }
-  EXPECT_GT(fw::platform::SweepStaleNotes(), 0);
+  for (const std::int64_t at : sweeps) {
+    for (const Case& c : cases)
+      if (!c.folderStays && c.goneFor == at) fs::remove_all(parent / c.folder);
+    fw::platform::SweepStaleNotes(now - at);
+  }
   for (const Case& c : cases) EXPECT_EQ(naming(parent / c.folder).empty(), c.notesGo) << c.folder;
   // What stays still proves what it did.
   for (const auto& e : fs::directory_iterator(parent / "there with its kept folder"))
     EXPECT_TRUE(fw::platform::IsNotedOwn(e.path()));
+  // The kept folder of a folder renamed a week after it was made, renamed back within the day:
+  // a run there finds it proved, and what a sweep noted of its going is forgotten.
+  {
+    const fs::path dir = parent / "renamed back";
+    fs::create_directory(dir);
+    const fs::path kept = fw::platform::MakeNotedFolder(dir, ".fenwix5-kept.");
+    ASSERT_FALSE(kept.empty());
+    date(dir, kWeek);
+    fs::rename(dir, parent / "away");
+    fw::platform::SweepStaleNotes(now);
+    fs::rename(parent / "away", dir);
+    fw::platform::SweepStaleNotes(now + kDay - 60);
+    EXPECT_TRUE(fw::platform::IsNotedOwn(kept));
+    // Gone again: counted from the sweep that finds it gone this time.
+    fs::rename(dir, parent / "away");
+    fw::platform::SweepStaleNotes(now + kDay + 60);
+    EXPECT_FALSE(naming(dir).empty());
+    fw::platform::SweepStaleNotes(now + 2 * kDay + 120);
+    EXPECT_EQ(naming(dir), std::vector<fs::path>{});
+    // What it noted of the folders found gone goes with their notes.
+    for (const Case& c : cases)
+      EXPECT_TRUE(!c.notesGo || naming(parent / c.folder).empty()) << c.folder;
+  }
 
   // More notes than one sweep reads: each sweep removes no more than it reads, the next the rest.
   const fs::path many = parent / "many";
   fs::create_directory(many);
   for (std::size_t i = 0; i < fw::platform::kNotesSweptAtOnce / 2 + 20; ++i)
     ASSERT_FALSE(fw::platform::MakeNotedFolder(many, ".fenwix5-kept.").empty());
-  fs::remove_all(many);
-  date(many, kDay + 60);
+  for (const auto& e : fs::directory_iterator(many)) fs::remove(e.path());
+  date(many, 60);
   const std::size_t made = naming(many).size();
   ASSERT_GT(made, fw::platform::kNotesSweptAtOnce);
-  const int first = fw::platform::SweepStaleNotes();
+  const int first = fw::platform::SweepStaleNotes(now);
   EXPECT_GT(first, 0);
   EXPECT_LE(static_cast<std::size_t>(first), fw::platform::kNotesSweptAtOnce);
-  EXPECT_EQ(fw::platform::SweepStaleNotes(), static_cast<int>(made) - first);
+  EXPECT_EQ(fw::platform::SweepStaleNotes(now), static_cast<int>(made) - first);
   EXPECT_EQ(naming(many), std::vector<fs::path>{});
 }
 

@@ -232,6 +232,32 @@ int killedAt(fwtest::FaultHook& hook, std::uint64_t at, const std::vector<std::s
   return waited ? status : -1;
 }
 
+// Kills a run of the test engine in `folder` (after one that leaves a report) at the first step
+// from `from` that leaves a kept folder there, noted as made (its disk and inode recorded); that
+// step, or 0 when none does.
+std::uint64_t killKeeping(fwtest::FaultHook& hook, const fs::path& folder, std::uint64_t from) {
+  const std::vector<std::string> run = {"--start-in", folder.string(), "TESTENG"};
+  if (runHere(run) != 0) return 0;
+  for (std::uint64_t at = from; at < from + 100; ++at) {
+    const int status = killedAt(hook, at, run);
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != fw::platform::kKilledExitCode)
+      return 0;
+    for (const std::string& name : hiddenIn(folder))
+      if (fw::model::KeptOutputs::isKeptFolderName(name) &&
+          fw::platform::NotedTag(folder / name).value_or("").starts_with('@'))
+        return at;
+  }
+  return 0;
+}
+
+// Dates the notes of the user's record `notes` that name a path in `folder` `ago` seconds back.
+void dateNotes(const fs::path& notes, const fs::path& folder, std::int64_t ago) {
+  const timespec when[2] = {{std::time(nullptr) - ago, 0}, {std::time(nullptr) - ago, 0}};
+  for (const std::string& text : notesNaming(notes, folder))
+    for (const auto& e : fs::directory_iterator(notes))
+      if (fwtest::readFile(e.path()) == text) ::utimensat(AT_FDCWD, e.path().c_str(), when, 0);
+}
+
 // Every step, or (FW_FAULT_STRIDE=k, in the sanitizers' build) every k-th step, the two disks a
 // step apart.
 std::uint64_t faultStride() {
@@ -467,42 +493,20 @@ TEST(FenwixRunLeftovers, AKeptFolderAKilledRunLeftOnAStickGoesWithTheNextRunAfte
 }
 
 // A day's work leaves notes in the user's record of the kept folders of runs killed in folders
-// since removed, where no run will ever sweep them: a run's end sweeps those a day old or more,
-// and leaves those of a folder removed within the day (it may have been renamed, a run there to
-// come) and those of a stick no longer mounted (it may be put back).
+// since removed, where no run will ever sweep them. A run's end notes when it first found each
+// such folder gone and leaves its notes, however old (the folder may have been renamed, a run
+// there to come); a sweep a day after that (its clock given) removes them, and leaves those of a
+// folder found gone within the day and those of a stick no longer mounted (it may be put back).
 TEST(FenwixRunLeftovers, ARunsEndSweepsTheNotesOfFoldersRemovedSince) {
   fwtest::FaultHook hook;
   const fs::path notes = fw::platform::OwnRecordFolder();
   fwtest::TempDir root;
-  // Kills a run in `folder` (after one that leaves a report) at the first step from `from` that
-  // leaves a kept folder there, noted as made (its disk and inode recorded); that step.
-  const auto killKeeping = [&hook](const fs::path& folder, std::uint64_t from) -> std::uint64_t {
-    const std::vector<std::string> run = {"--start-in", folder.string(), "TESTENG"};
-    if (runHere(run) != 0) return 0;
-    for (std::uint64_t at = from; at < from + 100; ++at) {
-      const int status = killedAt(hook, at, run);
-      if (status == -1 || !WIFEXITED(status) ||
-          WEXITSTATUS(status) != fw::platform::kKilledExitCode)
-        return 0;
-      for (const std::string& name : hiddenIn(folder))
-        if (fw::model::KeptOutputs::isKeptFolderName(name) &&
-            fw::platform::NotedTag(folder / name).value_or("").starts_with('@'))
-          return at;
-    }
-    return 0;
-  };
-  const auto date = [&notes](const fs::path& folder, std::int64_t ago) {
-    const timespec when[2] = {{std::time(nullptr) - ago, 0}, {std::time(nullptr) - ago, 0}};
-    for (const std::string& text : notesNaming(notes, folder))
-      for (const auto& e : fs::directory_iterator(notes))
-        if (fwtest::readFile(e.path()) == text) ::utimensat(AT_FDCWD, e.path().c_str(), when, 0);
-  };
   const std::vector<fs::path> removed = {root / "a", root / "b"};
   const fs::path today = root / "today";
   std::uint64_t at = 1;
   for (const fs::path& folder : {removed[0], removed[1], today}) {
     fs::create_directory(folder);
-    ASSERT_NE(at = killKeeping(folder, at), 0u) << folder;
+    ASSERT_NE(at = killKeeping(hook, folder, at), 0u) << folder;
   }
   fs::path onStick;
   std::vector<std::string> stickNotes;
@@ -511,26 +515,85 @@ TEST(FenwixRunLeftovers, ARunsEndSweepsTheNotesOfFoldersRemovedSince) {
     if (stick) {
       onStick = stick / "field";
       fs::create_directory(onStick);
-      ASSERT_NE(killKeeping(onStick, 1), 0u);
+      ASSERT_NE(killKeeping(hook, onStick, 1), 0u);
       stickNotes = notesNaming(notes, onStick);
       ASSERT_FALSE(stickNotes.empty());
     }
   }  // unmounted, as a stick pulled out
-  for (const fs::path& folder : {removed[0], removed[1], today}) {
+  for (const fs::path& folder : {removed[0], removed[1], today})
     ASSERT_FALSE(notesNaming(notes, folder).empty()) << folder;
+  for (const fs::path& folder : removed) {
     fs::remove_all(folder);
+    dateNotes(notes, folder, 7 * fw::platform::kStaleNoteAge);
   }
-  for (const fs::path& folder : {removed[0], removed[1]}) date(folder, 2 * 24 * 60 * 60);
-  if (!onStick.empty()) date(onStick, 2 * 24 * 60 * 60);
+  if (!onStick.empty()) dateNotes(notes, onStick, 7 * fw::platform::kStaleNoteAge);
 
   const fs::path work = root / "work";
   fs::create_directory(work);
   std::string said;
   EXPECT_EQ(runHere({"--start-in", work.string(), "TESTENG"}, &said), 0) << said;
+  for (const fs::path& folder : removed) EXPECT_FALSE(notesNaming(notes, folder).empty()) << folder;
+  fs::remove_all(today);
+  fw::platform::SweepStaleNotes(std::time(nullptr) + fw::platform::kStaleNoteAge + 60);
   for (const fs::path& folder : removed)
     EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{}) << folder;
   EXPECT_FALSE(notesNaming(notes, today).empty());
   if (!onStick.empty()) {
-    EXPECT_EQ(notesNaming(notes, onStick), stickNotes);
+    // Beside them, what the sweeps noted of when they found its folder gone.
+    std::vector<std::string> stand = notesNaming(notes, onStick);
+    std::erase_if(stand, [](const std::string& text) { return text.starts_with('!'); });
+    EXPECT_EQ(stand, stickNotes);
+  }
+}
+
+// A run killed leaving its kept folder (noted a week before), and its folder renamed, on a disk
+// that keeps no marks (as FAT; with and without birth times), where only the notes prove it: a
+// run's end elsewhere leaves the kept folder's notes, so that the folder renamed back within the
+// day has its kept folder removed by the next good run there, with every note of it. One gone
+// for more than a day since a run's end first found it gone has its notes swept (the sweep's
+// clock given).
+TEST(FenwixRunLeftovers, AFolderRenamedAWeekAfterAKillKeepsItsKeptFolderProvedForADay) {
+  fwtest::FaultHook hook;
+  const fs::path notes = fw::platform::OwnRecordFolder();
+  for (const auto& [plain, back] : {std::pair{"1", true}, std::pair{"1", false},
+                                    std::pair{fw::platform::kPlainDiskWithoutBirthTimes, true}}) {
+    SCOPED_TRACE(std::string("plain disk ") + plain +
+                 (back ? ", renamed back" : ", gone for good"));
+    const fwtest::ScopedEnv disk{{fw::platform::kPlainDiskVariable, plain}};
+    fwtest::TempDir root;
+    const fs::path folder = root / "field", away = root / "field renamed", work = root / "work";
+    fs::create_directories(folder);
+    fs::create_directories(work);
+    std::string said;
+    ASSERT_NE(killKeeping(hook, folder, 1), 0u);
+    const std::vector<std::string> left = hiddenIn(folder);
+    ASSERT_FALSE(left.empty());
+    dateNotes(notes, folder, 7 * fw::platform::kStaleNoteAge);
+    fs::rename(folder, away);
+    EXPECT_EQ(runHere({"--start-in", work.string(), "TESTENG"}, &said), 0) << said;
+    EXPECT_FALSE(notesNaming(notes, folder).empty());
+    if (back) {
+      fs::rename(away, folder);
+      EXPECT_EQ(runHere({"--start-in", folder.string(), "TESTENG"}, &said), 0) << said;
+      EXPECT_EQ(hiddenIn(folder), std::vector<std::string>{})
+          << "it held " << left.size() << " hidden entries; the run said: " << said;
+      EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{});
+    } else {
+      // The notes of the kept folder a day on; those of a lock file noted before it was made,
+      // which record no disk, a month on.
+      const std::int64_t now = std::time(nullptr);
+      fw::platform::SweepStaleNotes(now + fw::platform::kStaleNoteAge + 60);
+      for (const std::string& name : left) {
+        if (!fw::model::KeptOutputs::isKeptFolderName(name)) continue;
+        std::vector<std::string> ofIt = notesNaming(notes, folder);
+        std::erase_if(ofIt, [&name](const std::string& text) {
+          return text.find("/" + name + "\n") == std::string::npos;
+        });
+        EXPECT_EQ(ofIt, std::vector<std::string>{}) << name;
+        EXPECT_TRUE(fs::is_directory(away / name));  // the user's now, as any folder of theirs
+      }
+      fw::platform::SweepStaleNotes(now + fw::platform::kUnplacedNoteAge + 60);
+      EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{});
+    }
   }
 }

@@ -1,16 +1,169 @@
 #include "fenwix/engine/parallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace fw::eng {
+
+namespace {
+
+// A field of /proc/self/mountinfo, its escapes ("\040" for a space, ...) read back.
+std::string mountField(std::string_view field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+        field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  }
+  return text;
+}
+
+std::vector<std::string_view> fieldsOf(std::string_view line, char by) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t at = line.find(by);
+    fields.push_back(line.substr(0, at));
+    if (at == std::string_view::npos) return fields;
+    line.remove_prefix(at + 1);
+  }
+}
+
+bool hasToken(std::string_view list, std::string_view token) {
+  for (const std::string_view item : fieldsOf(list, ','))
+    if (item == token) return true;
+  return false;
+}
+
+std::optional<std::string> readSmallFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  std::string text;
+  std::getline(in, text, '\0');
+  return text;
+}
+
+long long wholeNumber(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : -1;
+}
+
+// The tighter of two quotas (the fewer CPUs they give); one of none gives the other.
+CpuQuota tighter(CpuQuota a, CpuQuota b) {
+  if (b.quota <= 0 || b.period <= 0) return a;
+  if (a.quota <= 0 || a.period <= 0) return b;
+  return static_cast<long double>(b.quota) * static_cast<long double>(a.period) <
+                 static_cast<long double>(a.quota) * static_cast<long double>(b.period)
+             ? b
+             : a;
+}
+
+// The quota a cgroup folder sets: cpu.max of the unified hierarchy ("max 100000", or "50000
+// 100000"), or the cpu controller's cpu.cfs_quota_us (-1: none) and cpu.cfs_period_us.
+CpuQuota quotaIn(const std::filesystem::path& dir, bool unified) {
+  CpuQuota q;
+  if (unified) {
+    const std::optional<std::string> max = readSmallFile(dir / "cpu.max");
+    if (!max) return q;
+    const std::vector<std::string_view> parts = fieldsOf(*max, ' ');
+    if (parts.size() >= 2) q = {wholeNumber(parts[0]), wholeNumber(parts[1])};
+  } else {
+    const std::optional<std::string> quota = readSmallFile(dir / "cpu.cfs_quota_us");
+    const std::optional<std::string> period = readSmallFile(dir / "cpu.cfs_period_us");
+    if (quota && period) q = {wholeNumber(*quota), wholeNumber(*period)};
+  }
+  if (q.quota <= 0 || q.period <= 0) q = {};
+  return q;
+}
+
+// The CPUs the process may run on, as its affinity mask counts them; 0 when it cannot be read.
+int affinityCores() {
+  for (int size = CPU_SETSIZE; size <= (1 << 16); size *= 2) {
+    cpu_set_t* set = CPU_ALLOC(static_cast<std::size_t>(size));
+    if (set == nullptr) return 0;
+    const std::size_t bytes = CPU_ALLOC_SIZE(static_cast<std::size_t>(size));
+    CPU_ZERO_S(bytes, set);
+    const int got = ::sched_getaffinity(0, bytes, set);
+    const int count = got == 0 ? CPU_COUNT_S(bytes, set) : 0;
+    const int error = errno;
+    CPU_FREE(set);
+    if (got == 0) return count;
+    if (error != EINVAL) return 0;  // EINVAL: more CPUs than the set holds
+  }
+  return 0;
+}
+
+}  // namespace
+
+int workersFor(int cores, long long quota, long long period) {
+  long long workers = cores > 0 ? cores : 1;
+  if (quota > 0 && period > 0) workers = std::min(workers, (quota + period - 1) / period);
+  return static_cast<int>(std::clamp(workers, 1LL, 256LL));
+}
+
+CpuQuota cgroupQuota(std::string_view selfCgroup, std::string_view mountInfo,
+                     const std::filesystem::path& root) {
+  CpuQuota found;
+  for (const std::string_view line : fieldsOf(mountInfo, '\n')) {
+    const std::vector<std::string_view> f = fieldsOf(line, ' ');
+    const auto dash = std::find(f.begin(), f.end(), "-");
+    if (f.size() < 5 || dash == f.end() || f.end() - dash < 4) continue;
+    const std::string_view type = dash[1], options = dash[3];
+    const bool unified = type == "cgroup2";
+    if (!unified && !(type == "cgroup" && hasToken(options, "cpu"))) continue;
+    // The process's cgroup in this hierarchy: "0::<path>" in the unified one, else the line
+    // whose controllers name cpu.
+    std::optional<std::string> own;
+    for (const std::string_view entry : fieldsOf(selfCgroup, '\n')) {
+      const std::size_t a = entry.find(':'), b = entry.find(':', a + 1);
+      if (a == std::string_view::npos || b == std::string_view::npos) continue;
+      const std::string_view controllers = entry.substr(a + 1, b - a - 1);
+      if (unified ? entry.substr(0, a) == "0" && controllers.empty() : hasToken(controllers, "cpu"))
+        own = std::string(entry.substr(b + 1));
+    }
+    if (!own) continue;
+    // The mount shows the hierarchy from its own root (a container's bind mount of its
+    // cgroup): the process's path below that root, which holds the limits of the folders
+    // above it as well.
+    const std::string mountRoot = mountField(f[3]);
+    std::string below = *own;
+    if (mountRoot != "/") {
+      if (below != mountRoot && !below.starts_with(mountRoot + "/")) continue;
+      below.erase(0, mountRoot.size());
+    }
+    const std::filesystem::path at =
+        root.empty() ? std::filesystem::path(mountField(f[4])) : root / mountField(f[4]).substr(1);
+    below.erase(0, below.find_first_not_of('/'));
+    const std::filesystem::path top = at.lexically_normal();
+    std::filesystem::path dir = (top / below).lexically_normal();
+    // The folders from the process's own up to the mount's root, whose limits all apply.
+    for (int depth = 0; depth < 64; ++depth) {
+      found = tighter(found, quotaIn(dir, unified));
+      if (dir == top || dir == dir.parent_path()) break;
+      dir = dir.parent_path();
+    }
+  }
+  return found;
+}
 
 int workerCount() {
   if (const char* text = std::getenv("FW_THREADS"); text != nullptr && *text != '\0') {
@@ -19,8 +172,16 @@ int workerCount() {
     auto [ptr, ec] = std::from_chars(text, last, value);
     if (ec == std::errc() && ptr == last && value >= 1 && value <= 256) return value;
   }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 256u));
+  // The quota is read once a process: a few small files, where the cores the process may run
+  // on are asked at every call.
+  static const CpuQuota quota = [] {
+    const std::optional<std::string> self = readSmallFile("/proc/self/cgroup");
+    const std::optional<std::string> mounts = readSmallFile("/proc/self/mountinfo");
+    return self && mounts ? cgroupQuota(*self, *mounts, {}) : CpuQuota{};
+  }();
+  int cores = affinityCores();
+  if (cores <= 0) cores = static_cast<int>(std::min(std::thread::hardware_concurrency(), 256u));
+  return workersFor(cores, quota.quota, quota.period);
 }
 
 bool threadAllowed(std::size_t started) {

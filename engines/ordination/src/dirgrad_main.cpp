@@ -194,13 +194,17 @@ int statistics(const cca::DirectAxes& direct, const cca::Variables& z,
   return code;
 }
 
-// The randomized runs of the Monte Carlo test. With more than one thread they are
-// found while the calling thread solves the real data and writes its report: one
-// thread draws the shuffles in run order, every random number in the order of a
-// one-thread run, and the others solve each shuffle as it comes into the run's own
-// slot. The calling thread takes the runs in run order; with one thread a run is
-// drawn and solved when it is taken. Drawing runs at most a window of runs ahead
-// of the run taken, so that the shuffled matrices waiting stay few.
+// The randomized runs of the Monte Carlo test. With more than one worker they are
+// found while the calling thread solves the real data and writes its report: each
+// solving thread claims the next run and draws its shuffle from the one before, the
+// claims and draws in run order under a lock of their own (so that every random number
+// comes in the order of a one-thread run, and a thread that has solved its run need not
+// wait for a long draw to say so), and solves it into the run's own slot. The calling thread takes
+// the runs in run order, and solves the one it waits for itself when no thread has claimed it; with
+// one worker a run is drawn and solved when it is taken. Runs are claimed at most a window of runs
+// ahead of the run taken, so that the results waiting stay few. A thread is woken only for what it
+// waits for: a solving thread when the window moves on, the calling thread when the run it waits
+// for is done.
 class RandomizedRuns {
  public:
   struct Inputs {
@@ -218,7 +222,6 @@ class RandomizedRuns {
       : in_(in),
         random_(random),
         count_(static_cast<std::size_t>(std::max(runs - 1, 0))),
-        drawn_(count_),
         results_(count_),
         done_(count_, 0) {
     // The rows of the second matrix, or its values shuffled within the main matrix's
@@ -234,18 +237,16 @@ class RandomizedRuns {
       for (std::size_t i = 0; i < in_.n; ++i)
         for (std::size_t j = 0; j < in_.p; ++j) current_[i * in_.p + j] = static_cast<float>(i);
     }
+    // The calling thread is one of the workers: it solves the real data, then takes the
+    // runs and solves those no other thread has claimed.
     const int workers = fw::eng::workerCount();
     if (workers < 2 || count_ < 2) return;
-    constexpr std::size_t kWaitingBytes = std::size_t{256} << 20;
-    const std::size_t bytes = std::max<std::size_t>(current_.size() * sizeof(float), 1);
     const auto threads = static_cast<std::size_t>(workers);
-    window_ = std::clamp(kWaitingBytes / bytes, threads + 1, 4 * threads);
-    // The solving threads first, then the drawing one, which draws only with a solver
-    // beside it. Without either the runs are drawn and solved in turn on the calling
-    // thread; nothing has been drawn yet, so the files are those of a one-thread run.
-    for (int t = 0; t < workers; ++t)
+    window_ = 4 * threads;
+    // Without a thread the runs are drawn and solved in turn on the calling thread;
+    // nothing has been drawn yet, so the files are those of a one-thread run.
+    for (int t = 1; t < workers; ++t)
       if (!fw::eng::startThread(threads_, [this] { working(); })) break;
-    if (threads_.empty() || !fw::eng::startThread(threads_, [this] { drawing(); })) stopThreads();
   }
   RandomizedRuns(const RandomizedRuns&) = delete;
   RandomizedRuns& operator=(const RandomizedRuns&) = delete;
@@ -257,20 +258,56 @@ class RandomizedRuns {
     const auto b = static_cast<std::size_t>(run - 2);
     RunResult& r = results_[b];
     if (threads_.empty()) {
-      draw(b);
-      if (!r.failure) solve(b);
+      draw(b, current_);
+      if (!r.failure) solve(b, current_);
     } else {
+      // While run b is not done, the calling thread solves the next run no thread has
+      // claimed, b itself first, as a solving thread would.
       std::unique_lock<std::mutex> hold(lock_);
-      changed_.wait(hold, [&] { return done_[b] != 0; });
+      while (done_[b] == 0) {
+        if (!claimable()) {
+          done_.wait(hold, b);
+          break;
+        }
+        hold.unlock();
+        const std::optional<Claim> c = claimAndDraw(mine_);
+        if (c && !c->drawFailed) {
+          windowMoved_.notify_one();
+          solve(c->run, mine_);
+        }
+        hold.lock();
+        if (c) finished(*c);
+      }
       taken_ = b + 1;
       hold.unlock();
-      changed_.notify_all();
+      windowMoved_.notify_one();
     }
     if (r.failure) std::rethrow_exception(r.failure);
     return r;
   }
 
  private:
+  // Whether a run b has been solved, and the calling thread's wait for it.
+  class Done {
+   public:
+    Done(std::size_t count, char value) : done_(count, value) {}
+    char& operator[](std::size_t b) { return done_[b]; }
+    void wait(std::unique_lock<std::mutex>& hold, std::size_t b) {
+      waited_.wait(hold, [&] { return done_[b] != 0; });
+    }
+    void notify() { waited_.notify_one(); }
+
+   private:
+    std::vector<char> done_;
+    std::condition_variable waited_;
+  };
+
+  // Whether the next run may be claimed: drawn with nothing failed before it, within the
+  // window. Under the lock.
+  bool claimable() const {
+    return !drawFailed_ && claimed_ < count_ && claimed_ < taken_ + window_;
+  }
+
   // Stops and joins every thread; the runs left are then taken on the calling thread.
   void stopThreads() {
     {
@@ -278,34 +315,61 @@ class RandomizedRuns {
       stop_ = true;
     }
     cancel_.store(true);
-    changed_.notify_all();
+    windowMoved_.notify_all();
     for (std::thread& t : threads_) t.join();
     threads_.clear();
     stop_ = false;
     cancel_.store(false);
   }
 
-  // The next shuffle of the chain, from the one before, into slot b.
-  void draw(std::size_t b) {
+  // The next shuffle of the chain, run b's, from the one before, copied to `into` (the
+  // chain itself when it is `current_`). Called in run order, under the lock with threads.
+  void draw(std::size_t b, std::vector<float>& into) {
     try {
       if (in_.rowsOfSecond)
         cca::rowShuffle(current_, in_.n, 1, random_, {});
       else
         cca::columnShuffle(current_, in_.n, in_.p, random_, {});
-      drawn_[b] = current_;
+      if (&into != &current_) into.assign(current_.begin(), current_.end());
     } catch (...) {
       results_[b].failure = std::current_exception();
     }
   }
 
-  void solve(std::size_t b) {
+  struct Claim {
+    std::size_t run = 0;
+    bool drawFailed = false;
+  };
+
+  // Claims the next run, when one may be claimed, and draws its shuffle into `into`, in
+  // run order. Called without the lock.
+  std::optional<Claim> claimAndDraw(std::vector<float>& into) {
+    const std::lock_guard<std::mutex> drawing(drawLock_);
+    Claim c;
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (stop_ || !claimable()) return std::nullopt;
+      c.run = claimed_++;
+    }
+    draw(c.run, into);
+    c.drawFailed = results_[c.run].failure != nullptr;
+    return c;
+  }
+
+  // A claimed run done (solved, or its drawing failed: nothing after it is drawn or
+  // solved). Under the lock.
+  void finished(const Claim& c) {
+    done_[c.run] = 1;
+    if (c.drawFailed) drawFailed_ = true;
+  }
+
+  void solve(std::size_t b, std::span<const float> shuffled) {
     RunResult& r = results_[b];
     try {
-      solveShuffle(drawn_[b], r);
+      solveShuffle(shuffled, r);
     } catch (...) {
       r.failure = std::current_exception();
     }
-    drawn_[b] = std::vector<float>();
   }
 
   // The run's axes as the data it stands for have them: the shuffled environmental
@@ -340,42 +404,29 @@ class RandomizedRuns {
     r.code = statistics(local, *in_.variables, {}, r.solution, r.compared, in_.against);
   }
 
-  void drawing() {
-    for (std::size_t b = 0; b < count_; ++b) {
-      {
-        std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [&] { return stop_ || b < taken_ + window_; });
-        if (stop_) return;
-      }
-      draw(b);
-      const bool failed = results_[b].failure != nullptr;
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        if (failed)
-          done_[b] = 1;  // nothing after a failed drawing is drawn or solved
-        else
-          ++drawnCount_;
-      }
-      changed_.notify_all();
-      if (failed) return;
-    }
-  }
-
+  // A solving thread: claims the next run within the window, draws it, solves it.
   void working() {
+    std::vector<float> shuffled;  // this thread's own, drawn into run after run
     for (;;) {
-      std::size_t b = 0;
       {
         std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [&] { return stop_ || claimed_ < drawnCount_ || claimed_ == count_; });
-        if (stop_ || claimed_ == count_) return;
-        b = claimed_++;
+        windowMoved_.wait(
+            hold, [&] { return stop_ || drawFailed_ || claimed_ == count_ || claimable(); });
+        if (stop_ || !claimable()) return;
       }
-      solve(b);
+      const std::optional<Claim> c = claimAndDraw(shuffled);
+      if (!c) continue;
+      if (!c->drawFailed) {
+        // Another thread may claim the next run while this one solves.
+        windowMoved_.notify_one();
+        solve(c->run, shuffled);
+      }
       {
-        std::lock_guard<std::mutex> hold(lock_);
-        done_[b] = 1;
+        const std::lock_guard<std::mutex> hold(lock_);
+        finished(*c);
+        if (c->run != taken_) continue;
       }
-      changed_.notify_all();
+      done_.notify();
     }
   }
 
@@ -383,17 +434,18 @@ class RandomizedRuns {
   fw::eng::RandomState& random_;
   std::size_t count_;
   std::vector<float> current_;  // the last shuffle drawn
-  std::vector<std::vector<float>> drawn_;
+  std::vector<float> mine_;     // a run the calling thread solves, drawn
   std::vector<RunResult> results_;
   std::size_t window_ = 0;
 
+  std::mutex drawLock_;  // the claims and draws, in run order; taken before lock_
   std::mutex lock_;
-  std::condition_variable changed_;
-  std::vector<char> done_;
-  std::size_t drawnCount_ = 0, claimed_ = 0, taken_ = 0;
-  bool stop_ = false;
+  std::condition_variable windowMoved_;  // a solving thread's wait for a run to claim
+  Done done_;
+  std::size_t claimed_ = 0, taken_ = 0;
+  bool stop_ = false, drawFailed_ = false;
   std::atomic<bool> cancel_{false};
-  std::vector<std::thread> threads_;  // the solving threads, then the drawing one
+  std::vector<std::thread> threads_;  // the solving threads
 };
 
 class Analysis {

@@ -665,7 +665,7 @@ TEST(Dirgrad, MonteCarloFilesAreTheSameOnOneAndFourThreads) {
     EXPECT_EQ(one.result, four.result);
     EXPECT_EQ(one.rows, four.rows);
     EXPECT_EQ(one.cols, four.cols);
-    // The system refuses every thread past none, one (a solver without its drawer) or two.
+    // The system refuses every thread past none, one or two (of the three beside the caller).
     for (const char* limit : {"0", "1", "2"}) {
       const Files refused = monteCarlo(hypothesis, "4", limit);
       EXPECT_EQ(one.result, refused.result) << limit;

@@ -275,13 +275,17 @@ int SweepOwnNotes(const std::filesystem::path& folder);
 // note of a folder another process holds may be one of an entry still to come): a note whose
 // entry is gone from its folder, or replaced by another; and a note whose folder is gone from the
 // very disk the note records its entry on (its device), mounted now where the note names it,
-// written kStaleNoteAge ago or more (kUnplacedNoteAge for a note that records no disk). A folder
-// renamed since keeps its own notes that long, for a run there to move their proof along. A
-// note of a path on a disk not mounted now stays. One pass over at most kNotesSweptAtOnce notes
-// of the record (from a place that changes from sweep to sweep), with one look at each path they
-// name; the program and fenwix-run make it as they let their working folder go. The number
-// removed.
+// since a sweep first found it gone kStaleNoteAge ago or more (kUnplacedNoteAge for a note that
+// records no disk), however long before that the note was written. The first sweep to find a
+// folder gone notes that moment in the record, beside the note; one that finds it there again
+// forgets it. A folder renamed keeps its own notes that long, for a run there to move their proof
+// along. A note of a path on a disk not mounted now stays. One pass over at most
+// kNotesSweptAtOnce notes of the record (from a place that changes from sweep to sweep), with one
+// look at each path they name; the program and fenwix-run make it as they let their working
+// folder go. The number removed. `now` (seconds since the epoch) is the clock the ages are
+// counted by; without it, the system's.
 int SweepStaleNotes();
+int SweepStaleNotes(std::int64_t now);
 inline constexpr std::int64_t kStaleNoteAge = 24 * 60 * 60;          // seconds: a day
 inline constexpr std::int64_t kUnplacedNoteAge = 30 * 24 * 60 * 60;  // seconds: a month
 inline constexpr std::size_t kNotesSweptAtOnce = 128;

@@ -10,9 +10,11 @@
 // every thread past the n-th that one call asks for, as the system would.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -21,8 +23,28 @@
 namespace fw::eng {
 
 // The number of threads to use: the environment variable FW_THREADS when it holds a
-// whole number from 1 to 256, else the number of cores the machine reports (at least 1).
+// whole number from 1 to 256, else workersFor the CPUs the process may run on (its affinity
+// mask: taskset, a container's CPU set) and the CPU quota of its cgroup (cpu.max of cgroup v2,
+// cpu.cfs_quota_us and cpu.cfs_period_us of v1; the tightest of its own cgroup's and those
+// above it, read once a process).
 int workerCount();
+
+// The threads for a process that may run on `cores` CPUs under a quota of `quota`
+// microseconds of CPU time every `period` (none when either is 0 or less): the cores, no more
+// than the CPUs the quota gives rounded up, at least 1 and at most 256.
+int workersFor(int cores, long long quota, long long period);
+
+// A CPU quota: `quota` microseconds every `period`; none when either is 0.
+struct CpuQuota {
+  long long quota = 0, period = 0;
+};
+
+// The tightest CPU quota of the process's cgroups, from the text of /proc/self/cgroup and of
+// /proc/self/mountinfo, the cgroup file systems read below `root` (empty: where they are
+// mounted): of the cpu controller of v1 and of the unified hierarchy, in the process's own
+// cgroup and every one above it that the mount shows.
+CpuQuota cgroupQuota(std::string_view selfCgroup, std::string_view mountInfo,
+                     const std::filesystem::path& root);
 
 // Calls body(i) once for every i in [begin, end), on up to `threads` threads (0: the
 // workerCount()); with one thread, or one item, everything runs on the calling thread
