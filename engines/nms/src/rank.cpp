@@ -22,6 +22,8 @@ constexpr std::int64_t kChainsPerBlock = 32;
 constexpr std::int64_t kRecordsPerFill = std::int64_t{1} << 16;
 // Rankings at least this long sort their passes of fewer chains in segments.
 constexpr std::int64_t kSegmentedFrom = std::int64_t{1} << 16;
+// Insertion steps of a pass on one thread between two polls.
+constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 18;
 
 // A value to rank (a single, or a tie group) and its position.
 template <class Value>
@@ -97,7 +99,8 @@ void segmentedPass(Rec* r, std::int64_t m, std::int64_t gap, int threads, std::v
 // groups) into rec; the comparisons alone decide it.
 template <class Value>
 void shellRank(std::span<const Value> values,
-               std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec) {
+               std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec,
+               const RankPoll& poll) {
   using R = Record<Value>;
   const auto m = static_cast<std::int64_t>(values.size());
   const int threads = fw::eng::workerCount();
@@ -124,6 +127,7 @@ void shellRank(std::span<const Value> values,
                          std::none_of(values.begin(), values.end(), [](Value v) { return v != v; });
   std::vector<R> held, merged;
   for (std::int64_t gap = m / 2; gap > 0; gap /= 2) {
+    pollRanking(poll);
     // A pass touches each chain of positions u mod gap apart on its own, in the order
     // of u; chains never meet, so with many of them they are shared out over the
     // cores in blocks, each block taking its chains' steps in the same order, row by
@@ -138,7 +142,11 @@ void shellRank(std::span<const Value> values,
     } else if (segmented) {
       segmentedPass(r, m, gap, threads, held, merged);
     } else {
-      for (std::int64_t u = 0; u < m - gap; ++u) insert(u, gap);
+      // Polled every so many steps: a pass of one thread over many records is long.
+      for (std::int64_t u0 = 0; u0 < m - gap; u0 += kStepsPerPoll) {
+        for (std::int64_t u = u0; u < std::min(m - gap, u0 + kStepsPerPoll); ++u) insert(u, gap);
+        pollRanking(poll);
+      }
     }
   }
 }
@@ -191,16 +199,18 @@ void ranked(const std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec,
 
 }  // namespace
 
-void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
+void rankPairs(std::span<const float> values, int n, RankedPairs& out, const RankPoll& poll) {
   std::vector<Record<float>, Uninitialized<Record<float>>> rec;
-  shellRank(values, rec);
+  shellRank(values, rec, poll);
+  pollRanking(poll);
   ranked(rec, values, n, out);
 }
 
 void rankPairs(std::span<const float> values, std::span<const std::uint32_t> groups, int n,
-               RankedPairs& out) {
+               RankedPairs& out, const RankPoll& poll) {
   std::vector<Record<std::uint32_t>, Uninitialized<Record<std::uint32_t>>> rec;
-  shellRank(groups, rec);
+  shellRank(groups, rec, poll);
+  pollRanking(poll);
   ranked(rec, values, n, out);
 }
 

@@ -7,6 +7,7 @@
 #include "scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/frame.h"
+#include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/parallel.h"
@@ -455,19 +457,38 @@ void Scaler::realDistances() {
   caption("Ranking distances...");
   realDist_ = std::move(dist_);
   dist_ = eng::PackedDistances();
-  rankByTies(x_, realDist_.values(), realRank_);
+  // On this thread: the bar follows the pieces of the ranking.
+  const std::int64_t units = rankingUnits();
+  std::int64_t done = 0;
+  int lastPos = 0;
+  const RankPoll poll = [&] {
+    done = std::min(done + 1, units);
+    return eng::GAUGEPOS(0, units, done, lastPos, ctx_.progress());
+  };
+  try {
+    rankByTies(x_, realDist_.values(), realRank_, poll);
+  } catch (const RankStopped&) {
+    fail(eng::kErrCancelled);
+  }
   realRanked_ = true;
 }
 
 // Ranks the distances of the data `x` (n by p, column by column) by their tie groups,
 // which the data's decimals decide.
 void Scaler::rankByTies(std::span<const float> x, std::span<const float> dist,
-                        RankedPairs& out) const {
+                        RankedPairs& out, const RankPoll& poll) const {
   std::vector<TieKey> keys;
-  dissimilarityKeys(static_cast<eng::DistanceMeasure>(s_.measure), x, n_, p_, keys);
+  dissimilarityKeys(static_cast<eng::DistanceMeasure>(s_.measure), x, n_, p_, keys, poll);
   std::vector<std::uint32_t> groups;
-  tieGroups(keys, groups);
-  rankPairs(dist, groups, n_, out);
+  tieGroups(keys, groups, poll);
+  rankPairs(dist, groups, n_, out, poll);
+}
+
+// A poll after each point's pair keys, around the sort of the keys, one for each pass of
+// the ranking's sort (and more for the long passes) and around its fill.
+std::int64_t Scaler::rankingUnits() const {
+  const std::int64_t m = static_cast<std::int64_t>(pairCount());
+  return n_ + 2 * std::bit_width(static_cast<std::uint64_t>(m)) + 8;
 }
 
 // One list-directed line per ranked distance. The lines of a round of distances are

@@ -417,7 +417,7 @@ TieData::TieData(eng::DistanceMeasure measure, std::span<const float> data, int 
 
 TieData::~TieData() = default;
 
-void TieData::pairKeys(std::vector<TieKey>& keys) const {
+void TieData::pairKeys(std::vector<TieKey>& keys, const RankPoll& poll) const {
   const Items& w = *w_;
   const int n = w.n;
   // Every key is written below: a vector of the same size is reused as it is.
@@ -436,9 +436,11 @@ void TieData::pairKeys(std::vector<TieKey>& keys) const {
           return static_cast<int>(std::lround(std::sqrt(static_cast<double>(c) / blocks) * n));
         };
         const int first = std::max(1, rowAt(b)), last = b + 1 == blocks ? n : rowAt(b + 1);
-        for (int i = first; i < last; ++i)
+        for (int i = first; i < last; ++i) {
           for (int j = 0; j < i; ++j)
             keys[eng::PackedDistances::index(i, j)] = w.key(measure_, w.rows[i], w.rows[j]);
+          pollRanking(poll);
+        }
       },
       threads);
 }
@@ -462,11 +464,13 @@ void TieData::newItemKeys(std::span<const float> values, std::span<const float> 
 }
 
 void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
-                       std::vector<TieKey>& keys) {
-  TieData(measure, data, n, p).pairKeys(keys);
+                       std::vector<TieKey>& keys, const RankPoll& poll) {
+  pollRanking(poll);
+  TieData(measure, data, n, p).pairKeys(keys, poll);
 }
 
-void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups) {
+void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups,
+               const RankPoll& poll) {
   const std::size_t m = keys.size();
   groups.resize(m);
   if (m == 0) return;
@@ -478,11 +482,13 @@ void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups)
   std::vector<Entry> order(m);
   for (std::size_t q = 0; q < m; ++q)
     order[q] = {keys[q].value, keys[q].low, static_cast<std::uint32_t>(q)};
+  pollRanking(poll);
   std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
     if (a.value != b.value) return a.value < b.value;
     if (a.low != b.low) return a.low < b.low;
     return a.pos < b.pos;
   });
+  pollRanking(poll);
   std::uint32_t group = 0;
   groups[order[0].pos] = 0;
   for (std::size_t q = 1; q < m; ++q) {
