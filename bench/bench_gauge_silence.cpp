@@ -92,8 +92,7 @@ Job jobOf(std::string_view engine) {
     return {"FIDELITY",
             "indicator values, 99 runs",
             {"MRPPGroupingMatrix=1", "MRPPVarName=Sp1", "IndicatorRandomizationTest=1",
-             "IndicatorRandomizationRuns=99", "IndicatorRandomOption=1",
-             "IndicatorRandomSeeds=5"},
+             "IndicatorRandomizationRuns=99", "IndicatorRandomOption=1", "IndicatorRandomSeeds=5"},
             Second::Groups};
   if (engine == "NESTEDNESS") return {"NESTEDNESS", "nestedness, its null matrices", {}};
   return {std::string(engine), "(no job)", {}};
@@ -265,8 +264,8 @@ void paired(const fs::path& driver, const fs::path& before, const fs::path& dir,
     double ta = 0, tb = 0;
     for (int side = 0; side < 2; ++side) {
       const bool first = (side == 0) == (r % 2 == 0);
-      const double t = timeEngine(first ? driver : before, dir / "work", dir / "main.wk1",
-                                  settings, job.engine, threads);
+      const double t = timeEngine(first ? driver : before, dir / "work", dir / "main.wk1", settings,
+                                  job.engine, threads);
       (first ? ta : tb) = t;
     }
     a.push_back(ta);
@@ -310,13 +309,13 @@ int main() {
     writeInputs(dir, "main", makeMatrix(n, kSpecies, 11), n, kSpecies);
     for (const fw::eng::RandomizationTest& test : fw::eng::kRandomizationTests) {
       const Job job = jobOf(test.engine);
-      if (!only.empty() && std::find(only.begin(), only.end(), job.engine) == only.end())
-        continue;
+      if (!only.empty() && std::find(only.begin(), only.end(), job.engine) == only.end()) continue;
       if (job.second == Second::Groups) writeInputs(dir, "second", groups(n), n, 1);
       if (job.second == Second::Environment) writeInputs(dir, "second", environment(n), n, 3);
       if (const char* before = std::getenv("FW_BENCH_PAIRED"); before && *before) {
         std::printf("%-10s %5d units, %s\n", job.engine.c_str(), n, job.what.c_str());
-        for (const int threads : {1, fw::eng::workerCount()}) paired(driver, before, dir, job, threads);
+        for (const int threads : {1, fw::eng::workerCount()})
+          paired(driver, before, dir, job, threads);
         continue;
       }
       const Silence s = measure(driver, dir, job);

@@ -7,8 +7,8 @@
 #include "scaler.h"
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -475,8 +475,8 @@ void Scaler::realDistances() {
 
 // Ranks the distances of the data `x` (n by p, column by column) by their tie groups,
 // which the data's decimals decide.
-void Scaler::rankByTies(std::span<const float> x, std::span<const float> dist,
-                        RankedPairs& out, const RankPoll& poll) const {
+void Scaler::rankByTies(std::span<const float> x, std::span<const float> dist, RankedPairs& out,
+                        const RankPoll& poll) const {
   std::vector<TieKey> keys;
   dissimilarityKeys(static_cast<eng::DistanceMeasure>(s_.measure), x, n_, p_, keys, poll);
   std::vector<std::uint32_t> groups;
