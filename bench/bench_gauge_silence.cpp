@@ -55,15 +55,18 @@ struct Job {
   Second second = Second::None;
 };
 
-// The job of each engine of the list: a randomization test of 99 runs (NMS: 4 real runs and
-// 16 randomized, 2 axes, at most 50 iterations; the nestedness test's null matrices as it
+// The job of each engine of the list on n units: a randomization test of 99 runs (NMS: 4
+// real runs and 99 randomized, 19 from 1,000 units on, where a batch holds no more than 10 of
+// them, in 2 dimensions, at most 50 iterations; the nestedness test's null matrices as it
 // draws them), seeded.
-Job jobOf(std::string_view engine) {
-  if (engine == "SCALER")
+Job jobOf(std::string_view engine, int n) {
+  if (engine == "SCALER") {
+    const std::string runs = n < 1000 ? "99" : "19";
     return {"SCALER",
-            "NMS, Sorensen, 2 axes, 4 real runs, Monte Carlo test of 99, 50 iterations",
-            {"58=0", "60=2", "61=50", "150=4", "73=1", "74=99", "153=0", "NMSAutopilot=0", "70=1",
-             "71=5"}};
+            "NMS, Sorensen, 2 axes, 4 real runs, Monte Carlo test of " + runs + ", 50 iterations",
+            {"58=0", "60=2", "61=50", "150=4", "73=1", "74=" + runs, "153=0", "NMSAutopilot=0",
+             "70=1", "71=5"}};
+  }
   if (engine == "PRINAX")
     return {"PRINAX",
             "PCA, randomization test of 99 runs",
@@ -308,7 +311,7 @@ int main() {
   for (const int n : sizes) {
     writeInputs(dir, "main", makeMatrix(n, kSpecies, 11), n, kSpecies);
     for (const fw::eng::RandomizationTest& test : fw::eng::kRandomizationTests) {
-      const Job job = jobOf(test.engine);
+      const Job job = jobOf(test.engine, n);
       if (!only.empty() && std::find(only.begin(), only.end(), job.engine) == only.end()) continue;
       if (job.second == Second::Groups) writeInputs(dir, "second", groups(n), n, 1);
       if (job.second == Second::Environment) writeInputs(dir, "second", environment(n), n, 3);

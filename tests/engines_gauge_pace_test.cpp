@@ -31,7 +31,7 @@ const std::string kRunsText = std::to_string(kRuns);
 
 struct Stage {
   std::string caption;  // how its captions start
-  int units;            // the randomized runs whose work it does
+  int units;            // the pieces of its work: randomized runs, rows of a matrix
 };
 
 struct Job {
@@ -77,7 +77,9 @@ Job jobOf(std::string_view engine) {
     return {{"MainMantelDistance=0", "SecondMantelDistance=3", "MantelRandomizationTest=1",
              "MantelRandomizationRuns=" + kRunsText, "MantelRandomOption=1", "MantelRandomSeeds=5"},
             withEnvironment,
-            {{"Randomization run", kRuns}}};
+            // The distances of 8 units, then their decimals' distances for the test: each
+            // moves the bar after each of its rows of pairs but the first, 6 times.
+            {{"Calculating first distance matrix...", 2 * 6 + 1}, {"Randomization run", kRuns}}};
   if (engine == "PERMANOVA")
     return {{"PerMANOVADesign=0", "PerMANOVAFactor1=Group", "PerMANOVADistance=0",
              "PerMANOVARandomizationTest=1", "PerMANOVARandomizationRuns=" + kRunsText,

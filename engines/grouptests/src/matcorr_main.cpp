@@ -100,8 +100,8 @@ bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char*
   d = square;
   if (exact) {
     WideDistances wide;
-    if (const EngineError we =
-            computeWideDistances(static_cast<DistanceMeasure>(measure), view, {}, wide))
+    if (const EngineError we = computeWideDistances(static_cast<DistanceMeasure>(measure), view, {},
+                                                    wide, gaugeTick(ctx.progress())))
       return ctx.fail(we), false;
     exact->values.resize(cells);
     exact->bounds.resize(cells);
