@@ -8,7 +8,8 @@
 // the same job is sent SIGTERM half way through: the time it takes to end is printed beside.
 // FW_BENCH_DRIVER=<another build's fenwix-run> measures that build instead;
 // FW_BENCH_PAIRED=<another build's fenwix-run> times each job with this build and that one in
-// turn instead, on one thread and on all (FW_BENCH_ROUNDS rounds, 5).
+// turn instead, on one thread and on all (FW_BENCH_ROUNDS rounds, 5). FW_BENCH_KEEP=1 keeps
+// the folder with the last inputs (main.wk1, second.wk1; its path is printed).
 //   build/bench/bench_gauge_silence                 (FW_BENCH_ENGINES=SCALER,PRINAX: those)
 //
 // Figures: shared 8-core virtual machine with other builds running, all cores, 17 December,
@@ -222,14 +223,16 @@ Silence measure(const fs::path& driver, const fs::path& dir, const Job& job) {
     s.total = std::chrono::duration<double>(t1 - t0).count();
     s.calls = static_cast<long>(calls.size());
     Clock::time_point last = t0;
-    std::string caption = "start";
-    for (const CallReader::Call& c : calls) {
+    std::string caption = "start", previous = "the start";
+    for (std::size_t q = 0; q < calls.size(); ++q) {
+      const CallReader::Call& c = calls[q];
       const double gap = std::chrono::duration<double>(c.at - last).count();
       if (gap > s.longest) {
         s.longest = gap;
-        s.where = caption;
+        s.where = caption + ": call " + std::to_string(q) + ", from " + previous + " to " + c.text;
       }
       last = c.at;
+      previous = c.text;
       if (c.text.rfind("UPDATE ", 0) == 0) caption = c.text.substr(7);
     }
     const double tail = std::chrono::duration<double>(t1 - last).count();
@@ -330,6 +333,9 @@ int main() {
       std::fflush(stdout);
     }
   }
-  fs::remove_all(dir);
+  if (std::getenv("FW_BENCH_KEEP"))
+    std::printf("inputs kept in %s\n", dir.c_str());
+  else
+    fs::remove_all(dir);
   return 0;
 }

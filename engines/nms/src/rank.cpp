@@ -56,7 +56,7 @@ void insertionSort(Rec* first, Rec* last) {
 // among equals), and put back.
 template <class Rec>
 void segmentedPass(Rec* r, std::int64_t m, std::int64_t gap, int threads, std::vector<Rec>& held,
-                   std::vector<Rec>& merged) {
+                   std::vector<Rec>& merged, const RankPoll& poll) {
   held.resize(static_cast<std::size_t>(m));
   merged.resize(static_cast<std::size_t>(m));
   // Chain c (the positions c, c + gap, ...) is held at [c * length + min(c, longer) ...).
@@ -67,6 +67,7 @@ void segmentedPass(Rec* r, std::int64_t m, std::int64_t gap, int threads, std::v
       std::min<std::int64_t>(std::max<std::int64_t>(m / kRecordsPerFill, 1), 8 * threads));
   fw::eng::parallelFor(0, blocks, [&](int b) {
     for (std::int64_t u = m * b / blocks; u < m * (b + 1) / blocks; ++u) held[at(u)] = r[u];
+    pollRanking(poll);
   });
   const std::int64_t segments = std::max<std::int64_t>(1, (threads + gap - 1) / gap);
   const auto segmentStart = [&](std::int64_t c, std::int64_t k) {
@@ -76,6 +77,7 @@ void segmentedPass(Rec* r, std::int64_t m, std::int64_t gap, int threads, std::v
   fw::eng::parallelFor(0, static_cast<int>(gap * segments), [&](int task) {
     const std::int64_t c = task / segments, k = task % segments;
     insertionSort(held.data() + segmentStart(c, k), held.data() + segmentStart(c, k + 1));
+    pollRanking(poll);
   });
   Rec* from = held.data();
   Rec* to = merged.data();
@@ -87,11 +89,13 @@ void segmentedPass(Rec* r, std::int64_t m, std::int64_t gap, int threads, std::v
                          mid = segmentStart(c, std::min(k + width, segments)),
                          e = segmentStart(c, std::min(k + 2 * width, segments));
       std::merge(from + a, from + mid, from + mid, from + e, to + a, before<decltype(Rec::value)>);
+      pollRanking(poll);
     });
     std::swap(from, to);
   }
   fw::eng::parallelFor(0, blocks, [&](int b) {
     for (std::int64_t u = m * b / blocks; u < m * (b + 1) / blocks; ++u) r[u] = from[at(u)];
+    pollRanking(poll);
   });
 }
 
@@ -138,9 +142,10 @@ void shellRank(std::span<const Value> values,
         const std::int64_t c0 = gap * b / blocks, c1 = gap * (b + 1) / blocks;
         for (std::int64_t row = 0; row < m - gap; row += gap)
           for (std::int64_t u = row + c0; u < std::min(row + c1, m - gap); ++u) insert(u, gap);
+        pollRanking(poll);
       });
     } else if (segmented) {
-      segmentedPass(r, m, gap, threads, held, merged);
+      segmentedPass(r, m, gap, threads, held, merged, poll);
     } else {
       // Polled every so many steps: a pass of one thread over many records is long.
       for (std::int64_t u0 = 0; u0 < m - gap; u0 += kStepsPerPoll) {

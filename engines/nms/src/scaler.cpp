@@ -26,7 +26,6 @@
 #include "fenwix/engine/chksize.h"
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/frame.h"
-#include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/parallel.h"
@@ -48,6 +47,7 @@
 #include "fenwix/platform/files.h"
 #include "fenwix/results/numfield.h"
 #include "fenwix/workfiles.h"
+#include "rank_bar.h"
 #include "scaler_report.h"
 
 namespace fw::nms {
@@ -458,12 +458,10 @@ void Scaler::realDistances() {
   realDist_ = std::move(dist_);
   dist_ = eng::PackedDistances();
   // On this thread: the bar follows the pieces of the ranking.
-  const std::int64_t units = rankingUnits();
-  std::int64_t done = 0;
-  int lastPos = 0;
+  RankBar bar(ctx_.progress(), rankingUnits());
   const RankPoll poll = [&] {
-    done = std::min(done + 1, units);
-    return eng::GAUGEPOS(0, units, done, lastPos, ctx_.progress());
+    bar.counted();
+    return bar.answer();
   };
   try {
     rankByTies(x_, realDist_.values(), realRank_, poll);
@@ -484,11 +482,15 @@ void Scaler::rankByTies(std::span<const float> x, std::span<const float> dist, R
   rankPairs(dist, groups, n_, out, poll);
 }
 
-// A poll after each point's pair keys, around the sort of the keys, one for each pass of
-// the ranking's sort (and more for the long passes) and around its fill.
+// A poll after each point's pair keys, after the pieces of the sort of the keys and its
+// merges, and in each pass of the ranking's sort after each block of the threads (on one
+// thread, after each so many steps).
 std::int64_t Scaler::rankingUnits() const {
   const std::int64_t m = static_cast<std::int64_t>(pairCount());
-  return n_ + 2 * std::bit_width(static_cast<std::uint64_t>(m)) + 8;
+  const std::int64_t passes = std::bit_width(static_cast<std::uint64_t>(m));
+  const int threads = eng::workerCount();
+  const std::int64_t perPass = threads > 1 ? 8 * threads : m / (std::int64_t{1} << 18) + 1;
+  return n_ + passes * (2 + perPass) + 8;
 }
 
 // One list-directed line per ranked distance. The lines of a round of distances are

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "fenwix/engine/gaugepos.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/parallel_polled.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/nms/varimax.h"
 #include "fenwix/workfiles.h"
+#include "rank_bar.h"
 #include "scaler.h"
 #include "scaler_report.h"
 
@@ -266,19 +266,10 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
   // at its next piece.
   int toRank = 0;
   for (const Slot& slot : batch) toRank += slot.randomized ? 1 : 0;
-  const std::int64_t units = rankingUnits() * toRank;
-  std::atomic<std::int64_t> ranked{0};
-  int rankPos = 0;
-  const auto rankBar = [&](bool always) {
-    const std::int64_t done = std::min(ranked.load(), units);
-    const bool cancel = always && eng::gaugePosition(0, units, done, rankPos) == rankPos
-                            ? ctx_.progress().gauge(rankPos)
-                            : eng::GAUGEPOS(0, units, done, rankPos, ctx_.progress());
-    if (cancel) stop.store(true);
-  };
+  RankBar bar(ctx_.progress(), rankingUnits() * toRank);
   const RankPoll rankPoll = [&] {
-    ranked.fetch_add(1);
-    if (std::this_thread::get_id() == progress.caller) rankBar(false);
+    bar.counted();
+    if (std::this_thread::get_id() == progress.caller && bar.answer()) stop.store(true);
     return stop.load();
   };
   try {
@@ -292,7 +283,11 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
           slot.data = std::vector<float>();
           slot.ranked = &slot.own;
         },
-        threads, [&] { rankBar(true); }, kWaitPoll);
+        threads,
+        [&] {
+          if (bar.answer(true)) stop.store(true);
+        },
+        kWaitPoll);
   } catch (const RankStopped&) {
     fail(eng::kErrCancelled);
   }

@@ -483,12 +483,27 @@ void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups,
   for (std::size_t q = 0; q < m; ++q)
     order[q] = {keys[q].value, keys[q].low, static_cast<std::uint32_t>(q)};
   pollRanking(poll);
-  std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+  const auto before = [](const Entry& a, const Entry& b) {
     if (a.value != b.value) return a.value < b.value;
     if (a.low != b.low) return a.low < b.low;
     return a.pos < b.pos;
-  });
-  pollRanking(poll);
+  };
+  // Sorted in pieces, then the pieces merged, with a poll after each: no two entries are
+  // equal (their positions differ), so the order is the one sort of them all.
+  constexpr std::size_t kPiece = std::size_t{1} << 18;
+  for (std::size_t from = 0; from < m; from += kPiece) {
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+              order.begin() + static_cast<std::ptrdiff_t>(std::min(m, from + kPiece)), before);
+    pollRanking(poll);
+  }
+  for (std::size_t width = kPiece; width < m; width *= 2)
+    for (std::size_t from = 0; from + width < m; from += 2 * width) {
+      const auto at = [&](std::size_t q) {
+        return order.begin() + static_cast<std::ptrdiff_t>(std::min(m, q));
+      };
+      std::inplace_merge(at(from), at(from + width), at(from + 2 * width), before);
+      pollRanking(poll);
+    }
   std::uint32_t group = 0;
   groups[order[0].pos] = 0;
   for (std::size_t q = 1; q < m; ++q) {
