@@ -483,14 +483,15 @@ void Scaler::rankByTies(std::span<const float> x, std::span<const float> dist, R
 }
 
 // A poll after each point's pair keys, after the pieces of the sort of the keys and its
-// merges, and in each pass of the ranking's sort after each block of the threads (on one
-// thread, after each so many steps).
+// merges, and in each pass of the ranking's sort after each so many steps and each block of
+// the threads.
 std::int64_t Scaler::rankingUnits() const {
   const std::int64_t m = static_cast<std::int64_t>(pairCount());
   const std::int64_t passes = std::bit_width(static_cast<std::uint64_t>(m));
   const int threads = eng::workerCount();
-  const std::int64_t perPass = threads > 1 ? 8 * threads : m / (std::int64_t{1} << 18) + 1;
-  return n_ + passes * (2 + perPass) + 8;
+  const std::int64_t perPass = (threads > 1 ? 8 * threads : 1) + m / (std::int64_t{1} << 16);
+  const std::int64_t sortPieces = 2 * (m >> 16) + 4 * (m >> 18);
+  return n_ + passes * (2 + perPass) + sortPieces + 10;
 }
 
 // One list-directed line per ranked distance. The lines of a round of distances are

@@ -3,7 +3,11 @@
 // pieces may run on any thread: the poll itself decides whether to call the gauge.
 #pragma once
 
+#include <chrono>
 #include <functional>
+
+#include "fenwix/engine/parallel.h"
+#include "fenwix/engine/parallel_polled.h"
 
 namespace fw::nms {
 
@@ -14,6 +18,15 @@ struct RankStopped {};
 
 inline void pollRanking(const RankPoll& poll) {
   if (poll && poll()) throw RankStopped{};
+}
+
+// parallelFor for the pieces of a ranking: with a poll, the thread that has done its share
+// polls too while the other threads finish theirs.
+inline void rankFor(int begin, int end, const std::function<void(int)>& body, const RankPoll& poll,
+                    int threads = 0) {
+  if (!poll) return eng::parallelFor(begin, end, body, threads);
+  eng::parallelForPolled(
+      begin, end, body, threads, [&] { pollRanking(poll); }, std::chrono::milliseconds(50));
 }
 
 }  // namespace fw::nms
