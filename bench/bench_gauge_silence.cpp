@@ -12,11 +12,28 @@
 // the folder with the last inputs (main.wk1, second.wk1; its path is printed).
 //   build/bench/bench_gauge_silence                 (FW_BENCH_ENGINES=SCALER,PRINAX: those)
 //
-// Figures: shared 8-core virtual machine with other builds running, all cores, 17 December,
-// longest silence (and the caption it fell under) / time from SIGTERM to the end; "before"
-// is the commit before this benchmark, whose NMS ranked a batch of randomized runs without a
-// gauge call:
-//   (see the notes at the end of this file)
+// Figures: shared 8-core virtual machine with other builds running (load average 9 to 25),
+// all cores, 17 December; the longest silence, the stage it fell in, and the time from
+// SIGTERM half way through to the end. "Before" is the build whose NMS ranked a batch of
+// randomized runs without a gauge call, and whose Mantel test computed the distances of the
+// data's decimals without one; "after" this one:
+//                 500 units: before  after  (SIGTERM after) | 3,000 units: before  after  (SIGTERM)
+//   MATCORR                  0.04 s  0.05 s (0.01 s)        |  0.98 s  2.05 s (0.75 s) *
+//   FIDELITY                 0.03 s  0.06 s                 |  0.04 s  0.26 s (start of the run)
+//   PERMANOVA                0.03 s  0.03 s                 |  0.06 s  0.12 s (0.11 s)
+//   PRINAX                   0.03 s  0.05 s (0.01 s)        |  0.09 s  0.10 s (0.03 s)
+//   DIRGRAD                  0.05 s  0.04 s (0.01 s)        |  0.04 s  0.09 s (0.02 s)
+//   SCALER                   3.48 s  0.19 s (0.27 s)        | 12.97 s  1.62 s (1.04 s) **
+//   NESTEDNESS               0.03 s  0.12 s (0.07 s)        |  0.17 s  0.31 s (0.20 s)
+// SCALER before: "Ranking distances..." to the first "Finding ... randomized" caption, the
+// batch's rankings (7.8 s and 93 s runs); after, at 500 units the end of a solution, at 3,000 a
+// piece of the ranking of one run while nine others rank beside it (the run took 137 s against
+// 93 s before: the load was higher; the rankings' own threads share the cores eight times over).
+// * MATCORR at 3,000: after the second distance matrix and before the first randomized run
+// (the square tables, the observed Z and r, the centred cross products), no gauge call; under
+// that load 1 to 2 s, before and after alike, the distances of the decimals themselves now
+// answering (they were 1.26 s of silence of their own).
+// Paired times (FW_BENCH_PAIRED, medians of the rounds, the median ratio after over before):
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
