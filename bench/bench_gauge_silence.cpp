@@ -18,7 +18,7 @@
 // randomized runs without a gauge call, and whose Mantel test computed the distances of the
 // data's decimals without one; "after" this one:
 //                 500 units: before  after  (SIGTERM after) | 3,000 units: before  after  (SIGTERM)
-//   MATCORR                  0.04 s  0.05 s (0.01 s)        |  0.98 s  2.05 s (0.75 s) *
+//   MATCORR                  0.04 s  0.05 s (0.01 s)        |  0.98 s  0.64 s (0.53 s) *
 //   FIDELITY                 0.03 s  0.06 s                 |  0.04 s  0.26 s (start of the run)
 //   PERMANOVA                0.03 s  0.03 s                 |  0.06 s  0.12 s (0.11 s)
 //   PRINAX                   0.03 s  0.05 s (0.01 s)        |  0.09 s  0.10 s (0.03 s)
@@ -29,11 +29,17 @@
 // batch's rankings (7.8 s and 93 s runs); after, at 500 units the end of a solution, at 3,000 a
 // piece of the ranking of one run while nine others rank beside it (the run took 137 s against
 // 93 s before: the load was higher; the rankings' own threads share the cores eight times over).
-// * MATCORR at 3,000: after the second distance matrix and before the first randomized run
-// (the square tables, the observed Z and r, the centred cross products), no gauge call; under
-// that load 1 to 2 s, before and after alike, the distances of the decimals themselves now
-// answering (they were 1.26 s of silence of their own).
-// Paired times (FW_BENCH_PAIRED, medians of the rounds, the median ratio after over before):
+// * MATCORR at 3,000 before: after the second distance matrix and before the first randomized
+// run (the square tables, the observed Z and r, the centred cross products); after, the last
+// batch of runs and the report; at 2.05 s before the stage's caption was shown again after
+// each pass over those tables, the distances of the decimals already answering (1.26 s of
+// silence of their own before).
+// Paired times (FW_BENCH_PAIRED, 3 rounds, medians, the median of the ratios after over
+// before; load 14 to 21, where rounds differ by 10 % and more):
+//   SCALER, 500 units:    1 thread 29.57 s / 21.74 s, 0.89; all cores 15.23 s / 15.89 s, 1.04
+//                         (an earlier build of the same change: 1 thread 1.09 and 0.94 in two
+//                         sets of 5 rounds, all cores 0.97)
+//   MATCORR, 3,000 units: 1 thread 8.21 s / 8.13 s, 0.94; all cores 5.41 s / 5.62 s, 1.01
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>

@@ -237,13 +237,21 @@ void matcorr(RunContext& ctx) {
   // of cross products of distances from about 1e19 up passes the single-precision
   // maximum. The randomization test sums it from the distances' decimals (typed, or
   // computed from typed data), so that relabellings tie where those tie.
+  // Each pass over the n by n tables below is long for many units: the caption in force is
+  // shown again after each, so that a cancel is seen.
+  const char* const inForce =
+      s.secondKind == 1 ? "Reading second matrix..." : "Calculating second distance matrix...";
+  if (!ctx.update(inForce)) return;
   const double zObserved = exact ? crossProduct(x1.values, x2.values, n) : crossProduct(d1, d2, n);
+  if (!ctx.update(inForce)) return;
   float r = 0;
   if (const EngineError e = mantelR(d1, d2, n, r)) return ctx.fail(e.code);
+  if (!ctx.update(inForce)) return;
   const int runs = randomization ? s.runs : 0;
   if (runs > 0) {
     RandomizedZ rz;
     const CentredCross cross(x1.values, x2.values, x1.bounds, x2.bounds, n);
+    if (!ctx.update(inForce)) return;
     if (!randomize(ctx, runs, random, cross, n, zObserved, rz)) return;
     writeRandomization(out, runs, n, r, zObserved, rz, summarize(rz, runs, r));
   } else {
