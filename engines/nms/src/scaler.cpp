@@ -457,17 +457,22 @@ void Scaler::realDistances() {
   caption("Ranking distances...");
   realDist_ = std::move(dist_);
   dist_ = eng::PackedDistances();
-  // On this thread: the bar follows the pieces of the ranking.
+  // The bar follows the pieces of the ranking. They may run on other threads too: only this
+  // one moves the bar; a cancel seen here stops the pieces on the others at their next poll.
   RankBar bar(ctx_.progress(), rankingUnits());
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> stop{false};
   const RankPoll poll = [&] {
     bar.counted();
-    return bar.answer();
+    if (std::this_thread::get_id() == caller && bar.answer()) stop.store(true);
+    return stop.load();
   };
   try {
     rankByTies(x_, realDist_.values(), realRank_, poll);
   } catch (const RankStopped&) {
     fail(eng::kErrCancelled);
   }
+  if (stop.load()) fail(eng::kErrCancelled);
   realRanked_ = true;
 }
 
