@@ -28,7 +28,9 @@
 // SCALER before: "Ranking distances..." to the first "Finding ... randomized" caption, the
 // batch's rankings (7.8 s and 93 s runs); after, at 500 units the end of a solution, at 3,000 a
 // piece of the ranking of one run while nine others rank beside it (the run took 137 s against
-// 93 s before: the load was higher; the rankings' own threads share the cores eight times over).
+// 93 s before: the load was higher; the rankings' own threads share the cores eight times over);
+// a second run at load 20 (127 s): 2.29 s, near the end of the last batch's rankings. At 3,000
+// units NMS is not yet within a second under such load.
 // * MATCORR at 3,000 before: after the second distance matrix and before the first randomized
 // run (the square tables, the observed Z and r, the centred cross products); after, the last
 // batch of runs and the report; at 2.05 s before the stage's caption was shown again after
