@@ -648,7 +648,8 @@ struct WidePair {
 }  // namespace
 
 EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
-                                 const DistanceOptions& options, WideDistances& out) {
+                                 const DistanceOptions& options, WideDistances& out,
+                                 const StepTick& tick) {
   EngineError err;
   const int n = data.items, p = data.variables;
   out = WideDistances{};
@@ -727,7 +728,12 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
       for (int k = 0; k < p; ++k)
         colRho[k] = c[k] != 0.0 ? roundingBound(nd + 3.0) * cmag[k] / std::fabs(c[k]) : inf;
     const double u = kDoubleRoundoff;
-    for (int i = 1; i < n; ++i)
+    for (int i = 1; i < n; ++i) {
+      if (tick && tick(2, n, i + 1)) {
+        out = WideDistances{};
+        err.set(kErrCancelled);
+        return err;
+      }
       for (int j = 0; j < i; ++j) {
         WidePair pr;
         for (int k = 0; k < p; ++k) {
@@ -859,6 +865,7 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
         out.values[at2] = d;
         out.bounds[at2] = std::isnan(b) ? inf : b;
       }
+    }
   } catch (const std::bad_alloc&) {
     err.set(kErrMemory);
   }

@@ -98,8 +98,8 @@ bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char*
                                          name, m.colname, gaugeTick(ctx.progress()));
   if (e) return ctx.fail(e), false;
   WideDistances wide;
-  if (const EngineError we =
-          computeWideDistances(static_cast<DistanceMeasure>(measure), view, {}, wide))
+  if (const EngineError we = computeWideDistances(static_cast<DistanceMeasure>(measure), view, {},
+                                                  wide, gaugeTick(ctx.progress())))
     return ctx.fail(we), false;
   exact.values.resize(cells);
   exact.bounds.resize(cells);
@@ -237,13 +237,21 @@ void matcorr(RunContext& ctx) {
   // maximum. Z, r, their moments and the randomization test all take the distances'
   // decimals (typed, or computed from typed data), so that relabellings tie where those
   // tie and the report's r is the test's.
+  // Each pass over the n by n tables below is long for many units: the caption in force is
+  // shown again after each, so that a cancel is seen.
+  const char* const inForce =
+      s.secondKind == 1 ? "Reading second matrix..." : "Calculating second distance matrix...";
+  if (!ctx.update(inForce)) return;
   const double zObserved = crossProduct(x1.values, x2.values, n);
+  if (!ctx.update(inForce)) return;
   float r = 0;
   if (const EngineError e = mantelR(x1.values, x2.values, n, r)) return ctx.fail(e.code);
+  if (!ctx.update(inForce)) return;
   const int runs = randomization ? s.runs : 0;
   if (runs > 0) {
     RandomizedZ rz;
     const CentredCross cross(x1.values, x2.values, x1.bounds, x2.bounds, n);
+    if (!ctx.update(inForce)) return;
     if (!randomize(ctx, runs, random, cross, n, zObserved, rz)) return;
     writeRandomization(out, runs, n, r, zObserved, rz, summarize(rz, runs, r));
   } else {

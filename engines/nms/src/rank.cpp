@@ -22,6 +22,8 @@ constexpr std::int64_t kChainsPerBlock = 32;
 constexpr std::int64_t kRecordsPerFill = std::int64_t{1} << 16;
 // Rankings at least this long sort their passes of fewer chains in segments.
 constexpr std::int64_t kSegmentedFrom = std::int64_t{1} << 16;
+// Insertion steps of a pass on one thread between two polls.
+constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 16;
 
 // A value to rank (a single, or a tie group) and its position.
 template <class Value>
@@ -54,50 +56,74 @@ void insertionSort(Rec* first, Rec* last) {
 // among equals), and put back.
 template <class Rec>
 void segmentedPass(Rec* r, std::int64_t m, std::int64_t gap, int threads, std::vector<Rec>& held,
-                   std::vector<Rec>& merged) {
-  held.resize(static_cast<std::size_t>(m));
-  merged.resize(static_cast<std::size_t>(m));
+                   std::vector<Rec>& merged, const RankPoll& poll) {
+  // Grown piece by piece the first time (their first touch is long for many records).
+  for (std::vector<Rec>* v : {&held, &merged}) {
+    v->reserve(static_cast<std::size_t>(m));
+    while (v->size() < static_cast<std::size_t>(m)) {
+      v->resize(std::min(static_cast<std::size_t>(m), v->size() + kRecordsPerFill * 4));
+      pollRanking(poll);
+    }
+  }
   // Chain c (the positions c, c + gap, ...) is held at [c * length + min(c, longer) ...).
   const std::int64_t length = m / gap, longer = m % gap;
   const auto chainStart = [&](std::int64_t c) { return c * length + std::min(c, longer); };
   const auto at = [&](std::int64_t u) { return chainStart(u % gap) + u / gap; };
   const int blocks = static_cast<int>(
       std::min<std::int64_t>(std::max<std::int64_t>(m / kRecordsPerFill, 1), 8 * threads));
-  fw::eng::parallelFor(0, blocks, [&](int b) {
-    for (std::int64_t u = m * b / blocks; u < m * (b + 1) / blocks; ++u) held[at(u)] = r[u];
-  });
+  rankFor(
+      0, blocks,
+      [&](int b) {
+        for (std::int64_t u = m * b / blocks; u < m * (b + 1) / blocks; ++u) held[at(u)] = r[u];
+        pollRanking(poll);
+      },
+      poll);
   const std::int64_t segments = std::max<std::int64_t>(1, (threads + gap - 1) / gap);
   const auto segmentStart = [&](std::int64_t c, std::int64_t k) {
     const std::int64_t size = chainStart(c + 1) - chainStart(c);
     return chainStart(c) + size * k / segments;
   };
-  fw::eng::parallelFor(0, static_cast<int>(gap * segments), [&](int task) {
-    const std::int64_t c = task / segments, k = task % segments;
-    insertionSort(held.data() + segmentStart(c, k), held.data() + segmentStart(c, k + 1));
-  });
+  rankFor(
+      0, static_cast<int>(gap * segments),
+      [&](int task) {
+        const std::int64_t c = task / segments, k = task % segments;
+        insertionSort(held.data() + segmentStart(c, k), held.data() + segmentStart(c, k + 1));
+        pollRanking(poll);
+      },
+      poll);
   Rec* from = held.data();
   Rec* to = merged.data();
   for (std::int64_t width = 1; width < segments; width *= 2) {
     const std::int64_t pairsPerChain = (segments + 2 * width - 1) / (2 * width);
-    fw::eng::parallelFor(0, static_cast<int>(gap * pairsPerChain), [&](int task) {
-      const std::int64_t c = task / pairsPerChain, k = task % pairsPerChain * 2 * width;
-      const std::int64_t a = segmentStart(c, k),
-                         mid = segmentStart(c, std::min(k + width, segments)),
-                         e = segmentStart(c, std::min(k + 2 * width, segments));
-      std::merge(from + a, from + mid, from + mid, from + e, to + a, before<decltype(Rec::value)>);
-    });
+    rankFor(
+        0, static_cast<int>(gap * pairsPerChain),
+        [&](int task) {
+          const std::int64_t c = task / pairsPerChain, k = task % pairsPerChain * 2 * width;
+          const std::int64_t a = segmentStart(c, k),
+                             mid = segmentStart(c, std::min(k + width, segments)),
+                             e = segmentStart(c, std::min(k + 2 * width, segments));
+          std::merge(from + a, from + mid, from + mid, from + e, to + a,
+                     before<decltype(Rec::value)>);
+          pollRanking(poll);
+        },
+        poll);
     std::swap(from, to);
   }
-  fw::eng::parallelFor(0, blocks, [&](int b) {
-    for (std::int64_t u = m * b / blocks; u < m * (b + 1) / blocks; ++u) r[u] = from[at(u)];
-  });
+  rankFor(
+      0, blocks,
+      [&](int b) {
+        for (std::int64_t u = m * b / blocks; u < m * (b + 1) / blocks; ++u) r[u] = from[at(u)];
+        pollRanking(poll);
+      },
+      poll);
 }
 
 // The permutation of the diminishing-gap insertion sort of `values` (singles, or tie
 // groups) into rec; the comparisons alone decide it.
 template <class Value>
 void shellRank(std::span<const Value> values,
-               std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec) {
+               std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec,
+               const RankPoll& poll) {
   using R = Record<Value>;
   const auto m = static_cast<std::int64_t>(values.size());
   const int threads = fw::eng::workerCount();
@@ -107,10 +133,14 @@ void shellRank(std::span<const Value> values,
   R* const r = rec.data();
   const int fillBlocks = static_cast<int>(std::min<std::int64_t>(
       std::max<std::int64_t>(m / kRecordsPerFill, 1), std::int64_t{8} * threads));
-  fw::eng::parallelFor(0, fillBlocks, [&](int b) {
-    for (std::int64_t q = m * b / fillBlocks; q < m * (b + 1) / fillBlocks; ++q)
-      r[q] = {values[q], static_cast<std::int32_t>(q)};
-  });
+  rankFor(
+      0, fillBlocks,
+      [&](int b) {
+        for (std::int64_t q = m * b / fillBlocks; q < m * (b + 1) / fillBlocks; ++q)
+          r[q] = {values[q], static_cast<std::int32_t>(q)};
+      },
+      poll);
+  pollRanking(poll);
   // One insertion step of the pass with this gap: record u + gap moves down its chain.
   const auto insert = [r](std::int64_t u, std::int64_t gap) {
     for (std::int64_t v = u; v >= 0; v -= gap) {
@@ -124,21 +154,37 @@ void shellRank(std::span<const Value> values,
                          std::none_of(values.begin(), values.end(), [](Value v) { return v != v; });
   std::vector<R> held, merged;
   for (std::int64_t gap = m / 2; gap > 0; gap /= 2) {
+    pollRanking(poll);
     // A pass touches each chain of positions u mod gap apart on its own, in the order
     // of u; chains never meet, so with many of them they are shared out over the
     // cores in blocks, each block taking its chains' steps in the same order, row by
     // row of the pass. The permutation is the one the pass makes one step at a time.
     if (threads > 1 && gap >= kChainsPerBlock * 2) {
       const std::int64_t blocks = std::min<std::int64_t>(gap / kChainsPerBlock, 8 * threads);
-      fw::eng::parallelFor(0, static_cast<int>(blocks), [&](int b) {
-        const std::int64_t c0 = gap * b / blocks, c1 = gap * (b + 1) / blocks;
-        for (std::int64_t row = 0; row < m - gap; row += gap)
-          for (std::int64_t u = row + c0; u < std::min(row + c1, m - gap); ++u) insert(u, gap);
-      });
+      rankFor(
+          0, static_cast<int>(blocks),
+          [&](int b) {
+            const std::int64_t c0 = gap * b / blocks, c1 = gap * (b + 1) / blocks;
+            std::int64_t steps = 0;
+            for (std::int64_t row = 0; row < m - gap; row += gap) {
+              for (std::int64_t u = row + c0; u < std::min(row + c1, m - gap); ++u) insert(u, gap);
+              steps += c1 - c0;
+              if (steps >= kStepsPerPoll) {
+                pollRanking(poll);
+                steps = 0;
+              }
+            }
+            pollRanking(poll);
+          },
+          poll);
     } else if (segmented) {
-      segmentedPass(r, m, gap, threads, held, merged);
+      segmentedPass(r, m, gap, threads, held, merged, poll);
     } else {
-      for (std::int64_t u = 0; u < m - gap; ++u) insert(u, gap);
+      // Polled every so many steps: a pass of one thread over many records is long.
+      for (std::int64_t u0 = 0; u0 < m - gap; u0 += kStepsPerPoll) {
+        for (std::int64_t u = u0; u < std::min(m - gap, u0 + kStepsPerPoll); ++u) insert(u, gap);
+        pollRanking(poll);
+      }
     }
   }
 }
@@ -191,16 +237,18 @@ void ranked(const std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec,
 
 }  // namespace
 
-void rankPairs(std::span<const float> values, int n, RankedPairs& out) {
+void rankPairs(std::span<const float> values, int n, RankedPairs& out, const RankPoll& poll) {
   std::vector<Record<float>, Uninitialized<Record<float>>> rec;
-  shellRank(values, rec);
+  shellRank(values, rec, poll);
+  pollRanking(poll);
   ranked(rec, values, n, out);
 }
 
 void rankPairs(std::span<const float> values, std::span<const std::uint32_t> groups, int n,
-               RankedPairs& out) {
+               RankedPairs& out, const RankPoll& poll) {
   std::vector<Record<std::uint32_t>, Uninitialized<Record<std::uint32_t>>> rec;
-  shellRank(groups, rec);
+  shellRank(groups, rec, poll);
+  pollRanking(poll);
   ranked(rec, values, n, out);
 }
 

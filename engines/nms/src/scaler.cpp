@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,7 @@
 #include "fenwix/platform/files.h"
 #include "fenwix/results/numfield.h"
 #include "fenwix/workfiles.h"
+#include "rank_bar.h"
 #include "scaler_report.h"
 
 namespace fw::nms {
@@ -455,19 +457,46 @@ void Scaler::realDistances() {
   caption("Ranking distances...");
   realDist_ = std::move(dist_);
   dist_ = eng::PackedDistances();
-  rankByTies(x_, realDist_.values(), realRank_);
+  // The bar follows the pieces of the ranking. They may run on other threads too: only this
+  // one moves the bar; a cancel seen here stops the pieces on the others at their next poll.
+  RankBar bar(ctx_.progress(), rankingUnits());
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> stop{false};
+  const RankPoll poll = [&] {
+    bar.counted();
+    if (std::this_thread::get_id() == caller && bar.answer()) stop.store(true);
+    return stop.load();
+  };
+  try {
+    rankByTies(x_, realDist_.values(), realRank_, poll);
+  } catch (const RankStopped&) {
+    fail(eng::kErrCancelled);
+  }
+  if (stop.load()) fail(eng::kErrCancelled);
   realRanked_ = true;
 }
 
 // Ranks the distances of the data `x` (n by p, column by column) by their tie groups,
 // which the data's decimals decide.
-void Scaler::rankByTies(std::span<const float> x, std::span<const float> dist,
-                        RankedPairs& out) const {
+void Scaler::rankByTies(std::span<const float> x, std::span<const float> dist, RankedPairs& out,
+                        const RankPoll& poll) const {
   std::vector<TieKey> keys;
-  dissimilarityKeys(static_cast<eng::DistanceMeasure>(s_.measure), x, n_, p_, keys);
+  dissimilarityKeys(static_cast<eng::DistanceMeasure>(s_.measure), x, n_, p_, keys, poll);
   std::vector<std::uint32_t> groups;
-  tieGroups(keys, groups);
-  rankPairs(dist, groups, n_, out);
+  tieGroups(keys, groups, poll);
+  rankPairs(dist, groups, n_, out, poll);
+}
+
+// A poll after each point's pair keys, after the pieces of the sort of the keys and its
+// merges, and in each pass of the ranking's sort after each so many steps and each block of
+// the threads.
+std::int64_t Scaler::rankingUnits() const {
+  const std::int64_t m = static_cast<std::int64_t>(pairCount());
+  const std::int64_t passes = std::bit_width(static_cast<std::uint64_t>(m));
+  const int threads = eng::workerCount();
+  const std::int64_t perPass = (threads > 1 ? 8 * threads : 1) + m / (std::int64_t{1} << 16);
+  const std::int64_t sortPieces = 2 * (m >> 16) + 4 * (m >> 18);
+  return n_ + passes * (2 + perPass) + sortPieces + 10;
 }
 
 // One list-directed line per ranked distance. The lines of a round of distances are

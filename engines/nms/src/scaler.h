@@ -113,7 +113,10 @@ class Scaler {
   void distances(bool randomized);
   void refuseEqualDistances();
   void realDistances();
-  void rankByTies(std::span<const float> x, std::span<const float> dist, RankedPairs& out) const;
+  void rankByTies(std::span<const float> x, std::span<const float> dist, RankedPairs& out,
+                  const RankPoll& poll = {}) const;
+  // The pieces of work rankByTies polls between, about, for n points.
+  std::int64_t rankingUnits() const;
   void writeDissim();
   void writtenDissim();
   void readGraph(std::string file, int k, eng::GraphFileContent& g);

@@ -8,6 +8,7 @@
 // runs of a batch are solved one dimensionality at a time.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -16,10 +17,12 @@
 #include <vector>
 
 #include "fenwix/engine/parallel.h"
+#include "fenwix/engine/parallel_polled.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/nms/varimax.h"
 #include "fenwix/workfiles.h"
+#include "rank_bar.h"
 #include "scaler.h"
 #include "scaler_report.h"
 
@@ -28,6 +31,9 @@ namespace fw::nms {
 namespace {
 
 constexpr float kStartScale = 100.0f;  // random starts are 100 * URAND()
+// How often the calling thread, its own share done, calls the gauge while other threads
+// finish theirs.
+constexpr std::chrono::milliseconds kWaitPoll{100};
 
 }  // namespace
 
@@ -55,6 +61,7 @@ struct Scaler::BatchProgress {
   std::atomic<bool> stop{false};
   std::atomic<int> solved{0};
   int shown = 0;                              // the count the caption shows (caller only)
+  int bar = 0;                                // where the bar stands (caller only)
   std::function<std::string(int)> captionOf;  // the caption with that many runs solved
 };
 
@@ -72,9 +79,13 @@ class Scaler::JobProgress final : public eng::ProgressSink {
       b_.shown = solved;
       if (sink_.update(b_.captionOf(solved))) b_.stop.store(true);
     }
+    b_.bar = permille;
     if (sink_.gauge(permille)) b_.stop.store(true);
     return b_.stop.load();
   }
+  // While the calling thread waits for the other threads' solutions: the caption as
+  // they go, and the bar where it stands, so that a cancel is seen.
+  void waiting() { gauge(b_.bar); }
 
  private:
   eng::ProgressSink& sink_;
@@ -250,18 +261,37 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
   BatchProgress progress;
   progress.caller = std::this_thread::get_id();
   std::atomic<bool>& stop = progress.stop;
-  // The randomized runs' rankings, each on its own distances.
-  eng::parallelFor(
-      0, count,
-      [&](int i) {
-        Slot& slot = batch[i];
-        if (!slot.randomized) return;
-        rankByTies(slot.data, slot.dist.values(), slot.own);
-        slot.dist = eng::PackedDistances();
-        slot.data = std::vector<float>();
-        slot.ranked = &slot.own;
-      },
-      threads);
+  // The randomized runs' rankings, each on its own distances. The bar follows the pieces
+  // of all of them, moved from this thread only; a cancel seen here stops every ranking
+  // at its next piece.
+  int toRank = 0;
+  for (const Slot& slot : batch) toRank += slot.randomized ? 1 : 0;
+  RankBar bar(ctx_.progress(), rankingUnits() * toRank);
+  const RankPoll rankPoll = [&] {
+    bar.counted();
+    if (std::this_thread::get_id() == progress.caller && bar.answer()) stop.store(true);
+    return stop.load();
+  };
+  try {
+    eng::parallelForPolled(
+        0, count,
+        [&](int i) {
+          Slot& slot = batch[i];
+          if (!slot.randomized) return;
+          rankByTies(slot.data, slot.dist.values(), slot.own, rankPoll);
+          slot.dist = eng::PackedDistances();
+          slot.data = std::vector<float>();
+          slot.ranked = &slot.own;
+        },
+        threads,
+        [&] {
+          if (bar.answer(true)) stop.store(true);
+        },
+        kWaitPoll);
+  } catch (const RankStopped&) {
+    fail(eng::kErrCancelled);
+  }
+  if (stop.load()) fail(eng::kErrCancelled);
   const bool rotation = s_.varimax && s_.realRuns == 1 && !rotated_;
   std::vector<float> best(best_.begin(), best_.end());
   const std::size_t levels = batch.front().levels.size();
@@ -278,7 +308,8 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
     const bool ahead = threads > 1 && !final_ && levels == 1 && count >= 2 &&
                        !batch.front().randomized && (s_.autopilot || s_.realRuns >= 2);
     AheadPicker picker(count);
-    eng::parallelFor(
+    JobProgress waitProgress(ctx_.progress(), progress);
+    eng::parallelForPolled(
         0, ahead ? count + threads : count,
         [&](int i) {
           if (i >= count) {
@@ -323,7 +354,7 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
                               ws.stressHistory.begin() + std::max(lv.res.iterations, 0));
           releaseWorkspace(ws);
         },
-        threads);
+        threads, [&] { waitProgress.waiting(); }, kWaitPoll);
     // Only the best run's solution found ahead can serve the final run.
     if (ahead) std::erase_if(ahead_, [&picker](const Ahead& a) { return picker.out(a.run); });
     // Which solutions are new bests, in run order as they will be written; the next

@@ -417,30 +417,38 @@ TieData::TieData(eng::DistanceMeasure measure, std::span<const float> data, int 
 
 TieData::~TieData() = default;
 
-void TieData::pairKeys(std::vector<TieKey>& keys) const {
+void TieData::pairKeys(std::vector<TieKey>& keys, const RankPoll& poll) const {
   const Items& w = *w_;
   const int n = w.n;
   // Every key is written below: a vector of the same size is reused as it is.
   const std::size_t m =
       n < 2 ? 0 : static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2;
+  // Grown piece by piece (their first touch is long for many pairs), with a poll after each.
+  keys.reserve(m);
+  while (keys.size() < m) {
+    keys.resize(std::min(m, keys.size() + (std::size_t{1} << 18)));
+    pollRanking(poll);
+  }
   keys.resize(m);
   if (m == 0) return;
   // Row i of the triangle holds the pairs (i, 0..i-1); rows are shared out in blocks of
   // about equal work.
   const int threads = threadsFor(static_cast<double>(m) * w.p);
   const int blocks = threads == 1 ? 1 : std::max(1, std::min(8 * eng::workerCount(), n - 1));
-  eng::parallelFor(
+  rankFor(
       0, blocks,
       [&](int b) {
         const auto rowAt = [&](int c) {
           return static_cast<int>(std::lround(std::sqrt(static_cast<double>(c) / blocks) * n));
         };
         const int first = std::max(1, rowAt(b)), last = b + 1 == blocks ? n : rowAt(b + 1);
-        for (int i = first; i < last; ++i)
+        for (int i = first; i < last; ++i) {
           for (int j = 0; j < i; ++j)
             keys[eng::PackedDistances::index(i, j)] = w.key(measure_, w.rows[i], w.rows[j]);
+          pollRanking(poll);
+        }
       },
-      threads);
+      poll, threads);
 }
 
 void TieData::newItemKeys(std::span<const float> values, std::span<const float> others,
@@ -462,11 +470,15 @@ void TieData::newItemKeys(std::span<const float> values, std::span<const float> 
 }
 
 void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
-                       std::vector<TieKey>& keys) {
-  TieData(measure, data, n, p).pairKeys(keys);
+                       std::vector<TieKey>& keys, const RankPoll& poll) {
+  pollRanking(poll);
+  const TieData items(measure, data, n, p);
+  pollRanking(poll);
+  items.pairKeys(keys, poll);
 }
 
-void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups) {
+void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups,
+               const RankPoll& poll) {
   const std::size_t m = keys.size();
   groups.resize(m);
   if (m == 0) return;
@@ -475,14 +487,48 @@ void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups)
     double value, low;
     std::uint32_t pos;
   };
-  std::vector<Entry> order(m);
-  for (std::size_t q = 0; q < m; ++q)
-    order[q] = {keys[q].value, keys[q].low, static_cast<std::uint32_t>(q)};
-  std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+  // The loops over every pair poll after each so many of them.
+  constexpr std::size_t kPiece = std::size_t{1} << 18;
+  // Reserved, then filled (and so first touched) piece by piece.
+  std::vector<Entry> order;
+  order.reserve(m);
+  for (std::size_t q = 0; q < m; ++q) {
+    order.push_back({keys[q].value, keys[q].low, static_cast<std::uint32_t>(q)});
+    if ((q + 1) % kPiece == 0) pollRanking(poll);
+  }
+  pollRanking(poll);
+  const auto before = [](const Entry& a, const Entry& b) {
     if (a.value != b.value) return a.value < b.value;
     if (a.low != b.low) return a.low < b.low;
     return a.pos < b.pos;
-  });
+  };
+  // Sorted in pieces, then the pieces merged, with a poll after each: no two entries are
+  // equal (their positions differ), so the order is the one sort of them all.
+  constexpr std::size_t kSorted = std::size_t{1} << 16;
+  for (std::size_t from = 0; from < m; from += kSorted) {
+    std::sort(order.begin() + static_cast<std::ptrdiff_t>(from),
+              order.begin() + static_cast<std::ptrdiff_t>(std::min(m, from + kSorted)), before);
+    pollRanking(poll);
+  }
+  // Each merge copies its first run aside and merges it with the second into place (the
+  // output never passes the second run's next entry), polling after each so many entries.
+  std::vector<Entry> aside;
+  for (std::size_t width = kSorted; width < m; width *= 2)
+    for (std::size_t from = 0; from + width < m; from += 2 * width) {
+      const std::size_t mid = from + width, end = std::min(m, from + 2 * width);
+      aside.clear();
+      for (std::size_t q = from; q < mid; ++q) {
+        aside.push_back(order[q]);
+        if ((q + 1) % kPiece == 0) pollRanking(poll);
+      }
+      std::size_t a = 0, b = mid, out = from;
+      while (a < aside.size() && b < end) {
+        order[out++] = before(order[b], aside[a]) ? order[b++] : aside[a++];
+        if (out % kPiece == 0) pollRanking(poll);
+      }
+      while (a < aside.size()) order[out++] = aside[a++];
+      pollRanking(poll);
+    }
   std::uint32_t group = 0;
   groups[order[0].pos] = 0;
   for (std::size_t q = 1; q < m; ++q) {
@@ -493,6 +539,7 @@ void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups)
                          : (here.value - prev.value) + (here.low - prev.low) <= prevBound + bound;
     if (!tie) ++group;
     groups[here.pos] = group;
+    if (q % kPiece == 0) pollRanking(poll);
   }
 }
 

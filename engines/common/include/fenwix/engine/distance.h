@@ -228,7 +228,10 @@ struct WideDistances {
     return bounds[i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i)];
   }
 };
+// `tick` is called before each item's pairs, as computeDistances calls it; a true return ends
+// the computation with code 50 and no distances.
 EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
-                                 const DistanceOptions& options, WideDistances& out);
+                                 const DistanceOptions& options, WideDistances& out,
+                                 const StepTick& tick = {});
 
 }  // namespace fw::eng

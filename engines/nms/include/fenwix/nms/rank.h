@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fenwix/nms/kernel.h"
+#include "fenwix/nms/rank_poll.h"
 #include "fenwix/nms/solve.h"
 
 namespace fw::nms {
@@ -22,13 +23,13 @@ struct RankedPairs {
 };
 
 // Ranks the packed dissimilarities of n points (values.size() == n(n-1)/2), held
-// exactly as they are: equal values tie.
-void rankPairs(std::span<const float> values, int n, RankedPairs& out);
+// exactly as they are: equal values tie. `poll` is polled between the passes of the sort.
+void rankPairs(std::span<const float> values, int n, RankedPairs& out, const RankPoll& poll = {});
 
 // Ranks them by their tie groups (tieGroups, in the same packed order): the order of
 // the groups, and within a group the order the sort leaves equal values in. A group's
 // pairs all read the dissimilarity of its first ranked pair.
 void rankPairs(std::span<const float> values, std::span<const std::uint32_t> groups, int n,
-               RankedPairs& out);
+               RankedPairs& out, const RankPoll& poll = {});
 
 }  // namespace fw::nms

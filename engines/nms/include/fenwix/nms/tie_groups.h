@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "fenwix/engine/distance.h"
+#include "fenwix/nms/rank_poll.h"
 
 namespace fw::nms {
 
@@ -50,7 +51,8 @@ class TieData {
   // The keys of the pairs among the n items in the earlier pairs form, in pair order (the
   // pair of items i > j at i(i-1)/2 + j). For data whose distances computeDistances has
   // found without error (no empty item, no item without variance for the correlation).
-  void pairKeys(std::vector<TieKey>& keys) const;
+  // `poll` is polled after each item's pairs.
+  void pairKeys(std::vector<TieKey>& keys, const RankPoll& poll = {}) const;
 
   // The keys of a new item against items 0..n-1, as the scoring of new units measures
   // them: `values` its p values in the items' variables (0 where it has none), `others`
@@ -68,12 +70,14 @@ class TieData {
 
 // The keys of the dissimilarities among the n items of `data` (TieData::pairKeys).
 void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
-                       std::vector<TieKey>& keys);
+                       std::vector<TieKey>& keys, const RankPoll& poll = {});
 
 // The tie group of each pair, in pair order: pairs whose keys lie within their bounds
 // of each other share a group (a chain of such pairs is one group), and the groups are
 // numbered upwards from 0 in ascending order of value.
-void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups);
+// `poll` is polled before and after the sort.
+void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups,
+               const RankPoll& poll = {});
 
 // The tie groups of given dissimilarities, held exactly as they are: equal values share
 // a group. For dissimilarities that are not computed from data (a given matrix, a test).
