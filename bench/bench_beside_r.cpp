@@ -120,6 +120,16 @@ const Job kJobs[] = {
      "t <- system.time(m <- mantel(vegdist(x, 'bray'), dist(e), permutations = 999))\n"
      "key <- m$statistic\n",
      "one/RESULT.TXT", R"((\S+) = r = Standardized)"},
+    // The same test with a tenth of the randomizations, so that both sides show what their
+    // randomizations cost beside the rest of the job.
+    {"MATCORR", "Mantel, Sorensen against Euclidean, 99 randomizations, against mantel(); r",
+     "--set MainMantelDistance=0 --set SecondMantelDistance=3 --set "
+     "MantelRandomizationTest=1 --set MantelRandomizationRuns=99 --set MantelRandomOption=1 "
+     "--set MantelRandomSeeds=1234",
+     Second::Environment, "vegan",
+     "t <- system.time(m <- mantel(vegdist(x, 'bray'), dist(e), permutations = 99))\n"
+     "key <- m$statistic\n",
+     "one/RESULT.TXT", R"((\S+) = r = Standardized)"},
     {"FIDELITY",
      "indicator values, 999 randomizations, against labdsv::indval; indicator value of species 1",
      "--set MRPPGroupingMatrix=1 --set MRPPVarName=Sp1 --set IndicatorRandomizationTest=1 --set "

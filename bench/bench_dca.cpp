@@ -10,6 +10,12 @@
 // ratios 3.7 (3.0-7.4), kernel alone 0.019 s; 1,000 by 100 species (FW_BENCH_DCA_SPECIES=100),
 // 0.084 s (0.067-0.109) against 0.026 s (0.017-0.029), ratio 3.3 (2.5-5.7), kernel 0.010 s.
 // Both sides' first eigenvalues agreed (0.8836 and 0.8824).
+//
+// The same, 17 December 2026 07:09-07:49 UTC, load average 13-26 from other builds and tests,
+// seven rounds a run: 200 species, four runs unpinned, the medians of the rounds' ratios (one
+// thread over decorana) 3.6-7.5 (2.5-13 round by round), three runs on one pinned core
+// (taskset -c 7) 4.3-5.5 (2.1-7.6); 100 species 4.9-10 (3.7-13) and 4.7-5.5 (2.6-7.4); kernel
+// alone 0.029-0.035 s and 0.014-0.019 s unpinned. The output of each run is in BESIDE-R.md.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

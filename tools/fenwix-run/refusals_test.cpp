@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -284,3 +285,76 @@ TEST(FenwixRunRefusals, ARunTheProgramNeverSendsWritesNothing) {
 }
 
 }  // namespace
+
+// The README's list of the options whose values outside the dialogs' choices are refused is the
+// table the refusals are made from, row for row: for each engine, every option of the table it
+// reads with what the option allows in the words of the tool's refusal (and, where the engine
+// takes more from an options file written elsewhere, what it takes), and no row or option the
+// table does not hold.
+TEST(FenwixRunRefusals, TheReadmeListsEveryRefusedOptionInTheWordsOfItsRefusal) {
+  // Each engine in the order the table first names it, with its options grouped by what they
+  // allow, each group in the order the table first gives it.
+  std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> engines;
+  for (const fw::opt::Choice& c : fw::opt::kChoices) {
+    const std::string set = keyOf(c.record);
+    const std::string key(fw::opt::recordByNumber(c.record)->key);
+    const Refusal r =
+        optionsOf({set + "=" + std::to_string(c.first + c.count * c.step)}, "TESTENG");
+    std::string allows = "(taken)";
+    for (const std::string lead : {"outside its range: ", "outside its choices: "})
+      if (const std::size_t at = r.err.find(lead); at != std::string::npos)
+        allows = r.err.substr(at + lead.size(), r.err.find('\n', at) - at - lead.size());
+    std::vector<std::string> readers;
+    std::istringstream names{std::string(c.engines)};
+    for (std::string name; names >> name;) readers.push_back(name);
+    if (readers.empty()) readers.push_back("no engine: `fenwix-run` alone");
+    const std::string name = set == key ? "`" + key + "`" : "`" + key + "` (record `" + set + "`)";
+    for (const std::string& engine : readers) {
+      std::string own = allows;
+      if (c.engineCount > 0)
+        own += " (from an options file, " +
+               fw::opt::rangeText({c.record, fw::opt::Number::Whole, 0.0,
+                                   static_cast<double>(c.engineCount - 1)}) +
+               ")";
+      auto e = std::find_if(engines.begin(), engines.end(),
+                            [&](const auto& x) { return x.first == engine; });
+      if (e == engines.end()) e = engines.insert(engines.end(), {engine, {}});
+      auto g = std::find_if(e->second.begin(), e->second.end(),
+                            [&](const auto& x) { return x.second == own; });
+      if (g == e->second.end()) {
+        e->second.push_back({name, own});
+      } else {
+        g->first += ", " + name;
+      }
+    }
+  }
+  std::vector<std::string> expected;
+  for (const auto& [engine, groups] : engines) {
+    std::string row = "| " + engine + " | ";
+    for (std::size_t k = 0; k < groups.size(); ++k)
+      row += (k ? "; " : "") + groups[k].first + ": " + groups[k].second;
+    expected.push_back(row + " |");
+  }
+  // The rows of the README's table under its header line, up to the first line that is no row.
+  std::ifstream in(fwtest::sourceDir() / "README.md");
+  ASSERT_TRUE(in) << "no README.md in " << fwtest::sourceDir();
+  std::vector<std::string> shown;
+  bool on = false, header = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "| engine | options and the values they allow |") {
+      on = header = true;
+      continue;
+    }
+    if (!on) continue;
+    if (line.rfind('|', 0) != 0) break;
+    if (header) {
+      header = false;  // the line under the header
+      continue;
+    }
+    shown.push_back(line);
+  }
+  std::string listed, table;
+  for (const std::string& row : shown) listed += row + "\n";
+  for (const std::string& row : expected) table += row + "\n";
+  EXPECT_EQ(listed, table) << "the README's list of refused options (-) is not the table's (+)";
+}

@@ -4,7 +4,8 @@
 // field tables take their choices from here (a choice field of an option missing here does
 // not compile), fenwix-run refuses a value outside them before anything runs, and every engine
 // named here refuses one it meets in the options file, naming the option, the value and the
-// values allowed, before it reads its data.
+// values allowed, before it reads its data. The README lists these options engine by engine
+// with what each allows, and fenwix-run's tests hold that list to this table.
 #pragma once
 
 #include <optional>
