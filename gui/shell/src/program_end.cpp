@@ -41,7 +41,7 @@ void EndNow(int signal) {
 class CancelDialogs final : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && gSignal != 0)
+    if (event->type() == QEvent::Show && EndingWanted())
       if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal())
         QMetaObject::invokeMethod(
             dialog, [d = QPointer<QDialog>(dialog)] { Cancel(d); }, Qt::QueuedConnection);
@@ -52,14 +52,16 @@ class CancelDialogs final : public QObject {
   }
 };
 
+void WatchDialogs() {
+  static QPointer<CancelDialogs> filter;
+  if (filter || !qApp) return;
+  filter = new CancelDialogs;
+  filter->setParent(qApp);
+  qApp->installEventFilter(filter);
+}
+
 void CancelDialogsUp() {
-  static CancelDialogs* filter = nullptr;
   if (!qApp) return;
-  if (!filter) {
-    filter = new CancelDialogs;
-    filter->setParent(qApp);
-    qApp->installEventFilter(filter);
-  }
   // Each dialog up, the newest first: its loop ends as the loops under it go on.
   QWidget* last = nullptr;
   while (QWidget* up = QApplication::activeModalWidget()) {
@@ -84,7 +86,10 @@ void AtExit() {
 
 }  // namespace
 
-EndingHold::EndingHold() { ++gHolds; }
+EndingHold::EndingHold() {
+  ++gHolds;
+  WatchDialogs();
+}
 
 EndingHold::~EndingHold() {
   if (--gHolds == 0 && gSignal != 0) EndNow(std::exchange(gSignal, 0));
@@ -100,7 +105,9 @@ void EndOnSignal(int signal) {
   CancelDialogsUp();
 }
 
-bool EndingWanted() { return gSignal != 0; }
+// The signal is seen at once, also where the loop that reads its descriptor cannot run (an
+// engine's gauge call made from within that loop's own dispatch).
+bool EndingWanted() { return gSignal != 0 || (gHolds > 0 && platform::EndSignals::Came()); }
 
 void EndWithoutDisplay() {
   // The lock files go (the run lock only where no run holds it: a run cut off is the next
