@@ -744,6 +744,8 @@ KeptOutputs::Settled KeptOutputs::settleAbandoned(const fs::path& folder) {
         break;
       case Fate::PutBack: {
         settled.restored = true;
+        for (const Entry& e : journal->entries)
+          settled.lastSetHeld = settled.lastSetHeld || e.present;
         for (const fs::path& out : outputsIn(folder, dir / kRecord))
           if (std::find(settled.outputs.begin(), settled.outputs.end(), out) ==
               settled.outputs.end())

@@ -141,8 +141,11 @@ std::vector<msg::KeptFolderState> pendingFolders(const KeptOutputs::Settled& set
 
 // What a settle that put sets back says of them first: that the last set is back, or (where
 // none of a set came back, each file lost or replaced) no more than where the interrupted
-// run's report was set aside.
-std::string undoneText(const KeptOutputs::Settled& settled) {
+// run's report was set aside. Where no run had left its files before the interrupted one, that
+// its files are gone (its unfinished report in `folder` aside).
+std::string undoneText(const KeptOutputs::Settled& settled, const fs::path& folder) {
+  if (!settled.lastSetHeld && settled.lost.empty())
+    return msg::InterruptedFirstRunUndone(platform::StampOf(folder / files::kResult).present);
   for (const KeptOutputs::Lost& l : settled.lost)
     if (!l.restBack)
       return settled.aside.empty() ? std::string() : msg::UnfinishedReportAside(settled.aside);
@@ -165,7 +168,7 @@ std::string settleInterruptedRun(const fs::path& folder) {
   if (settled.unfinished)
     text = msg::InterruptedRunNotYetBack(folder.string(), pendingFolders(settled));
   else if (settled.restored)
-    text = undoneText(settled);
+    text = undoneText(settled, folder);
   addLost(text, settled.lost);
   addOutputs(text, settled.outputs);
   for (const fs::path& dir : settled.left)
@@ -687,7 +690,7 @@ bool EngineRunner::holdFolder(RunOutcome& out) {
     host_.showError(out.message);
     return false;
   }
-  if (settled.restored) out.recovery = undoneText(settled);
+  if (settled.restored) out.recovery = undoneText(settled, startIn_);
   addLost(out.recovery, settled.lost);
   addOutputs(out.recovery, settled.outputs);
   for (const fs::path& dir : settled.left)

@@ -153,6 +153,15 @@ std::string InterruptedRunUndone(std::string_view aside, bool partly) {
   return text;
 }
 
+std::string InterruptedFirstRunUndone(bool reportStays) {
+  return std::string(
+             "The last analysis in this folder was interrupted before its results were all in "
+             "place, and no analysis had left its results here before it: the files it wrote "
+             "are removed") +
+         (reportStays ? ", but for its unfinished report RESULT.TXT, which shows how far it came."
+                      : ".");
+}
+
 std::string KeptFolderLeft(std::string_view dir, const std::vector<std::string>& held) {
   std::string text =
       "An analysis in this folder was interrupted, and its files have changed since (a later "

@@ -353,6 +353,37 @@ TEST_F(RunnerTest, TheFolderIsKnownByItselfNotByItsLockFile) {
   }
 }
 
+// A run killed in a folder where no run had left its files before: the program starting there
+// removes what it wrote (its unfinished report, where it wrote one, stays to show how far it
+// came) and says so, never that the files of a run before it are back.
+TEST_F(RunnerTest, AKilledFirstRunIsSaidRemovedNotPutBack) {
+  for (const bool wroteReport : {true, false}) {
+    SCOPED_TRACE(wroteReport ? "its report written" : "no report yet");
+    fwtest::TempDir folder;
+    {
+      KeptOutputs kept(folder.path());
+      std::string why;
+      ASSERT_TRUE(kept.hold({fw::files::kGraphRow, fw::files::kGraphCol}, why)) << why;
+      // Written as a run writes them, recorded beside the kept set.
+      if (wroteReport)
+        ASSERT_FALSE(
+            fw::platform::ReplaceFileContents(folder / fw::files::kResult, "half a report\r\n"));
+      ASSERT_FALSE(fw::platform::ReplaceFileContents(folder / fw::files::kGraphRow, "rows\r\n"));
+    }  // killed here: the set stays kept
+    const std::string said = settleInterruptedRun(folder.path());
+    EXPECT_EQ(said,
+              "The last analysis in this folder was interrupted before its results were all in "
+              "place, and no analysis had left its results here before it: the files it wrote "
+              "are removed" +
+                  std::string(wroteReport ? ", but for its unfinished report RESULT.TXT, which "
+                                            "shows how far it came."
+                                          : "."));
+    EXPECT_EQ(said.find("the run before it"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder / fw::files::kGraphRow));
+    EXPECT_EQ(fs::exists(folder / fw::files::kResult), wroteReport);
+  }
+}
+
 // A run killed with the last set kept aside, and one kept file removed from the hidden folder
 // since (a cleaner, a sync tool): the program starting there, or the next run, puts back what
 // is left, removes the killed run's file of the lost name (so that it never passes for the

@@ -21,6 +21,7 @@
 #include "fenwix/model/window_layout.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/program_end.h"
 #include "fenwix/shell/text_form.h"
 
 namespace fw::gui {
@@ -150,7 +151,8 @@ void TMainForm::ShowRunHint(RunHint hint) {
 void TMainForm::ShowPendingHints() {
   if (showingHints_) return;  // the program activated again while a hint is up
   showingHints_ = true;
-  while (!pendingHints_.empty() && ProgramActive() && !QApplication::activeModalWidget()) {
+  while (!pendingHints_.empty() && ProgramActive() && !QApplication::activeModalWidget() &&
+         !EndingWanted()) {
     const PendingHint next = pendingHints_.front();
     pendingHints_.erase(pendingHints_.begin());
     ShowHintNow(next);

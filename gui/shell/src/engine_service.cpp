@@ -6,6 +6,7 @@
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/shell/main_form.h"
+#include "fenwix/shell/program_end.h"
 #include "fenwix/shell/progress_form.h"
 
 namespace fw::gui {
@@ -13,7 +14,9 @@ namespace fw::gui {
 class RunnerEngineService::Host final : public model::RunnerHost {
  public:
   explicit Host(TMainForm& main) : main_(main) {}
+  // Nothing is shown or asked once the program is to end: the run ends as after Cancel.
   void showError(const std::string& text) override {
+    if (EndingWanted()) return;
     // The box is not hidden behind the progress window, nor does the window come back over
     // it when the program is activated (it shows again with the next caption when the run
     // goes on).
@@ -24,6 +27,7 @@ class RunnerEngineService::Host final : public model::RunnerHost {
                                   MsgButtons::Ok);
   }
   bool askYesNo(const std::string& text) override {
+    if (EndingWanted()) return false;
     progress.PutAway();
     return main_.services.messages->Show(QString::fromStdString(text), MsgIcon::Warning,
                                          MsgButtons::YesNo) == mrYes;

@@ -15,7 +15,6 @@
 #include <QToolButton>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -29,6 +28,7 @@
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/graph_windows.h"
 #include "fenwix/shell/main_form.h"
+#include "fenwix/shell/program_end.h"
 
 namespace {
 
@@ -46,22 +46,18 @@ bool SaveScreenshot(const QImage& image, const QString& file) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  // A program that ends other than through its own close leaves no lock file in its working
-  // folder: told to end by a signal (the session ending, its terminal gone, Ctrl+C), it removes
-  // them in its loop, then ends as the signal ends it; left by its display (the window system
-  // ends the program at once), on the way out. Nothing else is done then: no question can be
-  // asked, and the files of a run cut off are taken care of by the next run there.
-  std::atexit([] { fw::model::LetTheWorkingFolderGoNow(); });
+  // Left by its display, the program lets its working folder go and ends at once with a status
+  // of its own, running no exit handler over a loop cut off (program_end.h).
+  fw::gui::DisplayWatch display;
+  // Told to end by a signal (the session ending, its terminal gone, Ctrl+C), the program lets
+  // its working folder go and ends as the signal ends it, once a run under way has been
+  // cancelled and its messages closed (program_end.h).
   fw::platform::EndSignals endSignals;
   std::optional<QSocketNotifier> ending;
   if (endSignals.fd() >= 0) {
     ending.emplace(endSignals.fd(), QSocketNotifier::Read);
-    QObject::connect(&*ending, &QSocketNotifier::activated, [&endSignals] {
-      const int signal = endSignals.Take();
-      if (signal == 0) return;
-      fw::model::LetTheWorkingFolderGoNow();
-      fw::platform::EndSignals::EndAs(signal);
-    });
+    QObject::connect(&*ending, &QSocketNotifier::activated,
+                     [&endSignals] { fw::gui::EndOnSignal(endSignals.Take()); });
   }
   // GIF pictures load and save by file name for as long as the program runs.
   const fw::gui::GifPictureRegistration gifPictures;
@@ -130,6 +126,7 @@ int main(int argc, char** argv) {
       mainForm.close();
     });
   }
+  display.LoopStarts();
   const int rc = app.exec();
   return screenshotFailed ? 2 : rc;
 }

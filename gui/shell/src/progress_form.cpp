@@ -14,6 +14,7 @@
 #include <chrono>
 
 #include "fenwix/meter_binding.h"
+#include "fenwix/shell/program_end.h"
 
 namespace fw::gui {
 
@@ -113,7 +114,7 @@ bool TProgressForm::Update(const char* text) {
   textPending_ = true;
   ShowWhileActive();
   ProcessPending();
-  return cancelled_;
+  return Cancelled();
 }
 
 bool TProgressForm::Gauge(int permille) {
@@ -122,8 +123,10 @@ bool TProgressForm::Gauge(int permille) {
   barPending_ = true;
   ShowWhileActive();
   ProcessPending();
-  return cancelled_;
+  return Cancelled();
 }
+
+bool TProgressForm::Cancelled() const { return cancelled_ || EndingWanted(); }
 
 void TProgressForm::ShowNewest() {
   if (textPending_) {

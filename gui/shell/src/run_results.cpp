@@ -31,6 +31,7 @@
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/matrix_form.h"
 #include "fenwix/shell/matrix_model.h"
+#include "fenwix/shell/program_end.h"
 #include "fenwix/shell/progress_form.h"
 #include "fenwix/workfiles.h"
 
@@ -123,6 +124,9 @@ bool TMainForm::RunChecks(const model::RunRequest& request) {
 
 void TMainForm::DoFunction(const model::RunRequest& request) {
   if (!RunChecks(request)) return;
+  // A signal to end meanwhile cancels the run, closes its messages and questions as their
+  // Cancel does, and ends the program once the run has let its files go (program_end.h).
+  const EndingHold hold;
   if (!services.engines) {
     services.messages->Show(QString::fromStdString(model::msg::NoEngines(request.name)),
                             MsgIcon::Error, MsgButtons::Ok);
@@ -329,6 +333,8 @@ void TMainForm::CkTemp(ChildKind kind) {
 
 std::string TMainForm::RunBeside(const std::string& caption,
                                  const std::function<void(const std::function<bool()>&)>& work) {
+  // A signal to end cancels the work, which ends before the program does.
+  const EndingHold hold;
   TProgressForm progress(this);
   progress.Start();
   progress.Update(caption.c_str());

@@ -1,71 +1,207 @@
 #!/usr/bin/env bash
 # The real program ended other than through its own close leaves nothing of its own in its
-# working folder: told to end by SIGTERM (the session or the system), SIGHUP (its terminal
-# gone) or SIGINT (Ctrl+C), it ends as that signal ends a program, and when its display goes
-# it ends at once. Each case starts the program in a fresh folder with a matrix, waits for its
-# lock file, ends it, and lists what the folder holds afterwards.
-set -euo pipefail
+# working folder, and ends with the status its end gives:
+# - told to end by SIGTERM (the session or the system), SIGHUP (its terminal gone) or SIGINT
+#   (Ctrl+C) while idle, it ends as that signal ends a program;
+# - told so while a run goes, the run is cancelled at its gauge's next call (the report before
+#   stays), and while the run's message is up (the PCA's "Ordination Graph Message") the run has
+#   ended and its results stay; either way the program then ends as the signal ends it;
+# - left by its display (a remote desktop connection dropping), idle or after a PCA whose
+#   message was answered, it ends with status 129 and no crash, on a local disk and on an exFAT
+#   stick (a FUSE mount, where the program is root and the tools are there).
+# Each case starts the program on a virtual display of its own, with a window manager so that
+# keys reach the program as a user's do, and waits for what it looks for (a file, a window) with
+# a bound that only a broken program reaches.
+#   program_end.sh PROGRAM SAMPLES DUNE.WK1 TESTENG.so
+set -uo pipefail
 set -m  # jobs of their own: a program started in the background here still takes SIGINT
-PROG="$1"; SAMPLES="$2"
+PROG="$1"; SAMPLES="$2"; DUNE="$3"; TESTENG="$4"
 ROOT="$(mktemp -d)"
-XPIDS=()
+PIDS=()
+STICK_LOOP="" STICK=""
 cleanup() {
-  for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  if [ -n "$STICK" ]; then umount "$STICK" 2>/dev/null || umount -l "$STICK" 2>/dev/null || true; fi
+  if [ -n "$STICK_LOOP" ]; then losetup -d "$STICK_LOOP" 2>/dev/null || true; fi
   rm -rf "$ROOT"
 }
 trap cleanup EXIT
 failed=0
+BOUND=600  # tenths of a second: reached only by a program that is broken
 
-# A virtual display of its own; prints its number, keeps its pid in XPID.
+for tool in Xvfb openbox xdotool xprop; do
+  command -v "$tool" >/dev/null || { echo "program_end: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
+done
+
+# The add-in a run of the test engine goes through, with the program's own gauge library beside
+# it (an engine loads the one of its folder: a link to the program's is that library, whose
+# window and Cancel are the program's).
+mkdir -p "$ROOT/addin"
+cp "$TESTENG" "$ROOT/addin/TESTENG.so"
+ln -s "$(dirname "$PROG")/METER.so" "$ROOT/addin/METER.so"
+
+fail() { echo "FAIL $CASE: $*"; failed=1; }
+
+# Waits (bounded) until the command succeeds.
+wait_for() {
+  local n=0
+  until "$@" >/dev/null 2>&1; do
+    n=$((n + 1)); [ $n -ge $BOUND ] && return 1
+    sleep 0.1
+  done
+}
+
+# A virtual display of its own with a window manager: DISPLAY set, XPID kept.
 start_display() {
-  local fifo="$ROOT/displayfd.$1"
+  local fifo="$ROOT/displayfd.$CASE"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   XPID=$!
-  XPIDS+=("$XPID")
+  PIDS+=("$XPID")
   local number
   read -r number <"$fifo"
-  DISPLAY_NUMBER=$number
+  export DISPLAY=":$number"
+  openbox >/dev/null 2>&1 &
+  PIDS+=("$!")
+  wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
+    { fail "the window manager did not start"; return 1; }
 }
 
-one_case() {  # NAME HOW (a signal's name, or "display")
-  local name="$1" how="$2" work="$ROOT/$1"
-  mkdir -p "$work"
-  cp "$SAMPLES/gradients.wk1" "$work/"
-  printf '[FENWIX Options]\r\nSuppressOpeningMsg=1\r\n[Main Window]\r\nFile=%s\r\n' \
-    "$work/gradients.wk1" >"$work/FENWIX5.INI"
-  start_display "$name"
-  DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb "$PROG" --start-in "$work" >"$ROOT/$name.log" 2>&1 &
-  local pid=$! waited=0
-  until [ -e "$work/.fenwix5-program.lock" ] || [ $waited -ge 300 ]; do sleep 0.1; waited=$((waited + 1)); done
-  if [ ! -e "$work/.fenwix5-program.lock" ]; then
-    echo "FAIL $name: the program never took its folder"; cat "$ROOT/$name.log"; failed=1
-    kill -KILL "$pid" 2>/dev/null || true
-    return
+# The visible windows whose title matches $1.
+windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+# Waits for a visible window whose title matches $1 and that is none of $2 (ids); prints it.
+wait_window() {
+  local n=0 id
+  while :; do
+    for id in $(windows "$1"); do
+      case " ${2:-} " in *" $id "*) ;; *) echo "$id"; return 0;; esac
+    done
+    n=$((n + 1)); [ $n -ge $BOUND ] && return 1
+    sleep 0.1
+  done
+}
+gone() { [ -z "$(windows "$1")" ]; }
+
+# The program started in WORK ($1) with the matrix $2 open, on a display of its own.
+start_program() {
+  local work="$1" matrix="$2"
+  printf '[FENWIX Options]\r\nSuppressOpeningMsg=1\r\n[Main Window]\r\nFile=%s\r\n[Module History]\r\n%s=H0\r\n' \
+    "$work/$(basename "$matrix")" "$ROOT/addin/TESTENG.so" >"$work/FENWIX5.INI"
+  cp "$matrix" "$work/"
+  start_display || return 1
+  QT_QPA_PLATFORM=xcb "$PROG" --start-in "$work" >"$ROOT/$CASE.log" 2>&1 &
+  PID=$!
+  PIDS+=("$PID")
+  if ! wait_window '^Fenwix 5' >/dev/null; then
+    fail "the program's window never showed"; cat "$ROOT/$CASE.log"; return 1
   fi
-  sleep 1  # the matrix open, the program waiting for the user
-  if [ "$how" = display ]; then kill "$XPID"; else kill -"$how" "$pid"; fi
+  [ -e "$work/.fenwix5-program.lock" ] || { fail "the program does not hold its folder"; return 1; }
+}
+
+# Ordination > PCA with its settings as they are, titled "t"; waits for its message.
+run_pca() {
+  xdotool key alt+o p
+  local settings title
+  settings=$(wait_window '^Principal Components Analysis') || { fail "no PCA dialog"; return 1; }
+  xdotool key Return
+  title=$(wait_window '^Principal Components Analysis' "$settings") || { fail "no title dialog"; return 1; }
+  xdotool type t
+  xdotool key Return
+  wait_window '^Ordination Graph Message' >/dev/null || { fail "the PCA's message never showed"; return 1; }
+}
+
+# Tools > the test engine as an add-in, which waits at its gauge until cancelled; waits for
+# the progress window.
+run_waiting_engine() {
+  printf 'wait 6000\r\n' >"$1/TESTCMD.TXT"  # a minute at most
+  xdotool key alt+t 1
+  wait_window '^Run Add-In' >/dev/null || { fail "no title dialog for the add-in"; return 1; }
+  xdotool key Return
+  wait_window '^Progress' >/dev/null || { fail "the run's progress window never showed"; return 1; }
+}
+
+# The message answered and gone, the program idle again: its Ordination menu opens (one more
+# window shows), which the main loop does only once the run has ended.
+shown() { [ "$(xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l)" "$1" "$2" ]; }
+answer_and_wait_idle() {
+  xdotool key Return
+  wait_for gone '^Ordination Graph Message' || { fail "the message stayed"; return 1; }
+  local before
+  before=$(xdotool search --onlyvisible --name '.*' | wc -l)
+  xdotool key alt+o
+  wait_for shown -gt "$before" || { fail "the menu never opened after the run"; return 1; }
+  xdotool key Escape
+  wait_for shown -le "$before" || { fail "the menu stayed open"; return 1; }
+}
+
+# Ends the program by $1 (a signal's name, or "display"); checks its status against $2 and
+# that the folder holds nothing of the program's.
+end_program() {
+  local how="$1" expected="$2" work="$3"
+  if [ "$how" = display ]; then kill "$XPID"; else kill -"$how" "$PID"; fi
   local status=0
-  wait "$pid" || status=$?
+  wait "$PID" || status=$?
   local left
   left="$(cd "$work" && find . -mindepth 1 -name '.fenwix5*' -printf '%P\n' | sort | tr '\n' ' ')"
-  if [ -n "$left" ]; then
-    echo "FAIL $name: left in the folder: $left"; failed=1
-  fi
-  if [ "$how" != display ]; then
-    local expected=$((128 + $(kill -l "$how")))
-    if [ "$status" -ne "$expected" ]; then
-      echo "FAIL $name: ended with status $status, not $expected as $how ends a program"; failed=1
-    fi
-  elif [ "$status" -eq 0 ]; then
-    echo "FAIL $name: ended with status 0 when its display went"; failed=1
-  fi
-  cmp -s "$SAMPLES/gradients.wk1" "$work/gradients.wk1" || { echo "FAIL $name: the matrix changed"; failed=1; }
-  echo "$name: status $status, left: ${left:-nothing}"
+  [ -z "$left" ] || fail "left in the folder: $left"
+  [ "$status" -eq "$expected" ] || { fail "ended with status $status, not $expected"; cat "$ROOT/$CASE.log"; }
+  echo "$CASE: status $status, left: ${left:-nothing}"
 }
 
-one_case sigterm TERM
-one_case sighup HUP
-one_case sigint INT
-one_case display display
+new_work() {  # a fresh working folder under $1
+  WORK="$1/$CASE"
+  mkdir -p "$WORK"
+}
+
+# Idle, ended by each signal and by the loss of its display.
+for how in TERM HUP INT display; do
+  CASE="idle-$how"
+  new_work "$ROOT"
+  if start_program "$WORK" "$SAMPLES/gradients.wk1"; then
+    expected=129
+    [ "$how" = display ] || expected=$((128 + $(kill -l "$how")))
+    end_program "$how" "$expected" "$WORK"
+    cmp -s "$SAMPLES/gradients.wk1" "$WORK/gradients.wk1" || fail "the matrix changed"
+  fi
+done
+
+# SIGTERM while a run goes: the run is cancelled, the report before stays.
+CASE="term-during-run"
+new_work "$ROOT"
+if start_program "$WORK" "$DUNE"; then
+  printf 'the report before\r\n' >"$WORK/RESULT.TXT"
+  run_waiting_engine "$WORK" && end_program TERM 143 "$WORK"
+  [ "$(cat "$WORK/RESULT.TXT")" = $'the report before\r' ] || fail "the report before was not kept"
+fi
+
+# SIGTERM while the PCA's message is up: the run has ended, its results stay.
+CASE="term-during-message"
+new_work "$ROOT"
+if start_program "$WORK" "$DUNE"; then
+  run_pca && end_program TERM 143 "$WORK"
+  grep -q "PRINCIPAL COMPONENTS" "$WORK/RESULT.TXT" 2>/dev/null || fail "the PCA's report is not in place"
+  [ -s "$WORK/GRAPHROW.GPH" ] || fail "the PCA's graph file is not in place"
+fi
+
+# The display lost after a PCA whose message was answered, on a local disk and on a stick.
+display_after_pca() {
+  new_work "$1"
+  if start_program "$WORK" "$DUNE"; then
+    run_pca && answer_and_wait_idle && end_program display 129 "$WORK"
+    grep -q "PRINCIPAL COMPONENTS" "$WORK/RESULT.TXT" 2>/dev/null || fail "the PCA's report is not in place"
+    grep -qi "malloc\|corrupt\|segmentation" "$ROOT/$CASE.log" && fail "it crashed: $(cat "$ROOT/$CASE.log")"
+  fi
+}
+CASE="display-after-run"
+display_after_pca "$ROOT"
+CASE="display-after-run-on-a-stick"
+if [ "$(id -u)" -eq 0 ] && [ -w /dev/fuse ] && command -v mkfs.exfat >/dev/null &&
+   command -v mount.exfat-fuse >/dev/null; then
+  truncate -s 64M "$ROOT/stick.img" && mkfs.exfat "$ROOT/stick.img" >/dev/null &&
+    STICK_LOOP=$(losetup -f --show "$ROOT/stick.img") && mkdir -p "$ROOT/stick" &&
+    mount.exfat-fuse -o noatime "$STICK_LOOP" "$ROOT/stick" >/dev/null && STICK="$ROOT/stick"
+  if [ -n "$STICK" ]; then display_after_pca "$STICK"; else fail "the stick could not be mounted"; fi
+else
+  echo "SKIP $CASE: an exFAT stick needs root, /dev/fuse, mkfs.exfat and mount.exfat-fuse"
+fi
 exit $failed

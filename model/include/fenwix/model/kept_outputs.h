@@ -106,9 +106,10 @@ class KeptOutputs {
   // What runs that were killed left in `folder`: finished as their journals say; a kept
   // folder that is not the program's own (see above) is left as it is.
   struct Settled {
-    bool restored = false;    // a set of an interrupted run was put back
-    bool committed = false;   // a set whose run had ended was dropped
-    bool unfinished = false;  // a journal stays: a step failed
+    bool restored = false;     // a set of an interrupted run was put back
+    bool lastSetHeld = false;  // one of the sets put back held a file (the run had one before)
+    bool committed = false;    // a set whose run had ended was dropped
+    bool unfinished = false;   // a journal stays: a step failed
     // The kept folders a step failed on: each with whether its set was to go back (its run
     // was interrupted) or only to be dropped (its run's set stood, or nothing had moved).
     struct Pending {

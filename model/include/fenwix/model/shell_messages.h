@@ -177,6 +177,9 @@ std::string AddInWroteNoResults(std::string_view module, bool program, int statu
 // `aside` is where a RESULT.TXT that differed from the kept report was set aside.
 // `partly`: files of the run before were lost or replaced, and the lines after this name them.
 std::string InterruptedRunUndone(std::string_view aside, bool partly = false);
+// The same where no run had left its files in the folder before the interrupted one: those it
+// wrote are removed, but for its unfinished report when `reportStays` (RESULT.TXT stays).
+std::string InterruptedFirstRunUndone(bool reportStays);
 // The same when its files could not all be put back.
 // A kept folder `dir` not acted on: the working folder changed since its run was
 // interrupted, or its journal is damaged; it holds the files from before that run.

@@ -42,7 +42,8 @@ class TProgressForm final : public QDialog {
   void Start();
   // The run is over: the window goes away, and nothing brings it back but the next Start.
   void Finish();
-  bool Cancelled() const { return cancelled_; }
+  // The user asked to cancel, or the program is to end (a signal came during the run).
+  bool Cancelled() const;
   // The program became the active application again: the window comes back while its run
   // goes on and has shown it; a finished run's window, or one put out of the way of a
   // message, stays hidden.
