@@ -36,8 +36,9 @@ one_case() {  # NAME HOW (a signal's name, or "display")
     "$work/gradients.wk1" >"$work/FENWIX5.INI"
   start_display "$name"
   DISPLAY=":$DISPLAY_NUMBER" QT_QPA_PLATFORM=xcb "$PROG" --start-in "$work" >"$ROOT/$name.log" 2>&1 &
-  local pid=$! waited=0
-  until [ -e "$work/.fenwix5-program.lock" ] || [ $waited -ge 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+  local pid=$!
+  # The lock file comes once the program has its folder, or never when the program ended first.
+  until [ -e "$work/.fenwix5-program.lock" ] || ! kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
   if [ ! -e "$work/.fenwix5-program.lock" ]; then
     echo "FAIL $name: the program never took its folder"; cat "$ROOT/$name.log"; failed=1
     kill -KILL "$pid" 2>/dev/null || true
