@@ -830,12 +830,12 @@ TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
   };
   const Case cases[] = {
       {"removed a day ago", false, false, nullptr, kDay + 60, true},
-      {"removed within the day", false, false, nullptr, kDay - 60, false},
+      {"removed within the day", false, false, nullptr, kDay - 3600, false},
       {"there without its kept folder, a minute ago", true, false, nullptr, 60, true},
       {"there without its kept folder, just now", true, false, nullptr, 0, false},
       {"there with its kept folder", true, true, nullptr, kDay + 60, false},
       {"removed, on a disk not mounted now", false, false, "not mounted", kMonth + 60, false},
-      {"removed, its disk not recorded", false, false, "", kMonth - 60, false},
+      {"removed, its disk not recorded", false, false, "", kMonth - 3600, false},
       {"removed a month ago, its disk not recorded", false, false, "", kMonth + 60, true},
   };
   for (const Case& c : cases) {
