@@ -42,8 +42,10 @@ format-check: deps
 format: deps
 	@$(FORMAT_FILES) | xargs -0 -n 50 -P $(JOBS) clang-format -i
 
+# Every test carries its own time limit, from its cost (tests/test-costs.txt, by the rule of
+# cmake/FenwixTestCosts.cmake): no limit here for all of them.
 test-main:
-	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
+	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # The display-free libraries, the engines and their tests again, under the sanitizers,
 # compiled by clang (a third of GCC's time for this tree), with the fuzz targets beside them.
@@ -52,7 +54,7 @@ $(SAN_BUILD)/build.ninja:
 
 test-asan: deps $(SAN_BUILD)/build.ninja
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
-	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(TEST_JOBS) --timeout 600 -E '\.de_DE$$'
+	@cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(TEST_JOBS) -E '\.de_DE$$'
 
 # The file readers under libFuzzer, in the sanitizer tree, each from its seed corpus. Every target
 # fuzz/fuzz_<name>.cpp gets an equal share of one fixed budget (FUZZ_BUDGET seconds of

@@ -52,6 +52,7 @@ void AnimationPlayer::setAutoRun(bool on) {
 void AnimationPlayer::restart() {
   stop();
   currentFrame_ = 0;
+  fresh_ = false;
   needBackground_ = true;
   invalidate();
 }
@@ -106,6 +107,7 @@ void AnimationPlayer::frameAdded(int index) {
     shownFrame_ = -1;
     frames_.clear();
     previousDisposal_ = 2;
+    fresh_ = false;  // a paint still to come of the list before is no frame of this one
   }
   render(index);
   if (!timerActive() && autoRun_) {

@@ -235,9 +235,11 @@ TEST_F(AddInWindow, TheAnswerTypedInItsWindowReachesTheModule) {
   host.whileWaiting = [&typed] {
     if (typed) return;
     typed = true;
-    const int found = std::system(
-        "timeout 20 xdotool search --sync --name 'Fenwix5 add-in ask.sh' windowfocus --sync "
-        "type --delay 20 'Quercus'");
+    // The terminal's window waited for as long as a hang allows: it comes when it comes.
+    const std::string find = "timeout " + std::to_string(fwtest::kHangLimit.count()) +
+                             " xdotool search --sync --name 'Fenwix5 add-in ask.sh' windowfocus "
+                             "--sync type --delay 20 'Quercus'";
+    const int found = std::system(find.c_str());
     const int entered = std::system("xdotool key Return");
     EXPECT_EQ(found, 0);
     EXPECT_EQ(entered, 0);

@@ -17,4 +17,4 @@ if ! command -v xterm >/dev/null && ! command -v x-terminal-emulator >/dev/null;
 fi
 unset TERMINAL
 export FW_ADDIN_X11=1
-exec timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" "$TESTS" --gtest_filter='AddInWindow.*'
+exec timeout -k 10 "$(( ${FW_TEST_LIMIT:-600} * 9 / 10 ))" xvfb-run -a -s "-screen 0 1024x768x24" "$TESTS" --gtest_filter='AddInWindow.*'

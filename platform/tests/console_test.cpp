@@ -9,11 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "fw_test.h"
@@ -36,13 +34,13 @@ constexpr const char* kDirect =
 constexpr const char* kServer = "#!/bin/sh\nshift\n\"$@\" </dev/null >/dev/null 2>&1 &\nexit 0\n";
 constexpr const char* kBroken = "#!/bin/sh\nexit 3\n";
 
-State waitFor(ConsoleProgram& c, std::chrono::seconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+// The state the program settles in, Ended or Failed (still Running only after a hang).
+State waitFor(ConsoleProgram& c) {
   State s = c.poll();
-  while ((s == State::Starting || s == State::Running) && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  fwtest::WaitUntil([&] {
     s = c.poll();
-  }
+    return s != State::Starting && s != State::Running;
+  });
   return s;
 }
 
@@ -151,19 +149,14 @@ TEST(Console, TheProgramIsHungUpWhenItsStarterIsGone) {
   if (starter == 0) {
     ConsoleProgram c;
     c.start(work / "mod", work.path(), "mod");
-    for (int i = 0; i < 500 && !fs::exists(work / "pid"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    fwtest::WaitUntil([&] { return fs::exists(work / "pid"); });
     ::_exit(0);  // as a kill would: nothing is cleaned up
   }
   int st = 0;
   ::waitpid(starter, &st, 0);
   ASSERT_TRUE(fs::exists(work / "pid"));
   const pid_t program = std::stoi(fwtest::readFile(work / "pid"));
-  bool gone = false;
-  for (int i = 0; i < 1000 && !gone; ++i) {
-    gone = ::kill(program, 0) != 0;
-    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const bool gone = fwtest::WaitUntil([program] { return ::kill(program, 0) != 0; });
   EXPECT_TRUE(gone);
   if (!gone) ::kill(program, SIGKILL);
   EXPECT_FALSE(fs::exists(work / "late"));

@@ -110,9 +110,8 @@ void CaseBlindDisk::unmount() {
   if (!ec && (here == at_.string() || here.starts_with(at_.string() + "/")))
     fs::current_path(dir_.path(), ec);
   if (::umount2(at_.c_str(), 0) != 0) ::umount2(at_.c_str(), MNT_DETACH);
-  for (int i = 0;
-       i < 200 && shell("pgrep -f '[m]ount.exfat-fuse .* " + loop_ + " ' >/dev/null") == 0; ++i)
-    ::usleep(10'000);
+  fwtest::WaitUntil(
+      [this] { return shell("pgrep -f '[m]ount.exfat-fuse .* " + loop_ + " ' >/dev/null") != 0; });
   mounted_ = false;
 }
 

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -14,6 +16,17 @@
 #include <vector>
 
 namespace fwtest {
+
+// A test waits for what is sure to come (a child's end, a file, a window, a line of a log) on
+// the thing itself, never for a span of time: the limit of such a wait only stops a hang, and
+// lies far beyond what the slowest machine takes (two cores, every one busy, the sanitizers),
+// since the wait ends the moment its condition holds. A test's own time limit (its TIMEOUT in
+// tests/test-costs.txt's rule) stops it sooner where that is shorter.
+inline constexpr std::chrono::seconds kHangLimit{600};
+inline constexpr int kHangLimitMs = 600'000;
+
+// Polls `done` every few milliseconds until it holds or kHangLimit has passed; whether it holds.
+bool WaitUntil(const std::function<bool()>& done);
 
 // A fresh empty folder, removed with its contents when the object goes away.
 class TempDir {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "fenwix/platform/files.h"
 #include "fw_test.h"
@@ -15,6 +16,15 @@
 namespace fs = std::filesystem;
 
 namespace fwtest {
+
+bool WaitUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + kHangLimit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 TempDir::TempDir() {
   std::string tmpl = (fs::temp_directory_path() / "fwtest-XXXXXX").string();

@@ -1636,19 +1636,17 @@ TEST(FenwixRun, ASignalToEndCancelsTheRunAndLeavesTheFolderAsItWas) {
     fwtest::TempDir work, logs;
     fwtest::writeFile(work / fw::files::kResult, "the previous report");
     fwtest::writeFile(work / fw::files::kGraphRow, "the previous rows");
-    fwtest::writeFile(work / fw::files::kTestEngineCommand, "wait 3000\r\n");  // 30 s at most
+    // Far longer than the test takes to see the run wait and signal it, on any machine.
+    fwtest::writeFile(work / fw::files::kTestEngineCommand, "wait 60000\r\n");
     const fs::path log = logs / "gauge.log";
     const std::string exe = (fwtest::programDir() / "fenwix-run").string();
     const pid_t child = spawnWithGaugeLog({exe, "--program-dir", programFolder().string(),
                                            "--start-in", work.path().string(), "TESTENG"},
                                           log);
     ASSERT_NE(child, 0);
-    bool waiting = false;
-    for (int i = 0; i < 6000 && !waiting; ++i) {  // a bound for a broken run, no timing
-      waiting =
-          fs::exists(log) && fwtest::readFile(log).find("UPDATE Waiting") != std::string::npos;
-      if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const bool waiting = fwtest::WaitUntil([&log] {
+      return fs::exists(log) && fwtest::readFile(log).find("UPDATE Waiting") != std::string::npos;
+    });
     ::kill(child, signal);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -60,20 +60,20 @@ TEST(AnimationViewer, OpensAtTheLogicalScreenSizeAndPlays) {
   EXPECT_EQ(viewer.size(), QSize(24, 16));
   EXPECT_EQ(image->images().count(), 3);
 
-  // It plays: the frames advance on the timer.
-  QTest::qWait(50);
+  // It plays: the frames advance on the timer, one a timer event, each seen as it comes.
   int seen = 0;
-  for (int i = 0; i < 100 && seen < 4; ++i) {
-    const int before = image->player().currentFrame();
-    QTest::qWait(10);
-    if (image->player().currentFrame() != before) ++seen;
-  }
-  EXPECT_GE(seen, 4);
+  int before = image->player().currentFrame();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (image->player().currentFrame() != before) ++seen;
+        before = image->player().currentFrame();
+        return seen >= 4;
+      },
+      fwtest::kHangLimitMs));
   // The transparent pixel of the second frame shows the window's colour.
-  for (int i = 0; i < 200 && image->player().currentFrame() != 2; ++i) QTest::qWait(2);
-  if (image->player().currentFrame() == 2) {
-    EXPECT_EQ(image->player().picture().at(0, 0), QColor(Qt::yellow).rgb());
-  }
+  ASSERT_TRUE(QTest::qWaitFor([image] { return image->player().currentFrame() == 2; },
+                              fwtest::kHangLimitMs));
+  EXPECT_EQ(image->player().picture().at(0, 0), QColor(Qt::yellow).rgb());
 
   // "Background Color" takes a colour from the dialog and plays the file again over it.
   fakes.dialogs.script.push_back([](QDialog& d) {
@@ -83,11 +83,9 @@ TEST(AnimationViewer, OpensAtTheLogicalScreenSizeAndPlays) {
   viewer.findChild<QPushButton*>("BackgroundColorButton")->click();
   EXPECT_EQ(viewer.backgroundColour(), QColor(Qt::cyan));
   EXPECT_EQ(image->images().count(), 3);
-  QTest::qWait(30);
-  for (int i = 0; i < 200 && image->player().currentFrame() != 2; ++i) QTest::qWait(2);
-  if (image->player().currentFrame() == 2) {
-    EXPECT_EQ(image->player().picture().at(0, 0), QColor(Qt::cyan).rgb());
-  }
+  ASSERT_TRUE(QTest::qWaitFor([image] { return image->player().currentFrame() == 2; },
+                              fwtest::kHangLimitMs));
+  EXPECT_EQ(image->player().picture().at(0, 0), QColor(Qt::cyan).rgb());
 }
 
 TEST(AnimationViewer, AFileThatIsNotAGifIsReportedAndTheViewerCloses) {
@@ -98,7 +96,7 @@ TEST(AnimationViewer, AFileThatIsNotAGifIsReportedAndTheViewerCloses) {
   AnimationViewerForm viewer(QString::fromStdString((dir / "not.gif").string()), Qt::white,
                              fakes.services(), false);
   viewer.show();
-  QTest::qWait(20);
+  QTest::qWaitFor([&viewer] { return !viewer.isVisible(); }, fwtest::kHangLimitMs);
   EXPECT_TRUE(fakes.messages.saw("Not a GIF Image stream"));
   EXPECT_FALSE(viewer.isVisible());
 }
@@ -115,14 +113,14 @@ TEST(AnimationViewer, CopyPutsTheFrameOnShowOnTheClipboard) {
                              nullptr, &clipboard);
   viewer.show();
   viewer.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer, fwtest::kHangLimitMs));
   AnimatedImage* image = viewer.animatedImage();
   ASSERT_EQ(image->contextMenuPolicy(), Qt::ActionsContextMenu);
   ASSERT_TRUE(image->actions().contains(image->copyAction()));
   EXPECT_EQ(image->copyAction()->text(), "&Copy");
   // Stopped and painted again, it shows the first frame.
   image->player().stop();
-  QTest::qWait(20);
+  QTest::qWaitFor([image] { return image->player().shownFrame() == 0; }, fwtest::kHangLimitMs);
   ASSERT_EQ(image->player().shownFrame(), 0);
   QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
   ASSERT_EQ(clipboard.sets, 1);

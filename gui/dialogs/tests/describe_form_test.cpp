@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "fenwix/model/settings.h"
+#include "fw_test.h"
 #include "gui_fakes.h"
 
 namespace fw::dialogs {
@@ -23,7 +24,7 @@ TEST(DescribeForm, TheLastTitleIsNeverPreselected) {
   const DialogContext context{&messages, &help, &options};
   TDescribeForm form(context, QStringLiteral("PCA"));
   form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, fwtest::kHangLimitMs));
   QApplication::processEvents();
   EXPECT_EQ(form.DescribeEdit->text(), QStringLiteral("Dune, first PCA"));
   EXPECT_FALSE(form.DescribeEdit->hasSelectedText());

@@ -11,6 +11,7 @@
 #include "fenwix/dialogs/cluster_forms.h"
 #include "fenwix/dialogs/group_forms.h"
 #include "fenwix/dialogs/modify_forms.h"
+#include "fw_test.h"
 #include "gui_fakes.h"
 
 namespace fw::dialogs {
@@ -38,7 +39,7 @@ const KeyCase kCases[] = {
 int EnterOn(TSetupDialog& dialog, QPushButton* focus) {
   dialog.setResult(gui::mrNone);
   dialog.show();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, fwtest::kHangLimitMs));
   for (QPushButton* b : {dialog.Button1, dialog.Button2, dialog.Button3}) b->clearFocus();
   if (focus) focus->setFocus(Qt::TabFocusReason);
   QTest::keyClick(focus ? static_cast<QWidget*>(focus) : &dialog, Qt::Key_Return);

@@ -19,7 +19,7 @@ printf '[FENWIX Options]\r\nSuppressOpeningMsg=1\r\n[Main Window]\r\nFile=%s\r\n
   "$WORK/gradients.wk1" "$WORK/GRAPHROW.GPH" "$WORK/GRAPHCOL.GPH" > "$WORK/FENWIX5.INI"
 SHOT="$ARTIFACTS/fenwix5_graph2d_nms.png"
 rm -f "$SHOT"
-timeout 90 xvfb-run -a -s "-screen 0 1280x800x24" "$PROG" --start-in "$WORK" --graph2d-screenshot "$SHOT"
+timeout -k 10 "$(( ${FW_TEST_LIMIT:-600} * 9 / 10 ))" xvfb-run -a -s "-screen 0 1280x800x24" "$PROG" --start-in "$WORK" --graph2d-screenshot "$SHOT"
 [ -s "$SHOT" ] || { echo "no screenshot written"; exit 1; }
 head -c 8 "$SHOT" | od -An -tx1 | grep -q "89 50 4e 47" || { echo "not a PNG"; exit 1; }
 [ -f "$WORK/WORK.WK1" ] || { echo "the graph command did not copy the main matrix to WORK.WK1"; exit 1; }

@@ -20,6 +20,7 @@
 #include "fenwix/results_gui/distributions_selection_form.h"
 #include "fenwix/results_gui/paint_box_hint.h"
 #include "fenwix/results_gui/range_dialog.h"
+#include "fw_test.h"
 #include "gui_fakes.h"
 #include "result_host.h"
 
@@ -396,7 +397,7 @@ TEST(DistributionsWindow, EveryMenuItemIsEnabledAndDoesItsWork) {
 TEST(DistributionsWindow, F1OpensTheWindowsHelpPage) {
   PlotWindow w;
   w.form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get(), fwtest::kHangLimitMs));
   QTest::keyClick(w.form.get(), Qt::Key_F1);
   EXPECT_EQ(w.host.services.helpAsked, std::vector<int>{501});
 

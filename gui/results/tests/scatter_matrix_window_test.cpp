@@ -14,6 +14,7 @@
 #include "fenwix/graphout/image_files.h"
 #include "fenwix/results_gui/scatter_matrix_form.h"
 #include "fenwix/results_gui/scatter_matrix_options_form.h"
+#include "fw_test.h"
 #include "result_host.h"
 
 namespace fw::results_gui {
@@ -83,7 +84,7 @@ TEST(ScatterMatrixWindow, F1OpensTheWindowsHelpPage) {
   MatrixWindow w;
   w.show();
   w.form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get(), fwtest::kHangLimitMs));
   QTest::keyClick(w.form.get(), Qt::Key_F1);
   EXPECT_EQ(w.host.services.helpAsked, std::vector<int>{3});
 }

@@ -23,6 +23,7 @@
 #include "fenwix/results_gui/scatterplot_options_form.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
+#include "fw_test.h"
 #include "result_host.h"
 
 namespace fw::results_gui {
@@ -397,7 +398,7 @@ TEST(ScatterplotWindow, F1AsksForTheHelpOfTheModeShown) {
   for (const bool dominance : {true, false}) {
     w.show(dominance);
     w.form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get(), fwtest::kHangLimitMs));
     QTest::keyClick(w.form.get(), Qt::Key_F1);
     ASSERT_FALSE(w.host.services.helpAsked.empty());
     EXPECT_EQ(w.host.services.helpAsked.back(), dominance ? 16 : 2);

@@ -53,7 +53,7 @@ struct AltFixture : fwgui::MainWindow {
     EXPECT_TRUE(Start());
     fwgui::TMainFormTestAccess::Settings(*form).MainOptions.SuppressOpeningMsg = true;
     form->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), fwtest::kHangLimitMs));
   }
 };
 

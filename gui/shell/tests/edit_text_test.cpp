@@ -154,7 +154,7 @@ TEST_F(EditTextTest, CopyTheFocusedPanesSelection) {
   QPlainTextEdit* pane = OpenResult("some result text\r\n");
   dialog->hide();
   form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), fwtest::kHangLimitMs));
   form->findChild<QMdiArea*>()->setActiveSubWindow(form->TextFormOf(ChildKind::Result));
   pane->setFocus();
   QTextCursor c(pane->document());

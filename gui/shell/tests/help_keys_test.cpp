@@ -113,17 +113,8 @@ struct Asked {
   bool hasButton = false;
 };
 
-// Presses F1 in `window` as a user does, the window active and the key sent to its focus
-// (the activation given time on a loaded machine).
-bool PressF1(QWidget& window) {
-  window.show();
-  bool active = false;
-  for (int tries = 0; tries < 5 && !active; ++tries) {
-    window.activateWindow();
-    active = QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }, 3000);
-  }
-  return active && fwgui::PressKey(window, Qt::Key_F1);
-}
+// Presses F1 in `window` as a user does, the window active and the key sent to its focus.
+bool PressF1(QWidget& window) { return fwgui::PressKey(window, Qt::Key_F1); }
 
 // Presses F1 in `window` and clicks its Help button; the contexts each asked for.
 Asked AskHelp(QWidget& window, fwgui::FakeHelp& help) {

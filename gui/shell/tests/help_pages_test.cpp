@@ -169,7 +169,7 @@ TEST(HelpPages, F1InTheNmsSetupOpensTheNmsPage) {
   fw::dialogs::TNMSSetupForm form(c);
   form.show();
   form.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, fwtest::kHangLimitMs));
   QTest::keyClick(&form, Qt::Key_F1);
   ASSERT_NE(help.Browser(), nullptr);
   EXPECT_TRUE(help.Window()->isVisible());

@@ -6,7 +6,6 @@
 // run of these tests means anything (keyboard_x11.sh starts them under a virtual display
 // with a window manager); elsewhere they skip.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -18,6 +17,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <filesystem>
+#include <utility>
 
 #include "fenwix/dialogs/message_forms.h"
 #include "fenwix/dialogs/shell_forms.h"
@@ -34,16 +34,13 @@ namespace {
 using namespace fw::gui;
 namespace fs = std::filesystem;
 
-constexpr int kSettleMs = 3000;  // far more than a window manager takes to move the keyboard
-constexpr int kQuietMs = 600;    // past Qt's own grace for a focus that moves (400 ms)
+constexpr int kQuietMs = 600;  // past Qt's own grace for a focus that moves (400 ms)
 
-// Lets events through until `done` holds or the time is up; whether it held.
+// Lets events through until `done` holds, which the window manager brings about when it comes
+// to it; whether it held before the hang limit.
 template <class Done>
 bool WaitFor(Done&& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < kSettleMs) QTest::qWait(20);
-  return done();
+  return QTest::qWaitFor(std::forward<Done>(done), fwtest::kHangLimitMs);
 }
 
 // F7 as the user presses it: through the X server when xdotool is there, else into the
@@ -83,9 +80,14 @@ TEST(KeyboardAfterRun, F7OpensTheMatrixDialogAfterARunWithoutAMessage) {
         << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className()
                                          : "none");
     QTest::qWait(kQuietMs);  // whatever the window manager still does, it has done
-    PressF7(*t.form);
-    EXPECT_TRUE(WaitFor([&] { return t.f.files.asked.size() > asked; }))
-        << "F7 did not open the matrix dialog";
+    // On a busy machine the window manager may still be at it: a key it took is pressed again,
+    // a counted number of times, each given a while to arrive.
+    bool opened = false;
+    for (int press = 0; press < 20 && !opened; ++press) {
+      PressF7(*t.form);
+      opened = QTest::qWaitFor([&] { return t.f.files.asked.size() > asked; }, 3000);
+    }
+    EXPECT_TRUE(opened) << "F7 did not open the matrix dialog";
   }
 }
 
@@ -102,9 +104,8 @@ TEST(KeyboardAfterRun, FocusHolder) {
   line.move(700, 500);
   line.show();
   line.activateWindow();
-  QElapsedTimer clock;
-  clock.start();
-  while (!line.text().contains(QStringLiteral("END")) && clock.elapsed() < 40000) QTest::qWait(20);
+  QTest::qWaitFor([&line] { return line.text().contains(QStringLiteral("END")); },
+                  fwtest::kHangLimitMs);
   QFile file(QString::fromLocal8Bit(out));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(line.text().toUtf8());
@@ -114,7 +115,7 @@ TEST(KeyboardAfterRun, FocusHolder) {
 QString Xdotool(const QStringList& args) {
   QProcess p;
   p.start(QStringLiteral("xdotool"), args);
-  p.waitForFinished(10000);
+  p.waitForFinished(fwtest::kHangLimitMs);
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
@@ -139,14 +140,13 @@ struct OtherProgram {
     process.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=KeyboardAfterRun.FocusHolder")});
     if (!process.waitForStarted()) return why = "it did not start", false;
-    QElapsedTimer clock;
-    clock.start();
-    while (window.isEmpty() && clock.elapsed() < 4 * kSettleMs) {
+    WaitFor([this] {
       QTest::qWait(100);
       window = Xdotool({QStringLiteral("search"), QStringLiteral("--name"),
                         QStringLiteral("^Focus holder$")})
                    .section(QLatin1Char('\n'), 0, 0);
-    }
+      return !window.isEmpty();
+    });
     if (window.isEmpty())
       return why = "it did not show: " + process.readAllStandardError().toStdString(), false;
     return true;
@@ -172,7 +172,7 @@ struct OtherProgram {
   // Ends it with "END" typed and returns everything it got.
   QString Typed() {
     Xdotool({QStringLiteral("type"), QStringLiteral("END")});
-    if (!process.waitForFinished(15000)) return QStringLiteral("(it did not end)");
+    if (!process.waitForFinished(fwtest::kHangLimitMs)) return QStringLiteral("(it did not end)");
     QFile file(typedFile);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }

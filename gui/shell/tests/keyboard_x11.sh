@@ -10,13 +10,17 @@ if ! command -v openbox >/dev/null; then
   echo "keyboard_x11: openbox is missing (scripts/install-deps.sh installs it)" >&2
   exit 1
 fi
-exec timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  openbox >/dev/null 2>&1 & wm=$!
-  sleep 1
-  if ! kill -0 "$wm" 2>/dev/null; then
+# openbox runs its --startup command once it manages the display: the tests start then, and
+# not after some time that a busy machine may not have been given.
+exec timeout -k 10 "$(( ${FW_TEST_LIMIT:-600} * 9 / 10 ))" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  ready="$(mktemp -u)"
+  openbox --startup "touch $ready" >/dev/null 2>&1 & wm=$!
+  until [ -e "$ready" ] || ! kill -0 "$wm" 2>/dev/null; do sleep 0.1; done
+  if [ ! -e "$ready" ]; then
     echo "keyboard_x11: openbox did not start on the virtual display" >&2
     exit 1
   fi
+  rm -f "$ready"
   QT_QPA_PLATFORM=xcb "$0" --gtest_filter="KeyboardAfterRun.*"; rc=$?
   kill "$wm" 2>/dev/null
   exit $rc' "$TESTS"

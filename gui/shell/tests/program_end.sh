@@ -27,7 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 failed=0
-BOUND=600  # tenths of a second: reached only by a program that is broken
+BOUND=3000  # tenths of a second: a guard against a hang, reached only by a program that is broken
 
 for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "program_end: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }

@@ -38,7 +38,7 @@ std::vector<QStringList> PdfPages(const fs::path& pdf) {
   QProcess p;
   p.start(QStringLiteral("pdftotext"),
           {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")});
-  EXPECT_TRUE(p.waitForFinished(30000));
+  EXPECT_TRUE(p.waitForFinished(fwtest::kHangLimitMs));
   QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
   if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
   std::vector<QStringList> out;

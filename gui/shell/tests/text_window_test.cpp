@@ -102,7 +102,7 @@ TEST_F(TextWindowTest, AltWithALetterOfNoMenuLeavesTheReportAsItWas) {
   ASSERT_NE(t, nullptr);
   QPlainTextEdit* pane = t->RichEdit1;
   form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), fwtest::kHangLimitMs));
   pane->setFocus();
   const QString before = pane->toPlainText();
   QTest::keyClick(pane, Qt::Key_Q, Qt::AltModifier);

@@ -46,6 +46,7 @@
 #include "fenwix/view3d/animation_form.h"
 #include "fenwix/view3d/knob.h"
 #include "fenwix/view3d/preferences_form.h"
+#include "fw_test.h"
 #include "gui_fakes.h"
 
 namespace fw::view3d {
@@ -368,7 +369,7 @@ struct Shown3D : Window3D {
 TEST(Gl, F1AndContentsOpenTheWindowsPageAndTheRecordersItsOwn) {
   Shown3D w;
   w.form->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get(), fwtest::kHangLimitMs));
   QTest::keyClick(w.form.get(), Qt::Key_F1);
   w.form->findChild<QAction*>("Contents1")->trigger();
   EXPECT_EQ(w.host.helpAsked, (std::vector<int>{18, 18}));

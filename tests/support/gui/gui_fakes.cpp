@@ -1,11 +1,13 @@
 // Scripted seams for the window, dialog and command tests.
 #include "gui_fakes.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 
 #include "fenwix/model/startin.h"
+#include "fw_test.h"
 
 namespace fwgui {
 
@@ -22,9 +24,14 @@ QApplication& App() {
 bool PressKey(QWidget& window, Qt::Key key) {
   QWidget* top = window.window();
   top->show();
-  top->activateWindow();
-  // The window itself active, not only sharing its parent's activation as a dialog does.
-  if (!QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 2000)) return false;
+  // The window itself active, not only sharing its parent's activation as a dialog does. A
+  // window system may drop a request made while it is busy: asked again until the hang limit.
+  QDeadlineTimer hang(fwtest::kHangLimitMs);
+  while (QApplication::activeWindow() != top) {
+    if (hang.hasExpired()) return false;
+    top->activateWindow();
+    QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 1000);
+  }
   QWidget* target = QApplication::focusWidget();
   if (!target || target->window() != top) target = top;
   QTest::keyClick(target, key);
