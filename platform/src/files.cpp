@@ -614,7 +614,8 @@ mode_t newFileMode() { return 0666 & ~processUmask(); }
 int createOwn(const fs::path& dir, std::string& name, bool random, bool& noted,
               bool tokenInside = false, bool capitals = false, bool durable = true);
 
-int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool everywhere = false);
+int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool everywhere = false,
+               std::int64_t now = 0);
 
 // Takes the lock of the list of folders elsewhere open at `fd` (a lock of the open file, so
 // that two in one process exclude each other too), and tells whether `list` still names that
@@ -1924,7 +1925,13 @@ int ForgetOwn(const std::filesystem::path& path) { return forgetOwn(path); }
 
 int SweepOwnNotes(const std::filesystem::path& folder) { return sweepNotes(folder, nullptr); }
 
-int SweepStaleNotes() { return sweepNotes({}, nullptr, true); }
+int SweepStaleNotes() {
+  return SweepStaleNotes(std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count());
+}
+
+int SweepStaleNotes(std::int64_t now) { return sweepNotes({}, nullptr, true, now); }
 
 namespace {
 
@@ -2016,16 +2023,13 @@ namespace {
 // disk was mounted once cannot be told from the note: a stick's own folders are proved by their
 // tokens, whose notes are never swept here.
 bool provesNothing(const std::vector<Mounted>& mounts, const fs::path& path, const std::string& tag,
-                   const std::timespec& written) {
+                   const std::timespec& written, std::int64_t now) {
   const Mounted* m = mountOf(mounts, path.string());
   const std::vector<std::string>& swept = SweptDiskTypes();
   if (!m || std::find(swept.begin(), swept.end(), m->type) == swept.end()) return false;
   // A note of another folder's may be one a process there has just made, its entry still to
   // come (the folder is held by that process, not by this one).
-  const std::int64_t age = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count() -
-                           written.tv_sec;
+  const std::int64_t age = now - written.tv_sec;
   if (age < kAfter) return false;
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0)
@@ -2040,7 +2044,8 @@ bool provesNothing(const std::vector<Mounted>& mounts, const fs::path& path, con
 
 // The notes of `folder`'s paths (`everywhere`: of every path, see SweepStaleNotes) that prove
 // nothing any more, and the record's own leftovers.
-int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool everywhere) {
+int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool everywhere,
+               std::int64_t now) {
   int removed = 0;
   std::error_code ec;
   // The folder as notes spell their paths (see ownKey): a note is of it when its path lies in it.
@@ -2142,7 +2147,7 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
       if (everywhere) {
         struct stat noteStat {};
         if (::lstat(entry.c_str(), &noteStat) == 0 &&
-            provesNothing(mounts, path, tag, noteStat.st_mtim) && RemoveFile(entry) == 0)
+            provesNothing(mounts, path, tag, noteStat.st_mtim, now) && RemoveFile(entry) == 0)
           ++removed;
         continue;
       }

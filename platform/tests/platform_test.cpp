@@ -814,8 +814,11 @@ TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
         notes.push_back(e.path());
     return notes;
   };
-  const auto date = [&naming](const fs::path& dir, std::int64_t ago) {
-    const timespec when[2] = {{std::time(nullptr) - ago, 0}, {std::time(nullptr) - ago, 0}};
+  // The notes are aged at one moment, the one the sweeps age them at: a note's age is the one
+  // it is given, however long the cases take to set up.
+  const std::int64_t now = std::time(nullptr);
+  const auto date = [&naming, now](const fs::path& dir, std::int64_t ago) {
+    const timespec when[2] = {{now - ago, 0}, {now - ago, 0}};
     for (const fs::path& note : naming(dir)) ::utimensat(AT_FDCWD, note.c_str(), when, 0);
   };
   constexpr std::int64_t kDay = fw::platform::kStaleNoteAge;
@@ -853,7 +856,7 @@ TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
     date(dir, c.ago);
     ASSERT_FALSE(naming(dir).empty()) << c.folder;
   }
-  EXPECT_GT(fw::platform::SweepStaleNotes(), 0);
+  EXPECT_GT(fw::platform::SweepStaleNotes(now), 0);
   for (const Case& c : cases) EXPECT_EQ(naming(parent / c.folder).empty(), c.notesGo) << c.folder;
   // What stays still proves what it did.
   for (const auto& e : fs::directory_iterator(parent / "there with its kept folder"))
@@ -868,10 +871,10 @@ TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
   date(many, kDay + 60);
   const std::size_t made = naming(many).size();
   ASSERT_GT(made, fw::platform::kNotesSweptAtOnce);
-  const int first = fw::platform::SweepStaleNotes();
+  const int first = fw::platform::SweepStaleNotes(now);
   EXPECT_GT(first, 0);
   EXPECT_LE(static_cast<std::size_t>(first), fw::platform::kNotesSweptAtOnce);
-  EXPECT_EQ(fw::platform::SweepStaleNotes(), static_cast<int>(made) - first);
+  EXPECT_EQ(fw::platform::SweepStaleNotes(now), static_cast<int>(made) - first);
   EXPECT_EQ(naming(many), std::vector<fs::path>{});
 }
 

@@ -406,8 +406,11 @@ std::string namesIn(const fwtest::CaseBlindDisk& stick) {
 // and no note of it in the user's record, also after another remount and run. The stick is
 // mounted again once for each kind of kept folder a kill leaves (what its hidden folder holds).
 // The notes of the lock files the killed runs left go as well, once another lock file stands at
-// their name.
+// their name. Every run reads one clock, so that every finished report is the same: a report
+// found that differs from the one a killed run kept (one of another minute) is set aside as the
+// folder's one unfinished report, noted, and stays (the kept outputs' own tests show that).
 TEST(FenwixRunLeftovers, AKeptFolderAKilledRunLeftOnAStickGoesWithTheNextRunAfterARemount) {
+  const fwtest::ScopedEnv clock{{"FW_TEST_CLOCK", "2026-03-09 14:05:07"}};
   fwtest::CaseBlindDisk stick;
   if (!stick) GTEST_SKIP() << "no stick can be mounted here: " << stick.why();
   fwtest::FaultHook hook;

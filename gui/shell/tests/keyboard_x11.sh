@@ -17,6 +17,6 @@ exec timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     echo "keyboard_x11: openbox did not start on the virtual display" >&2
     exit 1
   fi
-  QT_QPA_PLATFORM=xcb "$0" --gtest_filter="KeyboardAfterRun.*"; rc=$?
+  FW_TEST_KEEP_ENV=QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$0" --gtest_filter="KeyboardAfterRun.*"; rc=$?
   kill "$wm" 2>/dev/null
   exit $rc' "$TESTS"

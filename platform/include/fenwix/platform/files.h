@@ -282,6 +282,9 @@ int SweepOwnNotes(const std::filesystem::path& folder);
 // name; the program and fenwix-run make it as they let their working folder go. The number
 // removed.
 int SweepStaleNotes();
+// The same sweep with the notes aged at `now` (seconds since the epoch) in place of the clock's
+// time, so that a note's age is the one its time was set to, however long the sweep waits.
+int SweepStaleNotes(std::int64_t now);
 inline constexpr std::int64_t kStaleNoteAge = 24 * 60 * 60;          // seconds: a day
 inline constexpr std::int64_t kUnplacedNoteAge = 30 * 24 * 60 * 60;  // seconds: a month
 inline constexpr std::size_t kNotesSweptAtOnce = 128;
