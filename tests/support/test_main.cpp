@@ -11,8 +11,10 @@
 // CTest. The engines' clock is fixed (a report's stamp and a seed taken from the clock are the
 // same in every run, whatever minute or second each runs in) unless the program's declaration
 // names another; then come the entries of that declaration (fw_add_gtest's ENV: the program
-// folder, the test engines' folder, Qt's platform...). A run that differs on purpose (on a
-// display, say) names in FW_TEST_KEEP_ENV (comma-separated) the variables it sets itself.
+// folder, the test engines' folder, Qt's platform...). A GoogleTest filter among them (that of
+// the tests that need no display) is the program's default, which a filter given to it (in
+// GTEST_FILTER or --gtest_filter) replaces. A run that differs on purpose (on a display, say) names
+// in FW_TEST_KEEP_ENV (comma-separated) the variables it sets itself.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -39,7 +41,14 @@ void setOwnEnvironment() {
     if (eq == std::string_view::npos || eq == 0) return;
     const std::string name(entry.substr(0, eq));
     if (kept.find("," + name + ",") != std::string::npos) return;
-    ::setenv(name.c_str(), std::string(entry.substr(eq + 1)).c_str(), 1);
+    const std::string value(entry.substr(eq + 1));
+    // GoogleTest has read its variables before main: the filter is set as its flag, which the
+    // command line's then replaces.
+    if (name == "GTEST_FILTER") {
+      if (std::getenv("GTEST_FILTER") == nullptr) GTEST_FLAG_SET(filter, value);
+      return;
+    }
+    ::setenv(name.c_str(), value.c_str(), 1);
   };
   set(kEnginesClock);
   for (const char* const* entry = fwtest::kOwnEnvironment; *entry != nullptr; ++entry) set(*entry);
