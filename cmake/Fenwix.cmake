@@ -53,11 +53,13 @@ function(_fw_own_environment_source target entries result)
   set(${result} ${file} PARENT_SCOPE)
 endfunction()
 
-# fw_add_gtest(TARGET SOURCES ... LIBS ... [NO_LOCALE_RUN] [LOCALE_FILTER filter]): one
-# GoogleTest binary registered with CTest twice, once in the C locale and once in a
+# fw_add_gtest(TARGET SOURCES ... LIBS ... [NO_LOCALE_RUN] [LOCALE_FILTER filter] [ENV entries]):
+# one GoogleTest binary registered with CTest twice, once in the C locale and once in a
 # comma-decimal locale, so that no number we read or write can follow the locale.
 # LOCALE_FILTER (a GoogleTest filter) leaves out of the second run the tests that compare
-# runs with each other in one locale, and so hold in both once they hold in one.
+# runs with each other in one locale, and so hold in both once they hold in one. ENV
+# ("NAME=VALUE;...") is what the program relies on in its environment, beside the program folder:
+# the program sets it itself (see below).
 function(fw_add_gtest target)
   cmake_parse_arguments(T "NO_LOCALE_RUN" "LOCALE_FILTER" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${T_SOURCES})
