@@ -469,6 +469,29 @@ TEST(FenwixRunLeftovers, AKeptFolderAKilledRunLeftOnAStickGoesWithTheNextRunAfte
       << "the folder holds " << namesIn(stick) << "; the run said: " << said;
 }
 
+// Runs one after another on a stick, whose disk keeps a file's time to two seconds: each run
+// lists the report it wrote among the files written, though the report before it, of the same
+// size, has the same time.
+TEST(FenwixRunWrittenNames, AReportWrittenAgainWithinTheDisksTimeIsListedOnAStick) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no stick can be mounted here: " << stick.why();
+  const fs::path folder = stick / "field";
+  fs::create_directory(folder);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE("run " + std::to_string(k + 1));
+    std::ostringstream out, err;
+    const fwtest::ChangeDir keep(fs::current_path());
+    ASSERT_EQ(fw::tools::runTool({"--program-dir", testEngineFolder().string(), "--start-in",
+                                  folder.string(), "TESTENG"},
+                                 out, err),
+              0)
+        << err.str();
+    EXPECT_NE(("\n" + out.str()).find(std::string("\n") + fw::files::kResult + "\n"),
+              std::string::npos)
+        << out.str();
+  }
+}
+
 // A day's work leaves notes in the user's record of the kept folders of runs killed in folders
 // since removed, where no run will ever sweep them: a run's end sweeps those a day old or more,
 // and leaves those of a folder removed within the day (it may have been renamed, a run there to
