@@ -24,11 +24,42 @@ function(fw_add_engine name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
-# fw_add_gtest(TARGET SOURCES ... LIBS ... [NO_LOCALE_RUN] [LOCALE_FILTER filter]): one
-# GoogleTest binary registered with CTest twice, once in the C locale and once in a
+# _fw_own_environment_source(TARGET ENTRIES RESULT): the source of the table of "NAME=VALUE"
+# entries (fwtest::kOwnEnvironment) that TARGET's main sets; written again only when it changes.
+function(_fw_own_environment_source target entries result)
+  set(lines "")
+  foreach(entry IN LISTS entries)
+    if(entry STREQUAL "")
+      continue()
+    endif()
+    string(REPLACE "\\" "\\\\" entry "${entry}")
+    string(REPLACE "\"" "\\\"" entry "${entry}")
+    string(APPEND lines "    \"${entry}\",\n")
+  endforeach()
+  string(CONCAT text "// What ${target} relies on in its environment: written by fw_add_gtest.\n"
+    "namespace fwtest {\n"
+    "extern const char* const kOwnEnvironment[];\n"
+    "const char* const kOwnEnvironment[] = {\n${lines}    nullptr};\n"
+    "}  // namespace fwtest\n")
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cpp)
+  set(old "")
+  if(EXISTS ${file})
+    file(READ ${file} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${file} "${text}")
+  endif()
+  set_source_files_properties(${file} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  set(${result} ${file} PARENT_SCOPE)
+endfunction()
+
+# fw_add_gtest(TARGET SOURCES ... LIBS ... [NO_LOCALE_RUN] [LOCALE_FILTER filter] [ENV entries]):
+# one GoogleTest binary registered with CTest twice, once in the C locale and once in a
 # comma-decimal locale, so that no number we read or write can follow the locale.
 # LOCALE_FILTER (a GoogleTest filter) leaves out of the second run the tests that compare
-# runs with each other in one locale, and so hold in both once they hold in one.
+# runs with each other in one locale, and so hold in both once they hold in one. ENV
+# ("NAME=VALUE;...") is what the program relies on in its environment, beside the program folder:
+# the program sets it itself (see below).
 function(fw_add_gtest target)
   cmake_parse_arguments(T "NO_LOCALE_RUN" "LOCALE_FILTER" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${target} ${T_SOURCES})
@@ -47,13 +78,18 @@ function(fw_add_gtest target)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set_property(GLOBAL APPEND PROPERTY FW_TEST_TARGETS ${target})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # What the program relies on in its environment (the program folder, ENV) is compiled into
+  # it and set by its main (tests/support/test_main.cpp), so that it runs alone, from a shell
+  # with any environment, as it runs under CTest. A GoogleTest filter in ENV is the program's
+  # own default, which one given to it replaces. CTest sets only the deliberate variants: the
+  # comma-decimal locale and the filters that split a program's tests between runs.
+  _fw_own_environment_source(${target} "FW_PROGRAM_DIR=${FW_PROGRAM_DIR};${T_ENV}" source)
+  target_sources(${target} PRIVATE ${source})
   add_test(NAME ${target} COMMAND ${target})
   fw_test_costs_here()  # its time limit, as every test's of the folder (FenwixTestCosts.cmake)
-  set_tests_properties(${target} PROPERTIES ENVIRONMENT "FW_PROGRAM_DIR=${FW_PROGRAM_DIR};${T_ENV}")
   if(NOT T_NO_LOCALE_RUN)
     add_test(NAME ${target}.de_DE COMMAND ${target})
-    set_tests_properties(${target}.de_DE PROPERTIES
-      ENVIRONMENT "LC_ALL=de_DE.UTF-8;FW_PROGRAM_DIR=${FW_PROGRAM_DIR};${T_ENV}")
+    set_tests_properties(${target}.de_DE PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8")
     if(T_LOCALE_FILTER)
       set_property(TEST ${target}.de_DE APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=${T_LOCALE_FILTER}")
     endif()
@@ -105,7 +141,14 @@ endfunction()
 # independent code, Qt's definitions, no QtTest ones, which differ between folders).
 function(fw_share_precompiled_headers)
   set(stub ${CMAKE_BINARY_DIR}/fw_pch_stub.cpp)
-  file(CONFIGURE OUTPUT ${stub} CONTENT "// The precompiled headers are built with this target.\n")
+  # With an empty table of what a test program relies on in its environment, which the test
+  # support's main reads.
+  file(CONFIGURE OUTPUT ${stub} CONTENT "// The precompiled headers are built with this target.
+namespace fwtest {
+extern const char* const kOwnEnvironment[];
+const char* const kOwnEnvironment[] = {nullptr};
+}  // namespace fwtest
+")
   set(pch_dir ${CMAKE_BINARY_DIR}/CMakeFiles/fw_pch)
   set(std_headers <cmath> <cstdint> <filesystem> <fstream> <map> <memory> <sstream> <string>
     <vector>)

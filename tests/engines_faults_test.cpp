@@ -335,8 +335,7 @@ std::uint64_t faultStride() {
 
 // `sample`: a further stride, for a walk whose point is not the step (kept prime to 3 and 4).
 void everyFileStep(const std::vector<Case>& cases, std::uint64_t sample = 1) {
-  ::setenv("FW_TEST_CLOCK", "2026-01-02 03:04:05", 1);
-  ::setenv("FW_THREADS", "1", 1);
+  const fwtest::ScopedEnv env{{"FW_TEST_CLOCK", "2026-01-02 03:04:05"}, {"FW_THREADS", "1"}};
   FaultHook hook;
   const int errors[] = {ENOSPC, EDQUOT, EROFS, EACCES};
   const std::uint64_t stride = faultStride() * sample;
@@ -453,8 +452,7 @@ TEST(EngineFaults, EveryFileStepOnADiskWithoutLinksOrMarksLeavesOneWholeSet) {
 // engines, a transformation): every run the disk stops names the full disk and the file it
 // stopped at, and each note stands on a line of its own.
 TEST(EngineFaults, ARealFullDiskIsNamedWithTheFileItStopped) {
-  ::setenv("FW_TEST_CLOCK", "2026-01-02 03:04:05", 1);
-  ::setenv("FW_THREADS", "1", 1);
+  const fwtest::ScopedEnv env{{"FW_TEST_CLOCK", "2026-01-02 03:04:05"}, {"FW_THREADS", "1"}};
   constexpr unsigned kMostSteps = 120;  // a run needs fewer files and 4 KiB blocks than this
   for (const Case& c : allCases()) {
     for (const bool files : {true, false}) {
@@ -644,8 +642,7 @@ bool saysWritten(const std::string& told, const fs::path& file) {
 // folder) names the file where the run had already written it, and only there; such a file is
 // no report's, and stays as the run wrote it. Run on a disk in memory where one can be mounted.
 TEST(EngineFaults, AFileTheOptionsNameIsNamedWhereARunThatDidNotStandWroteIt) {
-  ::setenv("FW_TEST_CLOCK", "2026-01-02 03:04:05", 1);
-  ::setenv("FW_THREADS", "1", 1);
+  const fwtest::ScopedEnv env{{"FW_TEST_CLOCK", "2026-01-02 03:04:05"}, {"FW_THREADS", "1"}};
   FaultHook hook;
   const std::string before = "the file before\r\n";
   const std::uint64_t stride = faultStride();

@@ -62,7 +62,7 @@ Outcome runOnce(const std::string& engine) {
 TEST(Engines, EachLoadsRunsAndUnloadsTwiceInOneProcess) {
   const std::vector<std::string> names = fwtest::programEngines();
   ASSERT_GE(names.size(), 20u) << "engines missing from " << fwtest::programDir();
-  setenv("FW_TEST_CLOCK", "2026-03-09 14:05:07", 1);
+  const fwtest::ScopedEnv clock{{"FW_TEST_CLOCK", "2026-03-09 14:05:07"}};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const fs::path library = fwtest::programDir() / (name + fw::files::kLibrarySuffix);
@@ -74,7 +74,6 @@ TEST(Engines, EachLoadsRunsAndUnloadsTwiceInOneProcess) {
     EXPECT_EQ(firstDifference(first.error, second.error), "");
     EXPECT_EQ(firstDifference(first.result, second.result), "");
   }
-  unsetenv("FW_TEST_CLOCK");
 }
 
 }  // namespace

@@ -44,12 +44,10 @@ const char kCompleted[] =
 class Frame : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("FW_TEST_CLOCK", "2026-03-09 09:05:00", 1);
     ASSERT_TRUE(meter_.bound()) << meter_.error();
     ASSERT_TRUE(meter_.cancelAfter(-1));
     writeFile(work_ / fw::files::kOptions, "5.0\r\n");
   }
-  void TearDown() override { unsetenv("FW_TEST_CLOCK"); }
 
   fs::path engine() const { return program_ / "TESTENG.so"; }
   void run() { runEngine(engine()); }
@@ -57,6 +55,7 @@ class Frame : public ::testing::Test {
   std::string result() const { return readFile(work_ / fw::files::kResult); }
   bool exists(const char* name) const { return fs::exists(work_ / name); }
 
+  const fwtest::ScopedEnv clock_{{"FW_TEST_CLOCK", "2026-03-09 09:05:00"}};
   fwtest::TestProgramDir program_;
   // Holding the gauge library keeps it loaded, so the engine's own load finds
   // this same instance and its cancel setting.

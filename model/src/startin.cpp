@@ -35,26 +35,30 @@ bool lockFileThere(const std::filesystem::path& folder) {
 
 }  // namespace
 
-ProgramHold ProgramHoldOf(const std::filesystem::path& folder) {
+ProgramHold ProgramHoldOf(const std::filesystem::path& folder,
+                          const std::function<void()>& looked) {
   const auto until = std::chrono::steady_clock::now() + kHoldSettle;
-  for (;;) {
+  for (bool first = true;; first = false) {
     if (!platform::FileLock::FolderHeld(folder)) return ProgramHold::None;
     if (lockFileThere(folder)) return ProgramHold::LockFile;
-    if (std::chrono::steady_clock::now() >= until) return ProgramHold::Removed;
+    if (!first && std::chrono::steady_clock::now() >= until) return ProgramHold::Removed;
+    if (looked) looked();
     std::this_thread::sleep_for(kHoldPoll);
   }
 }
 
-platform::FileLock TakeProgramLock(const std::filesystem::path& folder) {
+platform::FileLock TakeProgramLock(const std::filesystem::path& folder,
+                                   const std::function<void()>& looked) {
   const auto until = std::chrono::steady_clock::now() + kHoldSettle;
-  for (;;) {
+  for (bool first = true;; first = false) {
     // A lock file made anew is the program's own, so that whoever holds the folder after a
     // holder killed with it there may remove it (a file of the user's at the name never).
     platform::FileLock lock(folder / files::kProgramLock, platform::FileLock::Hold::FileAndFolder,
                             platform::FileLock::Make::Own);
     if (lock.state() != platform::FileLock::State::Busy || lockFileThere(folder) ||
-        std::chrono::steady_clock::now() >= until)
+        (!first && std::chrono::steady_clock::now() >= until))
       return lock;
+    if (looked) looked();
     std::this_thread::sleep_for(kHoldPoll);
   }
 }

@@ -5,9 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <iterator>
-#include <thread>
 
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/startin.h"
@@ -137,7 +135,6 @@ TEST(StartIn, AHolderStartingOrEndingIsNeverSaidToHaveLostItsLockFile) {
        "(it holds the folder itself; its lock file .fenwix5-program.lock there has been "
        "removed)"},
   };
-  constexpr std::chrono::milliseconds kMoment{150};  // well within kHoldSettle
   for (const auto& c : cases) {
     for (const bool taking : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (taking ? ", taking the lock" : ", asking"));
@@ -146,20 +143,22 @@ TEST(StartIn, AHolderStartingOrEndingIsNeverSaidToHaveLostItsLockFile) {
       const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       ASSERT_GE(folder, 0);
       ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
-      std::thread other([&] {
-        std::this_thread::sleep_for(kMoment);
+      // What it does once it has been looked at, however long the looks take.
+      int looks = 0;
+      const auto other = [&] {
+        if (++looks > 1) return;
         if (c.then == Then::MakesItsFile) fwtest::writeFile(dir / fw::files::kProgramLock, "");
         if (c.then == Then::LetsGo) ::flock(folder, LOCK_UN);
-      });
+      };
       if (taking) {
-        const fw::platform::FileLock lock = TakeProgramLock(dir.path());
+        const fw::platform::FileLock lock = TakeProgramLock(dir.path(), other);
         EXPECT_EQ(lock.state(), c.taken);
       } else {
-        EXPECT_EQ(ProgramHoldOf(dir.path()), c.hold);
+        EXPECT_EQ(ProgramHoldOf(dir.path(), other), c.hold);
         const std::string says = msg::FolderHeldByProgram(dir.path().string());
         EXPECT_NE(says.find(c.says), std::string::npos) << says;
       }
-      other.join();
+      EXPECT_GE(looks, 1);
       ::close(folder);
     }
   }

@@ -432,8 +432,11 @@ std::string namesIn(const fwtest::CaseBlindDisk& stick) {
 // and no note of it in the user's record, also after another remount and run. The stick is
 // mounted again once for each kind of kept folder a kill leaves (what its hidden folder holds).
 // The notes of the lock files the killed runs left go as well, once another lock file stands at
-// their name.
+// their name. Every run reads one clock, so that every finished report is the same: a report
+// found that differs from the one a killed run kept (one of another minute) is set aside as the
+// folder's one unfinished report, noted, and stays (the kept outputs' own tests show that).
 TEST(FenwixRunLeftovers, AKeptFolderAKilledRunLeftOnAStickGoesWithTheNextRunAfterARemount) {
+  const fwtest::ScopedEnv clock{{"FW_TEST_CLOCK", "2026-03-09 14:05:07"}};
   fwtest::CaseBlindDisk stick;
   if (!stick) GTEST_SKIP() << "no stick can be mounted here: " << stick.why();
   fwtest::FaultHook hook;
@@ -490,6 +493,29 @@ TEST(FenwixRunLeftovers, AKeptFolderAKilledRunLeftOnAStickGoesWithTheNextRunAfte
   EXPECT_EQ(hiddenIn(folder), std::vector<std::string>{});
   EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{})
       << "the folder holds " << namesIn(stick) << "; the run said: " << said;
+}
+
+// Runs one after another on a stick, whose disk keeps a file's time to two seconds: each run
+// lists the report it wrote among the files written, though the report before it, of the same
+// size, has the same time.
+TEST(FenwixRunWrittenNames, AReportWrittenAgainWithinTheDisksTimeIsListedOnAStick) {
+  fwtest::CaseBlindDisk stick;
+  if (!stick) GTEST_SKIP() << "no stick can be mounted here: " << stick.why();
+  const fs::path folder = stick / "field";
+  fs::create_directory(folder);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE("run " + std::to_string(k + 1));
+    std::ostringstream out, err;
+    const fwtest::ChangeDir keep(fs::current_path());
+    ASSERT_EQ(fw::tools::runTool({"--program-dir", testEngineFolder().string(), "--start-in",
+                                  folder.string(), "TESTENG"},
+                                 out, err),
+              0)
+        << err.str();
+    EXPECT_NE(("\n" + out.str()).find(std::string("\n") + fw::files::kResult + "\n"),
+              std::string::npos)
+        << out.str();
+  }
 }
 
 // A day's work leaves notes in the user's record of the kept folders of runs killed in folders

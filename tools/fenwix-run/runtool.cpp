@@ -149,13 +149,13 @@ class ConsoleHost final : public model::RunnerHost {
   std::ostream& err_;
 };
 
-using Stamp = std::map<std::string, fs::file_time_type>;
+using Stamp = std::map<std::string, platform::WrittenStamp>;
 
 Stamp snapshot(const fs::path& dir) {
   Stamp s;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.is_regular_file(ec)) s[e.path().filename().string()] = e.last_write_time(ec);
+    if (e.is_regular_file(ec)) s[e.path().filename().string()] = platform::WrittenStampOf(e.path());
   return s;
 }
 

@@ -48,19 +48,20 @@ TEST(ResultHeader, ReshAndRunstampWriteWithTheGivenClock) {
 }
 
 TEST(ResultHeader, TheTestClockVariableFixesLocalTime) {
-  setenv("FW_TEST_CLOCK", "2026-03-09 14:05:07", 1);
-  RunTime t = localTime();
-  EXPECT_EQ(t.year, 2026);
-  EXPECT_EQ(t.month, 3);
-  EXPECT_EQ(t.day, 9);
-  EXPECT_EQ(t.hour, 14);
-  EXPECT_EQ(t.minute, 5);
-  EXPECT_EQ(t.second, 7);
-  setenv("FW_TEST_CLOCK", "2026-13-09 14:05:07", 1);  // malformed: the real clock
-  t = localTime();
+  {
+    const fwtest::ScopedEnv clock{{"FW_TEST_CLOCK", "2026-04-10 15:06:08"}};
+    const RunTime t = localTime();
+    EXPECT_EQ(t.year, 2026);
+    EXPECT_EQ(t.month, 4);
+    EXPECT_EQ(t.day, 10);
+    EXPECT_EQ(t.hour, 15);
+    EXPECT_EQ(t.minute, 6);
+    EXPECT_EQ(t.second, 8);
+  }
+  const fwtest::ScopedEnv malformed{{"FW_TEST_CLOCK", "2026-13-09 14:05:07"}};  // the real clock
+  const RunTime t = localTime();
   EXPECT_GE(t.month, 1);
   EXPECT_LE(t.month, 12);
-  unsetenv("FW_TEST_CLOCK");
 }
 
 TEST(SizeCheck, LimitsPerMode) {

@@ -65,8 +65,7 @@ using fwtest::nmsOptions;
 
 class ScalerRun : public ::testing::Test {
  protected:
-  void SetUp() override { setenv("FW_TEST_CLOCK", "2026-03-09 09:05:12", 1); }
-  void TearDown() override { unsetenv("FW_TEST_CLOCK"); }
+  const fwtest::ScopedEnv clock_{{"FW_TEST_CLOCK", "2026-03-09 09:05:12"}};
 
   void writeInputs(const fw::model::AnalysisOptions& o, const fw::eng::Matrix& m) {
     engine_.options = o;

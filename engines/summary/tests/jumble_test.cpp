@@ -78,10 +78,10 @@ TEST(Jumble, ColumnsKeepTheirValuesAndEverythingElseStays) {
   const std::string first = r.read(fw::files::kTemp);
   ASSERT_TRUE(r.go(1));
   EXPECT_EQ(r.read(fw::files::kTemp), first);
-  setenv("FW_TEST_CLOCK", "2026-03-09 14:05:31", 1);
-  ASSERT_TRUE(r.go(1));
-  unsetenv("FW_TEST_CLOCK");
-  setenv("FW_TEST_CLOCK", "2026-03-09 14:05:07", 1);
+  {
+    const fwtest::ScopedEnv another{{"FW_TEST_CLOCK", "2026-03-09 14:05:31"}};
+    ASSERT_TRUE(r.go(1));
+  }
   EXPECT_NE(r.read(fw::files::kTemp), first);
 }
 

@@ -51,17 +51,6 @@ bool Present(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
-// A file's size and modification time to the nanosecond, empty when it is missing: a file
-// written again (even by an atomic replace) gets another.
-std::string FileStamp(const std::string& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) return {};
-  const auto time = fs::last_write_time(path, ec);
-  if (ec) return {};
-  return std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
-}
-
 }  // namespace
 
 // Every open matrix that the run reads has names that its results can tell apart; the user
@@ -142,7 +131,7 @@ void TMainForm::DoFunction(const model::RunRequest& request) {
       Window(ChildKind::Second) ? fs::path(ChildParams[ChildKind::Second].FileName) : fs::path();
   r.exportOnly = r.name == "PORTER" && AnalysisOptions.ImportExportOption != kImportOption;
   for (const std::string& f : UsersShownFiles()) r.shownFiles.emplace_back(f);
-  resultStampBeforeRun_ = FileStamp(StartInFolder + files::kResult);
+  resultStampBeforeRun_ = platform::WrittenStampOf(StartInFolder + files::kResult);
   const model::RunOutcome out = services.engines->Run(r);
 
   if (out.stage == model::RunStage::EngineFailed) {
@@ -261,8 +250,8 @@ void TMainForm::ShowFailedReport(const std::string& report) {
 }
 
 void TMainForm::OpenRunResultFile() {
-  const std::string stamp = FileStamp(StartInFolder + files::kResult);
-  if (!stamp.empty() && stamp != resultStampBeforeRun_) OpenResultFile();
+  const platform::WrittenStamp stamp = platform::WrittenStampOf(StartInFolder + files::kResult);
+  if (stamp.present && stamp != resultStampBeforeRun_) OpenResultFile();
 }
 
 void TMainForm::CkTemp(ChildKind kind) {

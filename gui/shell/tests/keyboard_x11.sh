@@ -21,6 +21,6 @@ exec timeout -k 10 "$(( ${FW_TEST_LIMIT:-600} * 9 / 10 ))" xvfb-run -a -s "-scre
     exit 1
   fi
   rm -f "$ready"
-  QT_QPA_PLATFORM=xcb "$0" --gtest_filter="KeyboardAfterRun.*"; rc=$?
+  FW_TEST_KEEP_ENV=QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$0" --gtest_filter="KeyboardAfterRun.*"; rc=$?
   kill "$wm" 2>/dev/null
   exit $rc' "$TESTS"

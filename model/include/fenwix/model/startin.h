@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,9 @@ StartInStatus TestStartInFolder(std::string_view folder);
 // How another program holds a working folder. A holder takes the folder's lock before it makes
 // its lock file there, and a run removes the lock file it made just before it lets the folder
 // go: for a moment at either end the folder is held without the file. The file counts as
-// removed only when the folder stays held without it for kHoldSettle.
+// removed only when the folder stays held without it for kHoldSettle, and for two looks at the
+// least (however late the second comes, as on a busy machine). `looked` (for tests: what another
+// holder does meanwhile) is called after each look that finds the folder held without its file.
 enum class ProgramHold {
   None,      // nobody holds the folder (its holder was ending, and has let it go)
   LockFile,  // held, and its lock file files::kProgramLock is there
@@ -38,12 +41,14 @@ enum class ProgramHold {
 };
 inline constexpr std::chrono::milliseconds kHoldSettle{1000};
 // Waits (at most kHoldSettle) while the folder is held without its lock file.
-ProgramHold ProgramHoldOf(const std::filesystem::path& folder);
+ProgramHold ProgramHoldOf(const std::filesystem::path& folder,
+                          const std::function<void()>& looked = {});
 // The program lock of `folder` (Hold::FileAndFolder), taken for the caller. A holder that is
 // ending lets the folder go within moments: the lock is tried again meanwhile (at most
 // kHoldSettle), so that only a folder held the while is refused (state Busy). A lock file it
 // makes is made as the program's own hidden files are (FileLock::Make::Own).
-platform::FileLock TakeProgramLock(const std::filesystem::path& folder);
+platform::FileLock TakeProgramLock(const std::filesystem::path& folder,
+                                   const std::function<void()>& looked = {});
 // Whether the holder of `lock`, the program lock of `folder`, is to remove its lock file when it
 // lets the folder go: one it made, or one a holder before it made and left (killed), proved the
 // program's own, which no one holds while this one does; never a file of the user's at the name.

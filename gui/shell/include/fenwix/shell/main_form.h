@@ -27,6 +27,7 @@
 #include "fenwix/model/save_guard.h"
 #include "fenwix/model/settings.h"
 #include "fenwix/model/settings_file.h"
+#include "fenwix/platform/files.h"
 #include "fenwix/shell/child_window_host.h"
 #include "fenwix/shell/text_saves.h"
 
@@ -427,7 +428,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
 
   // ---- Run state.
   bool RunBusy = false;
-  std::string resultStampBeforeRun_;  // RESULT.TXT's size and time when the run started
+  platform::WrittenStamp resultStampBeforeRun_;  // RESULT.TXT as the run found it
   std::string runReport_;  // the run's report the Result window showed last, empty for none
   PerChild<std::string> discardedGraph_;   // the graph file a Discard unnamed, until it is replaced
   std::vector<PendingHint> pendingHints_;  // a run's hints waiting for the program's activation
