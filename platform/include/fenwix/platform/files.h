@@ -47,6 +47,19 @@ struct FileStamp {
 // The stamp of `file` itself (a symbolic link is not followed).
 FileStamp StampOf(const std::filesystem::path& file);
 
+// Whether a file was written since: which file the name holds (device and inode: a replacement
+// renamed into place is another file, however coarse the disk's clock, as FAT's two seconds
+// and exFAT's are), its size and last-write time (a file written in place); none when absent.
+// A new link to the file, or its mode changed, leaves it as it was.
+struct WrittenStamp {
+  bool present = false;
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t writtenSeconds = 0, writtenNanoseconds = 0;
+  bool operator==(const WrittenStamp&) const = default;
+};
+// The stamp of the file `file` names (a symbolic link is followed).
+WrittenStamp WrittenStampOf(const std::filesystem::path& file);
+
 // The bytes of a file as they are: the one way the program and the engines read a whole
 // file. nullopt when it is missing or cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
