@@ -4,6 +4,7 @@
 // that dialogs earlier in the chain stored on OK stay stored.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -66,8 +67,11 @@ std::optional<WrittenNamesChecked> CheckWrittenNames(
 // that can refuse it (CommandHost::RunChecks), then the save questions of the Result window
 // (unless `result` is false: the run writes no report) and, when the run writes or replaces
 // the graph score files, of the graph Row and Col windows. False when the run is refused or
-// the user cancelled.
-bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result = true);
+// the user cancelled. `refusal`, when given, says why the engine would refuse the run of the
+// matrices as they are once their edits are settled (empty: it would not): asked after the
+// checks and before the save questions, so that no answer is asked for a run that is refused.
+bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result = true,
+              const std::function<std::string()>& refusal = {});
 
 // True when the second matrix is open; otherwise "Second matrix required for this
 // analysis." (information, OK and Help with the command's help context).
