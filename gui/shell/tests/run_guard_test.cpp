@@ -47,37 +47,87 @@ void Items(QMenu* menu, std::vector<QAction*>& out) {
 }
 
 // The menu items that run engines, and the items that reach their engine with every setup
-// dialog answered OK.
+// dialog answered OK (the first test holds the list to what the menus do, both ways: an item
+// added later that reaches an engine fails it until it is listed here, and then goes through
+// every refusal below).
 constexpr const char* kEngineMenus[] = {"Advisor",      "ModifyData",   "Summary",
                                         "Ordination",   "Graph",        "Groups",
                                         "ImportMatrix", "ExportMatrix", "Tools"};
-constexpr const char* kReachEngine[] = {"RowColumnSummary",
-                                        "OutlierAnalysis",
-                                        "SummarySpeciesArea",
-                                        "WriteDistanceMatrix",
-                                        "Bray",
-                                        "CCA",
-                                        "DCA",
-                                        "NMS",
-                                        "PCA",
-                                        "RA",
-                                        "DominanceCurves",
-                                        "DistributionsMain",
-                                        "DistributionsSecond",
-                                        "ClusterAnalysis",
-                                        "TwoWayClusterAnalysis",
-                                        "MRPP",
-                                        "MRBP",
-                                        "TWINSPAN",
-                                        "IndicatorSpeciesAnalysis",
-                                        "MantelTest",
-                                        "PerMANOVA"};
+constexpr const char* kReachEngine[] = {
+    "RowColumnSummary",
+    "OutlierAnalysis",
+    "SummarySpeciesArea",
+    "WriteDistanceMatrix",
+    "Bray",
+    "CCA",
+    "DCA",
+    "NMS",
+    "PCA",
+    "RA",
+    "DominanceCurves",
+    "DistributionsMain",
+    "DistributionsSecond",
+    "ClusterAnalysis",
+    "TwoWayClusterAnalysis",
+    "MRPP",
+    "MRBP",
+    "TWINSPAN",
+    "IndicatorSpeciesAnalysis",
+    "MantelTest",
+    "PerMANOVA",
+    "BealsSmoothing",
+    "DeleteColumnsMainFewerThanN",
+    "DeleteColumnsMainYouSpecify",
+    "DeleteColumnsSecondFewerThanN",
+    "DeleteColumnsSecondYouSpecify",
+    "DeleteRowsBothFewerThanN",
+    "DeleteRowsBothFilterMain",
+    "DeleteRowsBothFilterSecond",
+    "DeleteRowsBothYouSpecify",
+    "DeleteRowsMainFewerThanN",
+    "DeleteRowsMainFilterMain",
+    "DeleteRowsMainFilterSecond",
+    "DeleteRowsMainYouSpecify",
+    "DeleteRowsSecondFewerThanN",
+    "DeleteRowsSecondFilterMain",
+    "DeleteRowsSecondFilterSecond",
+    "DeleteRowsSecondYouSpecify",
+    "MultiplyMatrices",
+    "RelativizationsMainGeneral",
+    "RelativizationsMainRel10",
+    "RelativizationsMainRel11",
+    "RelativizationsMainRel12",
+    "RelativizationsMainRel13",
+    "RelativizationsMainRel14",
+    "RelativizationsMainRel15",
+    "RelativizationsMainRel16",
+    "RelativizationsMainRel8",
+    "RelativizationsSecondGeneral",
+    "RelativizationsSecondRel10",
+    "RelativizationsSecondRel11",
+    "RelativizationsSecondRel12",
+    "RelativizationsSecondRel13",
+    "RelativizationsSecondRel14",
+    "RelativizationsSecondRel15",
+    "RelativizationsSecondRel16",
+    "RelativizationsSecondRel8",
+    "ShuffleMain",
+    "ShuffleSecond",
+    "TransformationsMainPower",
+    "TransformationsMainPresenceAbsence",
+    "TransformationsSecondPower",
+    "TransformationsSecondPresenceAbsence",
+    "TransposeMain",
+    "TransposeSecond",
+};
 
 // OK to a dialog, a list offered with nothing chosen given its first entry; a refused OK ends
 // the command.
 int AnswerOk(QDialog& d) {
   for (QComboBox* box : d.findChildren<QComboBox*>())
     if (box->currentIndex() < 0 && box->count() > 0) box->setCurrentIndex(0);
+  for (QListWidget* list : d.findChildren<QListWidget*>())
+    if (list->selectedItems().isEmpty() && list->count() > 0) list->item(0)->setSelected(true);
   const int r = fwgui::PressOk(d);
   return r == mrNone ? int(mrCancel) : r;
 }
@@ -196,9 +246,12 @@ TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
       }
     }
   }
-  // The commands that reach their engine with the setup dialogs answered OK.
+  // The commands that reach their engine with the setup dialogs answered OK, and no other.
   for (const char* item : kReachEngine)
     EXPECT_TRUE(ran.count(item)) << item << " did not reach its engine";
+  const std::set<std::string> listed(std::begin(kReachEngine), std::end(kReachEngine));
+  for (const std::string& item : ran)
+    EXPECT_TRUE(listed.count(item)) << item << " reached its engine but is not in kReachEngine";
   std::string all;
   for (const std::string& r : ran) all += r + " ";
   RecordProperty("EngineItems", all);
