@@ -97,6 +97,7 @@ bool CheckOwnNames(CommandHost& host, const std::vector<std::string>& names, std
 
 bool CheckRunFolder(CommandHost& host, const model::RunRequest& request) {
   if (request.name.empty()) return true;  // no engine runs: nothing of the folder is written
+  if (!host.RunPossible(request)) return false;
   if (!CheckOwnNames(host, model::runWrittenNames(request), "this analysis",
                      "The analysis was not run."))
     return false;

@@ -104,8 +104,18 @@ bool TMainForm::RunOutputShown(const model::RunRequest& request) {
   return false;
 }
 
+bool TMainForm::RunPossible(const model::RunRequest& request) {
+  if (!services.engines) return true;
+  const std::string why = services.engines->Refusal(request);
+  if (why.empty()) return true;
+  services.messages->Show(QString::fromStdString(why), MsgIcon::Error, MsgButtons::Ok);
+  return false;
+}
+
 bool TMainForm::RunChecks(const model::RunRequest& request) {
   if (RunBusy || (services.engines && services.engines->Busy())) return false;
+  // What no answer changes is told before the questions that settle the matrices' edits.
+  if (!RunPossible(request)) return false;
   PerChild<bool> wasOpen;
   for (ChildKind k : {ChildKind::Main, ChildKind::Second}) wasOpen[k] = Window(k) != nullptr;
   if (!EditedOK(ChildKind::Main) || !EditedOK(ChildKind::Second)) return false;

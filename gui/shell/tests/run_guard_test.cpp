@@ -336,6 +336,40 @@ TEST(RunGuard, EveryEngineCommandRefusesNamesItsResultsCouldNotTellApartBeforeAn
   for (const char* item : kReachEngine) EXPECT_TRUE(refused.count(item)) << item;
 }
 
+// A program folder without the engines, and an unsaved report in the Result window: every
+// menu item that reaches its engine refuses the run by the library it lacks, in the run's own
+// words, before it asks anything (no setup, title, file or save question).
+TEST(RunGuard, EveryEngineCommandRefusesARunWhoseEngineIsMissingBeforeAnyQuestion) {
+  const fwtest::TestProgramDir program;
+  fwgui::MainWindow w({.programDir = program.path(), .engines = true});
+  ASSERT_TRUE(w.Start());
+  TMainForm& form = *w.form;
+  OpenTheSamples(w);
+  const fs::path result = w.work / fw::files::kResult;
+  fwtest::writeFile(result, "An unsaved report\r\n");
+  w.Open(ChildKind::Result, result);
+  TChildParams& shown = fwgui::TMainFormTestAccess::Record(form, ChildKind::Result);
+  std::set<std::string> refused;
+  for (const char* name : kReachEngine) {
+    SCOPED_TRACE(name);
+    shown.Temporary = true;
+    w.f.dialogs.shown.clear();
+    w.f.files.asked.clear();
+    w.f.messages.shown.clear();
+    w.f.dialogs.otherwise = AnswerOk;
+    QAction* item = form.MenuItem(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr);
+    if (!Choose(form, item)) continue;
+    EXPECT_TRUE(w.f.dialogs.shown.empty()) << w.f.dialogs.shown.front().toStdString();
+    EXPECT_TRUE(w.f.files.asked.empty());
+    ASSERT_EQ(w.f.messages.shown.size(), 1u);
+    const std::string told = w.f.messages.shown[0].toStdString();
+    if (told.starts_with("Could not find " + program.path().string() + "/")) refused.insert(name);
+    EXPECT_TRUE(told.ends_with(".so")) << told;
+  }
+  for (const char* item : kReachEngine) EXPECT_TRUE(refused.count(item)) << item;
+}
+
 // The program's own names that no run writes (the settings, the advisor's profile and log, the
 // groups left out, the prescription): each written on a stick in small letters, which exFAT
 // keeps as the user made it, through every item of the menus that run engines with every
