@@ -97,14 +97,13 @@ bool CheckOwnNames(CommandHost& host, const std::vector<std::string>& names, std
 
 bool CheckRunFolder(CommandHost& host, const model::RunRequest& request) {
   if (request.name.empty()) return true;  // no engine runs: nothing of the folder is written
-  if (!host.RunPossible(request)) return false;
   if (!CheckOwnNames(host, model::runWrittenNames(request), "this analysis",
                      "The analysis was not run."))
     return false;
   // Whether an exchange reads an open matrix is known only from its dialog; the export before
   // a second stage always does.
   const bool exchange = request.name == "PORTER" && !request.runDivisive && request.dcara == 0;
-  return exchange || host.ReadNamesTellApart(request);
+  return (exchange || host.ReadNamesTellApart(request)) && host.RunPossible(request);
 }
 
 std::optional<WrittenNamesChecked> CheckWrittenNames(CommandHost& host,

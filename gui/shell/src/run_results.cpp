@@ -114,8 +114,6 @@ bool TMainForm::RunPossible(const model::RunRequest& request) {
 
 bool TMainForm::RunChecks(const model::RunRequest& request) {
   if (RunBusy || (services.engines && services.engines->Busy())) return false;
-  // What no answer changes is told before the questions that settle the matrices' edits.
-  if (!RunPossible(request)) return false;
   PerChild<bool> wasOpen;
   for (ChildKind k : {ChildKind::Main, ChildKind::Second}) wasOpen[k] = Window(k) != nullptr;
   if (!EditedOK(ChildKind::Main) || !EditedOK(ChildKind::Second)) return false;
@@ -128,7 +126,9 @@ bool TMainForm::RunChecks(const model::RunRequest& request) {
           MsgIcon::Information, MsgButtons::Ok);
       return false;
     }
-  return NamesTellApart(request) && !RunOutputShown(request);
+  // The command asked RunPossible before its first question (CheckRunFolder); asked again
+  // here for a run that started otherwise.
+  return NamesTellApart(request) && !RunOutputShown(request) && RunPossible(request);
 }
 
 void TMainForm::DoFunction(const model::RunRequest& request) {

@@ -402,17 +402,22 @@ TEST(AdvisorCommand, ASecondMatrixStepWithoutOneStopsAndCancelAsksNothing) {
   EXPECT_TRUE(r.t->f.messages.shown.empty());
 }
 
-// Without the question file the command says so and asks nothing about the unsaved result.
-TEST(AdvisorCommand, AMissingQuestionFileIsToldBeforeTheResultGuard) {
-  AdvisorRun r;
-  fwgui::TMainFormTestAccess::Record(*r.t->form, ChildKind::Result).Temporary = true;
-  fs::remove(r.program / "QUERIES.TXT");
-  r.t->f.messages.shown.clear();
-  r.t->f.dialogs.shown.clear();
-  r.t->form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
-  EXPECT_TRUE(r.t->f.dialogs.shown.empty());
-  EXPECT_EQ(r.t->f.messages.shown, std::vector<QString>{QString::fromStdString(
-                                       (r.program / "QUERIES.TXT").string() + " not found")});
+// Without the question file, or without the module, the command says so and asks nothing
+// about the unsaved result.
+TEST(AdvisorCommand, AMissingQuestionFileOrModuleIsToldBeforeTheResultGuard) {
+  for (const auto& [file, says] :
+       {std::pair{"QUERIES.TXT", " not found"}, std::pair{"WIZARD.so", " not found."}}) {
+    SCOPED_TRACE(file);
+    AdvisorRun r;
+    fwgui::TMainFormTestAccess::Record(*r.t->form, ChildKind::Result).Temporary = true;
+    fs::remove(r.program / file);
+    r.t->f.messages.shown.clear();
+    r.t->f.dialogs.shown.clear();
+    r.t->form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
+    EXPECT_TRUE(r.t->f.dialogs.shown.empty());
+    EXPECT_EQ(r.t->f.messages.shown,
+              std::vector<QString>{QString::fromStdString((r.program / file).string() + says)});
+  }
 }
 
 TEST(AdvisorCommand, OkAsksAboutTheLogOnlyAfterTheStepChanged) {

@@ -45,7 +45,9 @@ void RefuseInDialog(CommandHost& host, gui::FileDialogSpec& spec,
 // on a format makes it once the format is chosen. The names of the open matrices the run reads
 // are checked with it (CommandHost::ReadNamesTellApart), so that a clash is told before the
 // first question and not after the last; an import or an export is left to its run, whose
-// dialog says which it is. False, the user told why, when refused.
+// dialog says which it is. Last, what refuses the run whatever the user answers (its engine
+// missing, the working folder lost: CommandHost::RunPossible). False, the user told why, when
+// refused.
 bool CheckRunFolder(CommandHost& host, const model::RunRequest& request);
 // The same check for `names` that a command writes in the working folder outside a run (the
 // wizard's log, the advisor's profile): `what` would replace the user's file, and `notDone`
