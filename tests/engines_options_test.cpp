@@ -394,7 +394,7 @@ struct DefinedError {
 constexpr DefinedError kDefinedErrors[] = {
 #define FW_ERROR(code, name, lacking, message) {code, message},
 #define FW_ERROR_OLDER(code, tables, message)
-#include "fenwix/engine/errors.def"
+#include "fenwix/formats/errors.def"
 #undef FW_ERROR
 #undef FW_ERROR_OLDER
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/formats/typed_text.h"
 
 namespace fw::text {
@@ -111,7 +112,7 @@ TypedText typedText(std::string_view utf8) {
   if (c.ok)
     out.bytes = std::move(c.text);
   else
-    out.refusal = "\"" + std::string(utf8) + "\" holds \"" + c.badChar +
+    out.refusal = "\"" + fw::text::quotedExcerpt(utf8) + "\" holds \"" + c.badChar +
                   "\", which the worksheets' character set (Windows-1252) cannot hold";
   return out;
 }
@@ -145,7 +146,7 @@ std::string readAsWindows1252(std::string_view file, long line) {
 }
 
 std::string unencodableName(std::string_view utf8Name, std::string_view badChar) {
-  return "the name \"" + std::string(utf8Name) + "\" holds \"" + std::string(badChar) +
+  return "the name \"" + fw::text::quotedExcerpt(utf8Name) + "\" holds \"" + std::string(badChar) +
          "\", which a worksheet cannot hold";
 }
 

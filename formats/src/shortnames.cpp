@@ -105,7 +105,7 @@ std::vector<std::string> shortenedReport(std::string_view side,
   const auto entry = [](const ShortenedName& s) {
     std::string line = "     " + s.shortName;
     line.resize(std::max<std::size_t>(line.size() + 2, 15), ' ');
-    return line + s.full;
+    return line + quotedExcerpt(s.full);
   };
   bool head = false;
   for (const ShortenedName& s : shortened) {
@@ -181,7 +181,7 @@ TypedName typedWorksheetName(std::string_view utf8, bool cutToWidth) {
 std::string nameClash(const std::vector<std::string>& names, const std::vector<std::string>& taken,
                       std::string_view where) {
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string shown = toUtf8(trimRight(names[i]));
+    const std::string shown = quotedExcerpt(toUtf8(trimRight(names[i])));
     for (std::size_t j = 0; j < i; ++j)
       if (sameShortName(names[i], names[j])) return "The name \"" + shown + "\" is given twice.";
     for (const std::string& t : taken)

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "fenwix/formats/text.h"
+
 namespace fw::eng {
 
 std::string wholeBeyondSingleMessage(std::string_view row, double value, std::string_view role,
@@ -17,7 +19,7 @@ std::string wholeBeyondSingleMessage(std::string_view row, double value, std::st
                      ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0)
                      : std::to_chars(buf, buf + sizeof buf, value);
   return std::string(row) + " holds " + std::string(buf, r.ptr) + " in the " + std::string(role) +
-         " \"" + std::string(variable) +
+         " \"" + fw::text::quotedExcerpt(variable) +
          "\": the data are held in single precision, which keeps whole numbers exactly only "
          "up to 16777216, so this code would be read as another; give the groups shorter "
          "codes.";

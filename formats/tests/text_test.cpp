@@ -51,4 +51,15 @@ TEST(Text, SplitLinesDropsTheEndsOfLines) {
   for (const Case& c : cases) EXPECT_EQ(splitLines(c.in), c.want) << c.name;
 }
 
+TEST(Text, AQuotedTextLongerThanSixtyCharactersIsCutAndItsLengthSaid) {
+  EXPECT_EQ(fw::text::quotedExcerpt(std::string(60, 'a')), std::string(60, 'a'));
+  EXPECT_EQ(fw::text::quotedExcerpt(std::string(70000, 'a')),
+            std::string(60, 'a') + "... (70,000 characters)");
+  EXPECT_EQ(fw::text::quotedExcerpt(std::string(61, 'a')),
+            std::string(60, 'a') + "... (61 characters)");
+  // A two-byte UTF-8 letter across the cut is left out whole.
+  const std::string umlauts = std::string(59, 'a') + "\xC3\xA4" + std::string(10, 'b');
+  EXPECT_EQ(fw::text::quotedExcerpt(umlauts), std::string(59, 'a') + "... (71 characters)");
+}
+
 }  // namespace

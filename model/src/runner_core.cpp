@@ -502,17 +502,37 @@ bool EngineRunner::copyFile(const fs::path& source, const fs::path& target,
   return false;
 }
 
+namespace {
+
+// The library (or add-in program) a run calls for `name`.
+fs::path engineFile(const fs::path& programDir, const std::string& name, bool addIn) {
+  return addIn ? fs::path(name) : programDir / (name + files::kLibrarySuffix);
+}
+
+std::string engineMissing(const fs::path& path) { return "Could not find " + path.string(); }
+
+}  // namespace
+
+std::string runRefusal(const fs::path& programDir, const fs::path& startIn,
+                       const RunRequest& request) {
+  if (request.name.empty()) return {};
+  if (platform::FileLock::Displaced(startIn / files::kProgramLock))
+    return msg::FolderDisplaced(startIn.string());
+  if (const std::size_t longest = longestRunPath(startIn); longest > kLongestPath)
+    return msg::FolderPathTooLong(startIn.string(), longest, kLongestPath);
+  std::vector<fs::path> engines{engineFile(programDir, request.name, request.addInRun)};
+  if (const char* second = secondStage(request))
+    engines.push_back(engineFile(programDir, second, false));
+  for (const fs::path& path : engines)
+    if (!fileExists(path)) return engineMissing(path);
+  return {};
+}
+
 bool EngineRunner::runDll(const std::string& name, bool addIn, RunOutcome& out) {
-  fs::path path;
-  bool program = false;
-  if (addIn) {
-    path = name;
-    program = isAddInProgram(path);
-  } else {
-    path = programDir_ / (name + files::kLibrarySuffix);
-  }
+  const fs::path path = engineFile(programDir_, name, addIn);
+  const bool program = addIn && isAddInProgram(path);
   if (!fileExists(path)) {
-    host_.showError("Could not find " + path.string());
+    host_.showError(engineMissing(path));
     return false;
   }
 

@@ -8,6 +8,7 @@
 
 #include "fenwix/formats/charset.h"
 #include "fenwix/formats/shortnames.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/model/option_ranges.h"
 #include "fenwix/options/choices.h"
 #include "fenwix/options/command_runs.h"
@@ -109,7 +110,7 @@ std::string ambiguousKey(std::string_view key) {
 bool ApplySetting(AnalysisOptions& options, std::string_view keyValue, std::string& why) {
   const auto eq = keyValue.find('=');
   if (eq == std::string_view::npos || eq == 0) {
-    why = "expected Key=Value, got \"" + std::string(keyValue) + "\"";
+    why = "expected Key=Value, got \"" + fw::text::quotedExcerpt(keyValue) + "\"";
     return false;
   }
   const std::string_view key = keyValue.substr(0, eq), value = keyValue.substr(eq + 1);

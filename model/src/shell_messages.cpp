@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/model/startin.h"
 #include "fenwix/workfiles.h"
 
@@ -374,7 +375,7 @@ std::string NoHelpPages(std::string_view folder) {
 }
 
 std::string SearchNotFound(std::string_view text) {
-  return "\"" + std::string(text) + "\" not found";
+  return "\"" + fw::text::quotedExcerpt(text) + "\" not found";
 }
 
 std::string NoEngines(std::string_view command) {

@@ -7,11 +7,28 @@
 
 namespace fw::model {
 
+namespace {
+
+std::filesystem::path ModuleFile(const std::filesystem::path& programFolder) {
+  return programFolder / (std::string(kWizardEntry) + files::kLibrarySuffix);
+}
+
+bool Present(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+std::string WizardModule::MissingMessage(const std::filesystem::path& programFolder) {
+  const std::filesystem::path path = ModuleFile(programFolder);
+  return Present(path) ? std::string() : Message(Bind::Missing, path);
+}
+
 WizardModule::Bind WizardModule::Load(const std::filesystem::path& programFolder) {
   Release();
-  path_ = programFolder / (std::string(kWizardEntry) + files::kLibrarySuffix);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path_, ec)) return Bind::Missing;
+  path_ = ModuleFile(programFolder);
+  if (!Present(path_)) return Bind::Missing;
   platform::Library library(path_);
   if (!library) return Bind::NotLoaded;
   auto* entry = reinterpret_cast<Entry>(library.symbol(kWizardEntry));

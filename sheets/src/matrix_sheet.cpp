@@ -53,7 +53,9 @@ std::string MatrixLayoutError(const Sheet& sheet) {
     const std::string cell = CellName(row, 0);
     if (!c) return "cell " + cell + " is empty: expected " + what;
     const auto n = CountAt(sheet, row);
-    if (!n) return "cell " + cell + ": expected " + what + ", found \"" + c->text + "\"";
+    if (!n)
+      return "cell " + cell + ": expected " + what + ", found \"" +
+             fw::text::quotedExcerpt(c->text) + "\"";
     if (*n < least)
       return "cell " + cell + ": expected " + what + " (" + std::to_string(least) +
              " or more), found " + std::to_string(*n);

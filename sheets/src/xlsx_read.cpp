@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "fenwix/formats/text.h"
 #include "fenwix/sheets/workbook.h"
 
 namespace fw::sheets {
@@ -283,8 +284,8 @@ class Reader {
         int r = 0;
         int c = 0;
         if (!ParseCellName(ref, r, c))
-          return fail(
-              error, std::string(kBadWorkbook) + ": the cell reference \"" + ref + "\" is invalid");
+          return fail(error, std::string(kBadWorkbook) + ": the cell reference \"" +
+                                 fw::text::quotedExcerpt(ref) + "\" is invalid");
         row = r;
         col = c;
       } else {

@@ -1,5 +1,5 @@
 // The message table of the error reporter, made from the list of error codes
-// (fenwix/engine/errors.def): one entry per code in increasing code order, with the
+// (fenwix/formats/errors.def): one entry per code in increasing code order, with the
 // tables that lack it, and the older wordings that some tables keep.
 #include "errtable.h"
 
@@ -25,7 +25,7 @@ struct OlderEntry {
 constexpr ErrorEntry kTable[] = {
 #define FW_ERROR(code, name, lacking, message) {code, lacking, message},
 #define FW_ERROR_OLDER(code, tables, message)
-#include "fenwix/engine/errors.def"
+#include "fenwix/formats/errors.def"
 #undef FW_ERROR
 #undef FW_ERROR_OLDER
 };
@@ -33,7 +33,7 @@ constexpr ErrorEntry kTable[] = {
 constexpr OlderEntry kOlder[] = {
 #define FW_ERROR(code, name, lacking, message)
 #define FW_ERROR_OLDER(code, tables, message) {code, tables, message},
-#include "fenwix/engine/errors.def"
+#include "fenwix/formats/errors.def"
 #undef FW_ERROR
 #undef FW_ERROR_OLDER
 };

@@ -11,6 +11,7 @@
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/formats/single_edges.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::eng {
@@ -73,8 +74,9 @@ std::int64_t groupCount(std::span<const float> values) {
 std::string tooManyGroups(const GroupSource& source, std::int64_t groups, int capacity) {
   const std::string_view name = trimmed(source.variable);
   return "The " + std::string(source.role) +
-         (name.empty() ? std::string() : " \"" + std::string(name) + "\"") + " defines " +
-         countText(groups) + " groups; this analysis takes at most " + countText(capacity) + ".";
+         (name.empty() ? std::string() : " \"" + fw::text::quotedExcerpt(name) + "\"") +
+         " defines " + countText(groups) + " groups; this analysis takes at most " +
+         countText(capacity) + ".";
 }
 
 }  // namespace

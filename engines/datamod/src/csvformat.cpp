@@ -129,7 +129,7 @@ class Reader {
   bool fail(int code, int context, int row = 0, const std::string& found = {}) {
     err_.set(code, context, row);
     err_.detail = "line " + std::to_string(lineNo_) + ": expected " + expected_;
-    if (!found.empty()) err_.detail += ", found \"" + found + "\"";
+    if (!found.empty()) err_.detail += ", found \"" + fw::text::quotedExcerpt(found) + "\"";
     return false;
   }
   // A failure that belongs to no line (cancelled, out of memory).

@@ -301,13 +301,14 @@ struct Reader {
   void fieldsFault(long k, const std::string& line, const Fields& fields, std::size_t read) {
     const std::size_t got = fields.used();
     report.line();
-    report.line("Error reading record, database format." + rightI(k, 10) + "=line: " + line);
+    report.line("Error reading record, database format." + rightI(k, 10) +
+                "=line: " + fw::text::quotedExcerpt(line));
     report.line("          It holds" + spacedCount(static_cast<long long>(got), 5) + " fields; " +
                 std::to_string(read) +
                 (opt.method == 1 ? " are read (row name, column name, value)."
                                  : " are read (the fields of the first line)."));
     const auto chosen = [&](char c) { return opt.delimiters.find(c) != std::string::npos; };
-    const std::string extra = std::string(fields[read]);
+    const std::string extra = fw::text::quotedExcerpt(fields[read]);
     const std::string where = "          Field" + spacedCount(static_cast<long long>(read) + 1, 4) +
                               " (\"" + extra + "\") is one too many";
     const bool dq = line.find('"') != std::string::npos && !chosen('"');
@@ -318,10 +319,11 @@ struct Reader {
       report.line("          choose them as delimiters to read a quoted name as one field.");
     } else if (const std::size_t f = chosen(',') ? decimalComma(searched(line), fields) : 0;
                f != 0) {
-      report.line("          Fields" + spacedCount(static_cast<long long>(f), 4) + " and" +
-                  spacedCount(static_cast<long long>(f) + 1, 4) + " (\"" +
-                  std::string(fields[f - 1]) + "," + std::string(fields[f]) +
-                  "\") look like one number:");
+      report.line(
+          "          Fields" + spacedCount(static_cast<long long>(f), 4) + " and" +
+          spacedCount(static_cast<long long>(f) + 1, 4) + " (\"" +
+          fw::text::quotedExcerpt(std::string(fields[f - 1]) + "," + std::string(fields[f])) +
+          "\") look like one number:");
       report.line("          numbers are read with a decimal point; a decimal comma parts them.");
     } else {
       report.line(where + ": a name that holds a delimiter (a blank, a comma, ...)");
@@ -331,7 +333,8 @@ struct Reader {
 
   void quoteFault(long k, const std::string& line, std::size_t field) {
     report.line();
-    report.line("Error reading record, database format." + rightI(k, 10) + "=line: " + line);
+    report.line("Error reading record, database format." + rightI(k, 10) +
+                "=line: " + fw::text::quotedExcerpt(line));
     report.line("          Field" + spacedCount(static_cast<long long>(field), 4) +
                 " opens a quote that the line does not close.");
   }
@@ -339,7 +342,7 @@ struct Reader {
   void numberFault(long k, const std::string& line, std::size_t field) {
     report.line();
     report.line("Error reading number, database format.");
-    report.line(rightI(k, 10) + "=line: " + line);
+    report.line(rightI(k, 10) + "=line: " + fw::text::quotedExcerpt(line));
     report.line("          Number missing or not recognized.");
     report.line("          It is field " + std::to_string(field) + " of the line.");
   }

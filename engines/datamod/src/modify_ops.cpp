@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/transform_checks.h"
 #include "modify_kernels.h"
 #include "modify_run.h"
 
@@ -44,13 +45,12 @@ std::string lineNamed(const Pass& ps, bool first, int index, bool capital = true
 }
 
 // A value refused where it stands: the cell, its value and the range the operation takes.
-bool refuseValue(Pass& ps, int code, int i, int j, std::string_view takes) {
-  ps.fail(code);
-  char digits[32];
-  const auto end = std::to_chars(digits, digits + sizeof digits, ps.w.x(i, j)).ptr;
-  const std::string value(digits, end);
-  ps.ctx.err.detail = lineNamed(ps, true, i) + ", " + lineNamed(ps, false, j, false) + " of the " +
-                      matrixWord(ps) + " matrix holds " + value + ": " + std::string(takes);
+bool refuseValue(Pass& ps, const fw::fmt::RefusedValue& r) {
+  ps.fail(r.code);
+  if (r.row >= 0)
+    ps.ctx.err.detail = fw::fmt::RefusedValueDetail(
+        r, lineWord(ps), ps.w.rowname[static_cast<std::size_t>(r.row)], itemWord(ps),
+        ps.w.colname[static_cast<std::size_t>(r.col)], matrixWord(ps));
   return false;
 }
 
@@ -153,31 +153,29 @@ void keepItems(Matrix& w, const std::vector<char>& keep, bool withTypes) {
 
 // ---- monotonic transformations (codes 1-4) -------------------------------------
 
+static_assert(kPower == fw::fmt::kTransformPower && kLog == fw::fmt::kTransformLog &&
+              kArcsine == fw::fmt::kTransformArcsine &&
+              kArcsineSqrt == fw::fmt::kTransformArcsineSqrt);
+
 bool transform(Pass& ps) {
   Matrix& w = ps.w;
   const int op = ps.s.op;
   const float p = ps.s.powerP;
   if (!ps.ctx.update("Calculating monotonic transformation...")) return false;
-  if (op == kPower) {
-    if (p < 0.0f) return ps.fail(kErrNegativeParameter);
-    if (p < 1.0f)
-      for (int i = 0; i < w.nrows; ++i)
-        for (int j = 0; j < w.ncols; ++j)
-          if (w.x(i, j) < 0.0f)
-            return refuseValue(ps, kErrNegativeRoot, i, j,
-                               "a power below 1 is a root, which takes no negative value.");
-  }
   bool compared = false;
   std::int64_t pairs = 0;
   const std::vector<char> target = targetsOf(ps, compared, pairs);
-  if (op == kLog)
-    for (int j = 0; j < w.ncols; ++j)
-      if (target[static_cast<std::size_t>(j)])
-        for (int i = 0; i < w.nrows; ++i)
-          if (w.x(i, j) <= 0.0f)
-            return refuseValue(ps, kErrLogNonPositive, i, j,
-                               "the logarithm takes values above 0 only.");
+  // The values the transformation refuses: the arcsines' after the names of the selection.
+  const auto value = [&w](int i, int j) { return w.x(i, j); };
+  const auto refused = [&] {
+    return fw::fmt::TransformRefusal(op, p, w.nrows, w.ncols, value, target);
+  };
+  const bool arcsine = op != kPower && op != kLog;
+  if (!arcsine)
+    if (const auto r = refused()) return refuseValue(ps, *r);
   if (compared && !countCheck(ps, pairs, ps.choices, w.colname)) return false;
+  if (arcsine)
+    if (const auto r = refused()) return refuseValue(ps, *r);
 
   for (int j = 0; j < w.ncols; ++j) {
     if (!target[static_cast<std::size_t>(j)]) continue;
@@ -197,11 +195,7 @@ bool transform(Pass& ps) {
         case kLog:
           v = log10Of(v);
           break;
-        default:  // the arcsines
-          if (v > 1.0f || v < 0.0f)
-            return refuseValue(ps, v > 1.0f ? kErrArcsineRange : kErrNegativeRoot, i, j,
-                               "the arcsine transformations take values from 0 to 1 "
-                               "(proportions) only.");
+        default:  // the arcsines, whose values were checked above
           v = op == kArcsine ? arcsineOf(v) : arcsineSqrtOf(v);
           break;
       }

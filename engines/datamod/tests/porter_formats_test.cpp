@@ -1498,4 +1498,59 @@ TEST(PorterExports, TheEdgesOfSinglePrecisionComeBackFromEveryExport) {
   }
 }
 
+// A field of 70,000 characters anywhere in an imported file (in place of each field in turn,
+// or one field too many at the end of each line), in the comma-delimited and the list
+// formats: what the run tells and reports quotes at most the first 60 characters of it,
+// saying how long it is, and neither the error file nor the report grows with it.
+TEST(PorterImports, AFieldOfSeventyThousandCharactersIsQuotedCut) {
+  struct Format {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string file;
+  };
+  const Format formats[] = {
+      {"comma-delimited", with(kImport, {"FileType=4"}), kSmallCsv},
+      {"list",
+       with(kListImport, {"ImpDbsComma=1", "ImpDbsRows=Rows", "ImpDbsCols=Cols", "ImpDbsMethod=0"}),
+       "plot1,sp1,3\r\nplot1,sp2,5\r\nplot2,sp1,1\r\n"},
+  };
+  const std::string huge(70000, 'Z');
+  const std::string said = "... (70,000 characters)";
+  for (const Format& f : formats) {
+    const std::vector<std::string_view> lines = fw::text::splitLines(f.file);
+    std::vector<std::string> variants;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+      std::vector<std::string> fields;
+      fw::csv::split(lines[l], fields);
+      const auto file = [&](const std::string& line) {
+        std::string out;
+        for (std::size_t k = 0; k < lines.size(); ++k)
+          out += (k == l ? line : std::string(lines[k])) + "\r\n";
+        return out;
+      };
+      for (std::size_t k = 0; k < fields.size(); ++k) {
+        std::string line;
+        for (std::size_t j = 0; j < fields.size(); ++j)
+          line += (j ? "," : "") + (j == k ? huge : fields[j]);
+        variants.push_back(file(line));
+      }
+      variants.push_back(file(std::string(lines[l]) + "," + huge));
+    }
+    int quoted = 0;
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+      SCOPED_TRACE(std::string(f.name) + ", variant " + std::to_string(v));
+      Porter p;
+      fwtest::writeFile(p / "in.txt", variants[v]);
+      p.run(f.settings);
+      for (const std::string& told : {p.error(), p.result(), p.told()}) {
+        EXPECT_LT(told.size(), 4000u);
+        const std::size_t at = told.find(std::string(61, 'Z'));
+        EXPECT_EQ(at, std::string::npos) << told.substr(at < 200 ? 0 : at - 200, 260);
+        if (told.find(std::string(60, 'Z') + said) != std::string::npos) ++quoted;
+      }
+    }
+    EXPECT_GT(quoted, 0) << f.name << ": no message quoted the field";
+  }
+}
+
 }  // namespace

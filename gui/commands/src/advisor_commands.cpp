@@ -17,6 +17,7 @@
 #include "fenwix/model/runner_core.h"
 #include "fenwix/model/settings_file.h"
 #include "fenwix/model/shell_messages.h"
+#include "fenwix/model/wizard_module.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
@@ -104,6 +105,12 @@ std::span<const char* const> WizardWrittenNames() { return kWizardWrites; }
 void WizardClick(AdvisorCommandHost& host) {
   // Without the question file there is nothing to ask: no question about the result first.
   if (const std::string missing = dialogs::MissingQuestionFile(host.ProgramFolder());
+      !missing.empty()) {
+    Inform(host, missing, gui::MsgIcon::Error);
+    return;
+  }
+  // Nor without the module that leads through the questions.
+  if (const std::string missing = model::WizardModule::MissingMessage(host.ProgramFolder());
       !missing.empty()) {
     Inform(host, missing, gui::MsgIcon::Error);
     return;

@@ -103,7 +103,7 @@ bool CheckRunFolder(CommandHost& host, const model::RunRequest& request) {
   // Whether an exchange reads an open matrix is known only from its dialog; the export before
   // a second stage always does.
   const bool exchange = request.name == "PORTER" && !request.runDivisive && request.dcara == 0;
-  return exchange || host.ReadNamesTellApart(request);
+  return (exchange || host.ReadNamesTellApart(request)) && host.RunPossible(request);
 }
 
 std::optional<WrittenNamesChecked> CheckWrittenNames(CommandHost& host,
@@ -119,10 +119,16 @@ std::optional<WrittenNamesChecked> CheckWrittenNames(CommandHost& host,
   return WrittenNamesChecked();
 }
 
-bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result) {
+bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result,
+              const std::function<std::string()>& refusal) {
   // Checked again as the run starts: the options are those it runs with.
   if (!CheckWrittenNames(host, request)) return false;
   if (!host.RunChecks(request)) return false;
+  if (refusal)
+    if (const std::string why = refusal(); !why.empty()) {
+      Inform(host, why, gui::MsgIcon::Error);
+      return false;
+    }
   if (result && !host.ModifiedOK(gui::ChildKind::Result)) return false;
   return !ReplacesGraphFiles(request) ||
          (host.ModifiedOK(gui::ChildKind::Row) && host.ModifiedOK(gui::ChildKind::Col));

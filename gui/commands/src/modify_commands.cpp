@@ -6,9 +6,13 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <functional>
 
 #include "command_parts.h"
 #include "fenwix/commands/command_frame.h"
+#include "fenwix/formats/text.h"
+#include "fenwix/formats/transform_checks.h"
 #include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wksheet.h"
@@ -63,23 +67,63 @@ bool Run(ModifyCommandHost& host, Form& form) {
 }
 
 // The run of `engine` after its guards (the run rewrites RESULT.TXT like every other: an
-// unsaved result is not lost unasked).
+// unsaved result is not lost unasked); `refusal` as GuardRun takes it.
 void RunModifyEngine(ModifyCommandHost& host, const char* engine,
-                     std::optional<std::vector<std::string>> selection = std::nullopt) {
+                     std::optional<std::vector<std::string>> selection = std::nullopt,
+                     const std::function<std::string()>& refusal = {}) {
   model::RunRequest request;
   request.name = engine;
   request.selection = std::move(selection);
   request.multiplyType = host.Options().MultiplyOptions.MultiplyType;
   request.expectGraphFiles = model::writesGraphFiles(request);
-  if (!GuardRun(host, request)) return;
+  if (!GuardRun(host, request, true, refusal)) return;
   host.DoFunction(request);
 }
 
 // The common end of the MODIFY commands: the operation, the guards, the run.
 void RunModify(ModifyCommandHost& host, std::uint16_t code,
-               std::optional<std::vector<std::string>> selection = std::nullopt) {
+               std::optional<std::vector<std::string>> selection = std::nullopt,
+               const std::function<std::string()>& refusal = {}) {
   host.Options().TransOption = code;
-  RunModifyEngine(host, "MODIFY", std::move(selection));
+  RunModifyEngine(host, "MODIFY", std::move(selection), refusal);
+}
+
+// Why MODIFY would refuse transformation `code` of the `marks`ed columns of the matrix's file
+// as it stands, in the words of its error file; empty when it would not, or when the file
+// cannot be read here (the run then tells what it finds).
+std::string TransformRefusal(ModifyCommandHost& host, ChildKind matrix, int code,
+                             const std::vector<bool>& marks) {
+  const gui::TChildParams& r = Record(host, matrix);
+  model::WkSheet sheet(r.FileName);
+  sheet.SetupIndex(true);
+  model::MatrixData data;
+  if (sheet.Unreadable || sheet.ReadMatrix(data) != model::ReadMatrixStatus::Ok) return {};
+  const int rows = std::min<int>(r.NumRows, static_cast<int>(data.rows.size()));
+  const int cols = r.NumCols;
+  // A cell the sheet leaves empty is read as 0, as MODIFY reads it.
+  const auto value = [&data](int i, int j) {
+    const std::vector<float>& row = data.rows[static_cast<std::size_t>(i)];
+    const std::size_t k = static_cast<std::size_t>(j) + 1;
+    return k < row.size() ? row[k] : 0.0f;
+  };
+  std::vector<char> target(static_cast<std::size_t>(std::max(cols, 0)), 0);
+  for (std::size_t j = 0; j < target.size() && j < marks.size(); ++j) target[j] = marks[j];
+  float p = 0;
+  const std::string power(host.Options().PowerPValue);
+  const std::string_view typed = text::trim(power, text::kSpaceTab);
+  if (code == trans::kPower &&
+      std::from_chars(typed.data(), typed.data() + typed.size(), p).ec != std::errc())
+    return {};
+  const auto refused = fmt::TransformRefusal(code, p, rows, cols, value, target);
+  if (!refused) return {};
+  std::string why = fmt::EngineErrorMessage(refused->code);
+  if (refused->row >= 0 && refused->row < static_cast<int>(r.RowNames.size()) &&
+      refused->col < static_cast<int>(r.ColNames.size()))
+    why += "\r" + fmt::RefusedValueDetail(
+                      *refused, "row", r.RowNames[static_cast<std::size_t>(refused->row)].bytes(),
+                      "column", r.ColNames[static_cast<std::size_t>(refused->col)].bytes(),
+                      matrix == ChildKind::Second ? "second" : "main");
+  return why;
 }
 
 // The common end of the transformations: the columns to transform, then MODIFY.
@@ -98,7 +142,9 @@ void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
   if (!Run(host, form)) return;
   marks = chosen;
   const int code = tag == trans::kPresenceAbsence ? trans::kPower : tag;
-  RunModify(host, static_cast<std::uint16_t>(code), SelectionMarks::Marked(columns, marks));
+  // A value the transformation refuses is told before the questions of the run.
+  RunModify(host, static_cast<std::uint16_t>(code), SelectionMarks::Marked(columns, marks),
+            [&host, matrix, code, &marks] { return TransformRefusal(host, matrix, code, marks); });
 }
 
 // The matrix is open, the engine's own files checked first.

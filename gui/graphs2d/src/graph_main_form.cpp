@@ -950,15 +950,15 @@ void TGraphMainForm::HowToUseHelp1Click() { host_.ShowHelp(kHowToUseHelpContext)
 
 bool TGraphMainForm::EntitiesMatchMatrix(int matrix) {
   if (host_.Matrix(matrix).Rows == Files.PointCount[0]) return true;
-  host_.ShowError(EntitiesMismatchMsg(host_.Matrix(matrix).Name, host_.Matrix(matrix).Rows,
-                                      Files.PointCount[0]));
+  host_.ShowError(RowsAgainstPointsMsg(host_.Matrix(matrix).Name, host_.Matrix(matrix).Rows,
+                                       Files.PointCount[0]));
   return false;
 }
 
 bool TGraphMainForm::LoadedRowsMatch(int matrix) {
   const int points = static_cast<int>(Graph.RowPoints.size());
   if (Kit().MatrixDataRows == points) return true;
-  host_.ShowError(EntitiesMismatchMsg(host_.Matrix(matrix).Name, Kit().MatrixDataRows, points));
+  host_.ShowError(RowsAgainstPointsMsg(host_.Matrix(matrix).Name, Kit().MatrixDataRows, points));
   return false;
 }
 

@@ -147,8 +147,7 @@ TEST(GraphMainForm, SecondMatrixWithOtherRowsDoesNotMatchTheGraph) {
   EXPECT_TRUE(w.form->EntitiesMatchMatrix(0));
   EXPECT_FALSE(w.form->EntitiesMatchMatrix(1));
   EXPECT_EQ(w.host.errors,
-            (std::vector<std::string>{
-                "Second matrix rows of \"7\" does not match graph file rows of \"4\"."}));
+            (std::vector<std::string>{"The second matrix has 7 rows; the graph has 4 points."}));
 }
 
 TEST(GraphMainForm, PreferenceFilesAreOpenedAndSaved) {

@@ -203,10 +203,9 @@ TEST(GraphMenuWalk, AMatrixOfOtherRowsIsRefusedBeforeAnyQuestion) {
        "The main matrix has 5 rows; the graph has 4 points."},
       {"Statistics1", "PercentOfVarianceInDistanceMatrix1",
        "The main matrix has 5 rows; the graph has 4 points."},
-      {"Rotate1", "ByVariableMainMatrix1",
-       "Main matrix rows of \"5\" does not match graph file rows of \"4\"."},
+      {"Rotate1", "ByVariableMainMatrix1", "The main matrix has 5 rows; the graph has 4 points."},
       {"Rotate1", "ByVariableSecondMatrix1",
-       "Second matrix rows of \"7\" does not match graph file rows of \"4\"."},
+       "The second matrix has 7 rows; the graph has 4 points."},
   };
   MenuWindow w;
   w.host.dialogScript = [&w](QDialog& d) {

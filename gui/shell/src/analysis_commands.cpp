@@ -91,6 +91,7 @@ class MainCommandHost final : public commands::AdvisorCommandHost {
   bool ReadNamesTellApart(const model::RunRequest& request) override {
     return f_.NamesTellApart(request);
   }
+  bool RunPossible(const model::RunRequest& request) override { return f_.RunPossible(request); }
 
   model::PathDefaults& Paths() override { return f_.Paths; }
   void SetCurrentChild(ChildKind k) override { f_.CurrentChild = &f_.ChildParams[k]; }

@@ -79,6 +79,10 @@ TProgressForm& RunnerEngineService::Progress() { return host_->progress; }
 
 RunnerEngineService::~RunnerEngineService() = default;
 
+std::string RunnerEngineService::Refusal(const model::RunRequest& request) {
+  return model::runRefusal(main_.ExecutablePath, main_.StartInFolder, request);
+}
+
 model::RunOutcome RunnerEngineService::Run(const model::RunRequest& request) {
   if (busy_) return {};
   busy_ = true;

@@ -94,6 +94,14 @@ bool TMainForm::RunOutputShown(const model::RunRequest& request) {
   return false;
 }
 
+bool TMainForm::RunPossible(const model::RunRequest& request) {
+  if (!services.engines) return true;
+  const std::string why = services.engines->Refusal(request);
+  if (why.empty()) return true;
+  services.messages->Show(QString::fromStdString(why), MsgIcon::Error, MsgButtons::Ok);
+  return false;
+}
+
 bool TMainForm::RunChecks(const model::RunRequest& request) {
   if (RunBusy || (services.engines && services.engines->Busy())) return false;
   PerChild<bool> wasOpen;
@@ -108,7 +116,9 @@ bool TMainForm::RunChecks(const model::RunRequest& request) {
           MsgIcon::Information, MsgButtons::Ok);
       return false;
     }
-  return NamesTellApart(request) && !RunOutputShown(request);
+  // The command asked RunPossible before its first question (CheckRunFolder); asked again
+  // here for a run that started otherwise.
+  return NamesTellApart(request) && !RunOutputShown(request) && RunPossible(request);
 }
 
 void TMainForm::DoFunction(const model::RunRequest& request) {

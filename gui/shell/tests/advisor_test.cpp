@@ -18,6 +18,7 @@
 
 #include "fenwix/commands/advisor_commands.h"
 #include "fenwix/dialogs/wizard_form.h"
+#include "fenwix/formats/engine_files.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/text_form.h"
@@ -401,17 +402,22 @@ TEST(AdvisorCommand, ASecondMatrixStepWithoutOneStopsAndCancelAsksNothing) {
   EXPECT_TRUE(r.t->f.messages.shown.empty());
 }
 
-// Without the question file the command says so and asks nothing about the unsaved result.
-TEST(AdvisorCommand, AMissingQuestionFileIsToldBeforeTheResultGuard) {
-  AdvisorRun r;
-  fwgui::TMainFormTestAccess::Record(*r.t->form, ChildKind::Result).Temporary = true;
-  fs::remove(r.program / "QUERIES.TXT");
-  r.t->f.messages.shown.clear();
-  r.t->f.dialogs.shown.clear();
-  r.t->form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
-  EXPECT_TRUE(r.t->f.dialogs.shown.empty());
-  EXPECT_EQ(r.t->f.messages.shown, std::vector<QString>{QString::fromStdString(
-                                       (r.program / "QUERIES.TXT").string() + " not found")});
+// Without the question file, or without the module, the command says so and asks nothing
+// about the unsaved result.
+TEST(AdvisorCommand, AMissingQuestionFileOrModuleIsToldBeforeTheResultGuard) {
+  for (const auto& [file, says] :
+       {std::pair{"QUERIES.TXT", " not found"}, std::pair{"WIZARD.so", " not found."}}) {
+    SCOPED_TRACE(file);
+    AdvisorRun r;
+    fwgui::TMainFormTestAccess::Record(*r.t->form, ChildKind::Result).Temporary = true;
+    fs::remove(r.program / file);
+    r.t->f.messages.shown.clear();
+    r.t->f.dialogs.shown.clear();
+    r.t->form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
+    EXPECT_TRUE(r.t->f.dialogs.shown.empty());
+    EXPECT_EQ(r.t->f.messages.shown,
+              std::vector<QString>{QString::fromStdString((r.program / file).string() + says)});
+  }
 }
 
 TEST(AdvisorCommand, OkAsksAboutTheLogOnlyAfterTheStepChanged) {
@@ -436,6 +442,75 @@ TEST(AdvisorCommand, OkAsksAboutTheLogOnlyAfterTheStepChanged) {
     const auto ours = fw::commands::WizardWrittenNames();
     EXPECT_NE(std::find(ours.begin(), ours.end(), name), ours.end()) << name;
   }
+}
+
+// The wizard's list of the files it writes or removes itself, held to what it does: before
+// each walk every name of the list and every name a run writes lies in the working folder as
+// a stale file, and a name the walk wrote anew or removed is one it touched. The walks are
+// one of every kind: closed by OK after a step, and a run of the steps, each with the main
+// matrix alone and with the second matrix open as well. Every name of the list is touched by
+// some walk; every name a walk without a run touches is on the list, and so is every name a
+// walk with a run touches that no run writes.
+TEST(AdvisorCommand, EveryFileOfTheWizardsListIsOneSomeWalkWritesOrRemoves) {
+  struct WalkKind {
+    const char* name;
+    bool second;  // the second matrix open
+    int answer;   // the answer chosen in the wizard
+    int close;    // how the wizard is closed
+  };
+  const WalkKind walks[] = {
+      {"OK after a step, the main matrix alone", false, 0, mrOk},
+      {"OK after a step, both matrices open", true, 0, mrOk},
+      {"a run, the main matrix alone", false, 0, fw::dialogs::kWizardRun},
+      {"a run, both matrices open", true, 1, fw::dialogs::kWizardRun},
+  };
+  const auto ours = fw::commands::WizardWrittenNames();
+  const auto listed = [&ours](const std::string& name) {
+    return std::find(ours.begin(), ours.end(), name) != ours.end();
+  };
+  const std::vector<std::string>& runs = fw::allRunWrites();
+  std::set<std::string> planted(ours.begin(), ours.end());
+  planted.insert(runs.begin(), runs.end());
+  std::set<std::string> touched;
+  for (const WalkKind& k : walks) {
+    SCOPED_TRACE(k.name);
+    AdvisorRun r;
+    fs::create_symlink(fwtest::programDir() / "MODIFY.so", r.program / "MODIFY.so");
+    if (k.second) {
+      fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1",
+                    r.t->work / "gradients_env.wk1");
+      r.t->Open(ChildKind::Second, "gradients_env.wk1");
+      QApplication::processEvents();
+      r.t->form->UpdateMenus();
+    }
+    const std::string stale = "a stale file of the program's\r\n";
+    for (const std::string& name : planted) fwtest::writeFile(r.t->work / name, stale);
+    r.Walk(k.answer, k.close);
+    r.t->f.dialogs.otherwise = [](QDialog& d) {
+      if (d.windowTitle().endsWith(QStringLiteral("Not Saved"))) return int(mrDiscard);
+      return fwgui::PressOk(d);
+    };
+    r.t->f.messages.answers.push_back(mrYes);  // copy the steps into the results
+    r.t->form->MenuItem(QStringLiteral("AdvisorWizard"))->trigger();
+    QApplication::processEvents();
+    const bool ran = k.close == fw::dialogs::kWizardRun;
+    const auto allowed = [&](const std::string& name) {
+      return listed(name) || (ran && std::find(runs.begin(), runs.end(), name) != runs.end());
+    };
+    for (const std::string& name : planted)
+      if (!fs::exists(r.t->work / name) || fwtest::readFile(r.t->work / name) != stale) {
+        touched.insert(name);
+        EXPECT_TRUE(allowed(name)) << name << " is touched but not on the list";
+      }
+    for (const fs::directory_entry& e : fs::directory_iterator(r.t->work.path())) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with("gradients") || name.starts_with(".fenwix5") || planted.count(name))
+        continue;
+      EXPECT_TRUE(allowed(name)) << name << " is left but not on the list";
+    }
+  }
+  for (const std::string name : ours)
+    EXPECT_TRUE(touched.count(name)) << name << " is never touched";
 }
 
 // On a stick (exFAT through FUSE) a file of the user's that the disk takes for one the wizard

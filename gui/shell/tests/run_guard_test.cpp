@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "engine_run.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/formats/engine_files.h"
+#include "fenwix/formats/text.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/runner_core.h"
 #include "fenwix/shell/main_form.h"
@@ -45,37 +47,87 @@ void Items(QMenu* menu, std::vector<QAction*>& out) {
 }
 
 // The menu items that run engines, and the items that reach their engine with every setup
-// dialog answered OK.
+// dialog answered OK (the first test holds the list to what the menus do, both ways: an item
+// added later that reaches an engine fails it until it is listed here, and then goes through
+// every refusal below).
 constexpr const char* kEngineMenus[] = {"Advisor",      "ModifyData",   "Summary",
                                         "Ordination",   "Graph",        "Groups",
                                         "ImportMatrix", "ExportMatrix", "Tools"};
-constexpr const char* kReachEngine[] = {"RowColumnSummary",
-                                        "OutlierAnalysis",
-                                        "SummarySpeciesArea",
-                                        "WriteDistanceMatrix",
-                                        "Bray",
-                                        "CCA",
-                                        "DCA",
-                                        "NMS",
-                                        "PCA",
-                                        "RA",
-                                        "DominanceCurves",
-                                        "DistributionsMain",
-                                        "DistributionsSecond",
-                                        "ClusterAnalysis",
-                                        "TwoWayClusterAnalysis",
-                                        "MRPP",
-                                        "MRBP",
-                                        "TWINSPAN",
-                                        "IndicatorSpeciesAnalysis",
-                                        "MantelTest",
-                                        "PerMANOVA"};
+constexpr const char* kReachEngine[] = {
+    "RowColumnSummary",
+    "OutlierAnalysis",
+    "SummarySpeciesArea",
+    "WriteDistanceMatrix",
+    "Bray",
+    "CCA",
+    "DCA",
+    "NMS",
+    "PCA",
+    "RA",
+    "DominanceCurves",
+    "DistributionsMain",
+    "DistributionsSecond",
+    "ClusterAnalysis",
+    "TwoWayClusterAnalysis",
+    "MRPP",
+    "MRBP",
+    "TWINSPAN",
+    "IndicatorSpeciesAnalysis",
+    "MantelTest",
+    "PerMANOVA",
+    "BealsSmoothing",
+    "DeleteColumnsMainFewerThanN",
+    "DeleteColumnsMainYouSpecify",
+    "DeleteColumnsSecondFewerThanN",
+    "DeleteColumnsSecondYouSpecify",
+    "DeleteRowsBothFewerThanN",
+    "DeleteRowsBothFilterMain",
+    "DeleteRowsBothFilterSecond",
+    "DeleteRowsBothYouSpecify",
+    "DeleteRowsMainFewerThanN",
+    "DeleteRowsMainFilterMain",
+    "DeleteRowsMainFilterSecond",
+    "DeleteRowsMainYouSpecify",
+    "DeleteRowsSecondFewerThanN",
+    "DeleteRowsSecondFilterMain",
+    "DeleteRowsSecondFilterSecond",
+    "DeleteRowsSecondYouSpecify",
+    "MultiplyMatrices",
+    "RelativizationsMainGeneral",
+    "RelativizationsMainRel10",
+    "RelativizationsMainRel11",
+    "RelativizationsMainRel12",
+    "RelativizationsMainRel13",
+    "RelativizationsMainRel14",
+    "RelativizationsMainRel15",
+    "RelativizationsMainRel16",
+    "RelativizationsMainRel8",
+    "RelativizationsSecondGeneral",
+    "RelativizationsSecondRel10",
+    "RelativizationsSecondRel11",
+    "RelativizationsSecondRel12",
+    "RelativizationsSecondRel13",
+    "RelativizationsSecondRel14",
+    "RelativizationsSecondRel15",
+    "RelativizationsSecondRel16",
+    "RelativizationsSecondRel8",
+    "ShuffleMain",
+    "ShuffleSecond",
+    "TransformationsMainPower",
+    "TransformationsMainPresenceAbsence",
+    "TransformationsSecondPower",
+    "TransformationsSecondPresenceAbsence",
+    "TransposeMain",
+    "TransposeSecond",
+};
 
 // OK to a dialog, a list offered with nothing chosen given its first entry; a refused OK ends
 // the command.
 int AnswerOk(QDialog& d) {
   for (QComboBox* box : d.findChildren<QComboBox*>())
     if (box->currentIndex() < 0 && box->count() > 0) box->setCurrentIndex(0);
+  for (QListWidget* list : d.findChildren<QListWidget*>())
+    if (list->selectedItems().isEmpty() && list->count() > 0) list->item(0)->setSelected(true);
   const int r = fwgui::PressOk(d);
   return r == mrNone ? int(mrCancel) : r;
 }
@@ -194,9 +246,12 @@ TEST(RunGuard, EveryEngineCommandAsksBeforeItReplacesAnUnsavedReport) {
       }
     }
   }
-  // The commands that reach their engine with the setup dialogs answered OK.
+  // The commands that reach their engine with the setup dialogs answered OK, and no other.
   for (const char* item : kReachEngine)
     EXPECT_TRUE(ran.count(item)) << item << " did not reach its engine";
+  const std::set<std::string> listed(std::begin(kReachEngine), std::end(kReachEngine));
+  for (const std::string& item : ran)
+    EXPECT_TRUE(listed.count(item)) << item << " reached its engine but is not in kReachEngine";
   std::string all;
   for (const std::string& r : ran) all += r + " ";
   RecordProperty("EngineItems", all);
@@ -281,6 +336,40 @@ TEST(RunGuard, EveryEngineCommandRefusesNamesItsResultsCouldNotTellApartBeforeAn
   for (const char* item : kReachEngine) EXPECT_TRUE(refused.count(item)) << item;
 }
 
+// A program folder without the engines, and an unsaved report in the Result window: every
+// menu item that reaches its engine refuses the run by the library it lacks, in the run's own
+// words, before it asks anything (no setup, title, file or save question).
+TEST(RunGuard, EveryEngineCommandRefusesARunWhoseEngineIsMissingBeforeAnyQuestion) {
+  const fwtest::TestProgramDir program;
+  fwgui::MainWindow w({.programDir = program.path(), .engines = true});
+  ASSERT_TRUE(w.Start());
+  TMainForm& form = *w.form;
+  OpenTheSamples(w);
+  const fs::path result = w.work / fw::files::kResult;
+  fwtest::writeFile(result, "An unsaved report\r\n");
+  w.Open(ChildKind::Result, result);
+  TChildParams& shown = fwgui::TMainFormTestAccess::Record(form, ChildKind::Result);
+  std::set<std::string> refused;
+  for (const char* name : kReachEngine) {
+    SCOPED_TRACE(name);
+    shown.Temporary = true;
+    w.f.dialogs.shown.clear();
+    w.f.files.asked.clear();
+    w.f.messages.shown.clear();
+    w.f.dialogs.otherwise = AnswerOk;
+    QAction* item = form.MenuItem(QString::fromLatin1(name));
+    ASSERT_NE(item, nullptr);
+    if (!Choose(form, item)) continue;
+    EXPECT_TRUE(w.f.dialogs.shown.empty()) << w.f.dialogs.shown.front().toStdString();
+    EXPECT_TRUE(w.f.files.asked.empty());
+    ASSERT_EQ(w.f.messages.shown.size(), 1u);
+    const std::string told = w.f.messages.shown[0].toStdString();
+    if (told.starts_with("Could not find " + program.path().string() + "/")) refused.insert(name);
+    EXPECT_TRUE(told.ends_with(".so")) << told;
+  }
+  for (const char* item : kReachEngine) EXPECT_TRUE(refused.count(item)) << item;
+}
+
 // The program's own names that no run writes (the settings, the advisor's profile and log, the
 // groups left out, the prescription): each written on a stick in small letters, which exFAT
 // keeps as the user made it, through every item of the menus that run engines with every
@@ -342,6 +431,104 @@ TEST(RunGuard, NoCommandNorTheProgramsEndWritesAUsersFileTheStickTakesForOneOfIt
   EXPECT_TRUE(w.f.messages.saw(QStringLiteral("The settings were not saved.")));
   ASSERT_TRUE(on.stick.remount()) << on.stick.why();
   for (const auto& [name, notes] : aside) EXPECT_EQ(fwtest::readFile(w.work / name), notes) << name;
+}
+
+// A matrix whose values a transformation refuses, with an unsaved report in the Result
+// window: the refusal comes before any question about the report, in the words the engine
+// itself writes for that matrix (MODIFY run on it here), and nothing runs. A matrix the
+// transformation takes is asked about and runs.
+TEST(RunGuard, ATransformationOfValuesTheEngineRefusesIsRefusedInItsWordsBeforeAnyQuestion) {
+  struct Case {
+    const char* item;
+    ChildKind kind;
+    const char* power;  // the power typed in its dialog, where there is one
+    std::vector<std::string> settings;
+    float value;  // put in row 3, column 2 of a matrix of values between 0.1 and 0.9
+  };
+  const Case cases[] = {
+      {"TransformationsMainLog", ChildKind::Main, "", {"TransOption=2"}, 0.0f},
+      {"TransformationsSecondLog", ChildKind::Second, "", {"TransOption=2"}, -1.0f},
+      {"TransformationsMainPower",
+       ChildKind::Main,
+       "0.5",
+       {"TransOption=1", "PowerPValue=0.5"},
+       -0.25f},
+      {"TransformationsMainPresenceAbsence",
+       ChildKind::Main,
+       "",
+       {"TransOption=1", "PowerPValue=0"},
+       -2.0f},
+      {"TransformationsMainArcsine", ChildKind::Main, "", {"TransOption=3"}, 1.5f},
+      {"TransformationsMainArcsineSqrt", ChildKind::Main, "", {"TransOption=4"}, -0.5f},
+  };
+  fw::eng::Matrix taken;
+  taken.arows = "Plots   ";
+  taken.acols = "Species ";
+  taken.allocate(4, 3);
+  taken.rowname = {"P1      ", "P2      ", "Plot3   ", "P4      "};
+  taken.colname = {"Acer    ", "Betula  ", "Carex   "};
+  taken.vartype = "QQQ";
+  for (std::size_t k = 0; k < taken.xmat.size(); ++k) taken.xmat[k] = 0.1f + 0.05f * float(k);
+  for (const Case& c : cases) {
+    for (const bool refused : {true, false}) {
+      SCOPED_TRACE(std::string(c.item) + (refused ? ", refused" : ", taken"));
+      fw::eng::Matrix m = taken;
+      if (refused) m.x(2, 1) = c.value;
+      // What MODIFY itself says of this matrix with every column chosen.
+      std::string engineSays;
+      if (refused) {
+        fwtest::EngineRun e("MODIFY");
+        if (c.kind == ChildKind::Second)
+          e.main(taken).set("ModifyOption=1").second(m);
+        else
+          e.main(m);
+        e.set(c.settings);
+        e.request.selection = std::vector<std::string>{"Acer", "Betula", "Carex"};
+        ASSERT_FALSE(e.run());
+        const std::string error = e.error();
+        for (const std::string_view line : fw::text::splitLines(error))
+          engineSays += (engineSays.empty() ? "" : "\r") + std::string(line);
+      }
+
+      fwgui::FakeEngines engines;
+      fwgui::MainWindow w({.engineService = &engines});
+      ASSERT_TRUE(w.Start());
+      TMainForm& form = *w.form;
+      fwtest::writeMatrix(w.work / "taken.wk1", taken);
+      fwtest::writeMatrix(w.work / "m.wk1", m);
+      w.Open(ChildKind::Main, c.kind == ChildKind::Main ? "m.wk1" : "taken.wk1");
+      if (c.kind == ChildKind::Second) w.Open(ChildKind::Second, "m.wk1");
+      fwgui::TMainFormTestAccess::Options(form).PowerPValue = std::string(c.power);
+      const fs::path result = w.work / fw::files::kResult;
+      fwtest::writeFile(result, "An unsaved report\r\n");
+      w.Open(ChildKind::Result, result);
+      fwgui::TMainFormTestAccess::Record(form, ChildKind::Result).Temporary = true;
+      QApplication::processEvents();
+
+      std::vector<std::size_t> askedAfterMessages;  // the messages shown when it was asked
+      w.f.dialogs.otherwise = [&](QDialog& d) {
+        if (d.windowTitle() == QStringLiteral("Results File Not Saved")) {
+          askedAfterMessages.push_back(w.f.messages.shown.size());
+          return int(mrDiscard);
+        }
+        if (auto* list = d.findChild<QListWidget*>(QStringLiteral("SpeciesListBox")))
+          list->selectAll();
+        return AnswerOk(d);
+      };
+      QAction* item = form.MenuItem(QString::fromLatin1(c.item));
+      ASSERT_NE(item, nullptr);
+      ASSERT_TRUE(Choose(form, item));
+      if (refused) {
+        EXPECT_TRUE(askedAfterMessages.empty()) << "asked before the refusal";
+        EXPECT_TRUE(engines.runs.empty());
+        ASSERT_EQ(w.f.messages.shown.size(), 1u);
+        EXPECT_EQ(w.f.messages.shown[0].toStdString(), engineSays);
+      } else {
+        EXPECT_EQ(askedAfterMessages, std::vector<std::size_t>{0});
+        EXPECT_EQ(engines.runs.size(), 1u);
+      }
+    }
+  }
 }
 
 }  // namespace

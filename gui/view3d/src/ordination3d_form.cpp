@@ -258,8 +258,8 @@ bool TOrdination3DForm::MakeJointList() {
   const std::optional<graph::MatrixHeader> second = kit.OpenMatrix(graph::MatrixWhich::Second);
   if (!second || !kit.LoadMatrixData(graph::MatrixWhich::Second)) return false;
   if (kit.MatrixDataRows != static_cast<int>(graph_.RowPoints.size())) {
-    host_.ShowError(graph::EntitiesMismatchMsg(host_.Matrix(1).Name, kit.MatrixDataRows,
-                                               static_cast<int>(graph_.RowPoints.size())));
+    host_.ShowError(graph::RowsAgainstPointsMsg(host_.Matrix(1).Name, kit.MatrixDataRows,
+                                                static_cast<int>(graph_.RowPoints.size())));
     return false;
   }
   std::vector<graph::JointPlotItem> items;

@@ -61,4 +61,25 @@ inline void appendCrLfLine(std::string& out, std::string_view line) {
   out.append(kCrLf);
 }
 
+// How much of a text from the user's files a message quotes: a field, a name or a line
+// longer than this is cut (a 70,000-character field would otherwise fill a message box and
+// the error file with it).
+inline constexpr std::size_t kQuotedLength = 60;
+
+// `s` as a message quotes it: whole when it is at most kQuotedLength characters; else its
+// first ones, "..." and how long it is: "abc...xyz... (70,000 characters)". A cut never
+// parts a UTF-8 sequence. Every message that quotes what a user's file holds goes through it.
+inline std::string quotedExcerpt(std::string_view s) {
+  if (s.size() <= kQuotedLength) return std::string(s);
+  std::size_t cut = kQuotedLength;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  const std::string digits = std::to_string(s.size());
+  std::string count;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) count += ',';
+    count += digits[i];
+  }
+  return std::string(s.substr(0, cut)) + "... (" + count + " characters)";
+}
+
 }  // namespace fw::text

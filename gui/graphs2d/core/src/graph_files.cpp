@@ -29,18 +29,14 @@ std::string InvalidGraphFileMsg(const std::string& fileName, int line) {
   return fileName + " invalid graph file. \rError in line " + std::to_string(line);
 }
 
-std::string EntitiesMismatchMsg(const std::string& matrixName, int matrixRows, int pointCount) {
-  return matrixName + " matrix rows of \"" + std::to_string(matrixRows) +
-         "\" does not match graph file rows of \"" + std::to_string(pointCount) + "\".";
-}
-
 std::string RowsAgainstPointsMsg(const std::string& matrixName, int matrixRows, int pointCount) {
   std::string name = matrixName;
   if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z') name[0] = static_cast<char>(name[0] + 32);
   const auto count = [](int n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
-  return "The " + name + " matrix has " + count(matrixRows, "row", "rows") + "; the graph has " +
+  return "The " + (name.empty() ? std::string() : name + " ") + "matrix has " +
+         count(matrixRows, "row", "rows") + "; the graph has " +
          count(pointCount, "point", "points") + ".";
 }
 

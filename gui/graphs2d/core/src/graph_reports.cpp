@@ -55,7 +55,7 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
   const std::size_t n = points.size();
   if (matrix.size() != n || static_cast<std::size_t>(header.NumRows) != n) {
     const std::size_t rows = matrix.size() != n ? matrix.size() : std::size_t(header.NumRows);
-    out.emplace_back(EntitiesMismatchMsg(matrixName, static_cast<int>(rows), static_cast<int>(n)));
+    out.emplace_back(RowsAgainstPointsMsg(matrixName, static_cast<int>(rows), static_cast<int>(n)));
     report.refused = true;
     return report;
   }
@@ -137,7 +137,8 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
   VarianceResult res;
   res.axes = std::clamp(axisCount, 1, 3);
   if (points.size() != matrix.size()) {
-    res.statMessage = RowsMismatchMsg(matrix.size(), points.size());
+    res.statMessage =
+        RowsAgainstPointsMsg("", static_cast<int>(matrix.size()), static_cast<int>(points.size()));
     return res;
   }
   const std::size_t n = points.size();

@@ -8,6 +8,7 @@
 
 #include "fenwix/formats/moments.h"
 #include "fenwix/formats/text.h"
+#include "fenwix/graph/graph_files.h"
 
 namespace fw::graph {
 
@@ -48,16 +49,12 @@ long double tieSum(std::span<const float> v) {
 
 }  // namespace
 
-std::string RowsMismatchMsg(std::size_t rows, std::size_t points) {
-  return "Matrix rows of \"" + std::to_string(rows) + "\" does not match graph file rows of \"" +
-         std::to_string(points) + "\".";
-}
-
 CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points,
                                     std::span<const MatrixRow> matrix, int column, int axis) {
   CorrelationResult r;
   if (points.size() != matrix.size()) {
-    r.StatMessage = RowsMismatchMsg(matrix.size(), points.size());
+    r.StatMessage =
+        RowsAgainstPointsMsg("", static_cast<int>(matrix.size()), static_cast<int>(points.size()));
     return r;
   }
   const std::size_t n = points.size();

@@ -176,8 +176,11 @@ TEST(GraphFiles, MissingFileIsAFileAccessError) {
 }
 
 TEST(GraphFiles, MatrixRowsThatAreNotThePointsNameTheMatrixAndBothCounts) {
-  EXPECT_EQ(EntitiesMismatchMsg("Second", 7, 4),
-            "Second matrix rows of \"7\" does not match graph file rows of \"4\".");
+  EXPECT_EQ(RowsAgainstPointsMsg("Second", 7, 4),
+            "The second matrix has 7 rows; the graph has 4 points.");
+  EXPECT_EQ(RowsAgainstPointsMsg("Main", 1, 1),
+            "The main matrix has 1 row; the graph has 1 point.");
+  EXPECT_EQ(RowsAgainstPointsMsg("", 5, 4), "The matrix has 5 rows; the graph has 4 points.");
 }
 
 TEST(GraphFiles, AbortStopsReadingWithoutAMessage) {

@@ -284,8 +284,7 @@ TEST(CorrelationReport, RowsThatAreNotThePointsAreRefused) {
   EXPECT_TRUE(fewer.refused);
   EXPECT_FALSE(fewer.anyQuantitative);
   EXPECT_EQ(fewer.lines,
-            ReportLines{std::string(
-                "Second matrix rows of \"4\" does not match graph file rows of \"6\".")});
+            ReportLines{std::string("The second matrix has 4 rows; the graph has 6 points.")});
   MatrixHeader more = h;
   more.NumRows = 7;
   EXPECT_TRUE(CorrelationLines(Points(), more, kMatrix, 3, "", "Second").refused);
@@ -293,7 +292,7 @@ TEST(CorrelationReport, RowsThatAreNotThePointsAreRefused) {
 
   const CorrelationResult r = PearsonWithColumn(Points(), first, 0, 1);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.StatMessage, "Matrix rows of \"4\" does not match graph file rows of \"6\".");
+  EXPECT_EQ(r.StatMessage, "The matrix has 4 rows; the graph has 6 points.");
   const VarianceResult v = PercentOfVariance(Points(), first, 0, 3);
   EXPECT_FALSE(v.ok());
   EXPECT_EQ(v.pairs, 0);

@@ -93,6 +93,15 @@ unsigned matricesRead(const RunRequest& request);
 // The second-stage engine the run of `request` calls after its engine, or nullptr.
 const char* secondStage(const RunRequest& request);
 
+// What refuses the run of `request` from `programDir` in `startIn` whatever the user answers,
+// in the words the run itself would say it: the working folder no longer the one the
+// program holds, a folder whose path leaves no room for the run's names, an engine library
+// (its own, its second stage's, or the add-in) missing. Empty when none does. A command
+// asks it before its first question, so that no question is answered for a run that is
+// refused anyway; the run makes the same checks again.
+std::string runRefusal(const fs::path& programDir, const fs::path& startIn,
+                       const RunRequest& request);
+
 // Where a run ended.
 enum class RunStage {
   NotStarted,     // busy, or the folder could not be made current

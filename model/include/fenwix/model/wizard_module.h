@@ -29,6 +29,9 @@ class WizardModule {
 
   // "<path> not found.", "<path> not loaded." or "Library entry point not found.".
   static std::string Message(Bind bind, const std::filesystem::path& path);
+  // The message Load gives when the program folder holds no module, which no answer of the
+  // user's changes: told before anything is asked. Empty when the module's file is there.
+  static std::string MissingMessage(const std::filesystem::path& programFolder);
 
  private:
   using Entry = void (*)(std::int32_t*, std::int32_t*, std::int32_t*);

@@ -13,12 +13,12 @@
 #define FW_ERROR_OLDER(code, tables, message)
 namespace fw::eng {
 #define FW_ERROR(code, name, lacking, message) inline constexpr int kErr##name = code;
-#include "fenwix/engine/errors.def"
+#include "fenwix/formats/errors.def"
 #undef FW_ERROR
 }  // namespace fw::eng
 namespace fw {
 #define FW_ERROR(code, name, lacking, message) using eng::kErr##name;
-#include "fenwix/engine/errors.def"
+#include "fenwix/formats/errors.def"
 #undef FW_ERROR
 }  // namespace fw
 #undef FW_ERROR_OLDER

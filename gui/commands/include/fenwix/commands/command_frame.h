@@ -4,6 +4,7 @@
 // that dialogs earlier in the chain stored on OK stay stored.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,7 +45,9 @@ void RefuseInDialog(CommandHost& host, gui::FileDialogSpec& spec,
 // on a format makes it once the format is chosen. The names of the open matrices the run reads
 // are checked with it (CommandHost::ReadNamesTellApart), so that a clash is told before the
 // first question and not after the last; an import or an export is left to its run, whose
-// dialog says which it is. False, the user told why, when refused.
+// dialog says which it is. Last, what refuses the run whatever the user answers (its engine
+// missing, the working folder lost: CommandHost::RunPossible). False, the user told why, when
+// refused.
 bool CheckRunFolder(CommandHost& host, const model::RunRequest& request);
 // The same check for `names` that a command writes in the working folder outside a run (the
 // wizard's log, the advisor's profile): `what` would replace the user's file, and `notDone`
@@ -66,8 +69,11 @@ std::optional<WrittenNamesChecked> CheckWrittenNames(
 // that can refuse it (CommandHost::RunChecks), then the save questions of the Result window
 // (unless `result` is false: the run writes no report) and, when the run writes or replaces
 // the graph score files, of the graph Row and Col windows. False when the run is refused or
-// the user cancelled.
-bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result = true);
+// the user cancelled. `refusal`, when given, says why the engine would refuse the run of the
+// matrices as they are once their edits are settled (empty: it would not): asked after the
+// checks and before the save questions, so that no answer is asked for a run that is refused.
+bool GuardRun(CommandHost& host, const model::RunRequest& request, bool result = true,
+              const std::function<std::string()>& refusal = {});
 
 // True when the second matrix is open; otherwise "Second matrix required for this
 // analysis." (information, OK and Help with the command's help context).

@@ -75,6 +75,10 @@ class CommandHost {
   // Of those, the one that the open matrices alone decide: the matrices the run of `request`
   // reads have names that its results can tell apart. False, the user told why, when not.
   virtual bool ReadNamesTellApart(const model::RunRequest& /*request*/) { return true; }
+  // What refuses the run of `request` whatever the user answers (its engine missing, the
+  // working folder lost): false, the user told why, when something does. Every command that
+  // runs an engine asks it before its first question (CheckRunFolder), and RunChecks again.
+  virtual bool RunPossible(const model::RunRequest& /*request*/) { return true; }
   virtual bool RunBusy() const = 0;
   // The run description, asked once the run's written names passed their check; the host
   // may replace the description dialog.

@@ -98,6 +98,9 @@ class EngineService {
   virtual ~EngineService() = default;
   virtual model::RunOutcome Run(const model::RunRequest& request) = 0;
   virtual bool Busy() const = 0;
+  // What refuses the run of `request` whatever the user answers (model::runRefusal); empty
+  // when nothing does.
+  virtual std::string Refusal(const model::RunRequest& /*request*/) { return {}; }
 };
 
 // The working-folder probe (exists, a file can be made in it).

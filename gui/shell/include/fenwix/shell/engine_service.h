@@ -22,6 +22,7 @@ class RunnerEngineService final : public EngineService {
   // Runs in the main window's current program and start-in folders.
   model::RunOutcome Run(const model::RunRequest& request) override;
   bool Busy() const override { return busy_; }
+  std::string Refusal(const model::RunRequest& request) override;
   // The progress window handed to the gauge library during a run.
   TProgressForm& Progress();
 

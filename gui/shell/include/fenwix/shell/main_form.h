@@ -198,6 +198,9 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   // False when the run is refused (the user has been told, or cancelled).
   bool RunChecks(const model::RunRequest& request);
   bool NamesTellApart(const model::RunRequest& request);
+  // Nothing refuses the run of `request` whatever the user answers (EngineService::Refusal);
+  // false, the user told why, when something does.
+  bool RunPossible(const model::RunRequest& request);
   bool RunOutputShown(const model::RunRequest& request);
   // Printing, copying and searching text (text_print.cpp, edit_text.cpp).
   void PrintAFile(FileItem item);

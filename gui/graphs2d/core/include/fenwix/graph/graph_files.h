@@ -37,11 +37,9 @@ using ErrorSink = std::function<void(const std::string& message)>;
 // "<file> invalid graph file. " CR "Error in line <n>"
 std::string InvalidGraphFileMsg(const std::string& fileName, int line);
 inline constexpr const char* kAxesDifferMsg = "Graph files do not have same number of axes";
-// A matrix whose rows are not the graph's points: "<Name> matrix rows of "<rows>" does
-// not match graph file rows of "<points>"."
-std::string EntitiesMismatchMsg(const std::string& matrixName, int matrixRows, int pointCount);
-// The same refusal said plainly, as a report refuses it before it asks anything: "The second
-// matrix has 30 rows; the graph has 20 points."
+// A matrix whose rows are not the graph's points, in the one wording of every command that
+// reads a matrix's rows against them: "The second matrix has 30 rows; the graph has 20
+// points." (`matrixName` empty: "The matrix has ...").
 std::string RowsAgainstPointsMsg(const std::string& matrixName, int matrixRows, int pointCount);
 
 // Reads one file: index 0 the rows into g.RowPoints, 1 the columns into g.ColPoints

@@ -41,10 +41,6 @@ struct KendallResult {
 using AbortPoll = std::function<bool()>;
 constexpr int kAbortPollEvery = 50;
 
-// Row i of a matrix belongs to point i of a graph only when the matrix has a row for every
-// point and no more; else nothing is computed of the two, and this says why.
-std::string RowsMismatchMsg(std::size_t rows, std::size_t points);
-
 // r and the regression of matrix column `column` (y) on Coord[axis] of the points
 // (x), over the matrix rows (row i belongs to point i; rows and points as many, else the
 // mismatch is the failure). A cell beyond its row's end counts as missing and takes part
