@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <system_error>
 
 namespace fw::eng {
 
@@ -45,6 +46,26 @@ double normalInDigits(double v, int digits) {
   double next = 0;
   std::from_chars(up.data(), up.data() + up.size(), next);
   return std::copysign(next, v);
+}
+
+double decimalValue(float v) {
+  if (!std::isfinite(v)) return static_cast<double>(v);
+  // An integer up to 2^24 is its own shortest decimal: skip the conversion for the common
+  // case of counts and cover classes. (Larger singles are integers too, but their shortest
+  // decimal is not their binary value: 3e37 is held as 30000000054977... .)
+  const double wide = static_cast<double>(v);
+  if (std::fabs(wide) <= 0x1p24 && wide == std::trunc(wide)) return wide;
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  if (ec != std::errc()) return wide;
+  double d = wide;
+  const auto r = std::from_chars(buf, end, d);
+  if (r.ec != std::errc()) return wide;
+  return d;
+}
+
+void decimalValues(std::span<const float> in, std::span<double> out) {
+  for (std::size_t i = 0; i < in.size() && i < out.size(); ++i) out[i] = decimalValue(in[i]);
 }
 
 }  // namespace fw::eng

@@ -55,6 +55,13 @@ constexpr int kUnits = 20, kSpecies = 30, kVariables = 3;
 // A number as the reports and the data files write it (see below).
 double number(std::string_view s);
 
+// `v` as typed with `decimals` decimals, whatever the locale ("60.0027", never "60,0027").
+std::string typedText(double v, int decimals) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  return std::string(buf, r.ptr);
+}
+
 // ---- the data at an offset -----------------------------------------------------------------
 
 Matrix dune(double offset) {
@@ -380,9 +387,8 @@ Values digestSpreads(double offset) {
     data += std::string(fw::text::trimRight(m.rowname[i])) + "\r\n";
     for (int j = 0, pairs = 0; j < kSpecies; ++j) {
       if (m.x(i, j) == 0) continue;
-      char value[32];
-      std::snprintf(value, sizeof value, "%.0f", static_cast<double>(m.x(i, j)));
-      data += std::to_string(j + 1) + " " + value + (++pairs % 6 == 0 ? "\r\n" : " ");
+      data +=
+          std::to_string(j + 1) + " " + typedText(m.x(i, j), 0) + (++pairs % 6 == 0 ? "\r\n" : " ");
     }
     data += "/\r\n";
   }
@@ -621,9 +627,7 @@ Matrix varechem(Spreads spreads, double offset) {
       int decimals = 2;
       if (spreads == Spreads::Small && names[j] == "pH") x = 60 + x / 1000, decimals = 4;
       if (spreads == Spreads::Small && names[j] == "Humdepth") x = 1 + x / 1e5, decimals = 6;
-      char typed[64];
-      std::snprintf(typed, sizeof typed, "%.*f", decimals, x + offset);
-      v.push_back(number(typed));
+      v.push_back(number(typedText(x + offset, decimals)));
     }
   for (std::string& name : names) name = name.substr(0, 8);
   Matrix m = fwtest::matrixByRows(24, 14, v, {}, names);
@@ -795,9 +799,7 @@ Printed mantelOfPlaces(bool randomized) {
   for (const std::vector<double>& row : fwtest::fieldTable("varechem"))
     for (const double coordinate :
          {60 + row[column("pH")] / 1000, 20 + row[column("Humdepth")] / 1000}) {
-      char typed[32];
-      std::snprintf(typed, sizeof typed, "%.4f", coordinate);
-      places.push_back(number(typed));
+      places.push_back(number(typedText(coordinate, 4)));
     }
   fwtest::EngineRun run("MATCORR");
   run.set({"MantelMainMatrix=0", "MantelSecondMatrix=0", "MainMantelDistance=0",

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/sorting.h"
 #include "fenwix/formats/moments.h"
 
@@ -23,9 +24,12 @@ int columnStats(const fw::eng::DataView& x, int k, std::span<float> table) {
   if (wideSum == 0.0) return kErrEmptyColumns;
   const float sum = static_cast<float>(wideSum);
   // The squared deviations from the mean in double, not from the mean as single precision
-  // stores it (off by up to half a unit at abundances of millions).
+  // stores it (off by up to half a unit at abundances of millions), of the values as typed
+  // (their decimals): the singles' own rounding is a 470th of the spread of values of
+  // 60.0027 to 60.0036. Counts are their own decimals.
   const fw::stats::Deviations spread = fw::stats::deviationsOf(
-      static_cast<std::size_t>(n), [&](std::size_t i) { return x.at(static_cast<int>(i), k); });
+      static_cast<std::size_t>(n),
+      [&](std::size_t i) { return fw::eng::decimalValue(x.at(static_cast<int>(i), k)); });
   const float mean = static_cast<float>(wideSum / n);
   int freq = 0;
   for (int i = 0; i < n; ++i)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,15 @@ inline bool wholeBeyondSingle(double v) {
   const double whole = std::trunc(v);
   return std::isfinite(whole) && static_cast<double>(static_cast<float>(whole)) != whole;
 }
+
+// The double nearest the shortest decimal that reads back as `v`: the value as typed where a
+// single stands for a decimal of up to seven digits (60.0027), the statistics of a variable
+// of small spread beside its size being taken from it. Exact for integers and for binary
+// fractions (their shortest decimal is their value); infinities and NaN are kept.
+double decimalValue(float v);
+
+// decimalValue of each element of `in` into `out` (of the same size).
+void decimalValues(std::span<const float> in, std::span<double> out);
 
 // The refusal of such a code, the same wherever a group is read from a worksheet (the
 // engines' groups and the graph windows' grouping variables): `row` names the row
