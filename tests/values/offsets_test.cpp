@@ -1125,7 +1125,7 @@ TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
     ASSERT_EQ(got.values.size(), c.reference.size());
     for (std::size_t k = 0; k < got.values.size(); ++k)
       EXPECT_NEAR(got.values[k], c.reference[k],
-                  got.halfUnits[k] + 1e-6 * std::max(1.0, std::fabs(c.reference[k])))
+                  got.halfUnits[k] + 1e-6 * std::fabs(c.reference[k]))
           << "value " << k;
   }
 }
