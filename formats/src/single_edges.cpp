@@ -48,13 +48,9 @@ double normalInDigits(double v, int digits) {
   return std::copysign(next, v);
 }
 
-double decimalValue(float v) {
+double decimalValueOfFraction(float v) {
   if (!std::isfinite(v)) return static_cast<double>(v);
-  // An integer up to 2^24 is its own shortest decimal: skip the conversion for the common
-  // case of counts and cover classes. (Larger singles are integers too, but their shortest
-  // decimal is not their binary value: 3e37 is held as 30000000054977... .)
   const double wide = static_cast<double>(v);
-  if (std::fabs(wide) <= 0x1p24 && wide == std::trunc(wide)) return wide;
   char buf[32];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   if (ec != std::errc()) return wide;
