@@ -2,6 +2,16 @@
 // statistics and the Mantel test's distances in double, on a 3000 x 100 matrix of values
 // with four decimals (every one converted), and of counts (none converted). Time it beside
 // the same file built on the commit before to see what the decimals cost.
+//
+// 17 December, paired with the same file built on 8e708179, one pinned core each, rounds
+// alternating old and new, load 13-15 from other builds; medians of five rounds:
+//   dominanceColumns/0 (counts)      2.67 ms before, 3.43 ms now (a whole-number check a value)
+//   dominanceColumns/1 (4 decimals)  2.57 ms before, 32.1 ms now (a decimal a value, ~100 ns)
+//   wideDistances/0, /1 (600 units)  51-56 ms both ways (unchanged: already from decimals)
+// The RANKABUN run reads and writes its worksheets around this; 30 ms for 300,000 typed
+// values is the price of their decimals, paid once a value. bench_distances' correlation
+// (measure 6, 3000 x 100, every value a fraction) was 716 ms before and 458 ms now (medians
+// of five paired rounds at load 16): each item is gathered once, in order, for its decimals.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

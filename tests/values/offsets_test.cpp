@@ -1116,8 +1116,11 @@ std::vector<SmallSpreadCase> smallSpreadCases() {
 // the decimals; PRODUCT's correlations of the species with the variables from the singles'
 // normalized columns, the distribution's and the column summary's moments (skewness 1.511 for
 // R's 1.499) and the standard deviates of MODIFY and of LINKAGE's relativization from the
-// singles. (CCA's case, with the
-// offsets, is the test above.)
+// singles; the correlation distances among such variables, the dominance curves' standard
+// deviations, DIGEST's spreads of the units split into blocks and the 2-D graph's correlations
+// with such a column from the singles; and MATCORR's distances of places typed beyond seven
+// digits (1000060.0027, held as 1000060) from the singles, all of them 0. (CCA's case, with
+// the offsets, is the test above.)
 TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
   for (const SmallSpreadCase& c : smallSpreadCases()) {
     SCOPED_TRACE(c.statistic);
