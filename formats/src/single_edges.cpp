@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <system_error>
 
 #include "fenwix/formats/text.h"
 
@@ -47,6 +48,22 @@ double normalInDigits(double v, int digits) {
   double next = 0;
   std::from_chars(up.data(), up.data() + up.size(), next);
   return std::copysign(next, v);
+}
+
+double decimalValueOfFraction(float v) {
+  if (!std::isfinite(v)) return static_cast<double>(v);
+  const double wide = static_cast<double>(v);
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  if (ec != std::errc()) return wide;
+  double d = wide;
+  const auto r = std::from_chars(buf, end, d);
+  if (r.ec != std::errc()) return wide;
+  return d;
+}
+
+void decimalValues(std::span<const float> in, std::span<double> out) {
+  for (std::size_t i = 0; i < in.size() && i < out.size(); ++i) out[i] = decimalValue(in[i]);
 }
 
 }  // namespace fw::eng

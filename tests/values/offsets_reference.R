@@ -234,3 +234,28 @@ out("kSmallColumnDeviates", as.vector(t(scale(small))))
 h <- hclust(dist(t(scale(small)))^2, method = "average")
 if (any(duplicated(h$height))) stop("tied fusion heights among the variables")
 out("kSmallLinkageLevels", cumsum(h$height) / 2)
+
+# Correlation distances (1 - r) / 2 among varechem's variables with pH and Humdepth of small
+# spread (each variable an item, its 24 values its own), pair by pair (i < j, row by row).
+r <- cor(small)
+out("kSmallCorrelationDistances", ((1 - r) / 2)[upper.tri(r)][order(row(r)[upper.tri(r)])])
+
+# The dominance curves' standard deviation of every variable of varechem with pH and Humdepth
+# of small spread.
+out("kSmallDominanceDeviations", apply(small, 2, sd))
+
+# The 2-D graph's Pearson r of pH as 60 + pH / 1000 with an axis, N as measured; and its
+# percent of variance under the correlation measure among the variables (each a row of 24
+# values), r^2 of the distances sqrt((1 - r) / 2) with the ordination distances over one axis
+# and over two, the variables placed at (j, j^2 mod 7), j = 1 to 14.
+out("kSmallPearsonAxis", cor(varechem$N, small$pH))
+j <- 1:14
+place <- cbind(j, (j * j) %% 7)
+dv <- sqrt((1 - r) / 2)[lower.tri(r)]
+out("kSmallVarianceShares",
+    c(cor(as.vector(dist(place[, 1])), dv)^2, cor(as.vector(dist(place)), dv)^2))
+
+# DIGEST's summary of varechem with pH and Humdepth of small spread read as compact data: the
+# standard deviation of every unit over the 14 variables, the variance of the units' totals,
+# and the standard deviation of every variable (divisor n - 1 throughout).
+out("kSmallDigestSpreads", c(apply(small, 1, sd), var(rowSums(small)), apply(small, 2, sd)))

@@ -55,6 +55,13 @@ constexpr int kUnits = 20, kSpecies = 30, kVariables = 3;
 // A number as the reports and the data files write it (see below).
 double number(std::string_view s);
 
+// `v` as typed with `decimals` decimals, whatever the locale ("60.0027", never "60,0027").
+std::string typedText(double v, int decimals) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  return std::string(buf, r.ptr);
+}
+
 // ---- the data at an offset -----------------------------------------------------------------
 
 Matrix dune(double offset) {
@@ -365,24 +372,23 @@ Values polarSpread(double offset) {
   return {static_cast<double>(e.a), e.varianceA};
 }
 
-// DIGEST's summary of dune read as compact data (the species numbered 1 to 30 in dune's
-// order, the zeros left out as the format leaves them): the standard deviation of every unit,
-// the variance of the units' totals, and the standard deviation of every species.
-Values digestSpreads(double offset) {
-  const Matrix m = dune(offset);
+// DIGEST's summary of `m` read as compact data (the columns numbered 1 to p in their order,
+// each value as typed with `decimals` decimals, the zeros left out as the format leaves them):
+// the standard deviation of every unit, the variance of the units' totals, and the standard
+// deviation of every column, as printed.
+std::vector<std::string> digestOf(const Matrix& m, int decimals, Values& v) {
   std::string species, data;
-  for (int j = 0; j < kSpecies; ++j) {
+  for (int j = 0; j < m.ncols; ++j) {
     std::string number = std::to_string(j + 1);
     species += std::string(4 - number.size(), ' ') + number + " " + m.colname[j] + " " +
                std::string(fw::text::trimRight(m.colname[j])) + "\r\n";
   }
-  for (int i = 0; i < kUnits; ++i) {
+  for (int i = 0; i < m.nrows; ++i) {
     data += std::string(fw::text::trimRight(m.rowname[i])) + "\r\n";
-    for (int j = 0, pairs = 0; j < kSpecies; ++j) {
+    for (int j = 0, pairs = 0; j < m.ncols; ++j) {
       if (m.x(i, j) == 0) continue;
-      char value[32];
-      std::snprintf(value, sizeof value, "%.0f", static_cast<double>(m.x(i, j)));
-      data += std::to_string(j + 1) + " " + value + (++pairs % 6 == 0 ? "\r\n" : " ");
+      data += std::to_string(j + 1) + " " + typedText(m.held(i, j), decimals) +
+              (++pairs % 6 == 0 ? "\r\n" : " ");
     }
     data += "/\r\n";
   }
@@ -393,21 +399,28 @@ Values digestSpreads(double offset) {
            "CompactAggregate=0", "CompactRowName=Plots", "CompactColName=Species", "Statistical=1",
            "Verification=0", "TreeList=0", "Breakpoints=0"});
   const auto lines = report(run);
-  Values v;
+  std::vector<std::string> printed;
   // The units' block first, then the species'; the standard deviation is each line's fourth
   // word, after the number, the name and the mean.
   const auto block = [&](std::size_t from, int n) {
     const std::size_t head = lineWith(lines, "Stand.Dev.", from);
     for (int k = 0; k < n && head + 2 + k < lines.size(); ++k) {
       const auto w = words(lines[head + 2 + k]);
-      v.push_back(w.size() > 3 ? number(w[3]) : std::nan(""));
+      printed.push_back(w.size() > 3 ? w[3] : std::string());
     }
     return head + 2;
   };
-  const std::size_t units = block(0, kUnits);
+  const std::size_t units = block(0, m.nrows);
   const std::size_t totals = lineWith(lines, "Variance of totals of", units);
-  v.push_back(totals < lines.size() ? number(words(lines[totals]).back()) : std::nan(""));
-  block(totals, kSpecies);
+  printed.push_back(totals < lines.size() ? words(lines[totals]).back() : std::string());
+  block(totals, m.ncols);
+  v.clear();
+  for (const std::string& w : printed) v.push_back(w.empty() ? std::nan("") : number(w));
+  return printed;
+}
+Values digestSpreads(double offset) {
+  Values v;
+  digestOf(dune(offset), 0, v);
   return v;
 }
 
@@ -573,34 +586,6 @@ TEST(Offsets, EveryMomentIsTheSameAtEveryOffsetAndRs) {
   }
 }
 
-// The users of the moments (tests/values/moments_users.list, which tests/moments.sh holds
-// against the sources that include the home) name cases of the walk: a user listed with a
-// case the walk does not run fails here.
-TEST(Offsets, EveryUserOfTheMomentsIsWalked) {
-  std::set<std::string> walked;
-  for (const OffsetCase& c : offsetCases()) walked.insert(c.statistic);
-  std::ifstream list(fwtest::sourceDir() / "tests" / "values" / "moments_users.list");
-  ASSERT_TRUE(list) << "moments_users.list";
-  int users = 0;
-  for (std::string line; std::getline(list, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    ++users;
-    const std::size_t bar = line.find('|');
-    ASSERT_NE(bar, std::string::npos) << line;
-    const std::string rest = line.substr(bar + 1);
-    const std::string cases = rest.substr(0, rest.find('|'));
-    if (cases == "-") {
-      EXPECT_NE(rest.find('|'), std::string::npos) << "no reason given: " << line;
-      continue;
-    }
-    std::istringstream in(cases);
-    for (std::string c; std::getline(in, c, ';');) {
-      EXPECT_TRUE(walked.count(c)) << "not a case of the walk: " << c << " (" << line << ")";
-    }
-  }
-  EXPECT_GT(users, 0);
-}
-
 namespace {
 
 // ---- CCA where single precision loses the variables' digits --------------------------------
@@ -621,9 +606,7 @@ Matrix varechem(Spreads spreads, double offset) {
       int decimals = 2;
       if (spreads == Spreads::Small && names[j] == "pH") x = 60 + x / 1000, decimals = 4;
       if (spreads == Spreads::Small && names[j] == "Humdepth") x = 1 + x / 1e5, decimals = 6;
-      char typed[64];
-      std::snprintf(typed, sizeof typed, "%.*f", decimals, x + offset);
-      v.push_back(number(typed));
+      v.push_back(number(typedText(x + offset, decimals)));
     }
   for (std::string& name : names) name = name.substr(0, 8);
   Matrix m = fwtest::matrixByRows(24, 14, v, {}, names);
@@ -781,9 +764,10 @@ namespace {
 
 // The Mantel test of varespec's Sorensen distances against the Euclidean distances of places
 // whose coordinates have a small spread beside their size (60 + pH / 1000 and
-// 20 + Humdepth / 1000, as typed: the latitudes and longitudes of one study area), randomized
-// or asymptotic: r and Z.
-Printed mantelOfPlaces(bool randomized) {
+// 20 + Humdepth / 1000, as typed: the latitudes and longitudes of one study area), plus
+// `offset` (1000060.0027, typed beyond the seven digits a single holds), randomized or
+// asymptotic: r and Z.
+Printed mantelOfPlaces(bool randomized, double offset) {
   std::vector<double> species;
   for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
     species.insert(species.end(), row.begin(), row.end());
@@ -795,9 +779,7 @@ Printed mantelOfPlaces(bool randomized) {
   for (const std::vector<double>& row : fwtest::fieldTable("varechem"))
     for (const double coordinate :
          {60 + row[column("pH")] / 1000, 20 + row[column("Humdepth")] / 1000}) {
-      char typed[32];
-      std::snprintf(typed, sizeof typed, "%.4f", coordinate);
-      places.push_back(number(typed));
+      places.push_back(number(typedText(std::round(coordinate * 1e4) / 1e4 + offset, 4)));
     }
   fwtest::EngineRun run("MATCORR");
   run.set({"MantelMainMatrix=0", "MantelSecondMatrix=0", "MainMantelDistance=0",
@@ -805,7 +787,9 @@ Printed mantelOfPlaces(bool randomized) {
            randomized ? "MantelRandomizationTest=1" : "MantelRandomizationTest=0",
            "MantelRandomizationRuns=99", "MantelRandomOption=1", "MantelRandomSeeds=9"});
   run.main(fwtest::matrixByRows(24, 44, species));
-  run.second(fwtest::matrixByRows(24, 2, places, {}, {"Lat", "Long"}));
+  Matrix second = fwtest::matrixByRows(24, 2, places, {}, {"Lat", "Long"});
+  for (std::size_t k = 0; k < places.size(); ++k) second.put(k, places[k]);
+  run.second(second);
   const auto lines = report(run);
   const auto after = [&](const std::string& label) {
     const std::size_t i = lineWith(lines, label);
@@ -827,8 +811,9 @@ Printed mantelOfPlaces(bool randomized) {
   }
   return p;
 }
-Printed mantelRandomizedOfPlaces() { return mantelOfPlaces(true); }
-Printed mantelAsymptoticOfPlaces() { return mantelOfPlaces(false); }
+Printed mantelRandomizedOfPlaces() { return mantelOfPlaces(true, 0); }
+Printed mantelAsymptoticOfPlaces() { return mantelOfPlaces(false, 0); }
+Printed mantelOfPlacesBeyondSevenDigits() { return mantelOfPlaces(false, 1e6); }
 
 // PCA of the correlations of varechem's variables with pH and Humdepth of small spread
 // (varechem(Spreads::Small, 0)) and its randomization test: the report's first ten eigenvalues,
@@ -958,10 +943,165 @@ Printed linkageOfSmallSpreads() {
   return p;
 }
 
+// Singles as Printed, each to `unit` (the single precision it is kept in).
+Printed singles(const Values& v, double unit) {
+  Printed p;
+  p.values = v;
+  p.halfUnits.assign(v.size(), unit);
+  return p;
+}
+
+// varechem with pH and Humdepth of small spread, transposed: each variable a row of its 24
+// values as typed.
+Matrix variablesAsRows() {
+  const Matrix m = varechem(Spreads::Small, 0);
+  Matrix t = fwtest::matrixByRows(m.ncols, m.nrows, std::vector<double>(m.xmat.size(), 0.0));
+  for (int i = 0; i < m.nrows; ++i)
+    for (int j = 0; j < m.ncols; ++j)
+      t.put(static_cast<std::size_t>(j) * m.nrows + i, m.held(i, j));
+  t.rowname = m.colname;
+  return t;
+}
+
+// PAIRWISE's correlation distances (1 - r) / 2 among varechem's variables with pH and Humdepth
+// of small spread, pair by pair.
+Printed correlationDistancesOfSmallSpreads() {
+  fwtest::EngineRun run("PAIRWISE");
+  run.set({"Distance=5", "WriteTo=2", "SpreadsheetFileType=0", "WriteSpreadsheetFile=@dist.wk1"});
+  run.main(variablesAsRows());
+  if (!run.run()) {
+    ADD_FAILURE() << run.told();
+    return {};
+  }
+  const Matrix d = fwtest::readMatrix(run / "dist.wk1");
+  Values v;
+  for (int i = 0; i < d.nrows; ++i)
+    for (int j = i + 1; j < d.ncols; ++j) v.push_back(d.x(i, j));
+  return singles(v, kSingle.absolute);
+}
+
+// The dominance curves' standard deviation of every variable of varechem with pH and Humdepth
+// of small spread.
+Printed dominanceOfSmallSpreads() {
+  fwtest::EngineRun run("RANKABUN");
+  run.main(varechem(Spreads::Small, 0));
+  const auto lines = report(run);
+  const std::size_t head = lineWith(lines, "RankAbun   Log(SumAbund)");
+  Printed p;
+  for (std::size_t j = 0; j < 14 && head + 1 + j < lines.size(); ++j) {
+    const auto w = words(lines[head + 1 + j]);
+    if (w.size() < 8) return {};
+    p.values.push_back(number(w[7]));
+    p.halfUnits.push_back((5e-6 + 1e-7) * std::fabs(p.values.back()));  // six digits
+  }
+  return p;
+}
+
+// The 2-D graph's Pearson r of pH as 60 + pH / 1000 (a column of the matrix, as the sheet
+// gives it) with an axis on which the units lie at N.
+Printed axisCorrelationOfSmallSpread() {
+  const Matrix m = varechem(Spreads::Small, 0);
+  const std::vector<std::string> names = fwtest::fieldNames("varechem");
+  const int ph = static_cast<int>(std::find(names.begin(), names.end(), "pH") - names.begin());
+  const int n = static_cast<int>(std::find(names.begin(), names.end(), "N") - names.begin());
+  std::vector<fw::graph::GraphPoint> points(static_cast<std::size_t>(m.nrows));
+  std::vector<fw::graph::MatrixRow> rows(static_cast<std::size_t>(m.nrows));
+  for (int i = 0; i < m.nrows; ++i) {
+    points[i].Coord[1] = m.x(i, n);
+    rows[i].assign(m.xmat.begin() + i * m.ncols, m.xmat.begin() + (i + 1) * m.ncols);
+  }
+  const fw::graph::CorrelationResult r = fw::graph::PearsonWithColumn(points, rows, ph, 1);
+  if (!r.ok) return {};
+  return singles({r.R}, kSingle.absolute);
+}
+
+// The 2-D graph's percent of variance under the correlation measure among varechem's
+// variables with pH and Humdepth of small spread (each a row), the variables placed at
+// (j, j^2 mod 7), over one axis and over two.
+Printed varianceSharesOfSmallSpreads() {
+  const Matrix m = variablesAsRows();
+  std::vector<fw::graph::GraphPoint> points(static_cast<std::size_t>(m.nrows));
+  std::vector<fw::graph::MatrixRow> rows(static_cast<std::size_t>(m.nrows));
+  for (int i = 0; i < m.nrows; ++i) {
+    points[i].Coord[1] = static_cast<float>(i + 1);
+    points[i].Coord[2] = static_cast<float>((i + 1) * (i + 1) % 7);
+    rows[i].assign(m.xmat.begin() + i * m.ncols, m.xmat.begin() + (i + 1) * m.ncols);
+  }
+  const fw::graph::VarianceResult r = fw::graph::PercentOfVariance(points, rows, 5, 2, {});
+  if (r.error != 0 || r.empty) return {};
+  return singles({r.r2[0], r.r2[1]}, kSingle.absolute);
+}
+
+// DIGEST's summary of varechem with pH and Humdepth of small spread read as compact data.
+Printed digestOfSmallSpreads() {
+  Printed p;
+  for (const std::string& w : digestOf(varechem(Spreads::Small, 0), 6, p.values))
+    p.halfUnits.push_back(halfUnit(w));
+  return p;
+}
+
+// CCA of varespec on varechem with pH and Humdepth of small spread: the eigenvalues and the
+// species-environment correlations of the three axes.
+Printed canonicalOfSmallSpreads() {
+  std::vector<double> species;
+  for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
+    species.insert(species.end(), row.begin(), row.end());
+  fwtest::EngineRun run("DIRGRAD");
+  run.request.expectGraphFiles = true;
+  run.main(fwtest::matrixByRows(24, 44, species));
+  run.second(varechem(Spreads::Small, 0));
+  const auto lines = report(run);
+  Values v = numbersAfter(lines, "Eigenvalue                      ", 3);
+  const Values r = numbersAfter(lines, "Pearson Correlation, Spp-Envt*  ", 3);
+  v.insert(v.end(), r.begin(), r.end());
+  return singles(v, kThreeDecimals.absolute);
+}
+
 Values twice(const double (&v)[10]) {
   Values r(v, v + 10);
   r.insert(r.end(), v, v + 10);
   return r;
+}
+
+struct SmallSpreadCase {
+  const char* statistic;
+  Printed (*run)();
+  Values reference;
+};
+
+// The small-spread column of the walk: every user of the moments in moments_users.list names
+// one of these cases, or why none can reach its moments.
+std::vector<SmallSpreadCase> smallSpreadCases() {
+  return {
+      {"Mantel test of places, randomized: r and Z", mantelRandomizedOfPlaces, all(kSmallMantel)},
+      {"Mantel test of places, asymptotic: r and Z", mantelAsymptoticOfPlaces, all(kSmallMantel)},
+      {"Mantel test of places typed beyond seven digits: r and Z", mantelOfPlacesBeyondSevenDigits,
+       all(kSmallMantel)},
+      {"PCA of correlations: eigenvalues, and those of the test's real data",
+       componentsOfSmallSpreads, twice(kSmallPcaCorrelation)},
+      {"Matrix product of normalized columns: correlations", productOfSmallSpreads,
+       all(kSmallProductCorrelations)},
+      {"Distributions: variance, standard deviation, skewness", distributionOfSmallSpread,
+       all(kSmallDensityMoments)},
+      {"Column summary: standard deviation, skewness, kurtosis", columnSummariesOfSmallSpreads,
+       all(kSmallColumnMoments)},
+      {"Standard deviates by columns", deviatesOfSmallSpreads, all(kSmallColumnDeviates)},
+      {"LINKAGE, variables as standard deviates: fusion levels", linkageOfSmallSpreads,
+       all(kSmallLinkageLevels)},
+      {"Correlation distances among variables", correlationDistancesOfSmallSpreads,
+       all(kSmallCorrelationDistances)},
+      {"Dominance curves: standard deviations", dominanceOfSmallSpreads,
+       all(kSmallDominanceDeviations)},
+      {"2-D graph: Pearson r with an axis", axisCorrelationOfSmallSpread, all(kSmallPearsonAxis)},
+      {"2-D graph: percent of variance under correlation", varianceSharesOfSmallSpreads,
+       all(kSmallVarianceShares)},
+      {"Quadrat summary: standard deviations of units and variables, variance of totals",
+       digestOfSmallSpreads, all(kSmallDigestSpreads)},
+      {"CCA: eigenvalues, species-environment r",
+       canonicalOfSmallSpreads,
+       {kSmallEigenvalues[0], kSmallEigenvalues[1], kSmallEigenvalues[2],
+        kSmallSpeciesEnvironment[0], kSmallSpeciesEnvironment[1], kSmallSpeciesEnvironment[2]}},
+  };
 }
 
 }  // namespace
@@ -976,35 +1116,59 @@ Values twice(const double (&v)[10]) {
 // the decimals; PRODUCT's correlations of the species with the variables from the singles'
 // normalized columns, the distribution's and the column summary's moments (skewness 1.511 for
 // R's 1.499) and the standard deviates of MODIFY and of LINKAGE's relativization from the
-// singles. (CCA's case, with the
-// offsets, is the test above.)
+// singles; the correlation distances among such variables, the dominance curves' standard
+// deviations, DIGEST's spreads of the units split into blocks and the 2-D graph's correlations
+// with such a column from the singles; and MATCORR's distances of places typed beyond seven
+// digits (1000060.0027, held as 1000060) from the singles, all of them 0. (CCA's case, with
+// the offsets, is the test above.)
 TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
-  const struct {
-    const char* statistic;
-    Printed (*run)();
-    Values reference;
-  } cases[] = {
-      {"Mantel test of places, randomized: r and Z", mantelRandomizedOfPlaces, all(kSmallMantel)},
-      {"Mantel test of places, asymptotic: r and Z", mantelAsymptoticOfPlaces, all(kSmallMantel)},
-      {"PCA of correlations: eigenvalues, and those of the test's real data",
-       componentsOfSmallSpreads, twice(kSmallPcaCorrelation)},
-      {"Matrix product of normalized columns: correlations", productOfSmallSpreads,
-       all(kSmallProductCorrelations)},
-      {"Distributions: variance, standard deviation, skewness", distributionOfSmallSpread,
-       all(kSmallDensityMoments)},
-      {"Column summary: standard deviation, skewness, kurtosis", columnSummariesOfSmallSpreads,
-       all(kSmallColumnMoments)},
-      {"Standard deviates by columns", deviatesOfSmallSpreads, all(kSmallColumnDeviates)},
-      {"LINKAGE, variables as standard deviates: fusion levels", linkageOfSmallSpreads,
-       all(kSmallLinkageLevels)},
-  };
-  for (const auto& c : cases) {
+  for (const SmallSpreadCase& c : smallSpreadCases()) {
     SCOPED_TRACE(c.statistic);
     const Printed got = c.run();
     ASSERT_EQ(got.values.size(), c.reference.size());
     for (std::size_t k = 0; k < got.values.size(); ++k)
       EXPECT_NEAR(got.values[k], c.reference[k],
-                  got.halfUnits[k] + 1e-6 * std::max(1.0, std::fabs(c.reference[k])))
+                  got.halfUnits[k] + 1e-6 * std::fabs(c.reference[k]))
           << "value " << k;
   }
+}
+
+// The users of the moments (tests/values/moments_users.list, which tests/moments.sh holds
+// against the sources that include the home) name cases of the walk: the offsets' cases and
+// the small-spread cases that run them, or why no offset, or no value of small spread beside
+// its size, can reach their moments. A user listed with a case the walk does not run, or
+// without its small-spread column, fails here.
+TEST(Offsets, EveryUserOfTheMomentsIsWalked) {
+  std::set<std::string> walked, small;
+  for (const OffsetCase& c : offsetCases()) walked.insert(c.statistic);
+  for (const SmallSpreadCase& c : smallSpreadCases()) small.insert(c.statistic);
+  std::ifstream list(fwtest::sourceDir() / "tests" / "values" / "moments_users.list");
+  ASSERT_TRUE(list) << "moments_users.list";
+  int users = 0;
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    ++users;
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, '|');) fields.push_back(f);
+    ASSERT_GE(fields.size(), 2u) << line;
+    // A column's cases, or '-' with the reason in the field after it.
+    const auto column = [&](std::size_t at, const std::set<std::string>& cases) {
+      if (at >= fields.size()) {
+        ADD_FAILURE() << "no cases in column " << at << ": " << line;
+        return false;
+      }
+      if (fields[at] == "-") {
+        EXPECT_TRUE(at + 1 < fields.size() && !fields[at + 1].empty())
+            << "no reason given: " << line;
+        return false;
+      }
+      std::istringstream names(fields[at]);
+      for (std::string c; std::getline(names, c, ';');)
+        EXPECT_TRUE(cases.count(c)) << "not a case of the walk: " << c << " (" << line << ")";
+      return true;
+    };
+    if (column(1, walked)) column(2, small);
+  }
+  EXPECT_GT(users, 0);
 }

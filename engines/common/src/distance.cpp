@@ -310,19 +310,26 @@ void prepare(DistanceMeasure measure, Prepared& w, std::span<const std::string> 
     // The items less their means: the cross products and sums of squares of the deviations
     // keep the digits that sums of products less products of totals over p lose in items
     // that share a large part (values of millions that differ by units).
+    // Each item as typed (its values' decimals, decimalValue): centring the singles would
+    // magnify their rounding by the values' size over their spread (a 470th of the spread of
+    // latitudes of 60.0027 to 60.0036). Counts are their own decimals.
     w.rel.resize(static_cast<std::size_t>(n) * p);
     w.v.assign(static_cast<std::size_t>(n), 0.0);
     if (w.wide) w.spreadNorm.assign(static_cast<std::size_t>(n), 0.0);
+    std::vector<double> item(static_cast<std::size_t>(p));
     for (int i = 0; i < n; ++i) {
-      const fw::stats::Deviations d = fw::stats::deviationsOf(
-          static_cast<std::size_t>(p), [&](std::size_t k) { return at(i, static_cast<int>(k)); });
+      for (int k = 0; k < p; ++k) {
+        const std::size_t e = static_cast<std::size_t>(k) * n + i;
+        item[k] = w.wide ? w.wide[e] : decimalValue(w.x[e]);
+      }
+      const fw::stats::Deviations d = fw::stats::deviations(std::span<const double>(item));
       w.v[i] = d.m2;
       double magnitude = 0.0;
-      for (int k = 0; k < p; ++k) magnitude += std::fabs(at(i, k));
+      for (int k = 0; k < p; ++k) magnitude += std::fabs(item[k]);
       for (int k = 0; k < p; ++k) {
-        w.rel[static_cast<std::size_t>(k) * n + i] = at(i, k) - d.mean;
+        w.rel[static_cast<std::size_t>(k) * n + i] = item[k] - d.mean;
         if (w.wide) {
-          const double e = std::fabs(at(i, k)) + magnitude / p;
+          const double e = std::fabs(item[k]) + magnitude / p;
           w.spreadNorm[i] += e * e;
         }
       }
@@ -649,7 +656,7 @@ struct WidePair {
 
 EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
                                  const DistanceOptions& options, WideDistances& out,
-                                 const StepTick& tick) {
+                                 const StepTick& tick, const CellValues* typed) {
   EngineError err;
   const int n = data.items, p = data.variables;
   out = WideDistances{};
@@ -665,11 +672,19 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
     const std::size_t pairs = n < 2 ? 0 : static_cast<std::size_t>(n) * (n - 1) / 2;
     out.values.assign(pairs, 0.0);
     out.bounds.assign(pairs, 0.0);
-    // The decimals by columns, each within a unit roundoff of its value.
+    // The values as typed by columns, each within a unit roundoff of its value: the one its
+    // cell keeps beside its single (1000060.0027, held as 1000060), else the single's decimal.
     std::vector<double> w(static_cast<std::size_t>(n) * p);
     for (int k = 0; k < p; ++k)
-      for (int i = 0; i < n; ++i)
-        w[static_cast<std::size_t>(k) * n + i] = decimalValue(data.at(i, k));
+      for (int i = 0; i < n; ++i) {
+        const float single = data.at(i, k);
+        const double* kept = typed != nullptr && !typed->empty()
+                                 ? typed->find(static_cast<std::size_t>(i) * data.itemStride +
+                                               static_cast<std::size_t>(k) * data.variableStride)
+                                 : nullptr;
+        w[static_cast<std::size_t>(k) * n + i] =
+            kept != nullptr && static_cast<float>(*kept) == single ? *kept : decimalValue(single);
+      }
     const auto at = [&](int i, int k) { return w[static_cast<std::size_t>(k) * n + i]; };
     // Item totals a, their magnitudes A, sums of squares q; column totals c, magnitudes C.
     std::vector<double> a(n, 0.0), mag(n, 0.0), q(n, 0.0), c(p, 0.0), cmag(p, 0.0);

@@ -8,26 +8,6 @@
 
 namespace fw::eng {
 
-double decimalValue(float v) {
-  if (!std::isfinite(v)) return static_cast<double>(v);
-  // An integer up to 2^24 is its own shortest decimal: skip the conversion for the common
-  // case of counts and cover classes. (Larger singles are integers too, but their shortest
-  // decimal is not their binary value: 3e37 is held as 30000000054977... .)
-  const double wide = static_cast<double>(v);
-  if (std::fabs(wide) <= 0x1p24 && wide == std::trunc(wide)) return wide;
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  if (ec != std::errc()) return wide;
-  double d = wide;
-  const auto r = std::from_chars(buf, end, d);
-  if (r.ec != std::errc()) return wide;
-  return d;
-}
-
-void decimalValues(std::span<const float> in, std::span<double> out) {
-  for (std::size_t i = 0; i < in.size() && i < out.size(); ++i) out[i] = decimalValue(in[i]);
-}
-
 long double wideDecimalValue(float v) {
   if (!std::isfinite(v)) return static_cast<long double>(v);
   const long double wide = static_cast<long double>(v);

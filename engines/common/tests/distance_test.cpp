@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fenwix/engine/exact_data.h"
 #include "fw_test.h"
 
 namespace fw::eng {
@@ -124,9 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The formulas evaluated pair by pair, each sum over k in order, as the published
-// definitions read; the kernel's column-wise accumulation must give the same bits.
+// definitions read; the kernel's column-wise accumulation must give the same bits. The
+// correlation is that of the values as typed (their decimals), which its centring keeps.
 float naiveDistance(M m, const std::vector<float>& x, int n, int p, int i, int j) {
-  auto at = [&](int r, int k) { return static_cast<double>(x[k * n + r]); };
+  auto at = [&](int r, int k) {
+    const float v = x[k * n + r];
+    return m == M::Correlation ? decimalValue(v) : static_cast<double>(v);
+  };
   double ai = 0, aj = 0, qi = 0, qj = 0;
   for (int k = 0; k < p; ++k) {
     ai += at(i, k);

@@ -82,10 +82,15 @@ bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char*
     // Values flushed to zero or without their digits would pass for zero variance or
     // give a wrong r.
     if (const EngineError e = checkGivenDistances(m.xmat)) return ctx.fail(e), false;
-    d = std::move(m.xmat);
-    // As typed: each the double nearest its decimal, within a unit roundoff of it.
+    // As typed: the worksheet's value where it keeps one beside the single it rounds to
+    // (1000060.0027, held as 1000060), else the double nearest the single's decimal; each
+    // within a unit roundoff of its value.
     exact.values.resize(cells);
-    decimalValues(d, exact.values);
+    for (std::size_t c = 0; c < cells; ++c) {
+      const double held = m.held(c);
+      exact.values[c] = held != static_cast<double>(m.xmat[c]) ? held : decimalValue(m.xmat[c]);
+    }
+    d = std::move(m.xmat);
     exact.bounds.resize(cells);
     for (std::size_t c = 0; c < cells; ++c)
       exact.bounds[c] = kDoubleRoundoff * std::fabs(exact.values[c]);
@@ -99,7 +104,7 @@ bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char*
   if (e) return ctx.fail(e), false;
   WideDistances wide;
   if (const EngineError we = computeWideDistances(static_cast<DistanceMeasure>(measure), view, {},
-                                                  wide, gaugeTick(ctx.progress())))
+                                                  wide, gaugeTick(ctx.progress()), &m.values))
     return ctx.fail(we), false;
   exact.values.resize(cells);
   exact.bounds.resize(cells);
@@ -192,6 +197,8 @@ void matcorr(RunContext& ctx) {
 
   // The sizes of both matrices, and the main matrix's values, before the result file.
   Matrix first, second;
+  // Both kept as typed beside their singles: 1000060.0027 is held as 1000060.
+  first.keepValues = second.keepValues = true;
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading first matrix...",
                   Orientation::Straight, {s.mainKind == 1 ? SIZE_ROWSQUARE : SIZE_DATA}, first))
     return;

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
+#include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/sorting.h"
 #include "fenwix/formats/moments.h"
 
@@ -16,16 +19,29 @@ int columnStats(const fw::eng::DataView& x, int k, std::span<float> table) {
   // The total in double: a sum of values near the single-precision top, or of values
   // whose partial sums round away, is held to the value stored.
   double wideSum = 0.0;
+  bool whole = true;  // every value a whole number up to 2^24: its own decimal
   for (int i = 0; i < n; ++i) {
-    wideSum += x.at(i, k);
-    if (x.at(i, k) < 0.0f) return kErrNegativeNotAllowed;
+    const float v = x.at(i, k);
+    wideSum += v;
+    if (v < 0.0f) return kErrNegativeNotAllowed;
+    whole = whole && v <= 0x1p24f && static_cast<float>(static_cast<int>(v)) == v;
   }
   if (wideSum == 0.0) return kErrEmptyColumns;
   const float sum = static_cast<float>(wideSum);
   // The squared deviations from the mean in double, not from the mean as single precision
-  // stores it (off by up to half a unit at abundances of millions).
-  const fw::stats::Deviations spread = fw::stats::deviationsOf(
-      static_cast<std::size_t>(n), [&](std::size_t i) { return x.at(static_cast<int>(i), k); });
+  // stores it (off by up to half a unit at abundances of millions), of the values as typed
+  // (their decimals): the singles' own rounding is a 470th of the spread of values of
+  // 60.0027 to 60.0036. Counts are their own decimals.
+  const auto single = [&](std::size_t i) { return x.at(static_cast<int>(i), k); };
+  std::vector<double> typed;
+  if (!whole) {
+    typed.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+      typed[static_cast<std::size_t>(i)] = fw::eng::decimalValue(x.at(i, k));
+  }
+  const fw::stats::Deviations spread =
+      whole ? fw::stats::deviationsOf(static_cast<std::size_t>(n), single)
+            : fw::stats::deviations(std::span<const double>(typed));
   const float mean = static_cast<float>(wideSum / n);
   int freq = 0;
   for (int i = 0; i < n; ++i)

@@ -135,7 +135,7 @@ bool readBlock(RunContext& ctx, RecordReader& rec, const Built& b, long count, l
     for (int k = 0; k < std::min(rec.count(), kReadEntries); ++k) {
       const int col = b.column(rec.species(k));
       if (col < 0) continue;
-      out.x[row + static_cast<std::size_t>(col)] += rec.value(k);
+      out.x[row + static_cast<std::size_t>(col)] += rec.given(k);
       out.t[row + static_cast<std::size_t>(col)] += 1.0;
     }
     ++out.rows;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,25 @@ inline bool wholeBeyondSingle(double v) {
   const double whole = std::trunc(v);
   return std::isfinite(whole) && static_cast<double>(static_cast<float>(whole)) != whole;
 }
+
+// The double nearest the shortest decimal that reads back as `v` (decimalValueOfFraction: the
+// same for a `v` that is not a whole number up to 2^24): the value as typed where a
+// single stands for a decimal of up to seven digits (60.0027), the statistics of a variable
+// of small spread beside its size being taken from it. Exact for integers and for binary
+// fractions (their shortest decimal is their value); infinities and NaN are kept.
+double decimalValueOfFraction(float v);
+inline double decimalValue(float v) {
+  // An integer up to 2^24 is its own shortest decimal: the common case of counts and cover
+  // classes takes no conversion (nor a call). (Larger singles are integers too, but their
+  // shortest decimal is not their binary value: 3e37 is held as 30000000054977... .)
+  const double wide = static_cast<double>(v);
+  if (wide >= -0x1p24 && wide <= 0x1p24 && static_cast<double>(static_cast<int>(v)) == wide)
+    return wide;
+  return decimalValueOfFraction(v);
+}
+
+// decimalValue of each element of `in` into `out` (of the same size).
+void decimalValues(std::span<const float> in, std::span<double> out);
 
 // The refusal of such a code, the same wherever a group is read from a worksheet (the
 // engines' groups and the graph windows' grouping variables): `row` names the row

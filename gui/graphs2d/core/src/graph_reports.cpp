@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fenwix/formats/moments.h"
+#include "fenwix/formats/single_edges.h"
 #include "fenwix/graph/graph_files.h"
 #include "fenwix/graph/number_format.h"
 
@@ -145,10 +146,12 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
   std::size_t p = 0;
   for (std::size_t i = 0; i < n; ++i) p = std::max(p, matrix[i].size());
 
-  // The rows as a dense block in double precision (a short row's missing cells are 0).
+  // The rows as a dense block in double precision (a short row's missing cells are 0), as
+  // typed (their decimals): rows of small spread beside their size keep their digits.
   std::vector<double> x(n * p, 0.0);
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t k = 0; k < matrix[i].size(); ++k) x[i * p + k] = matrix[i][k];
+    for (std::size_t k = 0; k < matrix[i].size(); ++k)
+      x[i * p + k] = eng::decimalValue(matrix[i][k]);
   const auto row = [&](std::size_t i) { return x.data() + i * p; };
 
   std::vector<double> T(n, 0.0), SS(n, 0.0), C;

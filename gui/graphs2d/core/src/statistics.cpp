@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "fenwix/formats/moments.h"
+#include "fenwix/formats/single_edges.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/graph/graph_files.h"
 
@@ -65,10 +66,16 @@ CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points,
   auto loaded = [&](std::size_t i) {
     return column >= 0 && static_cast<std::size_t>(column) < matrix[i].size();
   };
+  // The variable as typed (its values' decimals): centring its singles would magnify their
+  // rounding by the values' size over their spread (a 470th of the spread of latitudes of
+  // 60.0027 to 60.0036). Counts are their own decimals.
+  std::vector<double> typed(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i)
+    if (loaded(i)) typed[i] = eng::decimalValue(matrix[i][static_cast<std::size_t>(column)]);
   long double sx = 0, sy = 0;
   for (std::size_t i = 0; i < n; ++i) {
     sx += points[i].Coord[axis];
-    if (loaded(i)) sy += matrix[i][static_cast<std::size_t>(column)];
+    if (loaded(i)) sy += typed[i];
   }
   const long double mx = sx / n, my = sy / n;
   long double sxy = 0, sxx = 0, syy = 0;
@@ -76,7 +83,7 @@ CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points,
     const long double dx = points[i].Coord[axis] - mx;
     sxx += dx * dx;
     if (loaded(i)) {
-      const long double dy = matrix[i][static_cast<std::size_t>(column)] - my;
+      const long double dy = typed[i] - my;
       sxy += dx * dy;
       syy += dy * dy;
     }

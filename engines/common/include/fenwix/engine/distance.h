@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fenwix/engine/cell_values.h"
 #include "fenwix/engine/dataview.h"
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/steptick.h"
@@ -229,9 +230,12 @@ struct WideDistances {
   }
 };
 // `tick` is called before each item's pairs, as computeDistances calls it; a true return ends
-// the computation with code 50 and no distances.
+// the computation with code 50 and no distances. `typed`, where given, holds the values the
+// data's cells keep beside their singles (Matrix::values, by the view's element index
+// i * itemStride + k * variableStride): those are taken for the decimals of their singles, so
+// that 1000060.0027, held as 1000060, keeps its digits.
 EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
                                  const DistanceOptions& options, WideDistances& out,
-                                 const StepTick& tick = {});
+                                 const StepTick& tick = {}, const CellValues* typed = nullptr);
 
 }  // namespace fw::eng

@@ -24,16 +24,11 @@
 #include <span>
 
 #include "fenwix/engine/ties.h"
+#include "fenwix/formats/single_edges.h"
 
 namespace fw::eng {
 
-// The double nearest the shortest decimal that reads back as `v`. Exact for integers
-// and for binary fractions (their shortest decimal is their value); infinities and NaN
-// are kept.
-double decimalValue(float v);
-
-// decimalValue of each element of `in` into `out` (of the same size).
-void decimalValues(std::span<const float> in, std::span<double> out);
+// decimalValue(float) and decimalValues: fenwix/formats/single_edges.h.
 
 // The long double nearest the same decimal: the data of a statistic computed again in
 // long double, each within 2^-64 of its decimal on x86-64 (where double holds 2^-53).
