@@ -971,6 +971,23 @@ WrittenStamp WrittenStampOf(const std::filesystem::path& file) {
           static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
+std::string MountinfoField(std::string_view field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() &&
+        std::all_of(field.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                    field.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                    [](char c) { return c >= '0' && c <= '7'; })) {
+      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  }
+  return text;
+}
+
 std::optional<std::uint64_t> FileTime(const std::filesystem::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return std::nullopt;
@@ -1991,24 +2008,6 @@ struct Mounted {
   std::string type;
 };
 
-// A field of mountinfo, its escapes ("\040" for a space, ...) read back.
-std::string mountField(std::string_view field) {
-  std::string text;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size() &&
-        std::all_of(field.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                    field.begin() + static_cast<std::ptrdiff_t>(i) + 4,
-                    [](char c) { return c >= '0' && c <= '7'; })) {
-      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                (field[i + 3] - '0'));
-      i += 3;
-    } else {
-      text += field[i];
-    }
-  }
-  return text;
-}
-
 // The file systems mounted now, in the order they were mounted (a later one over an earlier).
 std::vector<Mounted> mountedNow() {
   std::vector<Mounted> mounts;
@@ -2025,7 +2024,7 @@ std::vector<Mounted> mountedNow() {
     if (fields.size() < 5 || dash == fields.end() || dash + 1 == fields.end()) continue;
     unsigned major = 0, minor = 0;
     if (std::sscanf(std::string(fields[2]).c_str(), "%u:%u", &major, &minor) != 2) continue;
-    mounts.push_back({mountField(fields[4]), ::makedev(major, minor), std::string(dash[1])});
+    mounts.push_back({MountinfoField(fields[4]), ::makedev(major, minor), std::string(dash[1])});
   }
   return mounts;
 }

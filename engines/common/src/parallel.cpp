@@ -16,25 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "fenwix/platform/files.h"
+
 namespace fw::eng {
 
 namespace {
-
-// A field of /proc/self/mountinfo, its escapes ("\040" for a space, ...) read back.
-std::string mountField(std::string_view field) {
-  std::string text;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
-        field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
-      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
-                                (field[i + 3] - '0'));
-      i += 3;
-    } else {
-      text += field[i];
-    }
-  }
-  return text;
-}
 
 std::vector<std::string_view> fieldsOf(std::string_view line, char by) {
   std::vector<std::string_view> fields;
@@ -144,14 +130,15 @@ CpuQuota cgroupQuota(std::string_view selfCgroup, std::string_view mountInfo,
     // The mount shows the hierarchy from its own root (a container's bind mount of its
     // cgroup): the process's path below that root, which holds the limits of the folders
     // above it as well.
-    const std::string mountRoot = mountField(f[3]);
+    const std::string mountRoot = fw::platform::MountinfoField(f[3]);
     std::string below = *own;
     if (mountRoot != "/") {
       if (below != mountRoot && !below.starts_with(mountRoot + "/")) continue;
       below.erase(0, mountRoot.size());
     }
-    const std::filesystem::path at =
-        root.empty() ? std::filesystem::path(mountField(f[4])) : root / mountField(f[4]).substr(1);
+    const std::filesystem::path at = root.empty()
+                                         ? std::filesystem::path(fw::platform::MountinfoField(f[4]))
+                                         : root / fw::platform::MountinfoField(f[4]).substr(1);
     below.erase(0, below.find_first_not_of('/'));
     const std::filesystem::path top = at.lexically_normal();
     std::filesystem::path dir = (top / below).lexically_normal();

@@ -302,6 +302,8 @@ int SweepStaleNotes(std::int64_t now);
 inline constexpr std::int64_t kStaleNoteAge = 24 * 60 * 60;          // seconds: a day
 inline constexpr std::int64_t kUnplacedNoteAge = 30 * 24 * 60 * 60;  // seconds: a month
 inline constexpr std::size_t kNotesSweptAtOnce = 128;
+// A field of /proc/self/mountinfo with its escapes ("\040" for a space, ...) read back.
+std::string MountinfoField(std::string_view field);
 // The types of file system (as /proc/self/mountinfo names them) SweepStaleNotes asks.
 const std::vector<std::string>& SweptDiskTypes();
 // Removes `file` only when it carries the program's mark (a file the user put at the name
