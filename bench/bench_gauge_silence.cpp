@@ -67,7 +67,8 @@
 //   SCALER, 500 units, 3 rounds:     1 thread 16.90 s / 17.45 s, 1.03; all cores 4.16 s / 3.03 s,
 //                                    0.74 (load 10 to 11)
 //   SCALER, 3,000 units, all cores:  3 rounds 66.40 s / 63.92 s, median ratio 1.08 (load 13, the
-//                                    rounds differing by more than that)
+//                                    rounds differing by more than that); 3 more rounds
+//                                    67.78 s / 65.80 s, 0.97 (load 22, builds beside)
 //   DIRGRAD, 1 thread, 21 rounds:    3,000 units 0.26 s / 0.25 s, 0.97; 500 units 0.05 s /
 //                                    0.04 s, 0.90 (and 0.94 in 5 rounds at 3,000; load 7 to 10):
 //                                    the gauge's two getenv calls a position, 100,575 of them at
