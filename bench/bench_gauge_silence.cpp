@@ -8,7 +8,8 @@
 // the same job is sent SIGTERM half way through: the time it takes to end is printed beside.
 // FW_BENCH_DRIVER=<another build's fenwix-run> measures that build instead;
 // FW_BENCH_PAIRED=<another build's fenwix-run> times each job with this build and that one in
-// turn instead, on one thread and on all (FW_BENCH_ROUNDS rounds, 5). FW_BENCH_KEEP=1 keeps
+// turn instead, on one thread and on all (FW_BENCH_ROUNDS rounds, 5; FW_BENCH_PAIRED_THREADS=1
+// or =all: on that side only). FW_BENCH_KEEP=1 keeps
 // the folder with the last inputs (main.wk1, second.wk1; its path is printed).
 //   build/bench/bench_gauge_silence                 (FW_BENCH_ENGINES=SCALER,PRINAX: those)
 //
@@ -42,6 +43,40 @@
 //                         (an earlier build of the same change: 1 thread 1.09 and 0.94 in two
 //                         sets of 5 rounds, all cores 0.97)
 //   MATCORR, 3,000 units: 1 thread 8.21 s / 8.13 s, 0.94; all cores 5.41 s / 5.62 s, 1.01
+//
+// Later on 17 December (load 9 to 12), after NMS ranked each randomized run of a batch on one
+// thread (a last round of fewer runs than threads sharing them), its ranking polled after so
+// much work, the moves of its insertion steps counted, and PERMANOVA's bar no longer stood at
+// -10 for the observed grouping; the gauge library read the environment at each caption only.
+// All cores, longest silence (SIGTERM half way: time to the end):
+//                 500 units                 | 3,000 units
+//   MATCORR       0.04 s                    | 0.38 s (0.28 s), "Reading second matrix..."
+//   FIDELITY      0.01 s                    | 0.04 s (start of the run)
+//   PERMANOVA     0.02 s                    | 0.05 s (0.02 s)
+//   PRINAX        0.02 s (0.01 s)           | 0.06 s (0.01 s)
+//   DIRGRAD       0.02 s (0.02 s)           | 0.04 s (0.04 s)
+//   SCALER        0.10 s (0.14 s)           | 0.54 s (0.52 s), 71 s run
+//   NESTEDNESS    0.05 s (0.05 s)           | 0.12 s (0.04 s)
+// SCALER at 3,000 units: two other runs gave 1.76 s (the rankings on one thread each, still
+// polled every 65,536 insertion steps whatever their moves: a piece of the run's own ranking)
+// and, with the polls by work, 0.87 s; both that and the 0.54 s above fall in the first
+// iteration of the first real-data solution (from its caption to its first gauge call), no
+// longer in the rankings.
+// Paired times against the build before these changes (FW_BENCH_PAIRED, medians, ratio after
+// over before):
+//   SCALER, 500 units, 3 rounds:     1 thread 16.90 s / 17.45 s, 1.03; all cores 4.16 s / 3.03 s,
+//                                    0.74 (load 10 to 11)
+//   SCALER, 3,000 units, all cores:  3 rounds 66.40 s / 63.92 s, median ratio 1.08 (load 13, the
+//                                    rounds differing by more than that); 3 more rounds
+//                                    67.78 s / 65.80 s, 0.97 (load 22, builds beside)
+//   DIRGRAD, 1 thread, 21 rounds:    3,000 units 0.26 s / 0.25 s, 0.97; 500 units 0.05 s /
+//                                    0.04 s, 0.90 (and 0.94 in 5 rounds at 3,000; load 7 to 10):
+//                                    the gauge's two getenv calls a position, 100,575 of them at
+//                                    3,000 units, are gone
+// Seeded SCALER outputs (every file of the folder but the run's date and elapsed time in
+// RESULT.TXT) are byte-equal between this build and the one before, on all cores and on one
+// thread (FW_THREADS=1), at 500 units (99 randomized runs) and 3,000 (19; before on one thread
+// not run).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -345,8 +380,12 @@ int main() {
       if (job.second == Second::Environment) writeInputs(dir, "second", environment(n), n, 3);
       if (const char* before = std::getenv("FW_BENCH_PAIRED"); before && *before) {
         std::printf("%-10s %5d units, %s\n", job.engine.c_str(), n, job.what.c_str());
-        for (const int threads : {1, fw::eng::workerCount()})
+        for (const int threads : {1, fw::eng::workerCount()}) {
+          // FW_BENCH_PAIRED_THREADS=1 or =all: that side only.
+          const char* side = std::getenv("FW_BENCH_PAIRED_THREADS");
+          if (side && *side && std::string(side) != (threads == 1 ? "1" : "all")) continue;
           paired(driver, before, dir, job, threads);
+        }
         continue;
       }
       const Silence s = measure(driver, dir, job);

@@ -5,7 +5,8 @@
 // once for each run's share of it (a thousandth of the stage where it has more than a thousand
 // runs: the gauge moves only when its per-mille position changes). The calls are counted in
 // the gauge's log: a stage's calls are those after each showing of its caption up to the next
-// caption, the caption's own call aside (the first run's share may come with it).
+// caption, the caption's own call aside (the first run's share may come with it). Every
+// position sent lies within the gauge's 0 to 1000.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,8 @@ TEST(EngineGauge, EveryRandomizationTestCallsTheGaugeForEachRunsShareOfEachStage
     bool ran = false;
     const std::vector<std::string> log = fwtest::gaugeCalls([&] { ran = run.run(); });
     ASSERT_TRUE(ran) << run.told();
+    for (const std::string& line : fwtest::gaugePositionsOutOfRange(log))
+      ADD_FAILURE() << "a position the gauge does not take: " << line;
     const std::vector<Counted> stages = stagesOf(log);
     for (const Stage& want : job.stages) {
       SCOPED_TRACE(want.caption);

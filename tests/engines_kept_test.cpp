@@ -97,7 +97,11 @@ TEST(Engines, AFailedRunKeepsTheReportBeforeWithItsGraphAndCurveFiles) {
     bool good = false;
     std::size_t calls = 0;
     try {
-      calls = fwtest::gaugeCalls([&] { good = run.run(); }).size();
+      const std::vector<std::string> log = fwtest::gaugeCalls([&] { good = run.run(); });
+      calls = log.size();
+      // The gauge takes positions from 0 to 1000 only.
+      for (const std::string& line : fwtest::gaugePositionsOutOfRange(log))
+        ADD_FAILURE() << name << " sent a position the gauge does not take: " << line;
     } catch (const std::exception&) {
       calls = 0;  // no gauge call at all, so no log
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #define FW_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -18,20 +19,36 @@ bool g_limitSet = false;
 int32_t g_limit = -1;
 int32_t g_calls = 0;
 
+// The environment's cancel limit and log file, read at each caption (a run starts with
+// one, and shows one for each of its stages) rather than at each of the many positions of
+// the bar: getenv walks the whole environment.
+bool g_envRead = false;
+int32_t g_envLimit = -1;
+std::string g_logPath;
+
+void readEnvironment() {
+  g_envRead = true;
+  g_envLimit = -1;
+  if (const char* env = std::getenv(FW_METER_CANCEL_ENV); env && *env) {
+    int32_t n = -1;
+    const char* end = env + std::strlen(env);
+    auto r = std::from_chars(env, end, n);
+    if (r.ec == std::errc{} && r.ptr == end) g_envLimit = n;
+  }
+  const char* path = std::getenv(FW_METER_LOG_ENV);
+  g_logPath = path ? path : "";
+}
+
 int32_t limit() {
   if (g_limitSet) return g_limit;
-  const char* env = std::getenv(FW_METER_CANCEL_ENV);
-  if (!env || !*env) return -1;
-  int32_t n = -1;
-  const char* end = env + std::strlen(env);
-  auto r = std::from_chars(env, end, n);
-  return (r.ec == std::errc{} && r.ptr == end) ? n : -1;
+  if (!g_envRead) readEnvironment();
+  return g_envLimit;
 }
 
 void logCall(const char* what, const char* text) {
-  const char* path = std::getenv(FW_METER_LOG_ENV);
-  if (!path || !*path) return;
-  if (std::FILE* f = std::fopen(path, "ab")) {
+  if (!g_envRead) readEnvironment();
+  if (g_logPath.empty()) return;
+  if (std::FILE* f = std::fopen(g_logPath.c_str(), "ab")) {
     std::fprintf(f, "%s %s\r\n", what, text);  // texts only: the number arrives as digits
     std::fclose(f);
   }
@@ -48,6 +65,7 @@ bool limitReached() {
 
 FW_EXPORT void UPDATE(const char* text, int32_t* state) {
   const char* caption = text ? text : "";
+  readEnvironment();
   logCall("UPDATE", caption);
   bool cancel = limitReached();
   if (g_registered && g_window.update && g_window.update(g_window.context, caption) != 0)

@@ -222,6 +222,19 @@ std::vector<std::string> gaugeCalls(const std::function<void()>& body) {
   return lines(readFile(log));
 }
 
+std::vector<std::string> gaugePositionsOutOfRange(const std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  for (const std::string& line : log) {
+    if (line.rfind("GAUGE ", 0) != 0) continue;
+    const std::string digits = line.substr(6);
+    int pos = -1;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), pos);
+    if (r.ec != std::errc{} || r.ptr != digits.data() + digits.size() || pos < 0 || pos > 1000)
+      out.push_back(line);
+  }
+  return out;
+}
+
 // Headless: nobody answers, questions get No; the gauge gets the cancel limit.
 class EngineRun::Host final : public fw::model::RunnerHost {
  public:

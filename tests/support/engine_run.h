@@ -82,6 +82,10 @@ double sheetCell(const std::filesystem::path& file, int col, int row);
 // can cancel at each of them in turn.
 std::vector<std::string> gaugeCalls(const std::function<void()>& body);
 
+// The lines of such a log whose GAUGE position lies outside 0 to 1000, the only positions
+// the gauge takes.
+std::vector<std::string> gaugePositionsOutOfRange(const std::vector<std::string>& log);
+
 // NMS options as the setup dialogs leave them (zero-based choices, texts as typed): Sorensen,
 // 3 axes, 10 real and 10 randomized runs, the seed 123 given.
 fw::model::AnalysisOptions nmsOptions();

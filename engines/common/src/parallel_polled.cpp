@@ -75,7 +75,10 @@ void parallelForPolled(int begin, int end, const std::function<void(int)>& body,
         hold.lock();
         if (!first) first = std::current_exception();
         failed.store(true, std::memory_order_relaxed);
-        continue;
+        // Polled no more: the others end at their next item, or sooner where their items
+        // see the stop themselves.
+        ended.wait(hold, [&] { return running == 0; });
+        break;
       }
       hold.lock();
     }

@@ -201,8 +201,10 @@ EngineError PermTest::loop(Loop loop) {
   fw::eng::ProgressSink& progress = *s_.progress;
   const fw::eng::PackedSquares& d = *in_.d;
   const Layout& l = out_.layout;
+  // The bar runs over the randomized runs 1 to runs_; the observed grouping (r = 0) stands at
+  // their start, not before it: the gauge takes no position below 0.
   const auto gaugeAt = [&](std::int64_t r) {
-    return fw::eng::GAUGEPOS(1, runs_, r, lastPos_, progress);
+    return fw::eng::GAUGEPOS(1, runs_, std::max<std::int64_t>(r, 1), lastPos_, progress);
   };
 
   // The observed grouping.

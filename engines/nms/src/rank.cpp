@@ -22,7 +22,8 @@ constexpr std::int64_t kChainsPerBlock = 32;
 constexpr std::int64_t kRecordsPerFill = std::int64_t{1} << 16;
 // Rankings at least this long sort their passes of fewer chains in segments.
 constexpr std::int64_t kSegmentedFrom = std::int64_t{1} << 16;
-// Insertion steps of a pass on one thread between two polls.
+// Work of a pass on one thread between two polls: its insertion steps and the moves they
+// make (a step may move its record far down a chain, a read far off for a long gap).
 constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 16;
 
 // A value to rank (a single, or a tie group) and its position.
@@ -77,7 +78,7 @@ void segmentedPass(Rec* r, std::int64_t m, std::int64_t gap, int threads, std::v
         for (std::int64_t u = m * b / blocks; u < m * (b + 1) / blocks; ++u) held[at(u)] = r[u];
         pollRanking(poll);
       },
-      poll);
+      poll, threads);
   const std::int64_t segments = std::max<std::int64_t>(1, (threads + gap - 1) / gap);
   const auto segmentStart = [&](std::int64_t c, std::int64_t k) {
     const std::int64_t size = chainStart(c + 1) - chainStart(c);
@@ -90,7 +91,7 @@ void segmentedPass(Rec* r, std::int64_t m, std::int64_t gap, int threads, std::v
         insertionSort(held.data() + segmentStart(c, k), held.data() + segmentStart(c, k + 1));
         pollRanking(poll);
       },
-      poll);
+      poll, threads);
   Rec* from = held.data();
   Rec* to = merged.data();
   for (std::int64_t width = 1; width < segments; width *= 2) {
@@ -106,7 +107,7 @@ void segmentedPass(Rec* r, std::int64_t m, std::int64_t gap, int threads, std::v
                      before<decltype(Rec::value)>);
           pollRanking(poll);
         },
-        poll);
+        poll, threads);
     std::swap(from, to);
   }
   rankFor(
@@ -115,18 +116,17 @@ void segmentedPass(Rec* r, std::int64_t m, std::int64_t gap, int threads, std::v
         for (std::int64_t u = m * b / blocks; u < m * (b + 1) / blocks; ++u) r[u] = from[at(u)];
         pollRanking(poll);
       },
-      poll);
+      poll, threads);
 }
 
 // The permutation of the diminishing-gap insertion sort of `values` (singles, or tie
 // groups) into rec; the comparisons alone decide it.
 template <class Value>
 void shellRank(std::span<const Value> values,
-               std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec,
-               const RankPoll& poll) {
+               std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec, const RankPoll& poll,
+               int threads) {
   using R = Record<Value>;
   const auto m = static_cast<std::int64_t>(values.size());
-  const int threads = fw::eng::workerCount();
   // The records, and the ranking below, are written in full before they are read:
   // none is zero-filled first. Both fill in blocks on all cores.
   rec.resize(static_cast<std::size_t>(m));
@@ -139,15 +139,18 @@ void shellRank(std::span<const Value> values,
         for (std::int64_t q = m * b / fillBlocks; q < m * (b + 1) / fillBlocks; ++q)
           r[q] = {values[q], static_cast<std::int32_t>(q)};
       },
-      poll);
+      poll, threads);
   pollRanking(poll);
   // One insertion step of the pass with this gap: record u + gap moves down its chain.
+  // Returns the moves it made.
   const auto insert = [r](std::int64_t u, std::int64_t gap) {
-    for (std::int64_t v = u; v >= 0; v -= gap) {
+    std::int64_t moves = 0;
+    for (std::int64_t v = u; v >= 0; v -= gap, ++moves) {
       // Equal values never swap.
       if (!less(r[v + gap].value, r[v].value)) break;
       std::swap(r[v], r[v + gap]);
     }
+    return moves;
   };
   // The segments' merges need an order: values that are not numbers keep the steps.
   const bool segmented = threads > 1 && m >= kSegmentedFrom &&
@@ -165,25 +168,29 @@ void shellRank(std::span<const Value> values,
           0, static_cast<int>(blocks),
           [&](int b) {
             const std::int64_t c0 = gap * b / blocks, c1 = gap * (b + 1) / blocks;
-            std::int64_t steps = 0;
+            std::int64_t work = 0;
             for (std::int64_t row = 0; row < m - gap; row += gap) {
-              for (std::int64_t u = row + c0; u < std::min(row + c1, m - gap); ++u) insert(u, gap);
-              steps += c1 - c0;
-              if (steps >= kStepsPerPoll) {
+              for (std::int64_t u = row + c0; u < std::min(row + c1, m - gap); ++u)
+                work += 1 + insert(u, gap);
+              if (work >= kStepsPerPoll) {
                 pollRanking(poll);
-                steps = 0;
+                work = 0;
               }
             }
             pollRanking(poll);
           },
-          poll);
+          poll, threads);
     } else if (segmented) {
       segmentedPass(r, m, gap, threads, held, merged, poll);
     } else {
-      // Polled every so many steps: a pass of one thread over many records is long.
-      for (std::int64_t u0 = 0; u0 < m - gap; u0 += kStepsPerPoll) {
-        for (std::int64_t u = u0; u < std::min(m - gap, u0 + kStepsPerPoll); ++u) insert(u, gap);
-        pollRanking(poll);
+      // Polled every so much work: a pass of one thread over many records is long.
+      std::int64_t work = 0;
+      for (std::int64_t u = 0; u < m - gap; ++u) {
+        work += 1 + insert(u, gap);
+        if (work >= kStepsPerPoll) {
+          pollRanking(poll);
+          work = 0;
+        }
       }
     }
   }
@@ -194,9 +201,9 @@ void shellRank(std::span<const Value> values,
 // lies below the one before it: tied dissimilarities read equal, and the list ascends.
 template <class Value>
 void ranked(const std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec,
-            std::span<const float> values, int n, RankedPairs& out) {
+            std::span<const float> values, int n, RankedPairs& out, int threads,
+            const RankPoll& poll) {
   const auto m = static_cast<std::int64_t>(rec.size());
-  const int threads = fw::eng::workerCount();
   const int fillBlocks = static_cast<int>(std::min<std::int64_t>(
       std::max<std::int64_t>(m / kRecordsPerFill, 1), std::int64_t{8} * threads));
   const Record<Value>* const r = rec.data();
@@ -210,24 +217,30 @@ void ranked(const std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec,
   out.group.resize(static_cast<std::size_t>(m));
   Pair* const pairs = out.pairs.data();
   float* const diss = out.diss.data();
-  fw::eng::parallelFor(0, fillBlocks, [&](int b) {
-    for (std::int64_t q = m * b / fillBlocks; q < m * (b + 1) / fillBlocks; ++q) {
-      const std::int64_t pos = r[q].pos;
-      const auto hi = static_cast<std::int32_t>(
-          std::upper_bound(rowStart.begin() + 1, rowStart.end(), pos) - rowStart.begin() - 1);
-      pairs[q] = {hi, static_cast<std::int32_t>(pos - rowStart[hi])};
-      diss[q] = values[static_cast<std::size_t>(pos)];
-    }
-  });
+  rankFor(
+      0, fillBlocks,
+      [&](int b) {
+        for (std::int64_t q = m * b / fillBlocks; q < m * (b + 1) / fillBlocks; ++q) {
+          if ((q + 1) % kRecordsPerFill == 0) pollRanking(poll);
+          const std::int64_t pos = r[q].pos;
+          const auto hi = static_cast<std::int32_t>(
+              std::upper_bound(rowStart.begin() + 1, rowStart.end(), pos) - rowStart.begin() - 1);
+          pairs[q] = {hi, static_cast<std::int32_t>(pos - rowStart[hi])};
+          diss[q] = values[static_cast<std::size_t>(pos)];
+        }
+      },
+      poll, threads);
   if constexpr (std::is_same_v<Value, float>) {
     // Given values tie where they are equal.
     std::uint32_t g = 0;
     for (std::int64_t q = 0; q < m; ++q) {
+      if ((q + 1) % kRecordsPerFill == 0) pollRanking(poll);
       if (q > 0 && !(diss[q] == diss[q - 1])) ++g;
       out.group[static_cast<std::size_t>(q)] = g;
     }
   } else {
     for (std::int64_t q = 0; q < m; ++q) {
+      if ((q + 1) % kRecordsPerFill == 0) pollRanking(poll);
       out.group[static_cast<std::size_t>(q)] = r[q].value;
       if (q == 0) continue;
       if (r[q].value == r[q - 1].value || diss[q] < diss[q - 1]) diss[q] = diss[q - 1];
@@ -237,19 +250,22 @@ void ranked(const std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec,
 
 }  // namespace
 
-void rankPairs(std::span<const float> values, int n, RankedPairs& out, const RankPoll& poll) {
+void rankPairs(std::span<const float> values, int n, RankedPairs& out, const RankPoll& poll,
+               int threads) {
+  threads = rankingThreads(threads);
   std::vector<Record<float>, Uninitialized<Record<float>>> rec;
-  shellRank(values, rec, poll);
+  shellRank(values, rec, poll, threads);
   pollRanking(poll);
-  ranked(rec, values, n, out);
+  ranked(rec, values, n, out, threads, poll);
 }
 
 void rankPairs(std::span<const float> values, std::span<const std::uint32_t> groups, int n,
-               RankedPairs& out, const RankPoll& poll) {
+               RankedPairs& out, const RankPoll& poll, int threads) {
+  threads = rankingThreads(threads);
   std::vector<Record<std::uint32_t>, Uninitialized<Record<std::uint32_t>>> rec;
-  shellRank(groups, rec, poll);
+  shellRank(groups, rec, poll, threads);
   pollRanking(poll);
-  ranked(rec, values, n, out);
+  ranked(rec, values, n, out, threads, poll);
 }
 
 }  // namespace fw::nms

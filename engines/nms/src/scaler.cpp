@@ -479,21 +479,21 @@ void Scaler::realDistances() {
 // Ranks the distances of the data `x` (n by p, column by column) by their tie groups,
 // which the data's decimals decide.
 void Scaler::rankByTies(std::span<const float> x, std::span<const float> dist, RankedPairs& out,
-                        const RankPoll& poll) const {
+                        const RankPoll& poll, int threads) const {
   std::vector<TieKey> keys;
-  dissimilarityKeys(static_cast<eng::DistanceMeasure>(s_.measure), x, n_, p_, keys, poll);
+  dissimilarityKeys(static_cast<eng::DistanceMeasure>(s_.measure), x, n_, p_, keys, poll, threads);
   std::vector<std::uint32_t> groups;
   tieGroups(keys, groups, poll);
-  rankPairs(dist, groups, n_, out, poll);
+  rankPairs(dist, groups, n_, out, poll, threads);
 }
 
 // A poll after each point's pair keys, after the pieces of the sort of the keys and its
 // merges, and in each pass of the ranking's sort after each so many steps and each block of
 // the threads.
-std::int64_t Scaler::rankingUnits() const {
+std::int64_t Scaler::rankingUnits(int threads) const {
   const std::int64_t m = static_cast<std::int64_t>(pairCount());
   const std::int64_t passes = std::bit_width(static_cast<std::uint64_t>(m));
-  const int threads = eng::workerCount();
+  threads = rankingThreads(threads);
   const std::int64_t perPass = (threads > 1 ? 8 * threads : 1) + m / (std::int64_t{1} << 16);
   const std::int64_t sortPieces = 2 * (m >> 16) + 4 * (m >> 18);
   return n_ + passes * (2 + perPass) + sortPieces + 10;

@@ -113,10 +113,12 @@ class Scaler {
   void distances(bool randomized);
   void refuseEqualDistances();
   void realDistances();
+  // `threads`: the threads the ranking spreads its pieces over (0: the workerCount()).
   void rankByTies(std::span<const float> x, std::span<const float> dist, RankedPairs& out,
-                  const RankPoll& poll = {}) const;
-  // The pieces of work rankByTies polls between, about, for n points.
-  std::int64_t rankingUnits() const;
+                  const RankPoll& poll = {}, int threads = 0) const;
+  // The pieces of work rankByTies polls between, about, for n points ranked on `threads`
+  // threads (0: the workerCount()).
+  std::int64_t rankingUnits(int threads = 0) const;
   void writeDissim();
   void writtenDissim();
   void readGraph(std::string file, int k, eng::GraphFileContent& g);

@@ -263,10 +263,21 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
   std::atomic<bool>& stop = progress.stop;
   // The randomized runs' rankings, each on its own distances. The bar follows the pieces
   // of all of them, moved from this thread only; a cancel seen here stops every ranking
-  // at its next piece.
+  // at its next piece. The rankings go side by side, each on one thread, as many at once as
+  // there are threads; those of a last round of fewer share the threads among them, so that
+  // the cores are neither idle nor shared among more threads than they hold.
+  std::vector<int> rankThreads(static_cast<std::size_t>(count), 0);
   int toRank = 0;
   for (const Slot& slot : batch) toRank += slot.randomized ? 1 : 0;
-  RankBar bar(ctx_.progress(), rankingUnits() * toRank);
+  const int fullRounds = toRank / threads * threads;
+  std::int64_t rankUnits = 0;
+  for (int i = 0, j = 0; i < count; ++i) {
+    if (!batch[i].randomized) continue;
+    rankThreads[i] = j < fullRounds ? 1 : std::max(1, threads / (toRank - fullRounds));
+    rankUnits += rankingUnits(rankThreads[i]);
+    ++j;
+  }
+  RankBar bar(ctx_.progress(), rankUnits);
   const RankPoll rankPoll = [&] {
     bar.counted();
     if (std::this_thread::get_id() == progress.caller && bar.answer()) stop.store(true);
@@ -278,7 +289,7 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
         [&](int i) {
           Slot& slot = batch[i];
           if (!slot.randomized) return;
-          rankByTies(slot.data, slot.dist.values(), slot.own, rankPoll);
+          rankByTies(slot.data, slot.dist.values(), slot.own, rankPoll, rankThreads[i]);
           slot.dist = eng::PackedDistances();
           slot.data = std::vector<float>();
           slot.ranked = &slot.own;

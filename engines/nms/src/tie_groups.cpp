@@ -40,7 +40,11 @@ constexpr double kUnknowable = 4.0;  // a bound wider than the range of minus r
 constexpr double kParallelWork = 1 << 20;
 
 // Threads for `work` values visited: the calling thread alone for little work.
-int threadsFor(double work) { return work < kParallelWork ? 1 : 0; }
+// The threads for so much work: one below the threshold, else `threads` (0: the
+// workerCount()).
+int threadsFor(double work, int threads) {
+  return work < kParallelWork ? 1 : rankingThreads(threads);
+}
 
 // The bound of a sum of nonnegative squared differences s: rounded by `rel` of itself,
 // each difference erring by values whose root sum of squares (as weighted) is at most e.
@@ -339,7 +343,8 @@ double powerOfTen(int k) {
 TieData::TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p)
     : TieData(measure, data, n, p, kNoPlace) {}
 
-TieData::TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p, int place)
+TieData::TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p, int place,
+                 int threadCount)
     : w_(std::make_unique<Items>()), measure_(measure) {
   Items& w = *w_;
   w.n = std::max(n, 0);
@@ -347,8 +352,8 @@ TieData::TieData(eng::DistanceMeasure measure, std::span<const float> data, int 
   const std::size_t cells = static_cast<std::size_t>(w.n) * static_cast<std::size_t>(w.p);
   data = data.first(std::min(cells, data.size()));
   // Rows are independent: made in blocks on all cores, the decimals first, for the scale.
-  const int threads = threadsFor(static_cast<double>(cells));
-  const int blocks = threads == 1 ? 1 : std::max(1, std::min(8 * eng::workerCount(), w.n));
+  const int threads = threadsFor(static_cast<double>(cells), threadCount);
+  const int blocks = threads == 1 ? 1 : std::max(1, std::min(8 * threads, w.n));
   std::vector<Decimal> decimals(data.size());
   std::vector<int> places(static_cast<std::size_t>(blocks), kNoPlace);
   eng::parallelFor(
@@ -417,7 +422,7 @@ TieData::TieData(eng::DistanceMeasure measure, std::span<const float> data, int 
 
 TieData::~TieData() = default;
 
-void TieData::pairKeys(std::vector<TieKey>& keys, const RankPoll& poll) const {
+void TieData::pairKeys(std::vector<TieKey>& keys, const RankPoll& poll, int threadCount) const {
   const Items& w = *w_;
   const int n = w.n;
   // Every key is written below: a vector of the same size is reused as it is.
@@ -433,8 +438,8 @@ void TieData::pairKeys(std::vector<TieKey>& keys, const RankPoll& poll) const {
   if (m == 0) return;
   // Row i of the triangle holds the pairs (i, 0..i-1); rows are shared out in blocks of
   // about equal work.
-  const int threads = threadsFor(static_cast<double>(m) * w.p);
-  const int blocks = threads == 1 ? 1 : std::max(1, std::min(8 * eng::workerCount(), n - 1));
+  const int threads = threadsFor(static_cast<double>(m) * w.p, threadCount);
+  const int blocks = threads == 1 ? 1 : std::max(1, std::min(8 * threads, n - 1));
   rankFor(
       0, blocks,
       [&](int b) {
@@ -470,11 +475,11 @@ void TieData::newItemKeys(std::span<const float> values, std::span<const float> 
 }
 
 void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
-                       std::vector<TieKey>& keys, const RankPoll& poll) {
+                       std::vector<TieKey>& keys, const RankPoll& poll, int threads) {
   pollRanking(poll);
-  const TieData items(measure, data, n, p);
+  const TieData items(measure, data, n, p, kNoPlace, threads);
   pollRanking(poll);
-  items.pairKeys(keys, poll);
+  items.pairKeys(keys, poll, threads);
 }
 
 void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups,

@@ -9,7 +9,8 @@
  * given call on: "METER_CANCEL_AFTER"(n), or the environment variable
  * FW_METER_CANCEL_AFTER=n: the first n calls pass, call n+1 and later cancel
  * (n < 0: never). FW_METER_LOG=<file> appends one line per call ("UPDATE <text>",
- * "GAUGE <permille>") for tests. Plain C so that any side can bind it by name. */
+ * "GAUGE <permille>") for tests. The two variables are read at each UPDATE (and at the
+ * first call), not at each GAUGE. Plain C so that any side can bind it by name. */
 #ifndef FENWIX_METER_H
 #define FENWIX_METER_H
 

@@ -24,12 +24,15 @@ struct RankedPairs {
 
 // Ranks the packed dissimilarities of n points (values.size() == n(n-1)/2), held
 // exactly as they are: equal values tie. `poll` is polled between the passes of the sort.
-void rankPairs(std::span<const float> values, int n, RankedPairs& out, const RankPoll& poll = {});
+// `threads`: the threads the ranking spreads its pieces over (0: the workerCount()); the
+// ranking is the same whatever their number.
+void rankPairs(std::span<const float> values, int n, RankedPairs& out, const RankPoll& poll = {},
+               int threads = 0);
 
 // Ranks them by their tie groups (tieGroups, in the same packed order): the order of
 // the groups, and within a group the order the sort leaves equal values in. A group's
 // pairs all read the dissimilarity of its first ranked pair.
 void rankPairs(std::span<const float> values, std::span<const std::uint32_t> groups, int n,
-               RankedPairs& out, const RankPoll& poll = {});
+               RankedPairs& out, const RankPoll& poll = {}, int threads = 0);
 
 }  // namespace fw::nms

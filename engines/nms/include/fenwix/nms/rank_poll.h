@@ -20,6 +20,9 @@ inline void pollRanking(const RankPoll& poll) {
   if (poll && poll()) throw RankStopped{};
 }
 
+// The threads a ranking spreads its pieces over: `threads`, or with 0 the workerCount().
+inline int rankingThreads(int threads) { return threads > 0 ? threads : eng::workerCount(); }
+
 // parallelFor for the pieces of a ranking: with a poll, the thread that has done its share
 // polls too while the other threads finish theirs.
 inline void rankFor(int begin, int end, const std::function<void(int)>& body, const RankPoll& poll,

@@ -42,7 +42,9 @@ class TieData {
   // `data`: n items by p variables, column by column. `finestPlace` (decimal_scale.h)
   // may ask for a finer scale than the data's own, so that new items with more decimals
   // are held exactly too.
-  TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p, int finestPlace);
+  // `threads`: the threads its work is spread over (0: the workerCount()).
+  TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p, int finestPlace,
+          int threads = 0);
   TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p);
   ~TieData();
   TieData(const TieData&) = delete;
@@ -52,7 +54,7 @@ class TieData {
   // pair of items i > j at i(i-1)/2 + j). For data whose distances computeDistances has
   // found without error (no empty item, no item without variance for the correlation).
   // `poll` is polled after each item's pairs.
-  void pairKeys(std::vector<TieKey>& keys, const RankPoll& poll = {}) const;
+  void pairKeys(std::vector<TieKey>& keys, const RankPoll& poll = {}, int threads = 0) const;
 
   // The keys of a new item against items 0..n-1, as the scoring of new units measures
   // them: `values` its p values in the items' variables (0 where it has none), `others`
@@ -70,7 +72,7 @@ class TieData {
 
 // The keys of the dissimilarities among the n items of `data` (TieData::pairKeys).
 void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
-                       std::vector<TieKey>& keys, const RankPoll& poll = {});
+                       std::vector<TieKey>& keys, const RankPoll& poll = {}, int threads = 0);
 
 // The tie group of each pair, in pair order: pairs whose keys lie within their bounds
 // of each other share a group (a chain of such pairs is one group), and the groups are
