@@ -175,21 +175,6 @@ std::string keyOf(const fs::path& dir, const Job& job) {
   return std::regex_search(all, m, std::regex(job.key)) ? m[1].str() : "?";
 }
 
-// Four groups of units in turn.
-std::vector<double> groups(int n) {
-  std::vector<double> g(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) g[static_cast<std::size_t>(i)] = i % 4 + 1;
-  return g;
-}
-
-std::vector<double> environment(int n) {
-  std::mt19937 rng(7);
-  std::normal_distribution<double> z(0.0, 1.0);
-  std::vector<double> e(static_cast<std::size_t>(n) * 3);
-  for (double& v : e) v = z(rng);
-  return e;
-}
-
 void runJob(const Job& job, const fs::path& driver, const fs::path& dir, int n, int threads) {
   std::string settings = job.settings;
   if (const auto at = settings.find("{dir}"); at != std::string::npos)

@@ -162,20 +162,6 @@ Job jobOf(std::string_view engine, int n) {
   return {std::string(engine), "(no job)", {}};
 }
 
-std::vector<double> groups(int n) {
-  std::vector<double> g(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) g[static_cast<std::size_t>(i)] = i % 4 + 1;
-  return g;
-}
-
-std::vector<double> environment(int n) {
-  std::mt19937 rng(7);
-  std::normal_distribution<double> z(0.0, 1.0);
-  std::vector<double> e(static_cast<std::size_t>(n) * 3);
-  for (double& v : e) v = z(rng);
-  return e;
-}
-
 struct Silence {
   bool ran = false;
   double total = 0;    // seconds of the run

@@ -28,6 +28,11 @@ void writeInputs(const fs::path& dir, const std::string& name, const std::vector
 // The first value of a worksheet's first data row, or NaN when it cannot be read.
 // One of the field's tables (tests/data/field, or beside the second-stage tests), row by row,
 // with its size; a line that does not read as numbers (the variables' names) is passed over.
+// Four groups of units in turn, for a grouping second matrix of n units.
+std::vector<double> groups(int n);
+// Three standard normal variables of n units (seed 7), for an environmental second matrix.
+std::vector<double> environment(int n);
+
 std::vector<double> fieldTable(const std::string& name, int& rows, int& columns);
 
 double firstCell(const fs::path& wk1);
