@@ -269,14 +269,14 @@ TEST(ModifyMenu, AfterTheNewMatrixQuestionEachWindowShowsTheFileItNames) {
             EXPECT_EQ(r.FileName, file[k]);
             EXPECT_EQ(r.Temporary, accepted && k == first);
           }
-          EXPECT_EQ(fwtest::readFile(r.FileName), before[k]);
+          EXPECT_TRUE(fwtest::readFile(r.FileName) == before[k]) << r.FileName << " changed";
           EXPECT_EQ(DifferencesFromItsFile(*w.form, k), "");
           // What a save writes is what the window shows.
           const fs::path saved = w.work.path() / (r.Name + "-saved.wk1");
           w.f.files.answers.push_back(QString::fromStdString(saved.string()));
           EXPECT_TRUE(w.ChooseMenuItem(k == ChildKind::Main ? "SaveAsMain" : "SaveAsSecond"));
           QApplication::processEvents();
-          EXPECT_EQ(fwtest::readFile(saved), before[k]);
+          EXPECT_TRUE(fwtest::readFile(saved) == before[k]) << "Save As wrote another matrix";
         }
       }
 }
