@@ -4,14 +4,20 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "fenwix/dialogs/modify_forms.h"
 #include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/kit/worksheet_text.h"
 #include "fenwix/model/wksheet.h"
 #include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/main_form.h"
+#include "fenwix/shell/matrix_form.h"
+#include "fenwix/shell/matrix_model.h"
 #include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
@@ -123,6 +129,156 @@ TEST(ModifyMenu, NoDeletionLeavesOrOffersAMatrixWithoutColumns) {
   ASSERT_FALSE(w.f.messages.shown.empty());
   EXPECT_NE(w.f.messages.shown.back().indexOf("has no rows or no columns"), -1);
   EXPECT_EQ(w.form->Child(ChildKind::Main).FileName, before);
+}
+
+// ---- A new matrix offered, answered either way -----------------------------------------
+
+// Every cell the window of `kind` shows, and its shape, against the file its title names as
+// the disk holds it now (read afresh); the first differences, or empty.
+std::string DifferencesFromItsFile(TMainForm& form, ChildKind kind) {
+  TMatrixForm* m = form.MatrixFormOf(kind);
+  if (!m) return "no window";
+  const TChildParams& r = form.Child(kind);
+  const std::string named = fs::path(r.FileName).filename().string();
+  std::string out;
+  if (m->windowTitle().toStdString() != r.Name + " - " + named)
+    out += "title " + m->windowTitle().toStdString() + " for " + named + "; ";
+  fw::model::WkSheet disk(r.FileName);
+  disk.SetupIndex(true);
+  const int rows = m->Model->rowCount(), cols = m->Model->columnCount();
+  if (rows != disk.GridRows || cols != disk.GridCols)
+    out += "shows " + std::to_string(rows) + "x" + std::to_string(cols) + " cells of " +
+           std::to_string(disk.GridRows) + "x" + std::to_string(disk.GridCols) + "; ";
+  int told = 0;
+  for (int row = 0; row < std::max(rows, disk.GridRows); ++row)
+    for (int col = 0; col < std::max(cols, disk.GridCols); ++col) {
+      std::string text;
+      disk.GetCell(col, row, text);
+      const QString onDisk = FromWorksheet(fw::text::SheetText::fromBytes(text));
+      const QString shown = m->CellText(col, row);
+      if (shown == onDisk || ++told > 3) continue;
+      out += "cell " + std::to_string(col) + "," + std::to_string(row) + " shows '" +
+             shown.toStdString() + "', the file holds '" + onDisk.toStdString() + "'; ";
+    }
+  return out;
+}
+
+// The commands that offer a new matrix, each answered Discard and OK, on a matrix opened from
+// the user's file and on one accepted from an earlier run (named after its working copy):
+// whatever the answer, each matrix window shows the file its title names, the one the answer
+// leaves (Discard: the matrix as it was; OK: the new one), and Save As writes that file. The
+// sample matrices are not square and one of their plots can go, so that a new matrix may have
+// another shape than the one it would replace.
+TEST(ModifyMenu, AfterTheNewMatrixQuestionEachWindowShowsTheFileItNames) {
+  enum class Shape { Same, Transposed, RowLess };
+  struct Command {
+    const char* item;
+    std::vector<ChildKind> changed;  // the matrices offered anew, in the order asked
+    Shape shape;
+  };
+  const Command commands[] = {
+      {"TransposeMain", {ChildKind::Main}, Shape::Transposed},
+      {"TransposeSecond", {ChildKind::Second}, Shape::Transposed},
+      {"RelativizationsMainGeneral", {ChildKind::Main}, Shape::Same},
+      {"DeleteRowsBothFewerThanN", {ChildKind::Main, ChildKind::Second}, Shape::RowLess}};
+  for (const Command& c : commands)
+    for (const bool accepted : {false, true})
+      for (const int answer : {static_cast<int>(mrCancel), static_cast<int>(mrOk)}) {
+        SCOPED_TRACE(std::string(c.item) + (accepted ? " on an accepted matrix" : "") +
+                     (answer == mrOk ? ", OK" : ", Discard"));
+        fwgui::MainWindow w(
+            {.programDir = fwtest::programDir(), .engines = true, .size = {1000, 700}});
+        ASSERT_TRUE(w.Start());
+        fwgui::TMainFormTestAccess::Settings(*w.form).MainOptions.SuppressOpeningMsg = true;
+        fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1",
+                      w.work.path() / "gradients_env.wk1");
+        w.Open(ChildKind::Main, "gradients.wk1");
+        w.Open(ChildKind::Second, "gradients_env.wk1");
+        ASSERT_NE(w.form->Window(ChildKind::Second), nullptr);
+        // The dialogs of the commands answered as a user does; the new matrix's question
+        // shown for real, its button clicked once the windows behind it have painted.
+        int toAsk = static_cast<int>(mrOk);
+        int asked = 0;
+        w.f.dialogs.otherwise = [&](QDialog& d) {
+          const QString name = d.objectName();
+          if (auto* rel = dynamic_cast<fw::dialogs::TRelGeneralForm*>(&d)) {
+            rel->RelPValueEdit->setText("1");
+            rel->RowColRadioGroup->SetItemIndex(1);  // by columns
+            return fwgui::PressOk(d);
+          }
+          if (auto* deletion = dynamic_cast<fw::dialogs::TDeleteNForm*>(&d)) {
+            deletion->NValueEdit->setText("6");  // one plot has 5 species
+            return fwgui::PressOk(d);
+          }
+          if (name == QStringLiteral("TTransposeForm")) return fwgui::PressOk(d);
+          if (name == QStringLiteral("TModifiedForm")) return static_cast<int>(mrDiscard);
+          auto* ask = dynamic_cast<fw::dialogs::TAskUseTempForm*>(&d);
+          if (!ask) return static_cast<int>(mrCancel);
+          ++asked;
+          QTimer::singleShot(0, ask, [&w, ask, choice = toAsk] {
+            w.form->grab();
+            (choice == mrOk ? ask->Button1 : ask->Button2)->click();
+          });
+          return ask->exec();
+        };
+        const auto run = [&](const char* item) {
+          w.form->grab();  // every window painted before the run, as on the screen
+          EXPECT_TRUE(w.ChooseMenuItem(item));
+          QApplication::processEvents();
+        };
+        const ChildKind first = c.changed.front();
+        if (accepted) {
+          run(first == ChildKind::Main ? "RelativizationsMainGeneral"
+                                       : "RelativizationsSecondGeneral");
+          ASSERT_EQ(asked, 1);
+          ASSERT_TRUE(w.form->Child(first).Temporary);
+        }
+        PerChild<std::string> before, file;
+        PerChild<int> rows, cols;
+        for (ChildKind k : {ChildKind::Main, ChildKind::Second}) {
+          const TChildParams& r = w.form->Child(k);
+          before[k] = fwtest::readFile(r.FileName);
+          file[k] = r.FileName;
+          rows[k] = r.NumRows, cols[k] = r.NumCols;
+          ASSERT_EQ(DifferencesFromItsFile(*w.form, k), "");
+        }
+
+        toAsk = answer;
+        const int askedBefore = asked;
+        run(c.item);
+        ASSERT_EQ(asked - askedBefore, static_cast<int>(c.changed.size()))
+            << QStringList(w.f.messages.shown.begin(), w.f.messages.shown.end())
+                   .join(QStringLiteral(" | "))
+                   .toStdString();
+        for (ChildKind k : {ChildKind::Main, ChildKind::Second}) {
+          const TChildParams& r = w.form->Child(k);
+          SCOPED_TRACE(r.Name);
+          const bool offered = std::find(c.changed.begin(), c.changed.end(), k) != c.changed.end();
+          if (offered && answer == mrOk) {
+            EXPECT_EQ(fs::path(r.FileName).filename(),
+                      k == ChildKind::Main ? fw::files::kWork : fw::files::kWork2);
+            EXPECT_TRUE(r.Temporary);
+            const bool transposed = c.shape == Shape::Transposed;
+            EXPECT_EQ(r.NumRows, transposed                  ? cols[k]
+                                 : c.shape == Shape::RowLess ? rows[k] - 1
+                                                             : rows[k]);
+            EXPECT_EQ(r.NumCols, transposed ? rows[k] : cols[k]);
+            before[k] = fwtest::readFile(
+                w.work.path() / (k == ChildKind::Main ? fw::files::kTemp : fw::files::kTemp2));
+          } else {
+            EXPECT_EQ(r.FileName, file[k]);
+            EXPECT_EQ(r.Temporary, accepted && k == first);
+          }
+          EXPECT_TRUE(fwtest::readFile(r.FileName) == before[k]) << r.FileName << " changed";
+          EXPECT_EQ(DifferencesFromItsFile(*w.form, k), "");
+          // What a save writes is what the window shows.
+          const fs::path saved = w.work.path() / (r.Name + "-saved.wk1");
+          w.f.files.answers.push_back(QString::fromStdString(saved.string()));
+          EXPECT_TRUE(w.ChooseMenuItem(k == ChildKind::Main ? "SaveAsMain" : "SaveAsSecond"));
+          QApplication::processEvents();
+          EXPECT_TRUE(fwtest::readFile(saved) == before[k]) << "Save As wrote another matrix";
+        }
+      }
 }
 
 }  // namespace
