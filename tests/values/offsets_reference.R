@@ -259,3 +259,43 @@ out("kSmallVarianceShares",
 # standard deviation of every unit over the 14 variables, the variance of the units' totals,
 # and the standard deviation of every variable (divisor n - 1 throughout).
 out("kSmallDigestSpreads", c(apply(small, 1, sd), var(rowSums(small)), apply(small, 2, sd)))
+
+# The outlier ranking and the Bray-Curtis ordination of the Mantel test's places above
+# (60 + pH / 1000 and 20 + Humdepth / 1000, as typed; each a sample unit) in Euclidean
+# distances, which no offset added to the coordinates changes. The outliers: every unit's
+# average distance to the other 23 and its standard deviate (the average less the mean of the
+# averages, over their standard deviation, divisor n - 1), unit by unit, then that mean and
+# that standard deviation.
+D <- as.matrix(dist(coordinates))
+n <- nrow(D)
+average <- rowSums(D) / (n - 1)
+out("kSmallOutliers", c(average, (average - mean(average)) / sd(average)))
+out("kSmallOutlierStatistics", c(mean(average), sd(average)))
+
+# The ordination with variance-regression endpoints (Beals 1984) and Euclidean projection:
+# the first endpoint A is the unit with the largest sum of squared deviations from their mean
+# of its distances above a thousandth of the largest distance; the second B the unit whose
+# distances (to every unit, itself included) have the most negative regression on A's, the
+# report's coefficient n times the slope; a unit's score on the axis is
+# (L^2 + d_Ai^2 - d_Bi^2) / 2L, L = d_AB. Neither choice is near a tie, nor any distance near
+# the threshold. Given: the distance matrix as listed (each unit's distances to the units
+# before it and to itself, unit by unit), A and B (0-based), B's coefficient, A's spread, the
+# sum of the squared distances (each pair once), and every unit's score.
+near <- 0.001 * max(D)
+stopifnot(all(abs(D - near) > 1e-3 * near))
+spread <- sapply(1:n, function(i) { x <- D[i, D[i, ] > near]; sum((x - mean(x))^2) })
+stopifnot(sum(spread > max(spread) * (1 - 1e-3)) == 1)
+a <- which.max(spread)
+x <- D[a, ]
+coefficient <- sapply(1:n, function(b) {
+  y <- D[b, ]
+  sum((x - mean(x)) * (y - mean(y))) / (sum((x - mean(x))^2) / n)
+})
+coefficient[a] <- Inf
+stopifnot(sum(coefficient < min(coefficient) + 1e-3 * abs(min(coefficient))) == 1)
+b <- which.min(coefficient)
+L <- D[a, b]
+scores <- (L^2 + D[a, ]^2 - D[b, ]^2) / (2 * L)
+out("kSmallPolarDistances", t(D)[upper.tri(D, diag = TRUE)])
+out("kSmallPolar", c(a - 1, b - 1, coefficient[b], spread[a], sum(D[lower.tri(D)]^2)))
+out("kSmallPolarScores", scores)

@@ -427,11 +427,13 @@ Values digestSpreads(double offset) {
 // The outlier ranking's standard deviation of the average distances, on distances with the
 // offset: MRPP's, times 9, so that every average is a whole number.
 Values outlierSpread(double offset) {
-  fw::eng::PackedDistances d(10);
+  fw::eng::WideDistances d;
+  d.items = 10;
+  d.values.assign(45, 0.0);
+  d.bounds.assign(45, 0.0);
   for (int i = 1; i < 10; ++i)
     for (int j = 0; j < i; ++j)
-      d.values()[fw::eng::PackedDistances::index(i, j)] =
-          static_cast<float>(9 * kMrppDistances[i * 10 + j] + offset);
+      d.values[fw::eng::PackedDistances::index(i, j)] = 9 * kMrppDistances[i * 10 + j] + offset;
   fw::summary::margins::Ranking r;
   if (!fw::summary::margins::averageDistances(d, {}, r)) return {};
   return {r.sd};
@@ -762,34 +764,39 @@ namespace {
 
 // ---- variables of small spread beside their size -------------------------------------------
 
-// The Mantel test of varespec's Sorensen distances against the Euclidean distances of places
-// whose coordinates have a small spread beside their size (60 + pH / 1000 and
-// 20 + Humdepth / 1000, as typed: the latitudes and longitudes of one study area), plus
-// `offset` (1000060.0027, typed beyond the seven digits a single holds), randomized or
-// asymptotic: r and Z.
-Printed mantelOfPlaces(bool randomized, double offset) {
-  std::vector<double> species;
-  for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
-    species.insert(species.end(), row.begin(), row.end());
+// Places whose coordinates have a small spread beside their size: 60 + pH / 1000 and
+// 20 + Humdepth / 1000 of varechem's units, as typed with four decimals (the latitudes and
+// longitudes of one study area), plus `offset` (1000060.0027, typed beyond the seven digits a
+// single holds); the worksheet's values beside their singles, the units R1 to R24.
+Matrix places(double offset) {
   const std::vector<std::string> names = fwtest::fieldNames("varechem");
   const auto column = [&](const std::string& name) {
     return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
   };
-  std::vector<double> places;
+  std::vector<double> v;
   for (const std::vector<double>& row : fwtest::fieldTable("varechem"))
     for (const double coordinate :
          {60 + row[column("pH")] / 1000, 20 + row[column("Humdepth")] / 1000}) {
-      places.push_back(number(typedText(std::round(coordinate * 1e4) / 1e4 + offset, 4)));
+      v.push_back(number(typedText(std::round(coordinate * 1e4) / 1e4 + offset, 4)));
     }
+  Matrix m = fwtest::matrixByRows(24, 2, v, {}, {"Lat", "Long"});
+  for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
+  return m;
+}
+
+// The Mantel test of varespec's Sorensen distances against the Euclidean distances of the
+// places, randomized or asymptotic: r and Z.
+Printed mantelOfPlaces(bool randomized, double offset) {
+  std::vector<double> species;
+  for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
+    species.insert(species.end(), row.begin(), row.end());
   fwtest::EngineRun run("MATCORR");
   run.set({"MantelMainMatrix=0", "MantelSecondMatrix=0", "MainMantelDistance=0",
            "SecondMantelDistance=3", "MantelListFirst=0", "MantelListSecond=0", "WriteMantelList=0",
            randomized ? "MantelRandomizationTest=1" : "MantelRandomizationTest=0",
            "MantelRandomizationRuns=99", "MantelRandomOption=1", "MantelRandomSeeds=9"});
   run.main(fwtest::matrixByRows(24, 44, species));
-  Matrix second = fwtest::matrixByRows(24, 2, places, {}, {"Lat", "Long"});
-  for (std::size_t k = 0; k < places.size(); ++k) second.put(k, places[k]);
-  run.second(second);
+  run.second(places(offset));
   const auto lines = report(run);
   const auto after = [&](const std::string& label) {
     const std::size_t i = lineWith(lines, label);
@@ -814,6 +821,105 @@ Printed mantelOfPlaces(bool randomized, double offset) {
 Printed mantelRandomizedOfPlaces() { return mantelOfPlaces(true, 0); }
 Printed mantelAsymptoticOfPlaces() { return mantelOfPlaces(false, 0); }
 Printed mantelOfPlacesBeyondSevenDigits() { return mantelOfPlaces(false, 1e6); }
+
+// A printed number and half a unit of its last digit, added to `p`.
+void addPrinted(Printed& p, const std::string& printed) {
+  p.values.push_back(printed.empty() ? std::nan("") : number(printed));
+  p.halfUnits.push_back(halfUnit(printed));
+}
+
+// The 0-based unit of a name R1 to R24; -1 for any other.
+int unitOf(const std::string& name) {
+  if (name.size() < 2 || name[0] != 'R') return -1;
+  const int i = std::atoi(name.c_str() + 1) - 1;
+  return i >= 0 && i < 24 ? i : -1;
+}
+
+// The first word printed after `label` on its line (empty when there is none).
+std::string wordAfter(const std::vector<std::string>& lines, const std::string& label) {
+  const std::size_t i = lineWith(lines, label);
+  if (i == lines.size()) return {};
+  const auto w = words(lines[i].substr(lines[i].find(label) + label.size()));
+  return w.empty() ? std::string() : w[0];
+}
+
+// The Bray-Curtis ordination of the places (each a sample unit, plus `offset`) in Euclidean
+// distances, with variance-regression endpoints and Euclidean projection: the distance matrix
+// as listed (each unit's distances to the units before it and to itself), the first axis's
+// endpoints (0-based), the regression coefficient and the spread of the distances from the
+// first endpoint, the sum of squares of the distances, and every unit's score on the axis.
+Printed polarOfPlaces(double offset) {
+  fwtest::EngineRun run("POLAR");
+  run.request.expectGraphFiles = true;
+  run.set({"BcordDistance=3", "BcordEndPoint=1", "AxisProjection=0", "ResidualDistances=0",
+           "ListDistance=1"});
+  run.main(places(offset));
+  const auto lines = report(run);
+  Printed p;
+  // After the heading and a blank line, each unit's name on a line of its own, then its
+  // distances, six to a line.
+  std::size_t at = lineWith(lines, "DISTANCE MATRIX") + 2;
+  for (int i = 0; i < 24 && at < lines.size(); ++i) {
+    ++at;
+    for (int k = 0; k <= i && at < lines.size(); ++at)
+      for (const std::string& w : words(lines[at])) {
+        addPrinted(p, w);
+        ++k;
+      }
+  }
+  const std::size_t ends = lineWith(lines, "Endpoints for axis 1:");
+  const auto w = ends < lines.size() ? words(lines[ends]) : std::vector<std::string>{};
+  for (std::size_t k : {4u, 5u}) {
+    p.values.push_back(k < w.size() ? unitOf(w[k]) : std::nan(""));
+    p.halfUnits.push_back(0);
+  }
+  addPrinted(p, wordAfter(lines, "Regression coefficient for this axis  = "));
+  addPrinted(p, wordAfter(lines, "Variance in distances from the first endpoint = "));
+  addPrinted(p, wordAfter(lines, "in original matrix = "));
+  // Below the heading and its rule: number, name and score of four units a line.
+  std::vector<std::string> scores;
+  for (std::size_t i = lineWith(lines, "Ordination scores on axis 1") + 3;
+       i < lines.size() && scores.size() < 24 * 3; ++i) {
+    const auto entries = words(lines[i]);
+    scores.insert(scores.end(), entries.begin(), entries.end());
+  }
+  for (std::size_t k = 2; k < scores.size() && k < 24 * 3; k += 3) addPrinted(p, scores[k]);
+  return p;
+}
+Printed polarOfPlacesAsTyped() { return polarOfPlaces(0); }
+Printed polarOfPlacesBeyondSevenDigits() { return polarOfPlaces(1e6); }
+
+// MARGINS' outlier analysis of the places (each a sample unit, plus `offset`) in Euclidean
+// distances: every unit's average distance to the others, unit by unit, then every unit's
+// standard deviate, from the ranked list; the grand mean of the averages and their standard
+// deviation.
+Printed outliersOfPlaces(double offset) {
+  fwtest::EngineRun run("MARGINS");
+  run.set({"RowColOutliersOption=2", "OutliersOption=0", "Outlier=2", "OutlierDistance=3",
+           "Cutoff=1.5"});
+  run.main(places(offset));
+  const auto lines = report(run);
+  std::vector<std::string> averages(24), deviates(24);
+  // Below the head and its rule: rank, name, average distance and standard deviate.
+  const std::size_t head = lineWith(lines, " RANK");
+  for (std::size_t i = head + 2; i < lines.size() && i < head + 2 + 24; ++i) {
+    const auto w = words(lines[i]);
+    const int unit = w.size() == 4 ? unitOf(w[1]) : -1;
+    if (unit < 0) continue;
+    averages[unit] = w[2];
+    deviates[unit] = w[3];
+  }
+  Printed p;
+  for (const std::string& v : averages) addPrinted(p, v);
+  for (const std::string& v : deviates) addPrinted(p, v);
+  for (const char* label : {" = Grand mean", " = Standard deviation"}) {
+    const std::size_t i = lineWith(lines, label);
+    addPrinted(p, i < lines.size() ? words(lines[i]).at(0) : std::string());
+  }
+  return p;
+}
+Printed outliersOfPlacesAsTyped() { return outliersOfPlaces(0); }
+Printed outliersOfPlacesBeyondSevenDigits() { return outliersOfPlaces(1e6); }
 
 // PCA of the correlations of varechem's variables with pH and Humdepth of small spread
 // (varechem(Spreads::Small, 0)) and its randomization test: the report's first ten eigenvalues,
@@ -1057,6 +1163,14 @@ Printed canonicalOfSmallSpreads() {
   return singles(v, kThreeDecimals.absolute);
 }
 
+// The values of several reference arrays in turn.
+template <std::size_t... N>
+Values joined(const double (&... v)[N]) {
+  Values r;
+  (r.insert(r.end(), v, v + N), ...);
+  return r;
+}
+
 Values twice(const double (&v)[10]) {
   Values r(v, v + 10);
   r.insert(r.end(), v, v + 10);
@@ -1077,6 +1191,17 @@ std::vector<SmallSpreadCase> smallSpreadCases() {
       {"Mantel test of places, asymptotic: r and Z", mantelAsymptoticOfPlaces, all(kSmallMantel)},
       {"Mantel test of places typed beyond seven digits: r and Z", mantelOfPlacesBeyondSevenDigits,
        all(kSmallMantel)},
+      {"Bray-Curtis ordination of places: distances, endpoints, their statistics and scores",
+       polarOfPlacesAsTyped, joined(kSmallPolarDistances, kSmallPolar, kSmallPolarScores)},
+      {"Bray-Curtis ordination of places typed beyond seven digits: distances, endpoints, their "
+       "statistics and scores",
+       polarOfPlacesBeyondSevenDigits,
+       joined(kSmallPolarDistances, kSmallPolar, kSmallPolarScores)},
+      {"Outliers of places: average distances, standard deviates, grand mean and spread",
+       outliersOfPlacesAsTyped, joined(kSmallOutliers, kSmallOutlierStatistics)},
+      {"Outliers of places typed beyond seven digits: average distances, standard deviates, "
+       "grand mean and spread",
+       outliersOfPlacesBeyondSevenDigits, joined(kSmallOutliers, kSmallOutlierStatistics)},
       {"PCA of correlations: eigenvalues, and those of the test's real data",
        componentsOfSmallSpreads, twice(kSmallPcaCorrelation)},
       {"Matrix product of normalized columns: correlations", productOfSmallSpreads,
@@ -1119,13 +1244,19 @@ std::vector<SmallSpreadCase> smallSpreadCases() {
 // singles; the correlation distances among such variables, the dominance curves' standard
 // deviations, DIGEST's spreads of the units split into blocks and the 2-D graph's correlations
 // with such a column from the singles; and MATCORR's distances of places typed beyond seven
-// digits (1000060.0027, held as 1000060) from the singles, all of them 0. (CCA's case, with
-// the offsets, is the test above.)
+// digits (1000060.0027, held as 1000060) from the singles, all of them 0. The Bray-Curtis
+// ordination and the outlier ranking took the distances among such places from the singles:
+// 0.0000992 for R's 0.0001000 between the first two places, the sum of their squares 2.69131E-4
+// for 2.69120E-4 and the spread of the average distances 2.8988E-4 for 2.8978E-4; typed beyond
+// seven digits every distance was 0 and the ordination found no axis. (CCA's case, with the
+// offsets, is the test above.)
 TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
   for (const SmallSpreadCase& c : smallSpreadCases()) {
     SCOPED_TRACE(c.statistic);
     const Printed got = c.run();
-    ASSERT_EQ(got.values.size(), c.reference.size());
+    // A case that printed less fails alone: the cases after it still run.
+    EXPECT_EQ(got.values.size(), c.reference.size());
+    if (got.values.size() != c.reference.size()) continue;
     for (std::size_t k = 0; k < got.values.size(); ++k)
       EXPECT_NEAR(got.values[k], c.reference[k],
                   got.halfUnits[k] + 1e-6 * std::fabs(c.reference[k]))

@@ -117,6 +117,7 @@ int findRow(std::span<const std::string> names, const std::string& name,
 bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
   if (!ctx.update(kCaptionReading)) return false;
   EngineError e;
+  x.keepValues = true;  // the distances take the values as typed
   if (READ1(in, x, e) != 0) return ctx.fail(e, CTX_RDMAIN), false;
   const int n = x.nrows, p = x.ncols;
   if (!ctx.chksize(n, p, SIZE_DATA) || !ctx.chksize(n, p, SIZE_ROWHALF)) return false;
@@ -132,30 +133,41 @@ bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
 }
 
 // The distances among the rows of x as a square matrix; x is released, its row
-// names kept in `names`.
+// names kept in `names`. The measure's checks of the data and its refusals are the
+// single-precision kernel's; the distances themselves are computed in double from the
+// values as typed (the worksheet's value beside its single, else the single's decimal) and
+// kept in single: the distances among sample units of small spread beside their size
+// (latitudes of 60.0027 to 60.0036, or 1000060.0027 held as 1000060) keep their digits, and
+// the endpoints, spreads and scores built on them with them.
 bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistances& dm,
                std::vector<std::string>& names) {
   if (!ctx.update(kCaptionDistances)) return false;
   const int n = x.nrows, p = x.ncols;
+  const auto measure = static_cast<DistanceMeasure>(s.measure);
+  const DataView view = DataView::rowMajor(x.xmat, n, p);
   DistanceOptions dopt;
   dopt.form = DistanceForm::Pairs;
   dopt.squaresUsed = true;  // the axes' sums of squares and variances are kept in single
-  PackedDistances packed;
-  std::string measure;
-  const EngineError e =
-      computeDistances(static_cast<DistanceMeasure>(s.measure), DataView::rowMajor(x.xmat, n, p),
-                       dopt, packed, measure, x.colname);
-  if (e) {
+  const auto failed = [&ctx](const EngineError& e) {
     ctx.fail(e);
     ctx.err.context = CTX_NONE;
     return false;
+  };
+  {
+    PackedDistances packed;
+    std::string name;
+    if (const EngineError e = computeDistances(measure, view, dopt, packed, name, x.colname))
+      return failed(e);
   }
+  WideDistances wide;
+  if (const EngineError e = computeWideDistances(measure, view, dopt, wide, {}, &x.values))
+    return failed(e);
   names = std::move(x.rowname);
   x = Matrix{};
   if (!ctx.chksize(n, n, SIZE_DATA)) return false;
   dm = SquareDistances(n);
   for (int i = 1; i < n; ++i)
-    for (int j = 0; j < i; ++j) dm.set(i, j, packed(i, j));
+    for (int j = 0; j < i; ++j) dm.set(i, j, static_cast<float>(wide.value(i, j)));
   return true;
 }
 

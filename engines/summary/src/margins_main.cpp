@@ -94,18 +94,31 @@ bool outliers(RunContext& ctx, const Settings& s, const Matrix& x, bool columns,
   if (!ctx.chksize(n, n, SIZE_DATA)) return false;
   DistanceOptions dopt;
   dopt.itemsAreColumns = columns;
-  PackedDistances d;
   OutlierText text{s.description, itemLabel, {}};
-  const EngineError e =
-      computeDistances(static_cast<DistanceMeasure>(s.measure), DataView::rowMajor(x.xmat, n, p),
-                       dopt, d, text.measureName, x.colname, gaugeTick(ctx.progress()));
-  if (e) {
+  const auto measure = static_cast<DistanceMeasure>(s.measure);
+  const DataView view = DataView::rowMajor(x.xmat, n, p);
+  {
+    // The measure's checks of the data and its refusals, and its name.
+    PackedDistances d;
+    if (const EngineError e = computeDistances(measure, view, dopt, d, text.measureName, x.colname,
+                                               gaugeTick(ctx.progress()))) {
+      ctx.fail(e);
+      return false;
+    }
+  }
+  // The distances themselves in double from the values as typed (the worksheet's value beside
+  // its single, else the single's decimal): distances among items of small spread beside their
+  // size (latitudes of 60.0027 to 60.0036, or 1000060.0027 held as 1000060) keep their digits,
+  // and the averages and their spread with them.
+  WideDistances d;
+  if (const EngineError e =
+          computeWideDistances(measure, view, dopt, d, gaugeTick(ctx.progress()), &x.values)) {
     ctx.fail(e);
     return false;
   }
   Ranking rk;
   if (!averageDistances(d, gaugeTick(ctx.progress()), rk)) return cancelled(ctx);
-  d = PackedDistances{};
+  d = WideDistances{};
   if (!ctx.update(kCaptionRanking)) return false;
   if (!rankAverages(gaugeTick(ctx.progress()), rk)) return cancelled(ctx);
   if (!ctx.update(kCaptionWriting)) return false;
@@ -210,6 +223,7 @@ void margins(RunContext& ctx) {
   } else {
     if (s.request == kRows || s.request == kBoth || s.request == kOutlierRows) {
       Matrix x;
+      x.keepValues = s.request == kOutlierRows;  // the distances take the values as typed
       if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionMain, Orientation::Straight,
                       {SIZE_DATA}, x))
         return;
@@ -222,6 +236,7 @@ void margins(RunContext& ctx) {
     if (s.request == kColumns || s.request == kBoth || s.request == kOutlierColumns) {
       // The columns become the items: the labels change places with the counts.
       Matrix x;
+      x.keepValues = s.request == kOutlierColumns;
       if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionMain, Orientation::Transposed, {},
                       x))
         return;

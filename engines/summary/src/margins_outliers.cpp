@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "fenwix/engine/exact_data.h"
+#include "fenwix/engine/ties.h"
 #include "fenwix/formats/moments.h"
 
 namespace fw::summary::margins {
@@ -56,44 +58,67 @@ void writeRank(eng::TextOut& out, const Ranking& rk, std::span<const std::string
 
 }  // namespace
 
-float Ranking::z(int r) const {
-  if (sd == 0.0f) return 0.0f;
+double Ranking::z(int r) const {
+  if (sd == 0.0) return 0.0;
   return (average[static_cast<std::size_t>(r)] - grand) / sd;
 }
 
-bool averageDistances(const eng::PackedDistances& d, const eng::StepTick& tick, Ranking& out) {
-  const int n = d.items();
-  std::vector<double> sums(static_cast<std::size_t>(n), 0.0);
+bool averageDistances(const eng::WideDistances& d, const eng::StepTick& tick, Ranking& out) {
+  const int n = d.items;
+  const std::size_t items = static_cast<std::size_t>(n);
+  // Each item's sum of its distances, of their magnitudes (the rounding of the sum) and of
+  // the bounds of their own rounding.
+  std::vector<double> sums(items, 0.0), magnitudes(items, 0.0), bounds(items, 0.0);
   for (int i = 0; i < n - 1; ++i) {
     if (tick && tick(1, n - 1, i + 1)) return false;
     for (int j = i + 1; j < n; ++j) {
-      const double v = d(i, j);
+      const double v = d.value(i, j), b = d.bound(i, j);
       sums[i] += v;
       sums[j] += v;
+      magnitudes[i] += std::fabs(v);
+      magnitudes[j] += std::fabs(v);
+      bounds[i] += b;
+      bounds[j] += b;
     }
   }
-  out.average.resize(static_cast<std::size_t>(n));
-  out.item.resize(static_cast<std::size_t>(n));
-  double total = 0.0;
+  out.average.resize(items);
+  out.bound.resize(items);
+  out.item.resize(items);
+  const double others = n - 1;
+  double widest = 0.0;
   for (int i = 0; i < n; ++i) {
-    out.average[i] = static_cast<float>(sums[i] / (n - 1));
+    out.average[i] = sums[i] / others;
+    out.bound[i] = (bounds[i] + eng::roundingBound(n) * magnitudes[i]) / others;
     out.item[i] = i;
-    total += out.average[i];
+    widest = std::max(widest, out.bound[i]);
   }
-  out.grand = static_cast<float>(total / n);
-  out.sd = static_cast<float>(std::sqrt(fw::stats::deviations(out.average).m2 / (n - 1)));
+  const fw::stats::Deviations spread = fw::stats::deviations(out.average);
+  out.grand = spread.mean;
+  out.sd = std::sqrt(spread.variance());
+  // Items placed alike (at the corners of a regular figure) have averages equal in exact
+  // arithmetic that differ in double by their rounding: a spread within it is none, and no
+  // item stands out.
+  const double meanBound = widest + eng::roundingBound(n + 2) * std::fabs(out.grand);
+  bool flat = true;
+  for (int i = 0; i < n && flat; ++i)
+    flat =
+        eng::versusWithin(out.average[i], out.grand, out.bound[i] + meanBound) == eng::Versus::Tie;
+  if (flat) out.sd = 0.0;
   return true;
 }
 
 bool rankAverages(const eng::StepTick& tick, Ranking& out) {
   const int n = static_cast<int>(out.average.size());
-  // Neighbour exchanges, equal averages included, so that ties end in the order
-  // this number of passes leaves them.
+  const bool bounded = out.bound.size() == out.average.size();
+  // Neighbour exchanges, equal averages included (within the bounds of their rounding), so
+  // that ties end in the order this number of passes leaves them.
   for (int pass = 1; pass <= n - 1; ++pass) {
     if (tick && tick(1, n - 1, pass)) return false;
     for (int w = 0; w < n - 1; ++w) {
-      if (out.average[w] <= out.average[w + 1]) {
+      const double within = bounded ? out.bound[w] + out.bound[w + 1] : 0.0;
+      if (eng::versusWithin(out.average[w], out.average[w + 1], within) != eng::Versus::Above) {
         std::swap(out.average[w], out.average[w + 1]);
+        if (bounded) std::swap(out.bound[w], out.bound[w + 1]);
         std::swap(out.item[w], out.item[w + 1]);
       }
     }
@@ -107,8 +132,8 @@ void writeFrequencyGraph(eng::TextOut& out, const Ranking& rk, std::span<const s
                          float cutoff, const OutlierText& text) {
   const int n = static_cast<int>(rk.average.size());
   const int bins = binCount(n);
-  const float top = rk.average.front();
-  const float width = (top - rk.average.back()) / static_cast<float>(bins);
+  const double top = rk.average.front();
+  const double width = (top - rk.average.back()) / bins;
 
   out.line();
   out.line(text.description);
@@ -128,7 +153,7 @@ void writeFrequencyGraph(eng::TextOut& out, const Ranking& rk, std::span<const s
   int next = 0;  // the first rank not yet taken
   for (int b = 1; b <= bins; ++b) {
     std::string row(kRowWidth, ' ');
-    const float lower = top - static_cast<float>(b) * width;
+    const double lower = top - b * width;
     const int first = next;
     bool more = false;
     // The last bin takes every rank left, so that rounding of its lower bound

@@ -16,23 +16,27 @@
 namespace fw::summary::margins {
 
 struct Ranking {
-  std::vector<float> average;  // A(r): average distances in descending order
-  std::vector<int> item;       // R(r): the 0-based item shown at rank r
-  float grand = 0.0f;          // G: mean of the averages
-  float sd = 0.0f;             // S: their standard deviation (divisor n - 1)
+  std::vector<double> average;  // A(r): average distances in descending order
+  std::vector<double> bound;    // the bound of the rounding of each A(r) (may be empty: none)
+  std::vector<int> item;        // R(r): the 0-based item shown at rank r
+  double grand = 0.0;           // G: mean of the averages
+  double sd = 0.0;              // S: their standard deviation (divisor n - 1)
   // z(r) = (A(r) - G) / S; 0 when S is 0 (all averages equal: no outliers).
-  float z(int r) const;
+  double z(int r) const;
 };
 
-// Sums each item's distances to the others (in double precision) and sets the
-// averages A, the item order R = 1..n, G and S. `tick` moves the gauge per item of
+// Sums each item's distances to the others (in double precision, from the distances in
+// double of the values as typed) and sets the averages A with the bound of their rounding,
+// the item order R = 1..n, G and S; S is 0 where every average ties with G within the
+// rounding the averages carry, as in exact arithmetic. `tick` moves the gauge per item of
 // the sums (1, n - 1, i); true back stops with false (the run is cancelled).
 // Precondition: at least 2 items.
-bool averageDistances(const eng::PackedDistances& d, const eng::StepTick& tick, Ranking& out);
+bool averageDistances(const eng::WideDistances& d, const eng::StepTick& tick, Ranking& out);
 
 // Ranks the averages in descending order by n - 1 passes of neighbour exchanges,
 // made whenever A(w) <= A(w + 1), so that equal averages change places in each
-// pass. `tick` moves the gauge per pass (1, n - 1, pass); true back stops with false.
+// pass; two averages that agree within the bounds of their rounding are equal. `tick` moves the
+// gauge per pass (1, n - 1, pass); true back stops with false.
 bool rankAverages(const eng::StepTick& tick, Ranking& rk);
 
 // What the reports print beside the numbers.

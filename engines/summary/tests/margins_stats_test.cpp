@@ -208,6 +208,32 @@ std::vector<std::string> graph(const Ranking& rk, const std::vector<std::string>
   return lines(fwtest::readFile(dir / "g.txt"));
 }
 
+// Three items whose average distances are equal in exact arithmetic but differ in double
+// (d(1,2) = d(2,3) = 1, d(1,3) = 1 + 64 units of its rounding, the rounding of a distance
+// computed from the data): within the bounds the distances carry (1e-13 each) that is no
+// spread, and no item stands out at any cutoff; with the distances given exact (bounds 0)
+// the same averages do differ.
+TEST(MarginsOutlierRanking, AveragesThatDifferWithinTheirRoundingHaveNoSpread) {
+  const double unit = std::ldexp(1.0, -52);
+  fw::eng::WideDistances d;
+  d.items = 3;
+  d.values = {1.0, 1.0 + 64 * unit, 1.0};  // (2,1), (3,1), (3,2)
+  for (const double bound : {1e-13, 0.0}) {
+    SCOPED_TRACE(bound);
+    d.bounds.assign(3, bound);
+    Ranking rk;
+    ASSERT_TRUE(fw::summary::margins::averageDistances(d, {}, rk));
+    ASSERT_EQ(rk.average.size(), 3u);
+    EXPECT_NE(rk.average[0], rk.average[1]);
+    if (bound > 0) {
+      EXPECT_EQ(rk.sd, 0.0);
+      for (int r = 0; r < 3; ++r) EXPECT_EQ(rk.z(r), 0.0) << r;
+    } else {
+      EXPECT_GT(rk.sd, 0.0);
+    }
+  }
+}
+
 TEST(MarginsOutlierGraph, BinCounts) {
   const int cases[][2] = {{4, 15}, {299, 15}, {300, 15}, {419, 20}, {1000, 50}};
   for (const auto& c : cases) EXPECT_EQ(fw::summary::margins::binCount(c[0]), c[1]) << c[0];
