@@ -111,12 +111,24 @@ function(fw_depend_on_listed_engines target)
   endforeach()
 endfunction()
 
+# _fw_below(DIR PROPERTY RESULT): the values of the directory property PROPERTY in DIR and in
+# every folder below it (BUILDSYSTEM_TARGETS: the targets defined there; TESTS: the tests).
+function(_fw_below dir property result)
+  get_property(here DIRECTORY ${dir} PROPERTY ${property})
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _fw_below(${sub} ${property} more)
+    list(APPEND here ${more})
+  endforeach()
+  set(${result} ${here} PARENT_SCOPE)
+endfunction()
+
 # The tests register themselves, so that the shared precompiled headers below reach them.
 set_property(GLOBAL PROPERTY FW_TEST_TARGETS)
 
 # _fw_compiles_with_qt_widgets(RESULT TARGET): whether TARGET compiles with Qt Widgets'
 # flags, that is links Qt6::Widgets itself or through the public links of its libraries.
-# (The link closure and the target list come from FenwixLayers.cmake.)
+# (The link closure comes from FenwixLayers.cmake.)
 function(_fw_compiles_with_qt_widgets result target)
   _fw_link_closure(${target} linked)
   get_target_property(libs ${target} LINK_LIBRARIES)
@@ -176,7 +188,7 @@ const char* const kOwnEnvironment[] = {nullptr};
   endif()
 
   get_property(tests GLOBAL PROPERTY FW_TEST_TARGETS)
-  _fw_targets_below(${CMAKE_SOURCE_DIR} all)
+  _fw_below(${CMAKE_SOURCE_DIR} BUILDSYSTEM_TARGETS all)
   foreach(t IN LISTS all)
     get_target_property(own ${t} PRECOMPILE_HEADERS)
     get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
@@ -209,7 +221,7 @@ endfunction()
 # in both locales unless it says otherwise: one made another way stops the configuration.
 function(fw_check_test_programs)
   get_property(tests GLOBAL PROPERTY FW_TEST_TARGETS)
-  _fw_targets_below(${CMAKE_SOURCE_DIR} all)
+  _fw_below(${CMAKE_SOURCE_DIR} BUILDSYSTEM_TARGETS all)
   foreach(t IN LISTS all)
     get_target_property(type ${t} TYPE)
     if(NOT type STREQUAL "EXECUTABLE" OR t IN_LIST tests OR t MATCHES "^fw_(test|qttest)_pch$")

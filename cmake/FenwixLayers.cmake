@@ -35,17 +35,6 @@ function(_fw_read_layers folders ranks lengths)
   set(${lengths} "${n}" PARENT_SCOPE)
 endfunction()
 
-# Every target defined in `dir` and its subfolders, into `out`.
-function(_fw_targets_below dir out)
-  get_property(here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    _fw_targets_below(${sub} more)
-    list(APPEND here ${more})
-  endforeach()
-  set(${out} ${here} PARENT_SCOPE)
-endfunction()
-
 # The targets of this build that `target` links, directly or through other targets.
 function(_fw_link_closure target out)
   set(seen)
@@ -102,7 +91,7 @@ endfunction()
 
 function(fw_check_layers)
   _fw_read_layers(FW_LAYER_FOLDERS FW_LAYER_RANKS FW_LAYER_LENGTHS)
-  _fw_targets_below(${CMAKE_SOURCE_DIR} all)
+  _fw_below(${CMAKE_SOURCE_DIR} BUILDSYSTEM_TARGETS all)
   get_property(tests GLOBAL PROPERTY FW_TEST_TARGETS)
   set(faults)
   foreach(t IN LISTS all)

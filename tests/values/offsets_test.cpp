@@ -162,6 +162,16 @@ std::vector<std::string> report(fwtest::EngineRun& run) {
   return fwtest::lines(run.result());
 }
 
+// Runs `run` and gives the matrix it writes to `file`; fails the test (and gives an empty
+// matrix) when the run fails.
+Matrix written(fwtest::EngineRun& run, const std::string& file) {
+  if (!run.run()) {
+    ADD_FAILURE() << run.told();
+    return {};
+  }
+  return fwtest::readMatrix(run / file);
+}
+
 // ---- the statistics --------------------------------------------------------------------------
 
 // The Mantel test of two 6 x 6 distance matrices, the second with the offset: r and the
@@ -187,24 +197,31 @@ Values mantelAsymptotic(double offset) {
           valueBy(lines, "VARIANCE OF Z =", true), valueBy(lines, " t =", true)};
 }
 
-// The standard deviation, skewness and kurtosis of every row or every column of dune.
-Values summaries(double offset, bool rows) {
+// MARGINS' standard deviation, skewness and kurtosis of every row or every column of `m`, as
+// printed.
+std::vector<std::string> summariesOf(const Matrix& m, bool rows) {
   fwtest::EngineRun run("MARGINS");
   run.set({"RowColOutliersOption=1", "RowColOption=2"});
-  run.main(dune(offset));
+  run.main(m);
   const auto lines = report(run);
-  const int n = rows ? kUnits : kSpecies;
+  const int n = rows ? m.nrows : m.ncols;
   // The rows' block first, then the columns'.
   std::size_t block = lineWith(lines, "Summary of:");
   if (!rows && block < lines.size()) block = lineWith(lines, "Summary of:", block + 1);
   const std::size_t items = lineWith(lines, " Num.  Name", block) + 2;
   const std::size_t shape = lineWith(lines, "Skewness  Kurtosis", block) + 2;
-  Values v;
+  std::vector<std::string> printed;
   for (int i = 0; i < n && shape + i < lines.size(); ++i) {
     const auto item = words(lines[items + i]), tail = words(lines[shape + i]);
     if (item.size() < 4 || tail.size() < 4) return {};
-    v.insert(v.end(), {number(item[3]), number(tail[2]), number(tail[3])});
+    printed.insert(printed.end(), {item[3], tail[2], tail[3]});
   }
+  return printed;
+}
+// The standard deviation, skewness and kurtosis of every row or every column of dune.
+Values summaries(double offset, bool rows) {
+  Values v;
+  for (const std::string& w : summariesOf(dune(offset), rows)) v.push_back(number(w));
   return v;
 }
 Values rowSummaries(double offset) { return summaries(offset, true); }
@@ -220,20 +237,22 @@ Values distribution(double offset) {
           valueBy(lines, " = skewness")};
 }
 
-// The dominance curves' standard deviation of every species.
-Values dominance(double offset) {
+// The dominance curves' standard deviation of every column of `m`.
+Values dominanceOf(const Matrix& m) {
   fwtest::EngineRun run("RANKABUN");
-  run.main(dune(offset));
+  run.main(m);
   const auto lines = report(run);
   const std::size_t head = lineWith(lines, "RankAbun   Log(SumAbund)");
   Values v;
-  for (int j = 0; j < kSpecies && head + 1 + j < lines.size(); ++j) {
+  for (int j = 0; j < m.ncols && head + 1 + j < lines.size(); ++j) {
     const auto w = words(lines[head + 1 + j]);
     if (w.size() < 8) return {};
     v.push_back(number(w[7]));
   }
   return v;
 }
+// The dominance curves' standard deviation of every species.
+Values dominance(double offset) { return dominanceOf(dune(offset)); }
 
 // PCA's first ten eigenvalues, of the correlation matrix or the centred cross products.
 Values components(double offset, int option) {
@@ -252,27 +271,24 @@ Values components(double offset, int option) {
 Values correlationComponents(double offset) { return components(offset, 0); }
 Values covarianceComponents(double offset) { return components(offset, 1); }
 
-// Every column of dune as standard deviates (MODIFY), unit by unit.
-Values deviates(double offset) {
+// Every column of `m` as standard deviates (MODIFY), unit by unit.
+Values deviatesOf(const Matrix& m) {
   fwtest::EngineRun run("MODIFY");
   run.set({"ModifyOption=0", "TransOption=11", "RowCol=1"});
-  run.main(dune(offset));
-  if (!run.run()) {
-    ADD_FAILURE() << run.told();
-    return {};
-  }
-  const Matrix m = fwtest::readMatrix(run / fw::files::kTemp);
-  return Values(m.xmat.begin(), m.xmat.end());
+  run.main(m);
+  const Matrix d = written(run, fw::files::kTemp);
+  return Values(d.xmat.begin(), d.xmat.end());
 }
+Values deviates(double offset) { return deviatesOf(dune(offset)); }
 
-// LINKAGE's two-way run of dune with the species relativized to standard deviates, Euclidean
-// distances and group average: the species' fusion levels in the order of fusion, from the
+// LINKAGE's two-way run of `m` with the columns relativized to standard deviates, Euclidean
+// distances and group average: the columns' fusion levels in the order of fusion, from the
 // two-way file.
-Values speciesLevels(double offset) {
+Values columnLevelsOf(const Matrix& m) {
   fwtest::EngineRun run("LINKAGE");
   run.set({"ClustrDistance=3", "ClustrMethod=3", "ClusterTwoWay=1", "ColumnRel=3", "CrudeDen=0",
            "TwoWayMainFileAge=133849152000000000"});
-  run.main(dune(offset));
+  run.main(m);
   if (!run.run()) {
     ADD_FAILURE() << run.told();
     return {};
@@ -283,36 +299,39 @@ Values speciesLevels(double offset) {
   for (const auto& f : t.columns.fusions) v.push_back(f.level);
   return v;
 }
+// The species' fusion levels of dune.
+Values speciesLevels(double offset) { return columnLevelsOf(dune(offset)); }
 
-// CCA of dune on the environmental variables with the offset: the eigenvalues and the
-// species-environment correlations of the three axes.
-Values canonical(double offset) {
+// CCA of `species` on the variables of `env`: the eigenvalues and the species-environment
+// correlations of the three axes.
+Values canonicalOf(const Matrix& species, const Matrix& env) {
   fwtest::EngineRun run("DIRGRAD");
   run.request.expectGraphFiles = true;
-  run.main(dune(0));
-  run.second(environment(offset));
+  run.main(species);
+  run.second(env);
   const auto lines = report(run);
   Values v = numbersAfter(lines, "Eigenvalue                      ", 3);
   const Values r = numbersAfter(lines, "Pearson Correlation, Spp-Envt*  ", 3);
   v.insert(v.end(), r.begin(), r.end());
   return v;
 }
+// CCA of dune on the environmental variables with the offset.
+Values canonical(double offset) { return canonicalOf(dune(0), environment(offset)); }
 
-// The correlation distances (1 - r) / 2 among the units, written by PAIRWISE, pair by pair.
-Values correlationDistances(double offset) {
+// The correlation distances (1 - r) / 2 among the rows of `m`, written by PAIRWISE, pair by
+// pair.
+Values correlationDistancesOf(const Matrix& m) {
   fwtest::EngineRun run("PAIRWISE");
   run.set({"Distance=5", "WriteTo=2", "SpreadsheetFileType=0", "WriteSpreadsheetFile=@dist.wk1"});
-  run.main(dune(offset));
-  if (!run.run()) {
-    ADD_FAILURE() << run.told();
-    return {};
-  }
-  const Matrix d = fwtest::readMatrix(run / "dist.wk1");
+  run.main(m);
+  const Matrix d = written(run, "dist.wk1");
   Values v;
-  for (int i = 0; i < kUnits; ++i)
-    for (int j = i + 1; j < kUnits; ++j) v.push_back(d.x(i, j));
+  for (int i = 0; i < d.nrows; ++i)
+    for (int j = i + 1; j < d.ncols; ++j) v.push_back(d.x(i, j));
   return v;
 }
+// The correlation distances among dune's units.
+Values correlationDistances(double offset) { return correlationDistancesOf(dune(offset)); }
 
 // The 2-D graph's points at A1 and Manure, and dune with the offset as the main matrix.
 std::vector<fw::graph::GraphPoint> graphPoints() {
@@ -439,20 +458,19 @@ Values outlierSpread(double offset) {
   return {r.sd};
 }
 
-// PRODUCT's A'E of dune and the three variables, both with the offset, their columns normalized
-// first: the species' correlations with the variables, from the new second matrix.
-Values productCorrelations(double offset) {
+// PRODUCT's A'E of `a` and `e`, their columns normalized first: the correlations of a's
+// columns with e's, from the new second matrix.
+Values productOf(const Matrix& a, const Matrix& e) {
   fwtest::EngineRun run("PRODUCT");
   run.set({"MultiplyType=0", "Normalize=1", "Divide=0"});
-  run.main(dune(offset));
-  run.second(environment(offset));
-  if (!run.run()) {
-    ADD_FAILURE() << run.told();
-    return {};
-  }
-  const Matrix m = fwtest::readMatrix(run / fw::files::kTemp2);
+  run.main(a);
+  run.second(e);
+  const Matrix m = written(run, fw::files::kTemp2);
   return Values(m.xmat.begin(), m.xmat.end());
 }
+// PRODUCT's A'E of dune and the three variables, both with the offset: the species'
+// correlations with the variables.
+Values productCorrelations(double offset) { return productOf(dune(offset), environment(offset)); }
 
 // ---- the list ------------------------------------------------------------------------------
 
@@ -641,6 +659,22 @@ double halfUnit(const std::string& printed) {
 struct Printed {
   Values values, halfUnits;
 };
+// Singles as Printed, each to `unit` (the single precision it is kept in).
+Printed singles(const Values& v, double unit) {
+  Printed p;
+  p.values = v;
+  p.halfUnits.assign(v.size(), unit);
+  return p;
+}
+// Numbers as printed, each with half a unit of its last printed digit.
+Printed printedAs(const std::vector<std::string>& printed) {
+  Printed p;
+  for (const std::string& w : printed) {
+    p.values.push_back(number(w));
+    p.halfUnits.push_back(halfUnit(w));
+  }
+  return p;
+}
 Printed table(const std::vector<std::string>& lines, std::size_t from, int count, int columns) {
   Printed p;
   for (int i = 0; i < count && from + i < lines.size(); ++i) {
@@ -764,6 +798,14 @@ namespace {
 
 // ---- variables of small spread beside their size -------------------------------------------
 
+// varespec's 44 species in its 24 units.
+Matrix varespec() {
+  std::vector<double> species;
+  for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
+    species.insert(species.end(), row.begin(), row.end());
+  return fwtest::matrixByRows(24, 44, species);
+}
+
 // Places whose coordinates have a small spread beside their size: 60 + pH / 1000 and
 // 20 + Humdepth / 1000 of varechem's units, as typed with four decimals (the latitudes and
 // longitudes of one study area), plus `offset` (1000060.0027, typed beyond the seven digits a
@@ -787,15 +829,12 @@ Matrix places(double offset) {
 // The Mantel test of varespec's Sorensen distances against the Euclidean distances of the
 // places, randomized or asymptotic: r and Z.
 Printed mantelOfPlaces(bool randomized, double offset) {
-  std::vector<double> species;
-  for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
-    species.insert(species.end(), row.begin(), row.end());
   fwtest::EngineRun run("MATCORR");
   run.set({"MantelMainMatrix=0", "MantelSecondMatrix=0", "MainMantelDistance=0",
            "SecondMantelDistance=3", "MantelListFirst=0", "MantelListSecond=0", "WriteMantelList=0",
            randomized ? "MantelRandomizationTest=1" : "MantelRandomizationTest=0",
            "MantelRandomizationRuns=99", "MantelRandomOption=1", "MantelRandomSeeds=9"});
-  run.main(fwtest::matrixByRows(24, 44, species));
+  run.main(varespec());
   run.second(places(offset));
   const auto lines = report(run);
   const auto after = [&](const std::string& label) {
@@ -807,16 +846,11 @@ Printed mantelOfPlaces(bool randomized, double offset) {
     const std::size_t i = lineWith(lines, label);
     return i == lines.size() ? std::string() : words(lines[i]).at(0);
   };
-  Printed p;
-  for (const std::string& w :
-       randomized ? std::vector<std::string>{before(" = r = Standardized Mantel statistic"),
-                                             before(" = Observed Z (sum of cross products)")}
-                  : std::vector<std::string>{after("STANDARDIZED MANTEL STATISTIC:"),
-                                             after("OBSERVED Z =")}) {
-    p.values.push_back(number(w));
-    p.halfUnits.push_back(halfUnit(w));
-  }
-  return p;
+  return printedAs(randomized
+                       ? std::vector<std::string>{before(" = r = Standardized Mantel statistic"),
+                                                  before(" = Observed Z (sum of cross products)")}
+                       : std::vector<std::string>{after("STANDARDIZED MANTEL STATISTIC:"),
+                                                  after("OBSERVED Z =")});
 }
 Printed mantelRandomizedOfPlaces() { return mantelOfPlaces(true, 0); }
 Printed mantelAsymptoticOfPlaces() { return mantelOfPlaces(false, 0); }
@@ -947,24 +981,7 @@ Printed componentsOfSmallSpreads() {
 // normalized first: the species' correlations with the variables, species by species, from
 // the new second matrix (singles).
 Printed productOfSmallSpreads() {
-  std::vector<double> species;
-  for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
-    species.insert(species.end(), row.begin(), row.end());
-  fwtest::EngineRun run("PRODUCT");
-  run.set({"MultiplyType=0", "Normalize=1", "Divide=0"});
-  run.main(fwtest::matrixByRows(24, 44, species));
-  run.second(varechem(Spreads::Small, 0));
-  if (!run.run()) {
-    ADD_FAILURE() << run.told();
-    return {};
-  }
-  const Matrix m = fwtest::readMatrix(run / fw::files::kTemp2);
-  Printed p;
-  for (const float v : m.xmat) {
-    p.values.push_back(v);
-    p.halfUnits.push_back(kSingle.absolute);
-  }
-  return p;
+  return singles(productOf(varespec(), varechem(Spreads::Small, 0)), kSingle.absolute);
 }
 
 // The distribution of pH as 60 + pH / 1000 (varechem(Spreads::Small, 0)): its variance,
@@ -974,86 +991,34 @@ Printed distributionOfSmallSpread() {
   run.set({"DistributionVariable=pH", "DistributionType=0"});
   run.main(varechem(Spreads::Small, 0));
   const auto lines = report(run);
-  Printed p;
+  std::vector<std::string> printed;
   for (const char* label : {" = variance", " = standard deviation", " = skewness"}) {
     const std::size_t i = lineWith(lines, label);
-    const std::string w = i == lines.size() ? std::string() : words(lines[i]).at(0);
-    p.values.push_back(number(w));
-    p.halfUnits.push_back(halfUnit(w));
+    printed.push_back(i == lines.size() ? std::string() : words(lines[i]).at(0));
   }
-  return p;
+  return printedAs(printed);
 }
 
 // MARGINS' summary of the columns of varechem with pH and Humdepth of small spread: the
 // standard deviation, skewness and kurtosis of every variable.
 Printed columnSummariesOfSmallSpreads() {
-  fwtest::EngineRun run("MARGINS");
-  run.set({"RowColOutliersOption=1", "RowColOption=2"});
-  run.main(varechem(Spreads::Small, 0));
-  const auto lines = report(run);
-  // The rows' block first, then the columns'.
-  std::size_t block = lineWith(lines, "Summary of:");
-  if (block < lines.size()) block = lineWith(lines, "Summary of:", block + 1);
-  const std::size_t items = lineWith(lines, " Num.  Name", block) + 2;
-  const std::size_t shape = lineWith(lines, "Skewness  Kurtosis", block) + 2;
-  Printed p;
-  for (std::size_t j = 0; j < 14 && shape + j < lines.size(); ++j) {
-    const auto item = words(lines[items + j]), tail = words(lines[shape + j]);
-    if (item.size() < 4 || tail.size() < 4) return {};
-    for (const std::string& w : {item[3], tail[2], tail[3]}) {
-      p.values.push_back(number(w));
-      p.halfUnits.push_back(halfUnit(w));
-    }
-  }
-  return p;
+  return printedAs(summariesOf(varechem(Spreads::Small, 0), false));
 }
 
 // Every column of varechem with pH and Humdepth of small spread as standard deviates
 // (MODIFY), unit by unit (singles).
 Printed deviatesOfSmallSpreads() {
-  fwtest::EngineRun run("MODIFY");
-  run.set({"ModifyOption=0", "TransOption=11", "RowCol=1"});
-  run.main(varechem(Spreads::Small, 0));
-  if (!run.run()) {
-    ADD_FAILURE() << run.told();
-    return {};
-  }
-  const Matrix m = fwtest::readMatrix(run / fw::files::kTemp);
-  Printed p;
-  for (const float v : m.xmat) {
-    p.values.push_back(v);
-    p.halfUnits.push_back(kSingle.absolute);
-  }
-  return p;
+  return singles(deviatesOf(varechem(Spreads::Small, 0)), kSingle.absolute);
 }
 
 // LINKAGE's two-way run of varechem with pH and Humdepth of small spread, the variables
 // relativized to standard deviates, Euclidean distances and group average: the variables'
 // fusion levels in the order of fusion, from the two-way file.
 Printed linkageOfSmallSpreads() {
-  fwtest::EngineRun run("LINKAGE");
-  run.set({"ClustrDistance=3", "ClustrMethod=3", "ClusterTwoWay=1", "ColumnRel=3", "CrudeDen=0",
-           "TwoWayMainFileAge=133849152000000000"});
-  run.main(varechem(Spreads::Small, 0));
-  if (!run.run()) {
-    ADD_FAILURE() << run.told();
-    return {};
-  }
-  fw::dendro::TwoWayDendrogram t;
-  if (!fw::dendro::readTwoWay(run / fw::files::kTwoWay, t)) return {};
   Printed p;
-  for (const auto& f : t.columns.fusions) {
-    p.values.push_back(f.level);
-    p.halfUnits.push_back((5e-5 + 2e-6) * std::fabs(f.level));  // five digits, as kept
-  }
-  return p;
-}
-
-// Singles as Printed, each to `unit` (the single precision it is kept in).
-Printed singles(const Values& v, double unit) {
-  Printed p;
-  p.values = v;
-  p.halfUnits.assign(v.size(), unit);
+  p.values = columnLevelsOf(varechem(Spreads::Small, 0));
+  for (const double level : p.values)
+    p.halfUnits.push_back((5e-5 + 2e-6) * std::fabs(level));  // five digits, as kept
   return p;
 }
 
@@ -1072,34 +1037,16 @@ Matrix variablesAsRows() {
 // PAIRWISE's correlation distances (1 - r) / 2 among varechem's variables with pH and Humdepth
 // of small spread, pair by pair.
 Printed correlationDistancesOfSmallSpreads() {
-  fwtest::EngineRun run("PAIRWISE");
-  run.set({"Distance=5", "WriteTo=2", "SpreadsheetFileType=0", "WriteSpreadsheetFile=@dist.wk1"});
-  run.main(variablesAsRows());
-  if (!run.run()) {
-    ADD_FAILURE() << run.told();
-    return {};
-  }
-  const Matrix d = fwtest::readMatrix(run / "dist.wk1");
-  Values v;
-  for (int i = 0; i < d.nrows; ++i)
-    for (int j = i + 1; j < d.ncols; ++j) v.push_back(d.x(i, j));
-  return singles(v, kSingle.absolute);
+  return singles(correlationDistancesOf(variablesAsRows()), kSingle.absolute);
 }
 
 // The dominance curves' standard deviation of every variable of varechem with pH and Humdepth
 // of small spread.
 Printed dominanceOfSmallSpreads() {
-  fwtest::EngineRun run("RANKABUN");
-  run.main(varechem(Spreads::Small, 0));
-  const auto lines = report(run);
-  const std::size_t head = lineWith(lines, "RankAbun   Log(SumAbund)");
   Printed p;
-  for (std::size_t j = 0; j < 14 && head + 1 + j < lines.size(); ++j) {
-    const auto w = words(lines[head + 1 + j]);
-    if (w.size() < 8) return {};
-    p.values.push_back(number(w[7]));
-    p.halfUnits.push_back((5e-6 + 1e-7) * std::fabs(p.values.back()));  // six digits
-  }
+  p.values = dominanceOf(varechem(Spreads::Small, 0));
+  for (const double sd : p.values)
+    p.halfUnits.push_back((5e-6 + 1e-7) * std::fabs(sd));  // six digits
   return p;
 }
 
@@ -1149,18 +1096,7 @@ Printed digestOfSmallSpreads() {
 // CCA of varespec on varechem with pH and Humdepth of small spread: the eigenvalues and the
 // species-environment correlations of the three axes.
 Printed canonicalOfSmallSpreads() {
-  std::vector<double> species;
-  for (const std::vector<double>& row : fwtest::fieldTable("varespec"))
-    species.insert(species.end(), row.begin(), row.end());
-  fwtest::EngineRun run("DIRGRAD");
-  run.request.expectGraphFiles = true;
-  run.main(fwtest::matrixByRows(24, 44, species));
-  run.second(varechem(Spreads::Small, 0));
-  const auto lines = report(run);
-  Values v = numbersAfter(lines, "Eigenvalue                      ", 3);
-  const Values r = numbersAfter(lines, "Pearson Correlation, Spp-Envt*  ", 3);
-  v.insert(v.end(), r.begin(), r.end());
-  return singles(v, kThreeDecimals.absolute);
+  return singles(canonicalOf(varespec(), varechem(Spreads::Small, 0)), kThreeDecimals.absolute);
 }
 
 // The values of several reference arrays in turn.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -190,7 +192,8 @@ bool startThread(std::vector<std::thread>& pool, std::function<void()> fn) {
   return true;
 }
 
-void parallelFor(int begin, int end, const std::function<void(int)>& body, int threads) {
+void parallelForPolled(int begin, int end, const std::function<void(int)>& body, int threads,
+                       const std::function<void()>& poll, std::chrono::milliseconds every) {
   if (end <= begin) return;
   const int items = end - begin;
   int count = threads > 0 ? threads : workerCount();
@@ -203,7 +206,13 @@ void parallelFor(int begin, int end, const std::function<void(int)>& body, int t
   std::atomic<int> next{begin};
   std::atomic<bool> failed{false};
   std::exception_ptr first;
-  std::mutex firstLock;
+  std::mutex lock;  // guards `first` and `running`
+  std::condition_variable ended;
+  int running = 0;  // the started threads not yet out of work
+  auto keepFirst = [&](std::exception_ptr thrown) {
+    if (!first) first = std::move(thrown);
+    failed.store(true, std::memory_order_relaxed);
+  };
   auto work = [&] {
     for (;;) {
       if (failed.load(std::memory_order_relaxed)) return;
@@ -212,21 +221,57 @@ void parallelFor(int begin, int end, const std::function<void(int)>& body, int t
       try {
         body(i);
       } catch (...) {
-        std::lock_guard<std::mutex> hold(firstLock);
-        if (!first) first = std::current_exception();
-        failed.store(true, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> hold(lock);
+        keepFirst(std::current_exception());
       }
     }
+  };
+  auto worker = [&] {
+    work();
+    std::lock_guard<std::mutex> hold(lock);
+    --running;
+    ended.notify_all();
   };
 
   // The threads the system gives, up to count - 1; the calling thread works as well.
   std::vector<std::thread> pool;
   pool.reserve(static_cast<std::size_t>(count - 1));
-  for (int t = 1; t < count; ++t)
-    if (!startThread(pool, work)) break;
+  for (int t = 1; t < count; ++t) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      ++running;
+    }
+    if (!startThread(pool, worker)) {
+      std::lock_guard<std::mutex> hold(lock);
+      --running;
+      break;
+    }
+  }
   work();
+  if (poll) {
+    std::unique_lock<std::mutex> hold(lock);
+    while (running > 0) {
+      if (ended.wait_for(hold, every, [&] { return running == 0; })) break;
+      hold.unlock();
+      try {
+        poll();
+      } catch (...) {
+        hold.lock();
+        keepFirst(std::current_exception());
+        // Polled no more: the others end at their next item, or sooner where their items
+        // see the stop themselves.
+        ended.wait(hold, [&] { return running == 0; });
+        break;
+      }
+      hold.lock();
+    }
+  }
   for (auto& thread : pool) thread.join();
   if (first) std::rethrow_exception(first);
+}
+
+void parallelFor(int begin, int end, const std::function<void(int)>& body, int threads) {
+  parallelForPolled(begin, end, body, threads, {}, {});
 }
 
 }  // namespace fw::eng

@@ -1,11 +1,11 @@
-#include "fenwix/engine/parallel_polled.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
+
+#include "fenwix/engine/parallel.h"
 
 namespace {
 

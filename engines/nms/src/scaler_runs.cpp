@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "fenwix/engine/parallel.h"
-#include "fenwix/engine/parallel_polled.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/nms/varimax.h"

@@ -10,6 +10,7 @@
 // every thread past the n-th that one call asks for, as the system would.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -52,6 +53,17 @@ CpuQuota cgroupQuota(std::string_view selfCgroup, std::string_view mountInfo,
 // first exception thrown by a body is rethrown on the calling thread after all
 // threads have stopped; items not yet started are then skipped.
 void parallelFor(int begin, int end, const std::function<void(int)>& body, int threads = 0);
+
+// parallelFor for work whose items are long beside the pace the gauge wants: the calling
+// thread takes items like the others, and once none is left it waits for the other
+// threads' last items while calling `poll` every `every`, so that the run's gauge moves
+// and a cancel is seen from the run's own thread until the last item ends. The items
+// and their order are those of parallelFor, which is this with an empty `poll`; `poll`
+// runs on the calling thread only. An exception from `poll` ends the polling: no item
+// starts after it, the items under way end as they do (an item that sees the cancel
+// through its own means stops sooner), and it reaches the caller once they have.
+void parallelForPolled(int begin, int end, const std::function<void(int)>& body, int threads,
+                       const std::function<void()>& poll, std::chrono::milliseconds every);
 
 inline constexpr const char* kThreadLimitVariable = "FW_TEST_THREAD_LIMIT";
 

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "fenwix/engine/parallel.h"
-#include "fenwix/engine/parallel_polled.h"
 
 namespace fw::nms {
 
