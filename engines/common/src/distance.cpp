@@ -672,7 +672,7 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
     const std::size_t pairs = n < 2 ? 0 : static_cast<std::size_t>(n) * (n - 1) / 2;
     out.values.assign(pairs, 0.0);
     out.bounds.assign(pairs, 0.0);
-    // The values as typed by columns, each within a unit roundoff of its value: the one its
+    // The values as typed by items, each within a unit roundoff of its value: the one its
     // cell keeps beside its single (1000060.0027, held as 1000060), else the single's decimal.
     std::vector<double> w(static_cast<std::size_t>(n) * p);
     for (int k = 0; k < p; ++k)
@@ -682,10 +682,10 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
                                  ? typed->find(static_cast<std::size_t>(i) * data.itemStride +
                                                static_cast<std::size_t>(k) * data.variableStride)
                                  : nullptr;
-        w[static_cast<std::size_t>(k) * n + i] =
+        w[static_cast<std::size_t>(i) * p + k] =
             kept != nullptr && static_cast<float>(*kept) == single ? *kept : decimalValue(single);
       }
-    const auto at = [&](int i, int k) { return w[static_cast<std::size_t>(k) * n + i]; };
+    const auto at = [&](int i, int k) { return w[static_cast<std::size_t>(i) * p + k]; };
     // Item totals a, their magnitudes A, sums of squares q; column totals c, magnitudes C.
     std::vector<double> a(n, 0.0), mag(n, 0.0), q(n, 0.0), c(p, 0.0), cmag(p, 0.0);
     for (int k = 0; k < p; ++k)
@@ -712,7 +712,7 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
           rho[i] = roundingBound(pd + 3.0);
         }
         for (int k = 0; k < p; ++k)
-          rel[static_cast<std::size_t>(k) * n + i] = by != 0.0 ? at(i, k) / by : 0.0;
+          rel[static_cast<std::size_t>(i) * p + k] = by != 0.0 ? at(i, k) / by : 0.0;
       }
     }
     // Correlation: the items less their means (rel), each item's sum of squared deviations
@@ -731,17 +731,72 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
         meanError[i] = roundingBound(pd + 2.0) * mag[i] / pd;
         for (int k = 0; k < p; ++k) {
           const double e = std::fabs(at(i, k)) + mag[i] / pd;
-          rel[static_cast<std::size_t>(k) * n + i] = at(i, k) - d.mean;
+          rel[static_cast<std::size_t>(i) * p + k] = at(i, k) - d.mean;
           norm[i] += e * e;
         }
         norm[i] = std::sqrt(norm[i]) * (1.0 + roundingBound(pd + 2.0));
       }
     }
-    const auto r = [&](int i, int k) { return rel[static_cast<std::size_t>(k) * n + i]; };
+    const auto r = [&](int i, int k) { return rel[static_cast<std::size_t>(i) * p + k]; };
     std::vector<double> colRho(p, 0.0);
     if (measure == M::ChiSquared)
       for (int k = 0; k < p; ++k)
         colRho[k] = c[k] != 0.0 ? roundingBound(nd + 3.0) * cmag[k] / std::fabs(c[k]) : inf;
+    // One pair's sums, the measure chosen at compile time so that the loop over the variables
+    // carries no choice (the terms and their order are the same for every measure).
+    const auto sumsOf = [&]<M m>(int i, int j) {
+      WidePair pr;
+      for (int k = 0; k < p; ++k) {
+        [[maybe_unused]] const double xi = at(i, k), xj = at(j, k);
+        if constexpr (m == M::Sorensen) {
+          pr.s += std::fabs(xi - xj);
+        } else if constexpr (m == M::RelativeSorensen) {
+          pr.s += std::fabs(r(i, k) - r(j, k));
+          pr.m += std::fabs(r(i, k)) + std::fabs(r(j, k));
+        } else if constexpr (m == M::Jaccard) {
+          pr.s += std::min(xi, xj);
+          pr.m += std::fabs(std::min(xi, xj));
+        } else if constexpr (m == M::Euclidean || m == M::SquaredEuclidean) {
+          const double d = xi - xj, e = std::fabs(xi) + std::fabs(xj);
+          pr.s += d * d;
+          pr.e2 += e * e;
+        } else if constexpr (m == M::RelativeEuclidean) {
+          const double d = r(i, k) - r(j, k), e = std::fabs(r(i, k)) + std::fabs(r(j, k));
+          pr.s += d * d;
+          pr.e2 += e * e;
+        } else if constexpr (m == M::ChiSquared) {
+          const double d = r(i, k) - r(j, k);
+          pr.s += d * d / c[k];
+          const double e = (rho[i] + rho[j] + roundingBound(4.0) + colRho[k]) *
+                           (std::fabs(r(i, k)) + std::fabs(r(j, k))) / std::sqrt(std::fabs(c[k]));
+          pr.e2 += e * e;
+        } else if constexpr (m == M::Correlation) {
+          pr.s += r(i, k) * r(j, k);
+        }
+      }
+      return pr;
+    };
+    const auto pairSums = [&](int i, int j) {
+      switch (measure) {
+        case M::Sorensen:
+          return sumsOf.template operator()<M::Sorensen>(i, j);
+        case M::RelativeSorensen:
+          return sumsOf.template operator()<M::RelativeSorensen>(i, j);
+        case M::Jaccard:
+          return sumsOf.template operator()<M::Jaccard>(i, j);
+        case M::Euclidean:
+          return sumsOf.template operator()<M::Euclidean>(i, j);
+        case M::SquaredEuclidean:
+          return sumsOf.template operator()<M::SquaredEuclidean>(i, j);
+        case M::RelativeEuclidean:
+          return sumsOf.template operator()<M::RelativeEuclidean>(i, j);
+        case M::ChiSquared:
+          return sumsOf.template operator()<M::ChiSquared>(i, j);
+        case M::Correlation:
+          return sumsOf.template operator()<M::Correlation>(i, j);
+      }
+      return WidePair{};
+    };
     const double u = kDoubleRoundoff;
     for (int i = 1; i < n; ++i) {
       if (tick && tick(2, n, i + 1)) {
@@ -750,48 +805,7 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
         return err;
       }
       for (int j = 0; j < i; ++j) {
-        WidePair pr;
-        for (int k = 0; k < p; ++k) {
-          const double xi = at(i, k), xj = at(j, k);
-          switch (measure) {
-            case M::Sorensen:
-              pr.s += std::fabs(xi - xj);
-              break;
-            case M::RelativeSorensen:
-              pr.s += std::fabs(r(i, k) - r(j, k));
-              pr.m += std::fabs(r(i, k)) + std::fabs(r(j, k));
-              break;
-            case M::Jaccard:
-              pr.s += std::min(xi, xj);
-              pr.m += std::fabs(std::min(xi, xj));
-              break;
-            case M::Euclidean:
-            case M::SquaredEuclidean: {
-              const double d = xi - xj, e = std::fabs(xi) + std::fabs(xj);
-              pr.s += d * d;
-              pr.e2 += e * e;
-              break;
-            }
-            case M::RelativeEuclidean: {
-              const double d = r(i, k) - r(j, k), e = std::fabs(r(i, k)) + std::fabs(r(j, k));
-              pr.s += d * d;
-              pr.e2 += e * e;
-              break;
-            }
-            case M::ChiSquared: {
-              const double d = r(i, k) - r(j, k);
-              pr.s += d * d / c[k];
-              const double e = (rho[i] + rho[j] + roundingBound(4.0) + colRho[k]) *
-                               (std::fabs(r(i, k)) + std::fabs(r(j, k))) /
-                               std::sqrt(std::fabs(c[k]));
-              pr.e2 += e * e;
-              break;
-            }
-            case M::Correlation:
-              pr.s += r(i, k) * r(j, k);
-              break;
-          }
-        }
+        const WidePair pr = pairSums(i, j);
         double d = 0, b = 0;
         const double t = a[i] + a[j], tBound = roundingBound(pd + 2.0) * (mag[i] + mag[j]);
         switch (measure) {

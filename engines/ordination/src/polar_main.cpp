@@ -164,6 +164,7 @@ bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistanc
     return failed(e);
   names = std::move(x.rowname);
   x = Matrix{};
+  std::vector<double>().swap(wide.bounds);  // no tie is decided here: the memory goes first
   if (!ctx.chksize(n, n, SIZE_DATA)) return false;
   dm = SquareDistances(n);
   for (int i = 1; i < n; ++i)
