@@ -805,7 +805,10 @@ TEST(RunGuard, EveryRefusalOfModifyFromWhatItIsGivenComesBeforeAnyQuestion) {
     ASSERT_TRUE(Choose(form, item));
     EXPECT_FALSE(asked) << "asked before the refusal";
     EXPECT_TRUE(engines.runs.empty());
-    ASSERT_FALSE(w.f.messages.shown.empty());
+    if (w.f.messages.shown.empty()) {
+      ADD_FAILURE() << "nothing told";
+      continue;
+    }
     if (!c.ownWords) {
       EXPECT_EQ(w.f.messages.shown.size(), 1u);
       EXPECT_EQ(w.f.messages.shown.back().toStdString(), engineSays);
