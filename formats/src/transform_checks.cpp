@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "fenwix/formats/format.h"
+
 namespace fw::fmt {
 
 namespace {
@@ -71,6 +73,52 @@ std::string RefusedValueDetail(const RefusedValue& r, std::string_view rowWord,
          std::string(colWord) + " " + std::to_string(r.col + 1) + " (" +
          std::string(trimmedRight(colName)) + ") of the " + std::string(matrixWord) +
          " matrix holds " + std::string(digits, end) + ": " + std::string(r.takes);
+}
+
+namespace {
+
+// Whether the line of `code` that shows the number is written for `number`.
+bool numberLineWritten(int code, int number) {
+  if (code == 112) return true;
+  if (code == 15) return number != 0;
+  return number > 0;  // 26, 27, 63 ("1 or more"), 76, 77, 240, 253 ("above 0")
+}
+
+constexpr int kNameWidth = 8;
+
+}  // namespace
+
+void AppendErrorLines(std::string& out, int code, std::string_view message, int number,
+                      std::string_view name) {
+  std::string_view rest = message;
+  while (true) {
+    const std::size_t nl = rest.find('\n');
+    const std::string_view line = rest.substr(0, nl);
+    const bool hasNumber = line.find_first_of("\x01\x02\x03") != std::string_view::npos;
+    if (!hasNumber || numberLineWritten(code, number)) {
+      for (char ch : line) {
+        switch (ch) {
+          case '\x01':
+            fw::eng::putI(out, number, 6);
+            break;
+          case '\x02':
+            fw::eng::putI(out, number, 10);
+            break;
+          case '\x03':
+            fw::eng::putI(out, number, 12);
+            break;
+          case '\x04':
+            fw::eng::putA(out, name, kNameWidth);
+            break;
+          default:
+            out += ch;
+        }
+      }
+      out += "\r\n";
+    }
+    if (nl == std::string_view::npos) break;
+    rest.remove_prefix(nl + 1);
+  }
 }
 
 std::string EngineErrorMessage(int code) {

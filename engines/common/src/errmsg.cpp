@@ -12,6 +12,7 @@
 #include "errtable.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/formats/held_rows.h"
+#include "fenwix/formats/transform_checks.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/workfiles.h"
 
@@ -66,8 +67,6 @@ static_assert(fw::held::oneRowEach<ErrorContext, ContextEntry>(kContexts, &Conte
                                                                HasContextLines),
               "the context table holds one row for each context with lines");
 
-constexpr std::size_t kNameWidth = 8;
-
 void appendLines(std::string& out, std::string_view text) {
   std::size_t start = 0;
   for (;;) {
@@ -78,13 +77,6 @@ void appendLines(std::string& out, std::string_view text) {
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
-}
-
-// Whether the line of `code` that prints the number is written for `number`.
-bool numberLineWritten(int code, int number) {
-  if (code == 112) return true;
-  if (code == 15) return number != 0;
-  return number > 0;  // 26, 27, 63 ("1 or more"), 76, 77, 240, 253 ("above 0")
 }
 
 }  // namespace
@@ -114,36 +106,7 @@ std::string errorFileText(int code, int context, int number, std::string_view na
     break;
   }
   const char* tmpl = code == 0 ? nullptr : detail::errorTemplate(code, table);
-  if (!tmpl) return out;
-  std::string_view rest(tmpl);
-  while (true) {
-    const std::size_t nl = rest.find('\n');
-    const std::string_view line = rest.substr(0, nl);
-    const bool hasNumber = line.find_first_of("\x01\x02\x03") != std::string_view::npos;
-    if (!hasNumber || numberLineWritten(code, number)) {
-      for (char ch : line) {
-        switch (ch) {
-          case '\x01':
-            putI(out, number, 6);
-            break;
-          case '\x02':
-            putI(out, number, 10);
-            break;
-          case '\x03':
-            putI(out, number, 12);
-            break;
-          case '\x04':
-            putA(out, name, kNameWidth);
-            break;
-          default:
-            out += ch;
-        }
-      }
-      out += "\r\n";
-    }
-    if (nl == std::string_view::npos) break;
-    rest.remove_prefix(nl + 1);
-  }
+  if (tmpl) fw::fmt::AppendErrorLines(out, code, tmpl, number, name);
   return out;
 }
 

@@ -47,10 +47,10 @@ constexpr std::array<Slot, opt::kRecordCount> kSlots{{
 
 enum class Outcome { Ok, End, Bad };
 
-constexpr std::size_t kIntegerWidth = 10;
-constexpr std::size_t kRealWidth = 12;
+constexpr std::size_t kIntegerWidth = kOptionWholeColumns;
+constexpr std::size_t kRealWidth = kOptionRealColumns;
 constexpr std::size_t kCutLevelWidth = 10;
-constexpr int kImpliedDecimals = 3;
+constexpr int kImpliedDecimals = kOptionImpliedDecimals;
 constexpr int kNoteItemWidth = 3;
 constexpr std::size_t kOptionsTitleWidth = 20;
 

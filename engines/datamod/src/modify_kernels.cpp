@@ -12,11 +12,12 @@
 #include <numeric>
 
 #include "fenwix/engine/exact_data.h"
+#include "fenwix/formats/modify_checks.h"
 #include "fenwix/formats/moments.h"
 
 namespace fw::datamod::modify {
 
-float powerOf(float x, float p) { return x == 0.0f ? x : std::pow(std::fabs(x), p); }
+float powerOf(float x, float p) { return fw::fmt::PowerOf(x, p); }
 float log10Of(float x) { return std::log10(x); }
 float arcsineOf(float x) { return kTwoOverPi * std::asin(x); }
 float arcsineSqrtOf(float x) { return kTwoOverPi * std::asin(std::sqrt(x)); }
@@ -52,16 +53,6 @@ bool sumHolds(float s, bool anyNonZero) {
   return std::isfinite(s) && (!anyNonZero || s >= kLeastExactSum);
 }
 
-float meanOf(std::span<const float> x) {
-  float sum = 0.0f;
-  for (float v : x) sum += v;
-  if (std::isfinite(sum)) return sum / static_cast<float>(x.size());
-  // The total of values near the single-precision maximum: its mean still fits.
-  double wide = 0.0;
-  for (float v : x) wide += v;
-  return static_cast<float>(wide / static_cast<double>(x.size()));
-}
-
 // The values of a line as typed: each single's decimal, in double.
 std::vector<double> typedValues(std::span<const float> x) {
   std::vector<double> typed(x.size());
@@ -94,6 +85,8 @@ float positiveShare(std::span<const float> x, std::int64_t positives) {
 LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t positives) {
   LineResult r;
   const std::size_t n = x.size();
+  // The lines that cannot be divided: the check the program makes as well.
+  if (const int code = fw::fmt::RelativizedLineRefusal(op, x)) return LineResult{code};
   switch (op) {
     case kGeneralRel: {
       float s = 0.0f;
@@ -108,15 +101,13 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
         for (float& v : x) v /= d;
         break;
       }
-      const double wide = generalDivisorWide(x, p);
-      if (wide == 0.0) return LineResult{27};
+      const double wide = generalDivisorWide(x, p);  // above 0: the line holds a value
       for (float& v : x) v = static_cast<float>(static_cast<double>(v) / wide);
       break;
     }
     case kMaximumRel: {
       float m = 0.0f;
-      for (float v : x) m = std::max(m, v);
-      if (m == 0.0f) return LineResult{63};
+      for (float v : x) m = std::max(m, v);  // above 0: the line holds a value above 0
       for (float& v : x) v /= m;
       break;
     }
@@ -134,15 +125,11 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
       break;
     }
     case kDeviateRel: {
-      // A single value has no spread: refused like a constant line.
-      if (n < 2) return LineResult{26};
       // The values as typed, as above, with their mean and standard deviation in double
       // (deviations whose squares would leave single precision among them).
       const std::vector<double> typed = typedValues(x);
       const fw::stats::Deviations wide = fw::stats::deviations(typed);
-      const double sd = std::sqrt(wide.variance());
-      const bool spread = std::any_of(x.begin(), x.end(), [&](float v) { return v != x[0]; });
-      if (!spread || !(sd > 0.0)) return LineResult{meanOf(x) == 0.0f ? 63 : 26};
+      const double sd = std::sqrt(wide.variance());  // above 0: the line holds two values
       for (std::size_t j = 0; j < n; ++j) x[j] = static_cast<float>((typed[j] - wide.mean) / sd);
       break;
     }

@@ -58,9 +58,10 @@ struct LineResult {
 
 // One relativization of a line of n values. `p` is RelPValue for code 7;
 // `positives` the number of values > 0 in the whole matrix for codes 15 and 16.
-// Refusals: 27 (code 7, zero sum), 63 (code 8, no value above 0; code 11, zero
-// spread around a zero mean), 26 (code 11, zero spread around a non-zero mean or a
-// single value). Nothing is changed when a refusal is returned.
+// Refusals, as fw::fmt::RelativizedLineRefusal gives them: 27 (code 7, zero sum), 63
+// (code 8, no value above 0; code 11, zero spread around a zero mean), 26 (code 11, zero
+// spread around a non-zero mean or a single value). Nothing is changed when a refusal is
+// returned.
 LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t positives);
 
 // Beals smoothing of a matrix held row by row (rows x cols). `unitsAreRows`: rows are

@@ -13,6 +13,7 @@
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/export_paths.h"
+#include "fenwix/formats/modify_checks.h"
 #include "fenwix/formats/selection_users.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/platform/files.h"
@@ -67,20 +68,13 @@ bool readChoices(RunContext& ctx, int capacity, std::vector<std::string>& names)
     ctx.fail(kErrChoicesOpen);
     return false;
   }
-  std::string line;
-  while (static_cast<int>(names.size()) < capacity && std::getline(in, line)) {
-    const auto z = line.find(kCtrlZ);
-    if (z == 0) break;
-    if (z != std::string::npos) line.resize(z);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    line.resize(kNameWidth, ' ');
-    names.push_back(line);
-    if (z != std::string::npos) break;
-  }
+  std::string text, line;
+  while (std::getline(in, line)) text += line + '\n';
   if (in.bad()) {
     ctx.fail(0, CTX_RDTEMP);
     return false;
   }
+  names = fw::fmt::ChoicesOfText(text, capacity);
   return true;
 }
 
@@ -99,20 +93,16 @@ bool usesChoices(int op) { return fw::ModifyReadsSelection(op); }
 
 // Codes that work on rows of both matrices in two passes.
 bool rowsOfBoth(const Settings& s) {
-  return s.which == 2 && s.rowCol == 1 &&
-         (s.op == kSample || s.op == kDeleteSparse || s.op == kDeleteNamed);
+  fw::fmt::ModifySettings f;
+  f.op = s.op;
+  f.which = s.which;
+  f.rowCol = s.rowCol;
+  return fw::fmt::ModifyRowsOfBoth(f);
 }
 
 bool transposedLayout(Settings& s) {
-  const int op = s.op;
-  if (op == kTranspose) return true;
-  if (op >= kGeneralRel && op <= kInformationRel) return s.rowCol == 2;
-  if (op == kSample) {
-    s.rowCol = 1;
-    return true;
-  }
-  if (op >= kDeleteSparse && op <= kConstant) return s.rowCol == 1;
-  return false;
+  if (s.op == kSample) s.rowCol = 1;  // sampling is of rows
+  return fw::fmt::ModifyTransposed(s.op, s.rowCol);
 }
 
 // The operations that move values, or leave some as they are, write each as the worksheet
@@ -163,13 +153,14 @@ bool dispatch(Pass& ps) {
 bool secondMatches(Pass& ps, int mainRows) {
   Matrix m2;
   if (!readSizes(ps.ctx, fw::files::kWork2, CTX_RDSECOND, m2)) return false;
-  if (m2.nrows == mainRows) return true;
+  const auto refused = fw::fmt::RowsRefusal(mainRows, m2.nrows);
+  if (!refused) return true;
   auto& out = ps.out();
   out.line();
   out.line("The two matrices must match.");
   out.write("(I10,' = rows in main')", {mainRows});
   out.write("(I10,' = rows in second')", {m2.nrows});
-  return ps.fail(kErrNotCompatible);
+  return ps.fail(refused->code);
 }
 
 struct Output {

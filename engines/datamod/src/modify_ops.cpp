@@ -1,18 +1,16 @@
 // MODIFY's operations on the working matrix of a pass: the monotonic
 // transformations, the relativizations, Beals smoothing, transposition, the
 // deletion of rows or columns and the constants. Each shows its caption, makes its
-// checks, changes the matrix and writes its lines to the result file.
+// checks, changes the matrix and writes its lines to the result file. The checks of what an
+// operation is given are the program's as well (fenwix/formats/modify_checks.h): each
+// operation makes them whole before it changes anything.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <limits>
-#include <new>
 #include <utility>
 
 #include "fenwix/formats/format.h"
-#include "fenwix/formats/transform_checks.h"
+#include "fenwix/formats/modify_checks.h"
 #include "modify_kernels.h"
 #include "modify_run.h"
 
@@ -22,92 +20,24 @@ using fw::eng::Matrix;
 
 namespace {
 
-std::string trimmedName(std::string name) {
-  name.erase(name.find_last_not_of(' ') + 1);
-  return name;
+// The working matrix of the pass as the checks see it.
+fw::fmt::ModifyView viewOf(const Pass& ps) {
+  fw::fmt::ModifyView v;
+  v.x = ps.w.xmat;
+  v.lines = ps.w.nrows;
+  v.items = ps.w.ncols;
+  v.lineNames = ps.w.rowname;
+  v.itemNames = ps.w.colname;
+  v.transposed = ps.transposed;
+  v.second = ps.secondMatrix;
+  return v;
 }
 
-const char* matrixWord(const Pass& ps) { return ps.secondMatrix ? "second" : "main"; }
-
-// What the lines of each dimension of w are in the sheet: the items (second dimension) are
-// columns in the normal layout and rows in the transposed one.
-const char* itemWord(const Pass& ps) { return ps.transposed ? "row" : "column"; }
-const char* lineWord(const Pass& ps) { return ps.transposed ? "column" : "row"; }
-
-// "Row 3 (Plot3)": line i of the first dimension (`first`) or item j, as the sheet has it;
-// `capital` for the start of a sentence.
-std::string lineNamed(const Pass& ps, bool first, int index, bool capital = true) {
-  std::string word = first ? lineWord(ps) : itemWord(ps);
-  if (capital) word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
-  const auto& names = first ? ps.w.rowname : ps.w.colname;
-  return word + " " + std::to_string(index + 1) + " (" +
-         trimmedName(names[static_cast<std::size_t>(index)]) + ")";
-}
-
-// A value refused where it stands: the cell, its value and the range the operation takes.
-bool refuseValue(Pass& ps, const fw::fmt::RefusedValue& r) {
-  ps.fail(r.code);
-  if (r.row >= 0)
-    ps.ctx.err.detail = fw::fmt::RefusedValueDetail(
-        r, lineWord(ps), ps.w.rowname[static_cast<std::size_t>(r.row)], itemWord(ps),
-        ps.w.colname[static_cast<std::size_t>(r.col)], matrixWord(ps));
+// A refusal of what the operation was given, as the check words it.
+bool refuse(Pass& ps, const fw::fmt::ModifyRefusal& r) {
+  ps.fail(r.code, 0, r.number, r.name);
+  if (!r.detail.empty()) ps.ctx.err.detail = r.detail;
   return false;
-}
-
-// What is wrong with a line of `values` values that a relativization refused (code 27, 63 or
-// 26).
-std::string lineRefusal(int op, int code, int values) {
-  if (code == kErrZeroSum) return "holds only zeros: the total it is divided by is 0.";
-  if (op == kMaximumRel)
-    return "holds no value above 0: its maximum, which it is divided by, is 0.";
-  if (code == kErrEmptyVariable)
-    return "holds only zeros: its standard deviation, which it is divided by, is 0.";
-  return std::string(values < 2 ? "holds one value only" : "holds the same value throughout") +
-         ": its standard deviation, which it is divided by, is 0.";
-}
-
-// The count checks of a selection: fewer matches than listed names is a name that is not
-// among the items' `names` (58), named with the matrix it was looked for in; more is a matrix
-// name used twice (110).
-bool countCheck(Pass& ps, std::int64_t found, const std::vector<std::string>& listed,
-                const std::vector<std::string>& names) {
-  if (found < static_cast<std::int64_t>(listed.size())) {
-    std::string missing;
-    std::size_t count = 0;
-    for (const std::string& name : listed)
-      if (std::find(names.begin(), names.end(), name) == names.end()) {
-        missing += (missing.empty() ? "\"" : ", \"") + trimmedName(name) + "\"";
-        ++count;
-      }
-    ps.fail(kErrChoicesName);
-    if (count > 0)
-      ps.ctx.err.detail = "The list of chosen names (CHOICES.TMP) holds " + missing + ", which " +
-                          (count == 1 ? "is not the name of a " : "are not names of any ") +
-                          itemWord(ps) + (count == 1 ? "" : "s") + " of the " + matrixWord(ps) +
-                          " matrix (names are compared letter for letter, capitals and "
-                          "blanks included).";
-    return false;
-  }
-  if (found > static_cast<std::int64_t>(listed.size())) return ps.fail(kErrNameTwice);
-  return true;
-}
-
-// Targets among the items (columns of w) by the selection list: every item when the
-// list is as long as the items (`compared` false), else the items whose name equals
-// a listed name; `pairs` counts every item-name match.
-std::vector<char> targetsOf(const Pass& ps, bool& compared, std::int64_t& pairs) {
-  const int n = ps.w.ncols;
-  compared = ps.choices.size() != static_cast<std::size_t>(n);
-  std::vector<char> target(static_cast<std::size_t>(n), compared ? 0 : 1);
-  pairs = 0;
-  if (!compared) return target;
-  for (int j = 0; j < n; ++j)
-    for (const std::string& name : ps.choices)
-      if (name == ps.w.colname[static_cast<std::size_t>(j)]) {
-        target[static_cast<std::size_t>(j)] = 1;
-        ++pairs;
-      }
-  return target;
 }
 
 }  // namespace
@@ -153,45 +83,37 @@ void keepItems(Matrix& w, const std::vector<char>& keep, bool withTypes) {
 
 // ---- monotonic transformations (codes 1-4) -------------------------------------
 
-static_assert(kPower == fw::fmt::kTransformPower && kLog == fw::fmt::kTransformLog &&
-              kArcsine == fw::fmt::kTransformArcsine &&
-              kArcsineSqrt == fw::fmt::kTransformArcsineSqrt);
+namespace mop = fw::fmt::modop;
+static_assert(kPower == mop::kPower && kLog == mop::kLog && kArcsine == mop::kArcsine &&
+              kArcsineSqrt == mop::kArcsineSqrt && kBeals == mop::kBeals &&
+              kGeneralRel == mop::kGeneralRel && kMaximumRel == mop::kMaximumRel &&
+              kMeanRel == mop::kMeanRel && kDeviateRel == mop::kDeviateRel &&
+              kBinaryMeanRel == mop::kBinaryMeanRel && kRankRel == mop::kRankRel &&
+              kBinaryMedianRel == mop::kBinaryMedianRel && kUbiquityRel == mop::kUbiquityRel &&
+              kInformationRel == mop::kInformationRel && kTranspose == mop::kTranspose &&
+              kSample == mop::kSample && kDeleteSparse == mop::kDeleteSparse &&
+              kDeleteNamed == mop::kDeleteNamed && kConstant == mop::kConstant &&
+              kAppend == mop::kAppend);
 
 bool transform(Pass& ps) {
   Matrix& w = ps.w;
   const int op = ps.s.op;
   const float p = ps.s.powerP;
   if (!ps.ctx.update("Calculating monotonic transformation...")) return false;
+  if (const auto r = fw::fmt::TransformPassRefusal(op, p, viewOf(ps), ps.choices))
+    return refuse(ps, *r);
   bool compared = false;
   std::int64_t pairs = 0;
-  const std::vector<char> target = targetsOf(ps, compared, pairs);
-  // The values the transformation refuses: the arcsines' after the names of the selection.
-  const auto value = [&w](int i, int j) { return w.x(i, j); };
-  const auto refused = [&] {
-    return fw::fmt::TransformRefusal(op, p, w.nrows, w.ncols, value, target);
-  };
-  const bool arcsine = op != kPower && op != kLog;
-  if (!arcsine)
-    if (const auto r = refused()) return refuseValue(ps, *r);
-  if (compared && !countCheck(ps, pairs, ps.choices, w.colname)) return false;
-  if (arcsine)
-    if (const auto r = refused()) return refuseValue(ps, *r);
+  const std::vector<char> target = fw::fmt::ChoiceTargets(w.colname, ps.choices, compared, pairs);
 
   for (int j = 0; j < w.ncols; ++j) {
     if (!target[static_cast<std::size_t>(j)]) continue;
     for (int i = 0; i < w.nrows; ++i) {
       float& v = w.x(i, j);
       switch (op) {
-        case kPower: {
-          // A power of a value other than zero below single precision's normal numbers,
-          // where 0 or a few digits would be written, is refused (one beyond its top is
-          // refused by the worksheet writer, naming its row and column).
-          const float was = v;
+        case kPower:  // a power below single precision was refused above
           v = powerOf(v, p);
-          if (was != 0.0f && std::fabs(v) < std::numeric_limits<float>::min())
-            return ps.fail(kErrDataUnderflow, 0, j + 1, w.colname[static_cast<std::size_t>(j)]);
           break;
-        }
         case kLog:
           v = log10Of(v);
           break;
@@ -233,18 +155,13 @@ bool relativize(Pass& ps) {
   const bool columns = ps.s.rowCol == 2;
   if (!ps.ctx.update(columns ? "Relativizing by columns..." : "Relativizing by rows..."))
     return false;
-  // A parameter of 0 has no root 1/p: refused like a negative one.
-  if (op == kGeneralRel && ps.s.relP <= 0.0f) return ps.fail(kErrParameterNotPositive);
+  if (const auto r = fw::fmt::RelativizeRefusal(op, ps.s.relP, viewOf(ps))) return refuse(ps, *r);
   std::int64_t positives = 0;
   if (op == kBinaryMedianRel || op == kUbiquityRel || op == kInformationRel) {
     for (float v : w.xmat)
       if (v > 0.0f) ++positives;
-    if (positives == 0) return ps.fail(kErrNoPositive);
     ps.s.relP = static_cast<float>(positives);
   }
-  if (op == kUbiquityRel || op == kInformationRel || (op == kGeneralRel && ps.s.relP != 2.0f))
-    for (float v : w.xmat)
-      if (v < 0.0f) return ps.fail(kErrNegativeData);
 
   auto& out = ps.out();
   const int lines = w.nrows, n = w.ncols;
@@ -253,13 +170,8 @@ bool relativize(Pass& ps) {
     if (!ps.ctx.gauge(1, lines, i + 1, lastPos)) return false;
     std::span<float> line(w.xmat.data() + static_cast<std::size_t>(i) * n,
                           static_cast<std::size_t>(n));
+    // A line the relativization cannot divide was refused above.
     const LineResult r = relativizeLine(op, line, ps.s.relP, positives);
-    if (r.code != 0) {
-      ps.fail(r.code, 0, i + 1, w.rowname[static_cast<std::size_t>(i)]);
-      ps.ctx.err.detail = lineNamed(ps, true, i) + " of the " + matrixWord(ps) + " matrix " +
-                          lineRefusal(op, r.code, n);
-      return false;
-    }
     if (r.emptyWarning) {
       out.line();
       out.line("     WARNING. Attempt to take log of neg.no.");
@@ -310,6 +222,7 @@ bool smooth(Pass& ps) {
   const bool unitsAreRows = ps.s.rowCol != 1;
   if (!ps.ctx.update("Calculating Beals smoothing function...")) return false;
   const BealsSmoother sm(w.xmat, w.nrows, w.ncols, unitsAreRows);
+  if (const auto r = fw::fmt::BealsRefusal(ps.s.rowCol, viewOf(ps))) return refuse(ps, *r);
   const int units = sm.units(), species = sm.species();
   // Every unit is smoothed from the unchanged data; the values wait here until the
   // last unit is done.
@@ -319,14 +232,7 @@ bool smooth(Pass& ps) {
     if (!ps.ctx.gauge(1, units, u + 1, lastPos)) return false;
     std::span<float> bu(b.data() + static_cast<std::size_t>(u) * species,
                         static_cast<std::size_t>(species));
-    if (!sm.smoothUnit(u, bu)) {
-      const auto& names = unitsAreRows ? w.rowname : w.colname;
-      ps.fail(kErrEmptyVariable, 0, u + 1, names[static_cast<std::size_t>(u)]);
-      ps.ctx.err.detail = lineNamed(ps, unitsAreRows, u) + " of the " + matrixWord(ps) +
-                          " matrix, a sample unit, holds no species (no value above 0): its "
-                          "smoothed values are divided by its number of species.";
-      return false;
-    }
+    sm.smoothUnit(u, bu);  // a unit without species was refused above
   }
   if (!ps.ctx.update("Beals smoothing, final pass...")) return false;
   lastPos = 0;
@@ -373,43 +279,27 @@ bool deleteItems(Pass& ps) {
   const int n = w.ncols;
   std::vector<std::string> list;
   if (ps.s.op == kDeleteSparse) {
-    if (ps.firstPass) {
-      ps.marks.assign(static_cast<std::size_t>(n), 0);
-      for (int j = 0; j < n; ++j) {
-        int count = 0;
-        for (int i = 0; i < w.nrows && count < ps.s.nValue; ++i)
-          if (w.x(i, j) != 0.0f) ++count;
-        if (count < ps.s.nValue) ps.marks[static_cast<std::size_t>(j)] = 1;
-      }
-    }
+    if (ps.firstPass) ps.marks = fw::fmt::SparseItems(viewOf(ps), ps.s.nValue);
     // The second matrix's items at the marked positions (the frame has made sure
     // that both matrices have as many rows).
     for (int j = 0; j < n && j < static_cast<int>(ps.marks.size()); ++j)
       if (ps.marks[static_cast<std::size_t>(j)])
         list.push_back(w.colname[static_cast<std::size_t>(j)]);
   } else {
-    if (ps.choices.empty()) return ps.fail(kErrUnknownOption);
     list = ps.choices;
   }
+  const auto refused = fw::fmt::DeletionRefusal(ps.s.op == kDeleteNamed, list, viewOf(ps));
+  if (refused && !refused->afterLines) return refuse(ps, *refused);
 
-  std::vector<char> keep(static_cast<std::size_t>(n), 1);
   std::int64_t deleted = 0;
-  for (int j = 0; j < n; ++j)
-    for (const std::string& name : list)
-      if (name == w.colname[static_cast<std::size_t>(j)]) {
-        keep[static_cast<std::size_t>(j)] = 0;
-        ++deleted;
-        break;
-      }
-  // A matrix without rows or columns is no matrix: nothing is written and none is offered.
-  if (deleted >= n) return ps.fail(kErrTooSmall);
-  const std::vector<std::string> names = w.colname;  // before the deletion, for the checks
+  std::vector<char> keep = fw::fmt::NamedItems(w.colname, list, deleted);
+  for (char& k : keep) k = !k;
   keepItems(w, keep, !rows && !ps.transposed);
 
   auto& out = ps.out();
   out.line();
   out.write(rows ? "('Deletion of',I6,' rows:')" : "('Deletion of',I6,' columns:')", {deleted});
-  if (!countCheck(ps, deleted, list, names)) return false;
+  if (refused) return refuse(ps, *refused);  // the names of the list, by the count
   writeNames(out, list);
   return true;
 }
@@ -419,6 +309,9 @@ bool deleteItems(Pass& ps) {
 bool addConstant(Pass& ps) {
   Matrix& w = ps.w;
   if (!ps.ctx.update("Multiplying by or adding a constant...")) return false;
+  // The names of the list are refused once the constant's lines are written.
+  const auto refused = fw::fmt::ConstantRefusal(ps.choices, viewOf(ps));
+  if (refused && !refused->afterLines) return refuse(ps, *refused);
   auto& out = ps.out();
   out.line();
   const float c = ps.s.constant;
@@ -436,15 +329,10 @@ bool addConstant(Pass& ps) {
     out.line("Applied to: ");
     writeNames(out, ps.choices);
   }
-  std::int64_t pairs = 0;
+  if (refused) return refuse(ps, *refused);
   for (int j = 0; j < n; ++j) {
-    bool target = false;
-    for (const std::string& name : ps.choices)
-      if (name == w.colname[static_cast<std::size_t>(j)]) {
-        target = true;
-        ++pairs;
-      }
-    if (!target) continue;
+    const std::string& name = w.colname[static_cast<std::size_t>(j)];
+    if (std::find(ps.choices.begin(), ps.choices.end(), name) == ps.choices.end()) continue;
     for (int i = 0; i < w.nrows; ++i) {
       float& v = w.x(i, j);
       if (ps.s.oper == 1)
@@ -453,7 +341,7 @@ bool addConstant(Pass& ps) {
         v = c + v;
     }
   }
-  return countCheck(ps, pairs, ps.choices, w.colname);
+  return true;
 }
 
 }  // namespace fw::datamod::modify

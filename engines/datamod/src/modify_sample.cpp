@@ -9,6 +9,7 @@
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/formats/modify_checks.h"
 #include "fenwix/formats/shortnames.h"
 #include "fenwix/workfiles.h"
 #include "modify_run.h"
@@ -52,9 +53,10 @@ void groupReport(fw::eng::TextOut& out, const std::string& name, const std::vect
   out.write("('Total'," + std::to_string(idColumns) + "X,I14)", {total});
 }
 
-bool outOfBounds(Pass& ps, int number, int item) {
+// The number of rows to keep that the check refuses, reported with the check's refusal.
+bool outOfBounds(Pass& ps, int number, const fw::fmt::ModifyRefusal& r) {
   ps.out().list({"Error: Number to keep is out of bounds:", number});
-  return ps.fail(kErrReadOptions, 0, item);
+  return ps.fail(r.code, 0, r.number);
 }
 
 // The grouping value of each of the n rows being sampled, from the second matrix
@@ -66,13 +68,13 @@ bool strataValues(Pass& ps, int n, std::vector<float>& values, Matrix::WholeBeyo
   bool srcTransposed = ps.transposed;
   if (!ps.secondMatrix) {
     if (!readSheet(ps.ctx, fw::files::kWork2, fw::eng::CTX_RDSECOND, false, src)) return false;
-    if (src.nrows != n) {
+    if (const auto r = fw::fmt::RowsRefusal(n, src.nrows)) {
       auto& out = ps.out();
       out.line();
       out.line("The two matrices must match.");
       out.write("(I10,' = rows in main')", {n});
       out.write("(I10,' = rows in second')", {src.nrows});
-      return ps.fail(kErrNotCompatible);
+      return ps.fail(r->code);
     }
     from = &src;
     srcTransposed = false;
@@ -188,9 +190,16 @@ bool chooseRows(Pass& ps, int n) {
   int keep = 0;
   std::vector<Stratum> strata;
   fw::eng::GroupAllocation groups;
+  fw::fmt::ModifySettings f;
+  f.stratified = s.stratified;
+  f.rowsSimple = s.rowsSimple;
+  f.rowsStrata = s.rowsStrata;
+  f.rowsSimpleItem = s.rowsSimpleItem;
+  f.rowsStrataItem = s.rowsStrataItem;
+  const auto refused = fw::fmt::SampleRefusal(f, n);
   if (s.stratified == 0) {
-    keep = s.rowsSimple == 0 ? static_cast<int>(0.25f * static_cast<float>(n)) : s.rowsSimple;
-    if (keep < 1 || keep > n) return outOfBounds(ps, keep, s.rowsSimpleItem);
+    keep = fw::fmt::SimpleSampleSize(s.rowsSimple, n);
+    if (refused) return outOfBounds(ps, keep, *refused);
     if (keep == n) {
       out.line();
       out.line();
@@ -208,7 +217,7 @@ bool chooseRows(Pass& ps, int n) {
   } else {
     if (!ps.ctx.update("Setting up strata...")) return false;
     // A negative target cannot be met by any number of passes.
-    if (s.rowsStrata < 0) return outOfBounds(ps, s.rowsStrata, s.rowsStrataItem);
+    if (refused) return outOfBounds(ps, s.rowsStrata, *refused);
     out.line();
     out.line();
     out.line("Stratified sampling of rows.");
@@ -336,32 +345,17 @@ bool appendMatrix(Pass& ps) {
   if (!readSheet(ps.ctx, path, fw::eng::CTX_RDAPPEND, false, a)) return false;
 
   const int rowsA = w.nrows, colsB = w.ncols, r2 = a.nrows, c2 = a.ncols;
-  std::vector<int> into(static_cast<std::size_t>(c2), -1);     // target column of each appended one
-  std::vector<int> from(static_cast<std::size_t>(colsB), -1);  // appended column of each target
-  // A name that two columns carry where a column is matched by it: either could be meant, or
-  // one value would take the place of another. The name and both columns, then error 110.
-  const auto twice = [&](const std::string& name, int first, int second, const char* where) {
-    ps.out().list({"Variable name used more than once: ", name});
-    ps.out().list({"at positions", first + 1, second + 1, where});
-    return ps.fail(kErrNameTwice, 0, 0, name);
-  };
-  int cNew = 0;
-  for (int k = 0; k < c2; ++k) {
-    const std::string& name = a.colname[static_cast<std::size_t>(k)];
-    int& target = into[static_cast<std::size_t>(k)];
-    for (int j = 0; j < colsB; ++j) {
-      if (!fw::text::sameShortName(name, w.colname[static_cast<std::size_t>(j)])) continue;
-      if (target >= 0) return twice(name, target, j, "of the main matrix");
-      target = j;
-    }
-    if (target < 0) {
-      target = colsB + cNew++;
-      continue;
-    }
-    int& other = from[static_cast<std::size_t>(target)];
-    if (other >= 0) return twice(name, other, k, "of the matrix to append");
-    other = k;
+  // A name that two columns carry where a column is matched by it: the name and both
+  // columns, then the check's refusal.
+  const fw::fmt::AppendedColumns match = fw::fmt::AppendColumns(w.colname, a.colname);
+  if (const auto& r = match.refusal) {
+    ps.out().list({"Variable name used more than once: ", r->name});
+    ps.out().list({"at positions", match.first + 1, match.second + 1,
+                   match.ofMain ? "of the main matrix" : "of the matrix to append"});
+    return ps.fail(r->code, 0, r->number, r->name);
   }
+  const std::vector<int>& into = match.into;
+  const int cNew = match.added;
   const int rows = rowsA + r2, cols = colsB + cNew;
   if (!ps.ctx.chksize(rows, cols, 1)) return false;
   Matrix c;

@@ -6,16 +6,19 @@
 #include <QPushButton>
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <functional>
 
 #include "command_parts.h"
 #include "fenwix/commands/command_frame.h"
+#include "fenwix/formats/fields.h"
+#include "fenwix/formats/modify_checks.h"
 #include "fenwix/formats/text.h"
-#include "fenwix/formats/transform_checks.h"
 #include "fenwix/kit/worksheet_text.h"
+#include "fenwix/model/optionsfile.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/wksheet.h"
+#include "fenwix/options/layout.h"
+#include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
 
 namespace fw::commands {
@@ -80,50 +83,98 @@ void RunModifyEngine(ModifyCommandHost& host, const char* engine,
   host.DoFunction(request);
 }
 
-// The common end of the MODIFY commands: the operation, the guards, the run.
-void RunModify(ModifyCommandHost& host, std::uint16_t code,
-               std::optional<std::vector<std::string>> selection = std::nullopt,
-               const std::function<std::string()>& refusal = {}) {
-  host.Options().TransOption = code;
-  RunModifyEngine(host, "MODIFY", std::move(selection), refusal);
-}
-
-// Why MODIFY would refuse transformation `code` of the `marks`ed columns of the matrix's file
-// as it stands, in the words of its error file; empty when it would not, or when the file
-// cannot be read here (the run then tells what it finds).
-std::string TransformRefusal(ModifyCommandHost& host, ChildKind matrix, int code,
-                             const std::vector<bool>& marks) {
-  const gui::TChildParams& r = Record(host, matrix);
+// A matrix's worksheet as MODIFY reads it; none when the file cannot be read here (the run
+// then tells what it finds).
+std::optional<fmt::ModifySheet> SheetOf(ModifyCommandHost& host, ChildKind kind) {
+  if (!host.IsOpen(kind)) return std::nullopt;
+  const gui::TChildParams& r = Record(host, kind);
   model::WkSheet sheet(r.FileName);
   sheet.SetupIndex(true);
   model::MatrixData data;
   if (sheet.Unreadable || sheet.ReadMatrix(data) != model::ReadMatrixStatus::Ok) return {};
-  const int rows = std::min<int>(r.NumRows, static_cast<int>(data.rows.size()));
-  const int cols = r.NumCols;
+  const auto rows = static_cast<std::size_t>(std::max(r.NumRows, 0));
+  const auto cols = static_cast<std::size_t>(std::max(r.NumCols, 0));
+  if (data.rows.size() < rows || r.RowNames.size() < rows || r.ColNames.size() < cols) return {};
+  fmt::ModifySheet m;
+  m.rows = static_cast<int>(rows);
+  m.cols = static_cast<int>(cols);
+  m.x.resize(rows * cols);
   // A cell the sheet leaves empty is read as 0, as MODIFY reads it.
-  const auto value = [&data](int i, int j) {
-    const std::vector<float>& row = data.rows[static_cast<std::size_t>(i)];
-    const std::size_t k = static_cast<std::size_t>(j) + 1;
-    return k < row.size() ? row[k] : 0.0f;
-  };
-  std::vector<char> target(static_cast<std::size_t>(std::max(cols, 0)), 0);
-  for (std::size_t j = 0; j < target.size() && j < marks.size(); ++j) target[j] = marks[j];
-  float p = 0;
-  const std::string power(host.Options().PowerPValue);
-  const std::string_view typed = text::trim(power, text::kSpaceTab);
-  if (code == trans::kPower &&
-      std::from_chars(typed.data(), typed.data() + typed.size(), p).ec != std::errc())
+  for (std::size_t i = 0; i < rows; ++i)
+    for (std::size_t j = 0; j < cols; ++j) {
+      const std::vector<float>& row = data.rows[i];
+      m.x[i * cols + j] = j + 1 < row.size() ? row[j + 1] : 0.0f;
+    }
+  for (std::size_t i = 0; i < rows; ++i)
+    m.rowNames.push_back(wk1::engineName(r.RowNames[i].bytes()));
+  for (std::size_t j = 0; j < cols; ++j)
+    m.colNames.push_back(wk1::engineName(r.ColNames[j].bytes()));
+  return m;
+}
+
+// A number of the options as MODIFY reads it from the options file: a real as it is written
+// there (fractional digits implied where it has no point), a whole number of 10 columns.
+std::optional<float> EngineReal(std::string_view text) {
+  float v = 0;
+  const std::string line = model::WriteRealOption(text);
+  if (!eng::parseRealField(eng::fieldAt(line, 0, eng::kOptionRealColumns),
+                           eng::kOptionImpliedDecimals, v))
     return {};
-  const auto refused = fmt::TransformRefusal(code, p, rows, cols, value, target);
+  return v;
+}
+std::optional<int> EngineWhole(std::string_view text) {
+  int v = 0;
+  if (!eng::parseIntField(eng::fieldAt(text, 0, eng::kOptionWholeColumns), v)) return {};
+  return v;
+}
+
+// Why MODIFY would refuse operation `code` on the open matrices as their files stand, with
+// the list of chosen names `selection` and the settings of the options, in the words of its
+// error file; empty when it would not, or when that cannot be told here (the run then tells).
+std::string WhyModifyRefuses(ModifyCommandHost& host, int code,
+                             const std::optional<std::vector<std::string>>& selection) {
+  const std::optional<fmt::ModifySettings> settings = ModifySettingsOf(host.Options(), code);
+  if (!settings) return {};
+  const fmt::ModifySettings& s = *settings;
+  const bool sample = code == trans::kRandomSample;
+  // The second matrix where the run reads it: its own operations, the rows of both, strata.
+  const auto mainSheet = s.which != 1 ? SheetOf(host, ChildKind::Main) : std::nullopt;
+  const auto secondSheet = s.which != 0 || (sample && s.stratified != 0)
+                               ? SheetOf(host, ChildKind::Second)
+                               : std::nullopt;
+  // The names of the columns of the matrix to append, where the file is one the run can read.
+  std::optional<std::vector<std::string>> appended;
+  if (code == trans::kAppend) {
+    model::WkSheet sheet(host.Options().AppendMatrixFile);
+    sheet.SetupIndex(true);
+    const model::SheetParams& p = sheet.Params;
+    if (sheet.Unreadable || p.Bad.present() || p.NumCols < 0 ||
+        static_cast<std::size_t>(p.NumCols) != p.ColNames.size())
+      return {};
+    appended.emplace();
+    for (const std::string& name : p.ColNames) appended->push_back(wk1::engineName(name));
+  }
+  const auto refused = fmt::ModifyRunRefusal(s, mainSheet ? &*mainSheet : nullptr,
+                                             secondSheet ? &*secondSheet : nullptr, selection,
+                                             appended ? &*appended : nullptr);
   if (!refused) return {};
-  std::string why = fmt::EngineErrorMessage(refused->code);
-  if (refused->row >= 0 && refused->row < static_cast<int>(r.RowNames.size()) &&
-      refused->col < static_cast<int>(r.ColNames.size()))
-    why += "\r" + fmt::RefusedValueDetail(
-                      *refused, "row", r.RowNames[static_cast<std::size_t>(refused->row)].bytes(),
-                      "column", r.ColNames[static_cast<std::size_t>(refused->col)].bytes(),
-                      matrix == ChildKind::Second ? "second" : "main");
-  return why;
+  // The error file's lines as the program shows them after a run (the names in the
+  // worksheets' set read as such).
+  const std::string lines = fmt::ModifyRefusalText(*refused);
+  std::string why;
+  for (const std::string_view line : text::splitLines(lines))
+    why += (why.empty() ? "" : "\r") + std::string(line);
+  return gui::FromTextFile(why, model::TextOrigin::Elsewhere).toStdString();
+}
+
+// The common end of the MODIFY commands: the operation, the guards (a run MODIFY would refuse
+// for what it is given is told before the questions of the run), the run.
+void RunModify(ModifyCommandHost& host, std::uint16_t code,
+               std::optional<std::vector<std::string>> selection = std::nullopt) {
+  host.Options().TransOption = code;
+  const std::optional<std::vector<std::string>> chosen = selection;
+  RunModifyEngine(host, "MODIFY", std::move(selection),
+                  [&host, code, &chosen] { return WhyModifyRefuses(host, code, chosen); });
 }
 
 // The common end of the transformations: the columns to transform, then MODIFY.
@@ -142,9 +193,7 @@ void Trans(ModifyCommandHost& host, ChildKind matrix, int tag) {
   if (!Run(host, form)) return;
   marks = chosen;
   const int code = tag == trans::kPresenceAbsence ? trans::kPower : tag;
-  // A value the transformation refuses is told before the questions of the run.
-  RunModify(host, static_cast<std::uint16_t>(code), SelectionMarks::Marked(columns, marks),
-            [&host, matrix, code, &marks] { return TransformRefusal(host, matrix, code, marks); });
+  RunModify(host, static_cast<std::uint16_t>(code), SelectionMarks::Marked(columns, marks));
 }
 
 // The matrix is open, the engine's own files checked first.
@@ -172,6 +221,32 @@ std::optional<std::vector<std::vector<float>>> ReadDataRows(ModifyCommandHost& h
 }
 
 }  // namespace
+
+std::optional<fmt::ModifySettings> ModifySettingsOf(const model::AnalysisOptions& o, int code) {
+  fmt::ModifySettings s;
+  s.op = code;
+  s.which = o.ModifyOption;
+  s.rowCol = o.RelOptions.RowCol + 1;
+  s.stratified = o.RandomSampleOptions.SimpleOrStratified;
+  s.rowsSimpleItem = opt::recordOfKey("RowsSimple").item;
+  s.rowsStrataItem = opt::recordOfKey("RowsStatified").item;
+  // The settings the operation reads; one that MODIFY cannot read is its own refusal.
+  const auto powerP = EngineReal(o.PowerPValue.str());
+  const auto relP = EngineReal(o.RelOptions.RelPValue.str());
+  const auto nValue = EngineWhole(o.NValue.str());
+  const auto rowsSimple = EngineWhole(o.RandomSampleOptions.RowsSimple);
+  const auto rowsStrata = EngineWhole(o.RandomSampleOptions.RowsStatified);
+  if ((code == trans::kPower && !powerP) || (code == trans::kGeneralRelativization && !relP) ||
+      (code == trans::kDeleteFewerThanN && !nValue) ||
+      (code == trans::kRandomSample && (!rowsSimple || !rowsStrata)))
+    return std::nullopt;
+  s.powerP = powerP.value_or(0.0f);
+  s.relP = relP.value_or(0.0f);
+  s.nValue = nValue.value_or(0);
+  s.rowsSimple = rowsSimple.value_or(0);
+  s.rowsStrata = rowsStrata.value_or(0);
+  return s;
+}
 
 // ---- Marks ---------------------------------------------------------------------------
 

@@ -19,12 +19,16 @@
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/commands/modify_commands.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/formats/engine_files.h"
+#include "fenwix/formats/modify_checks.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/model/paths.h"
 #include "fenwix/model/runner_core.h"
+#include "fenwix/model/settings.h"
 #include "fenwix/shell/main_form.h"
+#include "fenwix/wk1/codec.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "main_window.h"
@@ -527,6 +531,287 @@ TEST(RunGuard, ATransformationOfValuesTheEngineRefusesIsRefusedInItsWordsBeforeA
         EXPECT_EQ(askedAfterMessages, std::vector<std::size_t>{0});
         EXPECT_EQ(engines.runs.size(), 1u);
       }
+    }
+  }
+}
+
+// Every refusal MODIFY makes from what it is given (fw::fmt::kModifyValueRefusals), each from a
+// matrix and settings that MODIFY refuses with it: MODIFY run on them fails with the check's
+// code and in its words, and the menu item that runs it, with an unsaved report in the Result
+// window, refuses in those words before any question and runs nothing. Where the program's
+// own dialog or its check of the names refuses the settings first (`ownWords`), that refusal
+// comes before any question too. A code of the list without a case, or a case whose code the
+// list lacks, fails.
+TEST(RunGuard, EveryRefusalOfModifyFromWhatItIsGivenComesBeforeAnyQuestion) {
+  struct Case {
+    int code;
+    const char* item;
+    std::vector<std::string> settings;  // as the program stores them
+    fw::eng::Matrix main;
+    std::optional<fw::eng::Matrix> second;
+    std::optional<std::vector<std::string>> chosen;  // the names marked in the list dialog
+    bool ownWords = false;
+    std::optional<fw::eng::Matrix> appended;  // the matrix to append, chosen as a.wk1
+  };
+  const auto sheet = [](int rows, int cols, std::vector<float> values,
+                        std::vector<std::string> rowNames = {},
+                        std::vector<std::string> colNames = {}) {
+    fw::eng::Matrix m;
+    m.arows = "Plots   ";
+    m.acols = "Species ";
+    m.allocate(rows, cols);
+    m.xmat = std::move(values);
+    for (int i = 0; i < rows; ++i)
+      m.rowname[static_cast<std::size_t>(i)] =
+          fw::wk1::padName(rowNames.empty() ? "P" + std::to_string(i + 1) : rowNames[i]);
+    for (int j = 0; j < cols; ++j)
+      m.colname[static_cast<std::size_t>(j)] =
+          fw::wk1::padName(colNames.empty() ? "Sp" + std::to_string(j + 1) : colNames[j]);
+    m.vartype.assign(static_cast<std::size_t>(std::max(rows, cols)), 'Q');
+    return m;
+  };
+  // 4 plots by 3 species of values from 0.1 to 0.65, one of them `v` (row 3, column 2).
+  const auto with = [&sheet](float v) {
+    std::vector<float> x;
+    for (int k = 0; k < 12; ++k) x.push_back(0.1f + 0.05f * float(k));
+    x[7] = v;
+    return sheet(4, 3, x);
+  };
+  const fw::eng::Matrix taken = with(0.45f);
+  const fw::eng::Matrix zeroRow3 = sheet(4, 3, {1, 2, 3, 4, 5, 6, 0, 0, 0, 7, 8, 9});
+  const std::vector<std::string> all = {"Sp1", "Sp2", "Sp3"};
+  namespace e = fw::fmt::errc;
+  const Case cases[] = {
+      {e::kNegativeParameter,
+       "TransformationsMainPower",
+       {"TransOption=1", "PowerPValue=-1"},
+       taken,
+       {},
+       all,
+       true},
+      {e::kNegativeRoot,
+       "TransformationsMainPower",
+       {"TransOption=1", "PowerPValue=0.5"},
+       with(-0.25f),
+       {},
+       all},
+      {e::kLogNonPositive, "TransformationsMainLog", {"TransOption=2"}, with(0), {}, all},
+      {e::kArcsineRange, "TransformationsMainArcsine", {"TransOption=3"}, with(1.5f), {}, all},
+      {e::kDataUnderflow,
+       "TransformationsMainPower",
+       {"TransOption=1", "PowerPValue=2"},
+       with(1e-20f),
+       {},
+       all},
+      // The rows of both matrices by the main matrix's names: the second names its own.
+      {e::kChoicesName,
+       "DeleteRowsBothYouSpecify",
+       {"TransOption=21", "RowCol=0", "ModifyOption=2"},
+       taken,
+       sheet(4, 1, {1, 2, 3, 4}, {"Q1", "Q2", "Q3", "Q4"}, {"Env"}),
+       std::vector<std::string>{"P3"}},
+      {e::kNameTwice,
+       "TransformationsMainPower",
+       {"TransOption=1", "PowerPValue=2"},
+       sheet(2, 3, {1, 2, 3, 4, 5, 6}, {}, {"A", "B", "A"}),
+       {},
+       std::vector<std::string>{"A"},
+       true},
+      // Appended columns matched by a name that two of them carry.
+      {e::kNameTwice,
+       "AppendMatrix",
+       {"TransOption=24", "AppendMatrixFile=@a.wk1"},
+       taken,
+       {},
+       {},
+       false,
+       sheet(2, 2, {1, 2, 3, 4}, {"A1", "A2"}, {"Sp1", "Sp1"})},
+      {e::kParameterNotPositive,
+       "RelativizationsMainGeneral",
+       {"TransOption=7", "RelPValue=0", "RowCol=0"},
+       taken,
+       {},
+       {},
+       true},
+      {e::kNoPositive,
+       "RelativizationsMainRel14",
+       {"TransOption=14", "RowCol=0"},
+       sheet(2, 2, {0, 0, -1, 0}),
+       {},
+       {}},
+      {e::kNegativeData,
+       "RelativizationsMainRel15",
+       {"TransOption=15", "RowCol=0"},
+       with(-1),
+       {},
+       {}},
+      {e::kZeroSum,
+       "RelativizationsMainGeneral",
+       {"TransOption=7", "RelPValue=1", "RowCol=0"},
+       zeroRow3,
+       {},
+       {}},
+      {e::kEmptyVariable,
+       "RelativizationsMainRel8",
+       {"TransOption=8", "RowCol=1"},
+       sheet(3, 3, {1, 0, 3, 4, 0, 6, 7, 0, 9}),
+       {},
+       {}},
+      {e::kEmptyVariable,
+       "RelativizationsMainRel11",
+       {"TransOption=11", "RowCol=0"},
+       zeroRow3,
+       {},
+       {}},
+      // Beals smoothing of plots (the rows, as the dialog says for a row entity of plots).
+      {e::kEmptyVariable, "BealsSmoothing", {"TransOption=6", "RowCol=1"}, zeroRow3, {}, {}},
+      {e::kZeroVariance,
+       "RelativizationsMainRel11",
+       {"TransOption=11", "RowCol=0"},
+       sheet(3, 2, {1, 2, 5, 5, 3, 1}),
+       {},
+       {}},
+      {e::kUnknownOption,
+       "DeleteColumnsMainYouSpecify",
+       {"TransOption=21", "RowCol=1"},
+       taken,
+       {},
+       std::vector<std::string>{},
+       true},
+      {e::kTooSmall,
+       "DeleteColumnsMainFewerThanN",
+       {"TransOption=20", "RowCol=1", "NValue=2"},
+       sheet(4, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}),
+       {},
+       {}},
+      {e::kNotCompatible,
+       "DeleteRowsBothFewerThanN",
+       {"TransOption=20", "RowCol=0", "NValue=1", "ModifyOption=2"},
+       taken,
+       sheet(3, 1, {1, 2, 3}, {}, {"Env"}),
+       {}},
+      // The strata of the main matrix's rows from a second matrix of other rows.
+      {e::kNotCompatible,
+       "RandomSampleMain",
+       {"TransOption=19", "SimpleOrStratified=1", "RowsStatified=1", "StratificationVariable=Env"},
+       taken,
+       sheet(3, 1, {1, 2, 1}, {}, {"Env"}),
+       {}},
+      // A quarter of 3 rows, for a number left blank, is no row (the dialog takes a number
+      // from 1 to one less than the rows only).
+      {e::kReadOptions,
+       "RandomSampleMain",
+       {"TransOption=19", "SimpleOrStratified=0", "RowsSimple="},
+       sheet(3, 1, {1, 2, 3}),
+       {},
+       {},
+       true},
+  };
+  for (const int code : fw::fmt::kModifyValueRefusals)
+    EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                            [code](const Case& c) { return c.code == code; }))
+        << "no case for code " << code;
+
+  const auto sheetOf = [](const fw::eng::Matrix& m) {
+    fw::fmt::ModifySheet s;
+    s.rows = m.nrows;
+    s.cols = m.ncols;
+    s.x = m.xmat;
+    for (const std::string& n : m.rowname) s.rowNames.push_back(fw::wk1::engineName(n));
+    for (const std::string& n : m.colname) s.colNames.push_back(fw::wk1::engineName(n));
+    return s;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.item) + ", code " + std::to_string(c.code));
+    EXPECT_NE(std::find(std::begin(fw::fmt::kModifyValueRefusals),
+                        std::end(fw::fmt::kModifyValueRefusals), c.code),
+              std::end(fw::fmt::kModifyValueRefusals))
+        << "a code the list lacks";
+    // MODIFY itself, and the check, on the same matrices and settings.
+    fwtest::EngineRun run("MODIFY");
+    run.main(c.main);
+    if (c.second) run.second(*c.second);
+    if (c.appended) fwtest::writeMatrix(run / "a.wk1", *c.appended);
+    run.set(c.settings);
+    run.request.selection = c.chosen;
+    ASSERT_FALSE(run.run());
+    fw::model::AnalysisOptions options;
+    std::string why;
+    for (const std::string& kv : c.settings)
+      ASSERT_TRUE(fw::model::ApplySetting(options, kv, why)) << why;
+    const auto settings = fw::commands::ModifySettingsOf(options, options.TransOption);
+    ASSERT_TRUE(settings);
+    const fw::fmt::ModifySheet mainSheet = sheetOf(c.main);
+    std::optional<fw::fmt::ModifySheet> secondSheet;
+    if (c.second) secondSheet = sheetOf(*c.second);
+    std::optional<std::vector<std::string>> appendedNames;
+    if (c.appended) appendedNames = sheetOf(*c.appended).colNames;
+    const auto refused =
+        fw::fmt::ModifyRunRefusal(*settings, &mainSheet, secondSheet ? &*secondSheet : nullptr,
+                                  c.chosen, appendedNames ? &*appendedNames : nullptr);
+    ASSERT_TRUE(refused) << run.error();
+    EXPECT_EQ(refused->code, c.code);
+    EXPECT_EQ(fw::fmt::ModifyRefusalText(*refused), run.error());
+    const std::string error = run.error();
+    std::string engineSays;
+    for (const std::string_view line : fw::text::splitLines(error))
+      engineSays += (engineSays.empty() ? "" : "\r") + std::string(line);
+
+    // The program, asked to run it with an unsaved report.
+    fwgui::FakeEngines engines;
+    fwgui::MainWindow w({.engineService = &engines});
+    ASSERT_TRUE(w.Start());
+    TMainForm& form = *w.form;
+    fwtest::writeMatrix(w.work / "m.wk1", c.main);
+    w.Open(ChildKind::Main, "m.wk1");
+    if (c.second) {
+      fwtest::writeMatrix(w.work / "s.wk1", *c.second);
+      w.Open(ChildKind::Second, "s.wk1");
+    }
+    for (const std::string& kv : c.settings)
+      if (kv.rfind("AppendMatrixFile=", 0) != 0)  // chosen in the file dialog
+        ASSERT_TRUE(fw::model::ApplySetting(fwgui::TMainFormTestAccess::Options(form), kv, why))
+            << why;
+    if (c.appended) {
+      fwtest::writeMatrix(w.work / "a.wk1", *c.appended);
+      w.f.files.answers.push_back(QString::fromStdString((w.work / "a.wk1").string()));
+    }
+    const fs::path result = w.work / fw::files::kResult;
+    fwtest::writeFile(result, "An unsaved report\r\n");
+    w.Open(ChildKind::Result, result);
+    fwgui::TMainFormTestAccess::Record(form, ChildKind::Result).Temporary = true;
+    QApplication::processEvents();
+    w.f.messages.shown.clear();
+
+    bool asked = false;
+    w.f.dialogs.otherwise = [&](QDialog& d) {
+      if (d.windowTitle() == QStringLiteral("Results File Not Saved")) {
+        asked = true;
+        return int(mrDiscard);
+      }
+      auto* list = d.findChild<QListWidget*>(QStringLiteral("SpeciesListBox"));
+      if (list && c.chosen) {
+        for (int k = 0; k < list->count(); ++k)
+          list->item(k)->setSelected(std::find(c.chosen->begin(), c.chosen->end(),
+                                               list->item(k)->text().trimmed().toStdString()) !=
+                                     c.chosen->end());
+        const int r = fwgui::PressOk(d);
+        return r == mrNone ? int(mrCancel) : r;
+      }
+      return AnswerOk(d);
+    };
+    QAction* item = form.MenuItem(QString::fromLatin1(c.item));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(Choose(form, item));
+    EXPECT_FALSE(asked) << "asked before the refusal";
+    EXPECT_TRUE(engines.runs.empty());
+    if (w.f.messages.shown.empty()) {
+      ADD_FAILURE() << "nothing told";
+      continue;
+    }
+    if (!c.ownWords) {
+      EXPECT_EQ(w.f.messages.shown.size(), 1u);
+      EXPECT_EQ(w.f.messages.shown.back().toStdString(), engineSays);
     }
   }
 }

@@ -43,6 +43,12 @@ bool parseRealField(std::string_view field, int d, float& out);
 // the line ends: reading them as a field treats the missing part as blanks.
 std::string_view fieldAt(std::string_view line, std::size_t col, std::size_t w);
 
+// The value lines of the options file as the engines read them: a whole number in the
+// first 10 columns, a real in the first 12 with 3 implied decimals.
+inline constexpr std::size_t kOptionWholeColumns = 10;
+inline constexpr std::size_t kOptionRealColumns = 12;
+inline constexpr int kOptionImpliedDecimals = 3;
+
 // ---- consecutive fields of one line ----------------------------------------------
 // Reads fields left to right like a format "(A8,I6,F10.3,...)". Each call returns
 // false on a malformed field, and the cursor remembers the first failure.

@@ -46,4 +46,10 @@ std::string RefusedValueDetail(const RefusedValue& r, std::string_view rowWord,
 // "" for none.
 std::string EngineErrorMessage(int code);
 
+// The message lines of error `code` from its wording `message` (errors.def's placeholders
+// filled in with `number` and `name`; the line with the number only where the error file
+// writes it), appended to `out`, each ended by CR LF.
+void AppendErrorLines(std::string& out, int code, std::string_view message, int number,
+                      std::string_view name);
+
 }  // namespace fw::fmt

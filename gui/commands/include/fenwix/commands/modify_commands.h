@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -15,6 +16,7 @@
 
 #include "fenwix/commands/command_host.h"
 #include "fenwix/dialogs/modify_forms.h"
+#include "fenwix/formats/modify_checks.h"
 
 namespace fw::commands {
 
@@ -34,6 +36,10 @@ inline constexpr std::uint16_t kDeleteMarked = 21;
 inline constexpr std::uint16_t kConstant = 22;
 inline constexpr std::uint16_t kAppend = 24;
 }  // namespace trans
+
+// MODIFY's settings for operation `code` as it reads them from the options file the program
+// writes from `o`; none when it could not read one that the operation uses.
+std::optional<fmt::ModifySettings> ModifySettingsOf(const model::AnalysisOptions& o, int code);
 
 // Where the Modify Data commands work: a matrix (main or second) or, where the menu
 // offers it, both.
