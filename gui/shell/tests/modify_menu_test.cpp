@@ -85,10 +85,9 @@ std::string Sheet(int rows, int columns, const std::vector<double>& values) {
   wk1::appendLabel(b, 1, 0, "Plots");
   wk1::appendInteger(b, 0, 1, static_cast<std::int16_t>(columns));
   wk1::appendLabel(b, 1, 1, "Species");
-  for (int c = 0; c < columns; ++c) {
-    wk1::appendLabel(b, 1 + c, 2, "Q");
-    wk1::appendLabel(b, 1 + c, 3, "Sp" + std::to_string(c + 1));
-  }
+  // Row by row, as every writer of worksheets lays them out and the engines read them.
+  for (int c = 0; c < columns; ++c) wk1::appendLabel(b, 1 + c, 2, "Q");
+  for (int c = 0; c < columns; ++c) wk1::appendLabel(b, 1 + c, 3, "Sp" + std::to_string(c + 1));
   for (int r = 0; r < rows; ++r) {
     wk1::appendLabel(b, 0, 4 + r, "p" + std::to_string(r + 1));
     for (int c = 0; c < columns; ++c)
@@ -117,6 +116,11 @@ TEST(ModifyMenu, NoDeletionLeavesOrOffersAMatrixWithoutColumns) {
   ASSERT_NE(item, nullptr);
   item->trigger();
   QApplication::processEvents();
+  // The run reads the matrix and refuses the deletion itself, in its own words only.
+  EXPECT_EQ(QStringList(w.f.messages.shown.begin(), w.f.messages.shown.end())
+                .join(QStringLiteral(" | "))
+                .toStdString(),
+            "Matrix too small.\r");
   EXPECT_EQ(w.f.dialogs.shown, (std::vector<QString>{"TDeleteNForm"}));
   EXPECT_FALSE(fs::exists(w.work.path() / fw::files::kTemp));
   EXPECT_EQ(w.form->Child(ChildKind::Main).FileName, before);
@@ -126,8 +130,11 @@ TEST(ModifyMenu, NoDeletionLeavesOrOffersAMatrixWithoutColumns) {
   fwtest::writeFile(w.work.path() / fw::files::kTemp, Sheet(2, 0, {}));
   fwgui::TMainFormTestAccess::OfferNewMatrix(*w.form, ChildKind::Main);
   EXPECT_EQ(w.f.dialogs.shown.size(), 1u);  // no TAskUseTempForm
-  ASSERT_FALSE(w.f.messages.shown.empty());
-  EXPECT_NE(w.f.messages.shown.back().indexOf("has no rows or no columns"), -1);
+  ASSERT_EQ(w.f.messages.shown.size(), 2u);
+  EXPECT_EQ(w.f.messages.shown.back().toStdString(),
+            (w.work.path() / fw::files::kTemp).string() +
+                " has no rows or no columns (or cannot be read); it is not offered as the new "
+                "Main Matrix.");
   EXPECT_EQ(w.form->Child(ChildKind::Main).FileName, before);
 }
 
