@@ -116,11 +116,11 @@ TEST(ModifyMenu, NoDeletionLeavesOrOffersAMatrixWithoutColumns) {
   ASSERT_NE(item, nullptr);
   item->trigger();
   QApplication::processEvents();
-  // The run reads the matrix and refuses the deletion itself, in its own words only.
+  // The deletion is refused before any run, in the engine's own words only.
   EXPECT_EQ(QStringList(w.f.messages.shown.begin(), w.f.messages.shown.end())
                 .join(QStringLiteral(" | "))
                 .toStdString(),
-            "Matrix too small.\r");
+            "Matrix too small.");
   EXPECT_EQ(w.f.dialogs.shown, (std::vector<QString>{"TDeleteNForm"}));
   EXPECT_FALSE(fs::exists(w.work.path() / fw::files::kTemp));
   EXPECT_EQ(w.form->Child(ChildKind::Main).FileName, before);

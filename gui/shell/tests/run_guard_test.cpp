@@ -551,7 +551,7 @@ TEST(RunGuard, EveryRefusalOfModifyFromWhatItIsGivenComesBeforeAnyQuestion) {
     std::optional<fw::eng::Matrix> second;
     std::optional<std::vector<std::string>> chosen;  // the names marked in the list dialog
     bool ownWords = false;
-    std::optional<fw::eng::Matrix> appended;  // the matrix to append, chosen as a.wk1
+    std::optional<fw::eng::Matrix> appended = std::nullopt;  // the matrix to append, as a.wk1
   };
   const auto sheet = [](int rows, int cols, std::vector<float> values,
                         std::vector<std::string> rowNames = {},
@@ -768,10 +768,11 @@ TEST(RunGuard, EveryRefusalOfModifyFromWhatItIsGivenComesBeforeAnyQuestion) {
       fwtest::writeMatrix(w.work / "s.wk1", *c.second);
       w.Open(ChildKind::Second, "s.wk1");
     }
-    for (const std::string& kv : c.settings)
-      if (kv.rfind("AppendMatrixFile=", 0) != 0)  // chosen in the file dialog
-        ASSERT_TRUE(fw::model::ApplySetting(fwgui::TMainFormTestAccess::Options(form), kv, why))
-            << why;
+    for (const std::string& kv : c.settings) {
+      if (kv.rfind("AppendMatrixFile=", 0) == 0) continue;  // chosen in the file dialog
+      ASSERT_TRUE(fw::model::ApplySetting(fwgui::TMainFormTestAccess::Options(form), kv, why))
+          << why;
+    }
     if (c.appended) {
       fwtest::writeMatrix(w.work / "a.wk1", *c.appended);
       w.f.files.answers.push_back(QString::fromStdString((w.work / "a.wk1").string()));
