@@ -38,6 +38,14 @@ namespace {
 using namespace fw::gui;
 namespace fs = std::filesystem;
 
+// An engine's error file as the program's message box shows it: its lines joined by CR.
+std::string shownAsMessage(const std::string& error) {
+  std::string shown;
+  for (const std::string_view line : fw::text::splitLines(error))
+    shown += (shown.empty() ? "" : "\r") + std::string(line);
+  return shown;
+}
+
 // The items (actions without a submenu) under `menu`, depth first.
 void Items(QMenu* menu, std::vector<QAction*>& out) {
   emit menu->aboutToShow();
@@ -489,9 +497,7 @@ TEST(RunGuard, ATransformationOfValuesTheEngineRefusesIsRefusedInItsWordsBeforeA
         e.set(c.settings);
         e.request.selection = std::vector<std::string>{"Acer", "Betula", "Carex"};
         ASSERT_FALSE(e.run());
-        const std::string error = e.error();
-        for (const std::string_view line : fw::text::splitLines(error))
-          engineSays += (engineSays.empty() ? "" : "\r") + std::string(line);
+        engineSays = shownAsMessage(e.error());
       }
 
       fwgui::FakeEngines engines;
@@ -752,10 +758,7 @@ TEST(RunGuard, EveryRefusalOfModifyFromWhatItIsGivenComesBeforeAnyQuestion) {
     ASSERT_TRUE(refused) << run.error();
     EXPECT_EQ(refused->code, c.code);
     EXPECT_EQ(fw::fmt::ModifyRefusalText(*refused), run.error());
-    const std::string error = run.error();
-    std::string engineSays;
-    for (const std::string_view line : fw::text::splitLines(error))
-      engineSays += (engineSays.empty() ? "" : "\r") + std::string(line);
+    const std::string engineSays = shownAsMessage(run.error());
 
     // The program, asked to run it with an unsaved report.
     fwgui::FakeEngines engines;
