@@ -218,20 +218,35 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
   err.detail.clear();
   err.row = 0;
   err.code = 0;
+  in.resumeSet = false;
   detail::TraceLog log;
   if (!log.open()) return logNotOpened(err, errno);
   log.line("OPENED LOG FILE.");
 
   RecordStream& s = in.stream();
-  int state = 0;
+  // A1, B1, A2 and B2, each taken from its own place: the first cell met there.
+  bool seen[2][2] = {{false, false}, {false, false}};
+  bool count[2] = {false, false};  // A1, A2 hold numbers
+  bool wrongKind = false;
   int lastRow = 0;  // row of the last cell read
   Record rec;
+  // The definitions as far as they were read: counts first, then what is missing.
+  const auto judge = [&](bool complete) -> int {
+    if (count[0] && m.nrows < 2) return fail(err, kWkTooSmall, 1);
+    if (count[1] && m.ncols < 1) return fail(err, kWkTooSmall, 2);
+    // Cells below the definitions and no complete definitions: they are not where they
+    // belong. Without such cells the file ended before them.
+    if (!complete)
+      return in.resumeSet ? fail(err, kWkDefinitionLines) : fail(err, kWkEndOfFile, lastRow + 1);
+    if (wrongKind || isBlank(m.arows) || isBlank(m.acols)) return fail(err, kWkDefinitionLines);
+    return kWkOk;
+  };
   for (;;) {
     const auto st = s.next(rec);
     if (st == RecordStream::Status::IoError) return fail(err, kWkDataReadError);
     if (st != RecordStream::Status::Ok) {
       log.line("Reached end of file");
-      return fail(err, kWkEndOfFile, lastRow + 1);
+      return judge(false);
     }
     log.line(num(static_cast<long long>(rec.opcode)) + " =OPCODE");
     const auto op = static_cast<Opcode>(rec.opcode);
@@ -243,7 +258,7 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
     }
     if (op == Opcode::Eof) {
       log.line("Reached end of file");
-      return fail(err, kWkEndOfFile, lastRow + 1);
+      return judge(false);
     }
     if (!rec.isCell()) {
       log.line(num(static_cast<long long>(rec.opcode)) + " =opcode skipped " +
@@ -266,57 +281,50 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
       log.line(num(static_cast<long long>(rec.opcode)) + " =opcode skipped; col>2 in row 1 or 2");
       continue;
     }
+    if (c.row > 1) {
+      // A cell of the types, names or data rows before the definitions are complete: the
+      // second pass starts from the first of them.
+      if (!in.resumeSet) in.resume = rec.offset, in.resumeSet = true;
+      continue;
+    }
+    if (seen[c.row][c.col]) continue;
+    seen[c.row][c.col] = true;
     const bool isLabel = c.kind == CellKind::Label;
     const std::string where = " " + num(static_cast<long long>(c.row)) + " =ROW " +
                               num(static_cast<long long>(c.col)) + " =COL";
-    switch (state) {
-      case 0:
-        if (isLabel) break;
-        if (c.col != 0 || c.row != 0) return fail(err, kWkDefinitionLines);
-        m.nrows = countOf(c);
-        if (m.nrows < 2) return fail(err, kWkTooSmall, 1);
-        state = 1;
-        break;
-      case 1:
-        if (isLabel) {
-          if (c.col != 1 || c.row != 0) return fail(err, kWkDefinitionLines);
-          m.arows = wk1::engineName(text);
-          log.line(m.arows + " =AROWS" + where);
-        } else {
-          if (c.col != 0 || c.row != 1) return fail(err, kWkDefinitionLines);
-          m.ncols = countOf(c);
-          if (m.ncols < 1) return fail(err, kWkTooSmall, 2);
-          state = 2;
-        }
-        break;
-      default:  // state 2
-        if (!isLabel) break;
-        if (c.col != 1 || c.row != 1) return fail(err, kWkDefinitionLines);
-        m.acols = wk1::engineName(text);
-        log.line(m.acols + " =ACOLS" + where);
-        if (isBlank(m.arows) || isBlank(m.acols)) return fail(err, kWkDefinitionLines);
-        {
-          const std::uint64_t at = s.position();
-          const std::uint64_t left = in.size() > at ? in.size() - at : 0;
-          if (const int code = checkCountsFit(m, left, err)) {
-            log.line(num(static_cast<long long>(m.nrows)) + " =NROWS " +
-                     num(static_cast<long long>(m.ncols)) +
-                     " =NCOLS announced; more than the file can hold");
-            // The message says what the counts promise and what the file has.
-            const HeldCounts held = countHeld(s);
-            if (code == kWkColumnNames) {
-              err.detail = announcedText(m.ncols, "columns", "A2", held.cols);
-            } else {
-              err.detail = announcedText(m.nrows, "rows", "A1", held.rows);
-              err.row = static_cast<int>(std::min<long long>(held.rows + 1, m.nrows));
-            }
-            return code;
-          }
-        }
-        log.line("FINISHED READ1");
-        log.finish(true);
-        return kWkOk;
+    if (isLabel != (c.col == 1)) {
+      wrongKind = true;  // a count that is a label, or a label that is a number
+    } else if (c.col == 0) {
+      (c.row == 0 ? m.nrows : m.ncols) = countOf(c);
+      count[c.row] = true;
+    } else {
+      (c.row == 0 ? m.arows : m.acols) = wk1::engineName(text);
+      log.line((c.row == 0 ? m.arows + " =AROWS" : m.acols + " =ACOLS") + where);
     }
+    if (!(seen[0][0] && seen[0][1] && seen[1][0] && seen[1][1])) continue;
+    if (const int code = judge(true)) return code;
+    {
+      const std::uint64_t at = in.resumeSet ? in.resume : s.position();
+      const std::uint64_t left = in.size() > at ? in.size() - at : 0;
+      if (const int code = checkCountsFit(m, left, err)) {
+        log.line(num(static_cast<long long>(m.nrows)) + " =NROWS " +
+                 num(static_cast<long long>(m.ncols)) +
+                 " =NCOLS announced; more than the file can hold");
+        // The message says what the counts promise and what the file has.
+        if (in.resumeSet) s.seek(in.resume);
+        const HeldCounts held = countHeld(s);
+        if (code == kWkColumnNames) {
+          err.detail = announcedText(m.ncols, "columns", "A2", held.cols);
+        } else {
+          err.detail = announcedText(m.nrows, "rows", "A1", held.rows);
+          err.row = static_cast<int>(std::min<long long>(held.rows + 1, m.nrows));
+        }
+        return code;
+      }
+    }
+    log.line("FINISHED READ1");
+    log.finish(true);
+    return kWkOk;
   }
 }
 
@@ -571,6 +579,11 @@ int READ24(WkInput& in, Matrix& m, Orientation orientation, ProgressSink* progre
   detail::TraceLog log;
   if (!log.open()) return logNotOpened(err, errno);
   log.line("Now in read24.for");
+  // Cells that came before the definitions were complete are read again, now in their place.
+  if (in.resumeSet && !in.stream().seek(in.resume)) {
+    log.finish(false);
+    return fail(err, kWkDataReadError);
+  }
   SecondPass pass(m, orientation == Orientation::Straight, progress, err);
   int code = kWkOk;
   try {

@@ -208,8 +208,11 @@ std::vector<Damage> damages() {
   d.push_back({"EofInDefinitions", Sheet().bof().integer(0, 0, 3).label(1, 0, "S").eof(), 1, 2, 1});
   d.push_back({"OneRow", Sheet().head(1, 2).eof(), 1, 5, 1});
   d.push_back({"NoColumns", Sheet().head(2, 0).eof(), 1, 5, 2});
-  d.push_back({"ColumnByColumn",
-               Sheet().bof().integer(0, 0, 2).integer(0, 1, 2).label(1, 0, "S").label(1, 1, "P"), 1,
+  d.push_back({"EntityLabelMissing",
+               Sheet().bof().integer(0, 0, 2).label(1, 0, "S").integer(0, 1, 2).label(1, 3, "P"), 1,
+               6, 0});
+  d.push_back({"CountIsALabel",
+               Sheet().bof().label(0, 0, "2").label(1, 0, "S").integer(0, 1, 2).label(1, 1, "P"), 1,
                6, 0});
   d.push_back({"BlankEntityLabel",
                Sheet().bof().integer(0, 0, 2).label(1, 0, "  ").integer(0, 1, 2).label(1, 1, "P"),
@@ -328,8 +331,9 @@ TEST_F(WkRead, DamagedInputsGiveTheirCodesAndRows) {
   }
 }
 
-// The cells below the definition lines, each placed by its own row and column: a sheet
-// reads the same whatever the order of its records (row by row, column by column, or none).
+// The cells of a small sheet below its definition lines (A1, B1, A2, B2 join them), each
+// placed by its own row and column: a sheet reads the same whatever the order of its records
+// (row by row, column by column, or none).
 struct Placed {
   int col, row;
   std::string text;  // a label when not empty
@@ -353,6 +357,10 @@ Placed& cellAt(std::vector<Placed>& cells, int col, int row) {
 enum class CellOrder { Rows, Columns, Shuffled };
 
 Sheet inOrder(int n, int p, std::vector<Placed> cells, CellOrder order) {
+  cells.push_back({0, 0, "", static_cast<double>(n)});
+  cells.push_back({1, 0, "Stands"});
+  cells.push_back({0, 1, "", static_cast<double>(p)});
+  cells.push_back({1, 1, "Species"});
   if (order == CellOrder::Rows)
     std::stable_sort(cells.begin(), cells.end(), [](const Placed& a, const Placed& b) {
       return std::tie(a.row, a.col) < std::tie(b.row, b.col);
@@ -363,7 +371,7 @@ Sheet inOrder(int n, int p, std::vector<Placed> cells, CellOrder order) {
     });
   if (order == CellOrder::Shuffled) std::shuffle(cells.begin(), cells.end(), std::mt19937(7));
   Sheet s;
-  s.head(n, p);
+  s.bof();
   for (const Placed& c : cells)
     c.text.empty() ? s.num(c.col, c.row, c.value) : s.label(c.col, c.row, c.text);
   return s.eof();
