@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/gaugepos.h"
@@ -217,20 +218,35 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
   err.detail.clear();
   err.row = 0;
   err.code = 0;
+  in.resumeSet = false;
   detail::TraceLog log;
   if (!log.open()) return logNotOpened(err, errno);
   log.line("OPENED LOG FILE.");
 
   RecordStream& s = in.stream();
-  int state = 0;
+  // A1, B1, A2 and B2, each taken from its own place: the first cell met there.
+  bool seen[2][2] = {{false, false}, {false, false}};
+  bool count[2] = {false, false};  // A1, A2 hold numbers
+  bool wrongKind = false;
   int lastRow = 0;  // row of the last cell read
   Record rec;
+  // The definitions as far as they were read: counts first, then what is missing.
+  const auto judge = [&](bool complete) -> int {
+    if (count[0] && m.nrows < 2) return fail(err, kWkTooSmall, 1);
+    if (count[1] && m.ncols < 1) return fail(err, kWkTooSmall, 2);
+    // Cells below the definitions and no complete definitions: they are not where they
+    // belong. Without such cells the file ended before them.
+    if (!complete)
+      return in.resumeSet ? fail(err, kWkDefinitionLines) : fail(err, kWkEndOfFile, lastRow + 1);
+    if (wrongKind || isBlank(m.arows) || isBlank(m.acols)) return fail(err, kWkDefinitionLines);
+    return kWkOk;
+  };
   for (;;) {
     const auto st = s.next(rec);
     if (st == RecordStream::Status::IoError) return fail(err, kWkDataReadError);
     if (st != RecordStream::Status::Ok) {
       log.line("Reached end of file");
-      return fail(err, kWkEndOfFile, lastRow + 1);
+      return judge(false);
     }
     log.line(num(static_cast<long long>(rec.opcode)) + " =OPCODE");
     const auto op = static_cast<Opcode>(rec.opcode);
@@ -242,7 +258,7 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
     }
     if (op == Opcode::Eof) {
       log.line("Reached end of file");
-      return fail(err, kWkEndOfFile, lastRow + 1);
+      return judge(false);
     }
     if (!rec.isCell()) {
       log.line(num(static_cast<long long>(rec.opcode)) + " =opcode skipped " +
@@ -265,61 +281,61 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
       log.line(num(static_cast<long long>(rec.opcode)) + " =opcode skipped; col>2 in row 1 or 2");
       continue;
     }
+    if (c.row > 1) {
+      // A cell of the types, names or data rows before the definitions are complete: the
+      // second pass starts from the first of them.
+      if (!in.resumeSet) in.resume = rec.offset, in.resumeSet = true;
+      continue;
+    }
+    if (seen[c.row][c.col]) continue;
+    seen[c.row][c.col] = true;
     const bool isLabel = c.kind == CellKind::Label;
     const std::string where = " " + num(static_cast<long long>(c.row)) + " =ROW " +
                               num(static_cast<long long>(c.col)) + " =COL";
-    switch (state) {
-      case 0:
-        if (isLabel) break;
-        if (c.col != 0 || c.row != 0) return fail(err, kWkDefinitionLines);
-        m.nrows = countOf(c);
-        if (m.nrows < 2) return fail(err, kWkTooSmall, 1);
-        state = 1;
-        break;
-      case 1:
-        if (isLabel) {
-          if (c.col != 1 || c.row != 0) return fail(err, kWkDefinitionLines);
-          m.arows = wk1::engineName(text);
-          log.line(m.arows + " =AROWS" + where);
-        } else {
-          if (c.col != 0 || c.row != 1) return fail(err, kWkDefinitionLines);
-          m.ncols = countOf(c);
-          if (m.ncols < 1) return fail(err, kWkTooSmall, 2);
-          state = 2;
-        }
-        break;
-      default:  // state 2
-        if (!isLabel) break;
-        if (c.col != 1 || c.row != 1) return fail(err, kWkDefinitionLines);
-        m.acols = wk1::engineName(text);
-        log.line(m.acols + " =ACOLS" + where);
-        if (isBlank(m.arows) || isBlank(m.acols)) return fail(err, kWkDefinitionLines);
-        {
-          const std::uint64_t at = s.position();
-          const std::uint64_t left = in.size() > at ? in.size() - at : 0;
-          if (const int code = checkCountsFit(m, left, err)) {
-            log.line(num(static_cast<long long>(m.nrows)) + " =NROWS " +
-                     num(static_cast<long long>(m.ncols)) +
-                     " =NCOLS announced; more than the file can hold");
-            // The message says what the counts promise and what the file has.
-            const HeldCounts held = countHeld(s);
-            if (code == kWkColumnNames) {
-              err.detail = announcedText(m.ncols, "columns", "A2", held.cols);
-            } else {
-              err.detail = announcedText(m.nrows, "rows", "A1", held.rows);
-              err.row = static_cast<int>(std::min<long long>(held.rows + 1, m.nrows));
-            }
-            return code;
-          }
-        }
-        log.line("FINISHED READ1");
-        log.finish(true);
-        return kWkOk;
+    if (isLabel != (c.col == 1)) {
+      wrongKind = true;  // a count that is a label, or a label that is a number
+    } else if (c.col == 0) {
+      (c.row == 0 ? m.nrows : m.ncols) = countOf(c);
+      count[c.row] = true;
+    } else {
+      (c.row == 0 ? m.arows : m.acols) = wk1::engineName(text);
+      log.line((c.row == 0 ? m.arows + " =AROWS" : m.acols + " =ACOLS") + where);
     }
+    if (!(seen[0][0] && seen[0][1] && seen[1][0] && seen[1][1])) continue;
+    if (const int code = judge(true)) return code;
+    {
+      const std::uint64_t at = in.resumeSet ? in.resume : s.position();
+      const std::uint64_t left = in.size() > at ? in.size() - at : 0;
+      if (const int code = checkCountsFit(m, left, err)) {
+        log.line(num(static_cast<long long>(m.nrows)) + " =NROWS " +
+                 num(static_cast<long long>(m.ncols)) +
+                 " =NCOLS announced; more than the file can hold");
+        // The message says what the counts promise and what the file has.
+        if (in.resumeSet) s.seek(in.resume);
+        const HeldCounts held = countHeld(s);
+        if (code == kWkColumnNames) {
+          err.detail = announcedText(m.ncols, "columns", "A2", held.cols);
+        } else {
+          err.detail = announcedText(m.nrows, "rows", "A1", held.rows);
+          err.row = static_cast<int>(std::min<long long>(held.rows + 1, m.nrows));
+        }
+        return code;
+      }
+    }
+    log.line("FINISHED READ1");
+    log.finish(true);
+    return kWkOk;
   }
 }
 
 namespace {
+
+// Where the second pass finds things: the types row, the names row and the data rows
+// from the fifth sheet row on, each cell by its own row and column, so that a sheet reads
+// the same whatever the order of its cell records.
+constexpr int kTypesRow = 2;
+constexpr int kNamesRow = 3;
+constexpr int kFirstDataRow = 4;
 
 // The state of one second pass; the arrays it fills are the caller's.
 class SecondPass {
@@ -337,8 +353,20 @@ class SecondPass {
   int run(RecordStream& s, detail::TraceLog& log);
 
  private:
+  // A fault of one cell. Faults are kept, not returned, until the file has been read: the
+  // one reported is the first by its place in the sheet (row, then column; at one place a
+  // second cell before anything else), so that the order of the records does not change it.
+  struct Fault {
+    int row = INT_MAX, col = INT_MAX, rank = INT_MAX;
+    int code = 0, errRow = 0;
+    bool present() const { return code != 0; }
+  };
+  void note(int row, int col, int code, int errRow, int rank = 1) {
+    if (std::tie(row, col, rank) < std::tie(fault_.row, fault_.col, fault_.rank))
+      fault_ = {row, col, rank, code, errRow};
+  }
   int cell(const Cell& c, detail::TraceLog& log);
-  int startData(int row);
+  bool placedTwice(int row, int col);
   int complete();
   void store(int index, int col, double v) {
     const std::size_t k =
@@ -359,26 +387,35 @@ class SecondPass {
   ProgressSink* progress_;
   int lastPos_ = 0;
   EngineError& err_;
-  int state_ = 2;
-  int lastRow_ = 0;
-  bool started_ = false;
-  long base_ = 0;
-  long lastSheetRow_ = -1;  // the last sheet row that held any cell
-  bool done_ = false;
+  std::vector<std::uint64_t> placed_;  // a bit a place of the sheet: a cell is there
+  Fault fault_;
+  int named_ = 0;           // data rows named so far, for the gauge
+  long firstDataRow_ = -1;  // the first sheet row of the data that holds a cell
+  long lastSheetRow_ = -1;  // the last sheet row that holds any cell
 };
 
 int SecondPass::run(RecordStream& s, detail::TraceLog& log) {
+  // Types, names and data rows, columns 0..N: one bit each.
+  const std::size_t places =
+      (static_cast<std::size_t>(sheetRows_) + 2) * (static_cast<std::size_t>(sheetCols_) + 1);
+  placed_.assign((places + 63) / 64, 0);
   Record rec;
-  while (!done_) {
+  for (;;) {
     const auto st = s.next(rec);
     if (st == RecordStream::Status::End) return complete();  // a sheet without EOF
     if (st != RecordStream::Status::Ok) return fail(err_, kWkDataReadError);
     switch (static_cast<Opcode>(rec.opcode)) {
       case Opcode::Eof:
         return complete();
-      case Opcode::Formula:
+      case Opcode::Formula: {
         if (rec.length < wk1::kCellFixed) return fail(err_, kWkDataReadError);
-        return fail(err_, kWkFormula, wk1::getU16(rec.body() + 3) + 1);
+        const int row = wk1::getU16(rec.body() + 3), col = wk1::getU16(rec.body() + 1);
+        lastSheetRow_ = std::max(lastSheetRow_, static_cast<long>(row));
+        // Past the last data row nothing is read, a formula no more than a value.
+        if (row < kFirstDataRow + static_cast<long>(sheetRows_))
+          note(row, col, kWkFormula, row + 1);
+        break;
+      }
       case Opcode::Integer:
       case Opcode::Number:
       case Opcode::Label: {
@@ -394,7 +431,19 @@ int SecondPass::run(RecordStream& s, detail::TraceLog& log) {
         break;  // BOF, RANGE and unknown records are skipped by their length
     }
   }
-  return kWkOk;
+}
+
+// Whether a cell was already read at this place of the types, names or data rows; the
+// place is marked now.
+bool SecondPass::placedTwice(int row, int col) {
+  const std::size_t k =
+      static_cast<std::size_t>(row - kTypesRow) * static_cast<std::size_t>(sheetCols_ + 1) +
+      static_cast<std::size_t>(col);
+  const std::uint64_t bit = std::uint64_t{1} << (k % 64);
+  std::uint64_t& word = placed_[k / 64];
+  if ((word & bit) != 0) return true;
+  word |= bit;
+  return false;
 }
 
 int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
@@ -408,58 +457,58 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
              " =opcode skipped");
     return kWkOk;
   }
-  if (state_ < 5 && c.row > lastRow_) {
-    ++state_;
-    lastRow_ = c.row;
+  const int row = c.row, col = c.col;
+  // The definition lines were read by the first pass; past the data nothing is read.
+  if (row < kTypesRow || row >= kFirstDataRow + static_cast<long>(sheetRows_) || col > sheetCols_)
+    return kWkOk;
+  // Column A of the types and names rows holds nothing that is read.
+  if (row < kFirstDataRow && col == 0) return kWkOk;
+  if (placedTwice(row, col)) {
+    note(row, col, kWkDataReadError, row + 1, 0);
+    return kWkOk;
   }
   const bool isLabel = c.kind == CellKind::Label;
   // READ24 takes at most 8 text bytes, leaving out the NUL that ends the body.
   const std::string_view text =
       isLabel ? c.text.substr(0, std::min<std::size_t>(c.text.size() - 1, 8)) : std::string_view{};
-  const int col = c.col;
-  switch (state_) {
-    case 3:  // types row
-      if (!isLabel || col < 1 || col > sheetCols_) return kWkOk;
-      {
-        const char t = text.empty() ? ' ' : text[0];
-        m_.vartype[col - 1] = t;
-        if (std::string_view("qQcCmM").find(t) == std::string_view::npos || t == '\0')
-          return fail(err_, kWkVariableTypes, c.row + 1);
-      }
-      return kWkOk;
-    case 4:  // names row
-      if (col < 1 || col > sheetCols_) return kWkOk;
-      if (!isLabel) return fail(err_, kWkColumnNames, c.row + 1);
+  if (row == kTypesRow) {
+    if (!isLabel) return kWkOk;
+    const char t = text.empty() ? ' ' : text[0];
+    m_.vartype[col - 1] = t;
+    if (std::string_view("qQcCmM").find(t) == std::string_view::npos || t == '\0')
+      note(row, col, kWkVariableTypes, row + 1);
+    return kWkOk;
+  }
+  if (row == kNamesRow) {
+    if (!isLabel)
+      note(row, col, kWkColumnNames, row + 1);
+    else
       colNames_[col - 1] = wk1::engineName(text);
-      return kWkOk;
-    case 5:
-      break;
-    default:
-      return kWkOk;
+    return kWkOk;
   }
-  if (!started_) {
-    if (const int code = startData(c.row)) return code;
-  }
-  if (c.row <= base_) return fail(err_, kWkDataReadError, c.row + 1);  // a row out of order
-  const long index = c.row - base_;
-  if (index > sheetRows_) return complete();
-  if (col > sheetCols_) return kWkOk;
+  const int index = row - kFirstDataRow + 1;
+  if (firstDataRow_ < 0 || row < firstDataRow_) firstDataRow_ = row;
   if (isLabel) {
-    if (col != 0) return fail(err_, kWkLabelForNumber, c.row + 1);
-    if (progress_ && GAUGEPOS(1, sheetRows_, index, lastPos_, *progress_))
+    if (col != 0) {
+      note(row, col, kWkLabelForNumber, row + 1);
+      return kWkOk;
+    }
+    if (progress_ && GAUGEPOS(1, sheetRows_, ++named_, lastPos_, *progress_))
       return fail(err_, kWkCancelled);
     rowNames_[index - 1] = wk1::engineName(text);
     return kWkOk;
   }
-  if (col == 0) return fail(err_, kWkNumberForLabel, c.row + 1);
+  if (col == 0) {
+    note(row, col, kWkNumberForLabel, row + 1);
+    return kWkOk;
+  }
   if (!isSingleValue(c.value)) {
     // Not a number, an infinity or beyond single precision: nothing can be computed
     // from it. The error file names the row; the trace log also names the column.
     log.line(num(c.value) + " =DBLENUM " + num(static_cast<long long>(c.row) + 1) + " =ROW " +
              num(static_cast<long long>(col) + 1) + " =COL not a finite single-precision value");
-    err_.name = colNames_[col - 1];
-    return fail(err_, std::isfinite(c.value) ? kWkTooLarge : kWkNotANumber,
-                static_cast<int>(index));
+    note(row, col, std::isfinite(c.value) ? kWkTooLarge : kWkNotANumber, index);
+    return kWkOk;
   }
   // Below single precision's normal range the value keeps a few digits or becomes 0:
   // noted by its column, so that an analysis can refuse it by name even where it is gone.
@@ -468,46 +517,41 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
       m_.sheetBelowSingle.assign(static_cast<std::size_t>(sheetCols_), false);
     m_.sheetBelowSingle[static_cast<std::size_t>(col - 1)] = true;
   }
-  // A whole number beyond what a single holds exactly: noted by its column, so that a
-  // group code read from it is refused rather than taken for its neighbour.
+  // A whole number beyond what a single holds exactly: noted by its column (its first
+  // data row), so that a group code read from it is refused rather than taken for its
+  // neighbour.
   if (wholeBeyondSingle(c.value)) {
     if (m_.sheetWholeBeyondSingle.empty())
       m_.sheetWholeBeyondSingle.assign(static_cast<std::size_t>(sheetCols_), {});
     Matrix::WholeBeyondSingle& first = m_.sheetWholeBeyondSingle[static_cast<std::size_t>(col - 1)];
-    if (first.row < 0) first = {static_cast<int>(index) - 1, c.value};
+    if (first.row < 0 || index - 1 < first.row) first = {index - 1, c.value};
   }
-  store(static_cast<int>(index), col, c.value);
+  store(index, col, c.value);
   return kWkOk;
 }
 
-// Checks made when the first data cell arrives: every column has a type and a name.
-int SecondPass::startData(int row) {
-  started_ = true;
-  base_ = static_cast<long>(row) - 1;
+// The whole sheet has been read: its first fault by place, as a read row by row meets it.
+// The types and names rows come first; then every column must have a type and a name;
+// then the data rows; then every announced row must have come with its name.
+int SecondPass::complete() {
+  if (fault_.present() && fault_.row < kFirstDataRow) return fail(err_, fault_.code, fault_.errRow);
   for (int j = 0; j < sheetCols_; ++j)
     if (m_.vartype[j] == ' ') return fail(err_, kWkVariableTypes);
   for (int j = 0; j < sheetCols_; ++j)
-    if (isBlank(colNames_[j])) return fail(err_, kWkColumnNames, row + 1);
-  return kWkOk;
-}
-
-// The data are complete (a cell past the last data row, the EOF record or the end
-// of the file): every announced row must have come with its name.
-int SecondPass::complete() {
-  done_ = true;
-  const bool anyData = started_;
-  if (!started_) {
-    if (const int code = startData(-1)) {
-      if (code == kWkColumnNames) err_.row = 0;
-      return code;
-    }
+    if (isBlank(colNames_[j]))
+      return fail(err_, kWkColumnNames,
+                  firstDataRow_ < 0 ? 0 : static_cast<int>(firstDataRow_) + 1);
+  if (fault_.present()) {
+    if (fault_.code == kWkTooLarge || fault_.code == kWkNotANumber)
+      err_.name = colNames_[fault_.col - 1];
+    return fail(err_, fault_.code, fault_.errRow);
   }
   for (int i = 0; i < sheetRows_; ++i) {
     if (!isBlank(rowNames_[i])) continue;
     // The data row that is missing or unnamed, whichever way the sheet is read. When the
     // file ends before the count in A1 (nothing from this row on), the message says both
     // numbers.
-    if (!anyData || lastSheetRow_ < base_ + 1 + i)
+    if (lastSheetRow_ < kFirstDataRow + static_cast<long>(i))
       err_.detail = announcedText(sheetRows_, "rows", "A1", i);
     return fail(err_, kWkBlankRowName, i + 1);
   }
@@ -535,6 +579,11 @@ int READ24(WkInput& in, Matrix& m, Orientation orientation, ProgressSink* progre
   detail::TraceLog log;
   if (!log.open()) return logNotOpened(err, errno);
   log.line("Now in read24.for");
+  // Cells that came before the definitions were complete are read again, now in their place.
+  if (in.resumeSet && !in.stream().seek(in.resume)) {
+    log.finish(false);
+    return fail(err, kWkDataReadError);
+  }
   SecondPass pass(m, orientation == Orientation::Straight, progress, err);
   int code = kWkOk;
   try {

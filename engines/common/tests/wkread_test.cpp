@@ -4,10 +4,12 @@
 
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "fenwix/engine/importable.h"
@@ -206,8 +208,11 @@ std::vector<Damage> damages() {
   d.push_back({"EofInDefinitions", Sheet().bof().integer(0, 0, 3).label(1, 0, "S").eof(), 1, 2, 1});
   d.push_back({"OneRow", Sheet().head(1, 2).eof(), 1, 5, 1});
   d.push_back({"NoColumns", Sheet().head(2, 0).eof(), 1, 5, 2});
-  d.push_back({"ColumnByColumn",
-               Sheet().bof().integer(0, 0, 2).integer(0, 1, 2).label(1, 0, "S").label(1, 1, "P"), 1,
+  d.push_back({"EntityLabelMissing",
+               Sheet().bof().integer(0, 0, 2).label(1, 0, "S").integer(0, 1, 2).label(1, 3, "P"), 1,
+               6, 0});
+  d.push_back({"CountIsALabel",
+               Sheet().bof().label(0, 0, "2").label(1, 0, "S").integer(0, 1, 2).label(1, 1, "P"), 1,
                6, 0});
   d.push_back({"BlankEntityLabel",
                Sheet().bof().integer(0, 0, 2).label(1, 0, "  ").integer(0, 1, 2).label(1, 1, "P"),
@@ -323,6 +328,127 @@ TEST_F(WkRead, DamagedInputsGiveTheirCodesAndRows) {
     EXPECT_EQ(r.err.row, d.row);
     EXPECT_EQ(r.err.detail, d.detail);
     EXPECT_TRUE(r.logKept);  // the trace log survives a failed read
+  }
+}
+
+// The cells of a small sheet below its definition lines (A1, B1, A2, B2 join them), each
+// placed by its own row and column: a sheet reads the same whatever the order of its records
+// (row by row, column by column, or none).
+struct Placed {
+  int col, row;
+  std::string text;  // a label when not empty
+  double value = 0;
+};
+
+std::vector<Placed> smallSheetCells() {
+  std::vector<Placed> cells = {{1, 2, "Q"},    {2, 2, "C"},       {3, 2, "M"},  {1, 3, "Abgr"},
+                               {2, 3, "Soil"}, {3, 3, "Ht"},      {0, 4, "p1"}, {1, 4, "", 1.5},
+                               {2, 4, "", 2},  {3, 4, "", -3},    {0, 5, "p2"}, {1, 5, "", 0},
+                               {2, 5, "", 1},  {3, 5, "", 12.25}, {0, 6, "p3"}, {1, 6, "", 7},
+                               {2, 6, "", 2},  {3, 6, "", 0.5}};
+  return cells;
+}
+
+Placed& cellAt(std::vector<Placed>& cells, int col, int row) {
+  return *std::find_if(cells.begin(), cells.end(),
+                       [&](const Placed& c) { return c.col == col && c.row == row; });
+}
+
+enum class CellOrder { Rows, Columns, Shuffled };
+
+Sheet inOrder(int n, int p, std::vector<Placed> cells, CellOrder order) {
+  cells.push_back({0, 0, "", static_cast<double>(n)});
+  cells.push_back({1, 0, "Stands"});
+  cells.push_back({0, 1, "", static_cast<double>(p)});
+  cells.push_back({1, 1, "Species"});
+  if (order == CellOrder::Rows)
+    std::stable_sort(cells.begin(), cells.end(), [](const Placed& a, const Placed& b) {
+      return std::tie(a.row, a.col) < std::tie(b.row, b.col);
+    });
+  if (order == CellOrder::Columns)
+    std::stable_sort(cells.begin(), cells.end(), [](const Placed& a, const Placed& b) {
+      return std::tie(a.col, a.row) < std::tie(b.col, b.row);
+    });
+  if (order == CellOrder::Shuffled) std::shuffle(cells.begin(), cells.end(), std::mt19937(7));
+  Sheet s;
+  s.bof();
+  for (const Placed& c : cells)
+    c.text.empty() ? s.num(c.col, c.row, c.value) : s.label(c.col, c.row, c.text);
+  return s.eof();
+}
+
+TEST_F(WkRead, CellsArePlacedByTheirRowAndColumnWhateverTheirOrder) {
+  const std::vector<float> want = {1.5f, 2, -3, 0, 1, 12.25f, 7, 2, 0.5f};  // by hand
+  for (CellOrder order : {CellOrder::Rows, CellOrder::Columns, CellOrder::Shuffled}) {
+    SCOPED_TRACE(static_cast<int>(order));
+    ReadResult r = read(inOrder(3, 3, smallSheetCells(), order));
+    ASSERT_EQ(r.pass, 0) << r.err.code << " row " << r.err.row;
+    EXPECT_EQ(r.m.xmat, want);
+    EXPECT_EQ(r.m.vartype.substr(0, 3), "QCM");
+    EXPECT_EQ(r.m.colname, (std::vector<std::string>{"Abgr    ", "Soil    ", "Ht      "}));
+    EXPECT_EQ(r.m.rowname, (std::vector<std::string>{"p1      ", "p2      ", "p3      "}));
+    ReadResult t = read(inOrder(3, 3, smallSheetCells(), order), Orientation::Transposed);
+    ASSERT_EQ(t.pass, 0) << t.err.code;
+    EXPECT_EQ(t.m.x(2, 1), 12.25f);  // sheet row p2, column Ht
+    EXPECT_EQ(t.m.rowname[2], "Ht      ");
+  }
+
+  // A damaged sheet is refused alike in every order, with the code and row of its first
+  // fault as a read row by row meets it.
+  struct Case {
+    const char* name;
+    int n;
+    void (*damage)(std::vector<Placed>&);
+    int code, row;
+    const char* detail = "";
+  };
+  const Case cases[] = {
+      {"TypeMissing", 3, [](std::vector<Placed>& v) { v.erase(v.begin() + 1); }, 8, 0},
+      {"TypeX", 3, [](std::vector<Placed>& v) { cellAt(v, 3, 2).text = "x"; }, 8, 3},
+      {"TypeXBeforeBadValue", 3,
+       [](std::vector<Placed>& v) {
+         cellAt(v, 3, 2).text = "x";
+         cellAt(v, 1, 4).text = "label";
+       },
+       8, 3},
+      {"NumberInNamesRow", 3,
+       [](std::vector<Placed>& v) {
+         cellAt(v, 2, 3) = {2, 3, "", 4};
+       },
+       7, 4},
+      {"ColumnNameMissing", 3, [](std::vector<Placed>& v) { v.erase(v.begin() + 4); }, 7, 5},
+      {"DuplicateValue", 3,
+       [](std::vector<Placed>& v) {
+         v.push_back({2, 5, "", 9});
+       },
+       3, 6},
+      {"DuplicateType", 3,
+       [](std::vector<Placed>& v) {
+         v.push_back({1, 2, "Q"});
+       },
+       3, 3},
+      {"LabelAmongValues", 3, [](std::vector<Placed>& v) { cellAt(v, 3, 6).text = "x"; }, -1, 7},
+      {"FirstOfTwoBadValuesByRow", 3,
+       [](std::vector<Placed>& v) {
+         cellAt(v, 3, 6).text = "x";
+         cellAt(v, 0, 5) = {0, 5, "", 1};
+       },
+       -2, 6},
+      {"BlankRowName", 3, [](std::vector<Placed>& v) { cellAt(v, 0, 5).text = " "; }, -3, 2},
+      {"RowsMissing", 4, [](std::vector<Placed>&) {}, -3, 4,
+       "4 rows announced in cell A1, the file holds 3."},
+  };
+  for (const Case& c : cases) {
+    for (CellOrder order : {CellOrder::Rows, CellOrder::Columns, CellOrder::Shuffled}) {
+      SCOPED_TRACE(std::string(c.name) + " order " + std::to_string(static_cast<int>(order)));
+      std::vector<Placed> cells = smallSheetCells();
+      c.damage(cells);
+      ReadResult r = read(inOrder(c.n, 3, cells, order).spare(20));
+      EXPECT_EQ(r.pass, 2);
+      EXPECT_EQ(r.err.code, c.code);
+      EXPECT_EQ(r.err.row, c.row);
+      EXPECT_EQ(r.err.detail, c.detail);
+    }
   }
 }
 
@@ -555,10 +681,10 @@ TEST_F(WkRead, TolerantInputs) {
     EXPECT_EQ(r.m.x(1, 1), 4.0f);
   }
   {
-    SCOPED_TRACE("an extra row after complete data ends the read; absent cells are 0");
+    SCOPED_TRACE("rows past the count in A1 and what follows EOF are not read; absent cells are 0");
     Sheet s;
     s.head(2, 2).typesNames(2).row(4, "a", {1}).row(5, "b", {3, 4}).row(6, "extra", {9, 9});
-    s.raw("garbage that is never read");
+    s.label(1, 7, "x").eof().raw("garbage that is never read");
     ReadResult r = read(s);
     ASSERT_EQ(r.pass, 0) << r.err.code;
     EXPECT_EQ(r.m.x(0, 1), 0.0f);

@@ -55,6 +55,10 @@ class WkInput {
   bool isOpen() const { return file_ != nullptr; }
   wk1::RecordStream& stream() { return *stream_; }
   std::uint64_t size() const { return size_; }  // bytes of the file when it was opened
+  // Where the second pass starts: the first cell below the definition lines that the first
+  // pass went past (their records may come in any order), else where the first pass stopped.
+  std::uint64_t resume = 0;
+  bool resumeSet = false;
 
  private:
   std::FILE* file_ = nullptr;
@@ -62,7 +66,8 @@ class WkInput {
   std::unique_ptr<wk1::RecordStream> stream_;
 };
 
-// First pass: fills m.nrows, m.ncols (the sheet's counts), m.arows, m.acols, and
+// First pass: fills m.nrows, m.ncols (the sheet's counts), m.arows, m.acols from
+// A1, A2, B1 and B2 wherever their records lie in the file, and
 // refuses counts that the rest of the file is too short to hold (7 for columns,
 // -3 with the first data row that cannot be there), so that a damaged count never
 // sizes the caller's arrays.
