@@ -6,19 +6,19 @@
 #include <cmath>
 #include <vector>
 
-#include "fenwix/engine/exact_data.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/formats/moments.h"
 
 namespace fw::ord {
 
 bool isCrossProductsCode(int code) { return code >= 1 && code <= 4; }
 
-ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t n, std::size_t p) {
+ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t n, std::size_t p,
+                           const fw::eng::CellValues* kept) {
   ColumnStats st;
-  if (option == CrossProducts::Noncentered) return st;
-  st.mean.assign(p, 0.0f);
   const bool correlation = option == CrossProducts::Correlation;
   const bool center = correlation || option == CrossProducts::VarianceCovariance;
+  st.mean.assign(p, 0.0);
   if (correlation) {
     st.sumSquares.assign(p, 0.0);
     st.sd.assign(p, 0.0f);
@@ -26,16 +26,30 @@ ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t
   std::vector<double> typed(n);
   for (std::size_t j = 0; j < p; ++j) {
     float* col = x.data() + j * n;
-    // The values are centred as typed (their decimals, as the randomization test takes
-    // them) on their mean in double, and the mean is stored in single precision as the
-    // report shows it: values of millions centred on that would each keep its rounding (up
-    // to half a unit), and the sums of squares and products its squares. Centred singles
-    // would keep their own rounding, which centring magnifies by the values' size over
-    // their spread: a 470th of the spread of latitudes of 60.0027 to 60.0036.
-    fw::eng::decimalValues(std::span<const float>(col, n), typed);
+    // The values as typed (the worksheet's beside their singles, else the singles'
+    // decimals, as the randomization test takes them) on their mean in double: values of
+    // millions centred on a mean stored in single precision would each keep its rounding
+    // (up to half a unit), and the sums of squares and products its squares. Centred
+    // singles would keep their own rounding, which centring magnifies by the values' size
+    // over their spread: a 470th of the spread of latitudes of 60.0027 to 60.0036, all of
+    // it at 16000000 + pH / 10, whose singles are whole numbers.
+    bool asStored = true;
+    for (std::size_t i = 0; i < n; ++i) {
+      typed[i] = fw::eng::typedValue(col[i], kept, j * n + i);
+      asStored = asStored && typed[i] == static_cast<double>(col[i]);
+    }
     const double m = fw::stats::mean(std::span<const double>(typed));
-    st.mean[j] = static_cast<float>(m);
+    st.mean[j] = m;
     const auto centred = [&](std::size_t i) { return static_cast<float>(typed[i] - m); };
+    if (!center) {
+      // The raw values' products and minima take each column as typed: stored less its
+      // mean where its singles do not hold it, the offset added back in double.
+      if (asStored) continue;
+      if (st.offset.empty()) st.offset.assign(p, 0.0);
+      st.offset[j] = m;
+      for (std::size_t i = 0; i < n; ++i) col[i] = centred(i);
+      continue;
+    }
     if (correlation) {
       // The sum of squares of the centered values as they will be stored, so
       // that the diagonal of the correlation matrix comes out exactly 1.
@@ -51,8 +65,7 @@ ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t
       }
       st.sd[j] = static_cast<float>(std::sqrt(ss / static_cast<double>(n)));
     }
-    if (center)
-      for (std::size_t i = 0; i < n; ++i) col[i] = centred(i);
+    for (std::size_t i = 0; i < n; ++i) col[i] = centred(i);
   }
   return st;
 }
@@ -113,13 +126,29 @@ CrossProductsOutcome crossProducts(CrossProducts option, std::span<const float> 
   CrossProductsOutcome out;
   std::vector<double> sums(p);
   const float* xs = x.data();
+  const bool offsets = !stats.offset.empty();
+  // Under option 3 the products of values stored less their offsets a: sum (a_j + d_j)
+  // (a_k + d_k) = sum d_j d_k + a_j sum d_k + a_k sum d_j + n a_j a_k.
+  std::vector<double> stored(offsets ? p : 0);
+  for (std::size_t j = 0; j < stored.size(); ++j)
+    for (std::size_t i = 0; i < n; ++i) stored[j] += xs[j * n + i];
+  const double nd = static_cast<double>(n);
   for (std::size_t j = 0; j < p; ++j) {
     double* cj = c.data();  // C(j,k) is c[k*p + j]
     if (option == CrossProducts::Sorensen) {
-      productRow(xs, n, j, Minimum{}, sums.data());
+      if (!offsets) {
+        productRow(xs, n, j, Minimum{}, sums.data());
+      } else {
+        const double aj = stats.offset[j];
+        for (std::size_t k = 0; k <= j; ++k) {
+          const double ak = stats.offset[k];
+          double s = 0.0;
+          for (std::size_t i = 0; i < n; ++i) s += std::min(aj + xs[j * n + i], ak + xs[k * n + i]);
+          sums[k] = s;
+        }
+      }
       for (std::size_t k = 0; k <= j; ++k) {
-        const double divisor = static_cast<double>(n) * (static_cast<double>(stats.mean[j]) +
-                                                         static_cast<double>(stats.mean[k]));
+        const double divisor = nd * (stats.mean[j] + stats.mean[k]);
         if (divisor == 0.0) {
           cj[k * p + j] = 0.0;
           out.emptyPairs = true;
@@ -137,6 +166,12 @@ CrossProductsOutcome crossProducts(CrossProducts option, std::span<const float> 
     if (option == CrossProducts::Correlation) {
       for (std::size_t k = 0; k <= j; ++k)
         cj[k * p + j] = sums[k] / std::sqrt(stats.sumSquares[j] * stats.sumSquares[k]);
+    } else if (offsets) {
+      const double aj = stats.offset[j];
+      for (std::size_t k = 0; k <= j; ++k) {
+        const double ak = stats.offset[k];
+        cj[k * p + j] = sums[k] + aj * stored[k] + ak * stored[j] + nd * aj * ak;
+      }
     } else {
       for (std::size_t k = 0; k <= j; ++k) cj[k * p + j] = sums[k];
     }
@@ -191,15 +226,17 @@ std::vector<float> pseudoF(std::span<const float> eigenvalues, std::size_t q) {
 
 void rowScores(CrossProducts option, std::span<const float> x, std::size_t n, std::size_t p,
                std::span<const float> sd, std::span<const double> eigenvectors, std::size_t q,
-               std::span<float> scores) {
+               std::span<float> scores, std::span<const double> offset) {
   std::vector<double> acc(n);
   const bool standardize = option == CrossProducts::Correlation;
   for (std::size_t k = 0; k < q; ++k) {
     const double* v = eigenvectors.data() + (p - 1 - k) * p;
     std::fill(acc.begin(), acc.end(), 0.0);
+    double shift = 0.0;  // sum a_j v_j, the offsets' share of every row's score
     for (std::size_t j = 0; j < p; ++j) {
       const float* col = x.data() + j * n;
       const double vj = v[j];
+      if (!offset.empty()) shift += offset[j] * vj;
       if (standardize) {
         const float s = sd[j];
         for (std::size_t i = 0; i < n; ++i) acc[i] += static_cast<double>(col[i] / s) * vj;
@@ -208,7 +245,7 @@ void rowScores(CrossProducts option, std::span<const float> x, std::size_t n, st
       }
     }
     float* out = scores.data() + k * n;
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<float>(acc[i]);
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<float>(acc[i] + shift);
   }
 }
 

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/randomization_tests.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/ordination/eigsym.h"
 
 namespace fw::ord {
@@ -124,13 +126,27 @@ bool RandomizationTally::decides(std::span<const double> eigenvalues, double bou
 
 namespace {
 
-// The columns of `decimals` (n by p, by columns) in the arithmetic of T, centred for
-// options 1 and 2, with the sums that bound their cross products' rounding.
+// Value k of x as typed in the arithmetic of T: the value `kept` keeps beside its single
+// (null: none), else the single's decimal, each the T nearest its decimal.
 template <typename T>
-ColumnsIn<T> columnsOf(CrossProducts option, std::span<const float> x, std::size_t n,
-                       std::size_t p) {
+T typedIn(std::span<const float> x, const fw::eng::CellValues* kept, std::size_t k) {
+  if constexpr (std::is_same_v<T, double>) {
+    return fw::eng::typedValue(x[k], kept, k);
+  } else {
+    if (kept != nullptr && !kept->empty())
+      if (const double* v = kept->find(k); v != nullptr && static_cast<float>(*v) == x[k])
+        return fw::eng::wideDecimalValue(*v);
+    return fw::eng::wideDecimalValue(x[k]);
+  }
+}
+
+// The columns of the values as typed (n by p, by columns) in the arithmetic of T, centred
+// for options 1 and 2, with the sums that bound their cross products' rounding.
+template <typename T>
+ColumnsIn<T> columnsOf(CrossProducts option, std::span<const float> x, std::size_t n, std::size_t p,
+                       const fw::eng::CellValues* kept) {
   std::vector<T> decimals(n * p);
-  fw::eng::decimalValues(x.first(n * p), decimals);
+  for (std::size_t k = 0; k < n * p; ++k) decimals[k] = typedIn<T>(x, kept, k);
   const double u = fw::eng::kRoundoff<T>;
   ColumnsIn<T> c;
   c.x = decimals;
@@ -298,18 +314,19 @@ bool eigenvaluesOf(CrossProducts option, const ColumnsIn<T>& cols, std::size_t n
 }  // namespace
 
 WideColumns::WideColumns(CrossProducts option, std::span<const float> x, std::size_t n,
-                         std::size_t p)
+                         std::size_t p, const fw::eng::CellValues* typed)
     : option_(option),
       n_(n),
       p_(p),
       x_(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n * p)),
-      columns_(columnsOf<double>(option, x, n, p)) {}
+      typed_(typed != nullptr ? *typed : fw::eng::CellValues{}),
+      columns_(columnsOf<double>(option, x, n, p, typed)) {}
 
 bool WideColumns::eigenvalues(std::span<const float> order, std::span<double> values, double& bound,
                               bool& emptyPairs, bool wide) const {
   if (!wide) return eigenvaluesOf(option_, columns_, n_, p_, order, values, bound, emptyPairs);
-  return eigenvaluesOf(option_, columnsOf<long double>(option_, x_, n_, p_), n_, p_, order, values,
-                       bound, emptyPairs);
+  return eigenvaluesOf(option_, columnsOf<long double>(option_, x_, n_, p_, &typed_), n_, p_, order,
+                       values, bound, emptyPairs);
 }
 
 std::vector<RandomizationTally::Axis> RandomizationTally::summary() const {

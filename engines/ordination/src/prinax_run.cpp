@@ -125,6 +125,9 @@ std::optional<EngineError> Analysis::openAndSize(fw::eng::WkInput& in, MainMatri
 std::optional<EngineError> Analysis::readValues(fw::eng::WkInput& in, MainMatrix& mm) {
   EngineError e;
   if (fw::eng::CHKSIZE(mm.m.nrows, mm.m.ncols, fw::eng::SIZE_COLSQUARE, e) != 0) return e;
+  // The values as typed beside their singles, which the cross products take (a matrix of
+  // counts keeps none).
+  mm.m.keepValues = true;
   if (!mm.m.allocate(mm.m.ncols, mm.m.nrows)) return failure(fw::eng::kErrMemory);
   if (fw::eng::READ24(in, mm.m, fw::eng::Orientation::Transposed, &progress_, e) != 0) {
     e.context = kCtxMain;
@@ -179,9 +182,9 @@ std::optional<EngineError> Analysis::run() {
   option_ = static_cast<CrossProducts>(s_.option);
   writeOptionLine(out_, option_, data_.m.acols);
 
-  // The randomization test works on the data's decimals in double precision.
-  if (runs_ >= 1) wide_.emplace(option_, data_.x(), n, p);
-  stats_ = prepareColumns(option_, data_.x(), n, p);
+  // The randomization test works on the values as typed in double precision.
+  if (runs_ >= 1) wide_.emplace(option_, data_.x(), n, p, &data_.m.values);
+  stats_ = prepareColumns(option_, data_.x(), n, p, &data_.m.values);
   if (stats_.zeroVarianceColumn != 0) {
     const std::size_t j = stats_.zeroVarianceColumn;
     return failure(kErrZeroVariance, 0, static_cast<int>(j), data_.colNames()[j - 1]);
@@ -230,7 +233,7 @@ std::optional<EngineError> Analysis::run() {
   // Outputs of the real data.
   table_ = varianceTable(values, q10_);
   std::vector<float> scores(n * q6_);
-  rowScores(option_, data_.x(), n, p, stats_.sd, c, q6_, scores);
+  rowScores(option_, data_.x(), n, p, stats_.sd, c, q6_, scores, stats_.offset);
   if (!writeVarianceTable(out_, table_)) return failure(0, kCtxResult);
   Loadings l = loadings(c, p, values, q6_);
   writeEigenvectors(out_, l.unit, p, q6_, false, data_.m.acols, data_.colNames());

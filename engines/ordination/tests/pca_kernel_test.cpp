@@ -159,8 +159,8 @@ TEST(PcaKernel, SorensenEntriesByHandAndEmptyColumns) {
   std::vector<double> c(16, -1.0);
   const auto out = crossProducts(CrossProducts::Sorensen, x, 3, 4, stats, c);
   EXPECT_TRUE(out.emptyPairs);
-  // The divisor is n (m_j + m_k) with the means in single precision.
-  constexpr double kSingleMean = 1e-7;
+  // The divisor is n (m_j + m_k) with the means in double precision.
+  constexpr double kSingleMean = 1e-15;
   EXPECT_NEAR(c[0], 1.0, kSingleMean);                  // C11
   EXPECT_NEAR(c[1], 2.0 * 1 / (4.0 + 4), kSingleMean);  // C21 = 2 min-sum / (total1 + total2)
   EXPECT_NEAR(c[5], 1.0, kSingleMean);                  // C22

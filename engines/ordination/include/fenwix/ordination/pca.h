@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "fenwix/engine/cell_values.h"
+
 namespace fw::ord {
 
 // The cross-products matrix, as coded in the options file.
@@ -27,20 +29,29 @@ inline constexpr std::size_t kScoreAxes = 6;
 inline constexpr std::size_t kTableAxes = 10;
 
 struct ColumnStats {
-  std::vector<float> mean;         // options 1, 2 and 4: sum accumulated in double, stored single
-  std::vector<double> sumSquares;  // option 1: sum of squared deviations from the mean
-  std::vector<float> sd;           // option 1: sqrt(SS / n), divisor n
+  std::vector<double> mean;            // options 1, 2 and 4: of the values as typed
+  std::vector<double> sumSquares;      // option 1: sum of squared deviations from the mean
+  std::vector<float> sd;               // option 1: sqrt(SS / n), divisor n
   std::size_t zeroVarianceColumn = 0;  // option 1: first column (1-based) with SS <= 0, else 0
+  // Options 3 and 4: what each column's stored values are less than its values as typed
+  // (its mean, where its singles do not hold them as typed; else 0, the singles left as
+  // they are); empty when every column is left as it is.
+  std::vector<double> offset;
 };
 
 // Means (and sums of squares and standard deviations under the correlation
-// option) of every column; for options 1 and 2 the data are then centered in
-// place. Under option 1 a zero-variance column stops the work at that column
-// (zeroVarianceColumn set, data left uncentered from there on).
-ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t n, std::size_t p);
+// option) of every column, of the values as typed: x's single beside the value `typed`
+// keeps for it (by x's index; null: none), else the single's decimal. For options 1 and 2
+// the data are then centered in place; for options 3 and 4 a column whose singles do not
+// hold its values as typed (10000002.7, held as 10000003) is stored less its mean (offset).
+// Under option 1 a zero-variance column stops the work at that column (zeroVarianceColumn
+// set, data left uncentered from there on).
+ColumnStats prepareColumns(CrossProducts option, std::span<float> x, std::size_t n, std::size_t p,
+                           const fw::eng::CellValues* typed = nullptr);
 
-// The cross-products matrix of the data as prepared above, into the lower
-// triangle (row >= column) of c, p*p doubles by columns. beforeColumn(j),
+// The cross-products matrix of the data as prepared above (the stored values plus
+// their column's offset), into the lower triangle (row >= column) of c, p*p doubles by
+// columns. beforeColumn(j),
 // j = 1..p, is asked before each column under options 1 to 3 and may cancel
 // (returns true); it may be empty. Under the Sorensen option an entry whose
 // divisor is 0 is set to 0 and emptyPairs reported.
@@ -76,10 +87,11 @@ std::vector<float> pseudoF(std::span<const float> eigenvalues, std::size_t q);
 
 // Row scores S (n by q floats, by columns): S(i,k) = sum_j y_ij v_jk with v_k the
 // eigenvector of axis k (column p-k of the ascending eigenvector matrix) and y
-// the standardized (option 1), centered (2) or raw (3, 4) data.
+// the standardized (option 1), centered (2) or raw (3, 4) data, the stored values plus
+// their column's `offset` (ColumnStats; empty: none).
 void rowScores(CrossProducts option, std::span<const float> x, std::size_t n, std::size_t p,
                std::span<const float> sd, std::span<const double> eigenvectors, std::size_t q,
-               std::span<float> scores);
+               std::span<float> scores, std::span<const double> offset = {});
 
 // Eigenvectors of axes 1..q (p by q floats, by columns), unit length, and
 // scaled to standard deviation (times sqrt(lambda_k)); an eigenvalue below zero by

@@ -37,14 +37,16 @@ struct ColumnsIn {
   std::vector<double> squares;  // sum x^2 (correlation's divisors)
 };
 
-// The data of the randomization test from the data's decimal values (exact_data.h), with
+// The data of the randomization test from the values as typed (typed_values.h), with
 // what bounds the rounding of the cross products of any arrangement of the values
 // within the columns. Shuffling within columns leaves each column's values, and with
 // them every bound, as they are.
 class WideColumns {
  public:
-  // x: n rows by p columns, by columns, as read (before prepareColumns centres it).
-  WideColumns(CrossProducts option, std::span<const float> x, std::size_t n, std::size_t p);
+  // x: n rows by p columns, by columns, as read (before prepareColumns centres it), with
+  // the values `typed` keeps beside its singles by x's index (null: none).
+  WideColumns(CrossProducts option, std::span<const float> x, std::size_t n, std::size_t p,
+              const fw::eng::CellValues* typed = nullptr);
 
   std::size_t rows() const { return n_; }
   std::size_t columns() const { return p_; }
@@ -62,7 +64,8 @@ class WideColumns {
  private:
   CrossProducts option_;
   std::size_t n_, p_;
-  std::vector<float> x_;  // by columns, as read
+  std::vector<float> x_;       // by columns, as read
+  fw::eng::CellValues typed_;  // the values kept beside x_'s singles
   ColumnsIn<double> columns_;
 };
 
