@@ -7,19 +7,18 @@
 #include <vector>
 
 #include "fenwix/engine/exact_data.h"
-#include "fenwix/engine/sorting.h"
 #include "fenwix/formats/moments.h"
 
 namespace fw::structure::density {
 
-float medianOfSorted(std::span<const float> v) {
+double medianOfSorted(std::span<const double> v) {
   const std::size_t n = v.size();
   if (n == 0) return 0;
   if (n % 2 == 1) return v[(n + 1) / 2 - 1];
-  return (v[n / 2 - 1] + v[n / 2]) / 2.0f;
+  return (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
-Moments moments(std::span<const float> x) {
+Moments moments(std::span<const double> x) {
   Moments r;
   const fw::stats::Deviations d = fw::stats::deviations(x);
   r.mean = d.mean;
@@ -27,59 +26,46 @@ Moments moments(std::span<const float> x) {
   return r;
 }
 
-DescStatus describe(std::span<float> v, Describe& out) {
+DescStatus describe(std::span<double> v, Describe& out) {
   out = Describe{};
   const std::size_t n = v.size();
   if (n == 0) return DescStatus::TooFew;
   out.minimum = out.maximum = v[0];
   if (n < 2) return DescStatus::TooFew;
   double sum = 0;
-  for (float x : v) {
+  for (const double x : v) {
     out.minimum = std::min(out.minimum, x);
     out.maximum = std::max(out.maximum, x);
     sum += x;
   }
   if (sum == 0 && out.minimum == 0) return DescStatus::Empty;
-  // The deviations from the mean in double, not from the mean as single precision stores
-  // it: at values of millions that is off by up to half a unit, which every squared and
-  // cubed deviation would carry. And of the values as typed (their decimals): the singles'
-  // own rounding, carried by every deviation, is a 470th of the spread of latitudes of
-  // 60.0027 to 60.0036.
-  std::vector<double> typed(n);
-  fw::eng::decimalValues(std::span<const float>(v), typed);
-  const fw::stats::Deviations dev = fw::stats::deviations(std::span<const double>(typed), 3);
-  out.mean = static_cast<float>(dev.mean);
-  const double sq = dev.m2, cube = dev.m3;
-  const double wideVar = sq / static_cast<double>(n - 1);
-  const auto var = static_cast<float>(wideVar);
-  // Values below about 1e-19 have a variance below the normal range of single precision:
-  // their standard deviation, which fits, is taken from the double variance.
-  out.sd = var >= std::numeric_limits<float>::min() || wideVar == 0
-               ? std::sqrt(var)
-               : static_cast<float>(std::sqrt(wideVar));
-  if (wideVar != 0 && n > 2) {
+  // The deviations from the mean in double, never from a mean stored in single precision
+  // (off by up to half a unit at values of millions, which every squared and cubed
+  // deviation would carry).
+  const fw::stats::Deviations dev = fw::stats::deviations(std::span<const double>(v), 3);
+  out.mean = dev.mean;
+  const double variance = dev.m2 / static_cast<double>(n - 1);
+  out.sd = std::sqrt(variance);
+  if (variance != 0 && n > 2) {
     const double dn = static_cast<double>(n);
-    const double s3 = static_cast<double>(out.sd) * out.sd * out.sd;
-    out.skewness = static_cast<float>(dn / ((dn - 2) * (dn - 1)) * cube / s3);
+    out.skewness = dn / ((dn - 2) * (dn - 1)) * dev.m3 / (out.sd * out.sd * out.sd);
   }
-  fw::eng::heapSort(v);
+  std::sort(v.begin(), v.end());
   out.median = medianOfSorted(v);
   if (out.maximum > 0)
-    out.minPositive = *std::find_if(v.begin(), v.end(), [](float x) { return x > 0; });
+    out.minPositive = *std::find_if(v.begin(), v.end(), [](double x) { return x > 0; });
   return DescStatus::Ok;
 }
 
-bool logsHoldValues(std::span<const float> x, float c, std::span<const float> y) {
+bool logsHoldValues(std::span<const double> y) {
   constexpr double kHeld = 5e-4;  // half a unit of the fourth digit of the spread
-  const std::size_t n = x.size();
-  if (n < 2 || !(c > 0)) return true;
-  // ln(1 + x / c): the exact logarithms less ln c, which shifts every value alike.
-  std::vector<double> u(n);
-  for (std::size_t i = 0; i < n; ++i) u[i] = std::log1p(static_cast<double>(x[i]) / c);
-  const double spread = std::sqrt(fw::stats::deviations(u).variance());
-  const double lnc = std::log(static_cast<double>(c));
-  for (std::size_t i = 0; i < n; ++i)
-    if (!(std::fabs(static_cast<double>(y[i]) - lnc - u[i]) <= kHeld * spread)) return false;
+  const std::size_t n = y.size();
+  if (n < 2) return true;
+  const double spread = std::sqrt(fw::stats::deviations(y).variance());
+  // x + c rounds once (a relative error u, which its logarithm carries as u) and its
+  // logarithm once more (u |y|).
+  for (const double v : y)
+    if (!(fw::eng::kDoubleRoundoff * (std::fabs(v) + 2) <= kHeld * spread)) return false;
   return true;
 }
 
@@ -90,12 +76,12 @@ float kernelW(float a, float b, float h) {
   return std::exp(-0.5f * z * z) / den;
 }
 
-double getWeight(float a, float b, float h) {
-  const double z = std::fabs(static_cast<double>(a) - b) / h;
+double getWeight(double a, double b, float h) {
+  const double z = std::fabs(a - b) / h;
   return std::exp(-0.5 * z * z) / (h * kRootTwoPiDouble);
 }
 
-float kernDens(std::span<const float> data, float point, float h, float missing, double floor,
+float kernDens(std::span<const double> data, double point, float h, float missing, double floor,
                double* exact) {
   if (!(h > 0)) {
     if (exact) *exact = missing;
@@ -103,7 +89,7 @@ float kernDens(std::span<const float> data, float point, float h, float missing,
   }
   float sum = 0;
   double wide = 0;
-  for (float v : data) {
+  for (const double v : data) {
     const double w = std::max(getWeight(point, v, h), floor);
     sum += static_cast<float>(w);
     wide += w;
@@ -119,7 +105,7 @@ SingleFit fitSingle(float value, double exact, double floor) {
                                                          : SingleFit::Negligible;
 }
 
-float crossValidationScore(std::span<const float> x, float h) {
+float crossValidationScore(std::span<const double> x, float h) {
   // Least-squares cross-validation: the integral of the squared estimate,
   // (1/n^2) sum over all pairs of the kernel at h sqrt 2 (the convolution of two
   // kernels at h), less twice the mean leave-one-out estimate at each value,
@@ -131,8 +117,10 @@ float crossValidationScore(std::span<const float> x, float h) {
   const std::size_t n = x.size();
   for (std::size_t a = 0; a < n; ++a)
     for (std::size_t b = a + 1; b < n; ++b) {
-      convolved += kernelW(x[a] - x[b], 0, h2);
-      leftOut += kernelW(x[a] - x[b], 0, h);
+      // The difference of the values as typed, kept in single precision to its own digits.
+      const auto d = static_cast<float>(x[a] - x[b]);
+      convolved += kernelW(d, 0, h2);
+      leftOut += kernelW(d, 0, h);
     }
   const double dn = static_cast<double>(n);
   const double integral = (dn * t + 2 * convolved) / (dn * dn);
@@ -143,11 +131,11 @@ float normalBandwidth(float sd, int n) {
   return sd * std::pow(4.0f / (3.0f * static_cast<float>(n)), 0.2f);
 }
 
-float madBandwidth(std::span<const float> sorted, float median) {
-  std::vector<float> dev(sorted.size());
+float madBandwidth(std::span<const double> sorted, double median) {
+  std::vector<double> dev(sorted.size());
   for (std::size_t i = 0; i < sorted.size(); ++i) dev[i] = std::fabs(sorted[i] - median);
-  fw::eng::heapSort(dev);
-  return medianOfSorted(dev) / 0.6745f;
+  std::sort(dev.begin(), dev.end());
+  return static_cast<float>(medianOfSorted(dev)) / 0.6745f;
 }
 
 float LnFact::operator()(std::int64_t n) {
@@ -171,10 +159,10 @@ int lnFactorial(double y, double& result) {
   return 0;
 }
 
-Bins makeBins(std::span<const float> sorted) {
+Bins makeBins(std::span<const double> sorted) {
   Bins b;
   const std::size_t n = sorted.size();
-  const float lo = sorted[0];
+  const double lo = sorted[0];
   const auto count = static_cast<std::size_t>(nint(sorted[n - 1] - lo)) + 1;
   b.value.resize(count);
   b.count.assign(count, 0);
@@ -188,7 +176,7 @@ Bins makeBins(std::span<const float> sorted) {
   for (std::size_t j = count; j-- > 0;) {
     b.above[j] = above;
     above += b.count[j];
-    b.value[j] = static_cast<float>(nint(static_cast<double>(lo) + static_cast<double>(j)));
+    b.value[j] = static_cast<float>(nint(lo + static_cast<double>(j)));
   }
   return b;
 }

@@ -23,6 +23,7 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/random.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/results/grfile.h"
@@ -74,31 +75,32 @@ void readSettings(RunContext& ctx, Settings& s) {
 // together) for the densities; 0 when they stay finite.
 int beyondSinglePrecision(const Describe& d) {
   constexpr float kDensityMargin = 1e-6f;  // the narrowest bandwidth as a share of the range
-  for (float v : {d.mean, static_cast<float>(d.variance()), d.sd, d.skewness, d.range()})
-    if (!std::isfinite(v)) return kErrStatisticRange;
-  if (d.range() > 0 && !std::isfinite(1.0f / (d.range() * kDensityMargin)))
-    return kErrValuesTooSmall;
+  for (double v : {d.mean, d.variance(), d.sd, d.skewness, d.range()})
+    if (!std::isfinite(static_cast<float>(v))) return kErrStatisticRange;
+  const auto range = static_cast<float>(d.range());
+  if (range > 0 && !std::isfinite(1.0f / (range * kDensityMargin))) return kErrValuesTooSmall;
   return 0;
 }
 
 // Lognormal parameters of x + c (continuous type); c is 0 when the model cannot be used.
-LognormalFit lognormal(const Settings& s, std::span<const float> x, const Describe& d, float& c,
+LognormalFit lognormal(const Settings& s, std::span<const double> x, const Describe& d, float& c,
                        Describe& logd) {
   if (d.minimum < 0) {
     c = 0;
     return LognormalFit::NegativeValues;
   }
-  if (d.minimum == 0 && s.automatic) c = d.minPositive == 1.0f ? 1.0f : d.minPositive / 2;
+  if (d.minimum == 0 && s.automatic)
+    c = d.minPositive == 1.0 ? 1.0f : static_cast<float>(d.minPositive / 2);
   if (d.minimum > 0) c = 0;
   if (d.minimum == 0 && !(d.minimum + c > 0)) {
     c = 0;
     return LognormalFit::NotPositive;
   }
-  std::vector<float> y(x.size());
+  std::vector<double> y(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) y[i] = std::log(x[i] + c);
-  // A constant far above the data's unit (1 for values of 1e-30) leaves x + c equal to c,
-  // or nearly: the logarithms lose their spread in single precision.
-  if (!logsHoldValues(x, c, y) || describe(y, logd) != DescStatus::Ok) {
+  // A constant far above the data's unit (1 for values of 1e-30), or values whose spread is
+  // small beside their size (1e12 + pH / 10), leave the logarithms equal, or nearly.
+  if (!logsHoldValues(y) || describe(y, logd) != DescStatus::Ok) {
     logd = Describe{};
     c = 0;
     return LognormalFit::Swamped;
@@ -138,7 +140,7 @@ float countValue(double count, bool& zeroed) {
 }
 
 // Continuous type: bandwidths, then the six curves at CurveSteps + 1 points.
-void continuous(RunContext& ctx, const Settings& s, std::span<const float> x, const Describe& d,
+void continuous(RunContext& ctx, const Settings& s, std::span<const double> x, const Describe& d,
                 float& c, Table& t) {
   TextOut& out = ctx.result;
   Describe logd;
@@ -146,11 +148,11 @@ void continuous(RunContext& ctx, const Settings& s, std::span<const float> x, co
   writeLognormal(out, fit, c, logd);
   const bool logUsable = fit == LognormalFit::Ok;
   const int n = static_cast<int>(x.size());
-  const float range = d.range();
+  const auto range = static_cast<float>(d.range());
 
-  const float h2 = normalBandwidth(d.sd, n);
+  const float h2 = normalBandwidth(static_cast<float>(d.sd), n);
   const float h3 = madBandwidth(x, d.median);
-  std::vector<float> sample;
+  std::vector<double> sample;
   if (n < kSampleFrom) {
     sample.assign(x.begin(), x.end());
   } else {
@@ -179,43 +181,47 @@ void continuous(RunContext& ctx, const Settings& s, std::span<const float> x, co
   if (!(h3 > 0)) t.names[2] = std::string(gr::kMissingName);
 
   const int points = s.steps + 1;
-  const float step = range / static_cast<float>(s.steps);
+  // The points in double from the minimum as typed: in single precision those of 60.0027 to
+  // 60.0036 would be some 2e-6 apart from where they stand, a fifth of a step of a hundred.
+  const double step = d.range() / s.steps;
   const std::array<float, 4> h = {h1, h2, h3, h4};
   std::array<float, 6> curve{};
   std::array<double, 6> exact{};  // the same values in double precision
-  float xp = d.minimum;
+  double xp = d.minimum;
+  const auto sd = static_cast<float>(d.sd), logSd = static_cast<float>(logd.sd);
   lastPos = 0;
   const double floor = kWeightFloor / static_cast<double>(range);
   bool zeroed = false;
   for (int r = 1; r <= points; ++r) {
     if (!ctx.gauge(1, points, r, lastPos)) return;
     for (int k = 0; k < 4; ++k) curve[k] = kernDens(x, xp, h[k], kMissing, floor, &exact[k]);
-    const float zn = (xp - d.mean) / d.sd;
-    const double znd = (static_cast<double>(xp) - d.mean) / d.sd;
-    if (kRootTwoPi * d.sd == 0) {
+    // The standardized point from the deviation in double, kept in single precision.
+    const double znd = (xp - d.mean) / d.sd;
+    const auto zn = static_cast<float>(znd);
+    if (kRootTwoPi * sd == 0) {
       curve[4] = 0;
       exact[4] = 0;
     } else {
-      curve[4] = std::exp(-0.5f * zn * zn) / (kRootTwoPi * d.sd);
+      curve[4] = std::exp(-0.5f * zn * zn) / (kRootTwoPi * sd);
       exact[4] = std::exp(-0.5 * znd * znd) / (kRootTwoPiDouble * d.sd);
     }
     if (!logUsable) {
       curve[5] = kMissing;
-    } else if (kRootTwoPi * logd.sd == 0) {
+    } else if (kRootTwoPi * logSd == 0) {
       curve[5] = 0;
       exact[5] = 0;
     } else {
       // The density of x: that of ln(x + c) divided by x + c.
-      const float zl = (std::log(xp + c) - logd.mean) / logd.sd;
-      curve[5] = std::exp(-0.5f * zl * zl) / (kRootTwoPi * logd.sd * (xp + c));
-      const double xc = static_cast<double>(xp) + c;
+      const double xc = xp + c;
       const double zld = (std::log(xc) - logd.mean) / logd.sd;
+      const auto zl = static_cast<float>(zld);
+      curve[5] = std::exp(-0.5f * zl * zl) / (kRootTwoPi * logSd * static_cast<float>(xc));
       exact[5] = std::exp(-0.5 * zld * zld) / (kRootTwoPiDouble * logd.sd * xc);
     }
     for (int k = 0; k < 6; ++k)
       if (!settleDensity(ctx, curve[k], exact[k], floor, zeroed)) return;
-    writeRow(out, r - 1, xp, curve);
-    t.add(xp, curve);
+    writeRow(out, r - 1, static_cast<float>(xp), curve);
+    t.add(static_cast<float>(xp), curve);
     xp += step;
   }
   if (zeroed) writeNote(out, Note::DensitiesWrittenAsZero);
@@ -224,7 +230,7 @@ void continuous(RunContext& ctx, const Settings& s, std::span<const float> x, co
 // The refusal's line: the values' span, the bins of width 1 it needs (nint(range) + 1, as
 // makeBins counts them) and the most a discrete distribution is plotted with.
 std::string tooManyBins(const Describe& d) {
-  const auto shown = [](float v) {
+  const auto shown = [](double v) {
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
@@ -240,11 +246,11 @@ std::string tooManyBins(const Describe& d) {
 }
 
 // Discrete type: counts in bins of width 1 and the three fitted models.
-void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, const Describe& d,
+void discrete(RunContext& ctx, const Settings& s, std::span<const double> x, const Describe& d,
               Table& t) {
   TextOut& out = ctx.result;
   const int n = static_cast<int>(x.size());
-  if (!(static_cast<double>(d.range()) < kMaxBins - 1.5)) {
+  if (!(d.range() < kMaxBins - 1.5)) {
     writeNote(out, Note::TooManyBins);
     ctx.fail(kErrTooManyBins);
     ctx.err.detail = tooManyBins(d);
@@ -264,7 +270,7 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   }
   const bool negative = d.minimum < 0;
   // The models take the mean and the variance in double precision: near the Poisson both
-  // moment estimates divide by m - v, which the single-precision statistics hold only to
+  // moment estimates divide by m - v, which single-precision statistics would hold only to
   // about 1e-7 of m, moving k, and with it every expected count, by k times that share.
   const Moments mv = moments(x);
   const double m = mv.mean, v = mv.variance;
@@ -342,8 +348,8 @@ void discrete(RunContext& ctx, const Settings& s, std::span<const float> x, cons
   if (zeroed) writeNote(out, Note::CountsWrittenAsZero);
 }
 
-// The chosen variable of the chosen matrix into x, its column into col.
-bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int& col) {
+// The chosen variable of the chosen matrix into x, as typed, its column into col.
+bool readVariable(RunContext& ctx, const Settings& s, std::vector<double>& x, int& col) {
   TextOut& out = ctx.result;
   if (s.selector != 1 && s.selector != 2) return ctx.fail(kErrBadSelector), false;
   const int context = s.selector == 1 ? CTX_RDMAIN : CTX_RDSECOND;
@@ -355,6 +361,7 @@ bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int
     if (!in.close()) return ctx.fail(kErrClose, context), false;
   }
   if (!ctx.chksize(mx.nrows, mx.ncols, SIZE_DATA)) return false;
+  mx.keepValues = true;  // the values as typed beside their singles (typed_values.h)
   if (!mx.allocate(mx.nrows, mx.ncols)) return ctx.fail(kErrMemory), false;
   if (!ctx.update("Reading matrix...")) return false;
   WkInput in;
@@ -383,13 +390,13 @@ bool readVariable(RunContext& ctx, const Settings& s, std::vector<float>& x, int
     return false;
   }
   x.resize(static_cast<std::size_t>(mx.nrows));
-  for (int i = 0; i < mx.nrows; ++i) x[i] = mx.x(i, col);
+  typedValues(mx, static_cast<std::size_t>(col), static_cast<std::size_t>(mx.ncols), x);
   return true;
 }
 
 // Describes x (sorting it) and lists the statistics; false (reported) when no
 // distribution can be fitted.
-bool describeVariable(RunContext& ctx, const Settings& s, int col, std::vector<float>& x,
+bool describeVariable(RunContext& ctx, const Settings& s, int col, std::vector<double>& x,
                       Describe& d) {
   TextOut& out = ctx.result;
   switch (describe(x, d)) {
@@ -416,7 +423,7 @@ bool describeVariable(RunContext& ctx, const Settings& s, int col, std::vector<f
 
 void distwork(RunContext& ctx, Settings& s) {
   writeOptions(ctx.result, s);
-  std::vector<float> x;
+  std::vector<double> x;
   int col = -1;
   if (!readVariable(ctx, s, x, col)) return;
   Describe d;

@@ -147,8 +147,9 @@ void writeLognormal(TextOut& out, LognormalFit fit, float c, const density::Desc
     case LognormalFit::Swamped:
       out.line();
       out.line("Could not calculate parameters for lognormal distribution because ");
-      out.line("the constant is too large for the values: single precision cannot hold");
-      out.line("their logarithms apart. Consider a smaller constant.");
+      out.line("the values plus the constant are too large for their spread: double precision");
+      out.line("cannot hold their logarithms apart. Consider a smaller constant, or the values");
+      out.line("less a constant.");
       return;
     case LognormalFit::Ok:
       break;

@@ -36,9 +36,9 @@ struct Table {
   }
 };
 
-// How the lognormal model of x + c came out.
-// How the lognormal model of x + c came out; Swamped: x + c in single precision keeps
-// too few digits of the values (a constant far larger than the data's unit).
+// How the lognormal model of x + c came out; Swamped: the logarithms of x + c in double
+// precision keep too few digits of the values' spread (a constant far larger than the
+// data's unit, or values whose spread is small beside their size).
 enum class LognormalFit { Ok, NegativeValues, NotPositive, Swamped };
 
 // The discrete models' parameters: the binomial's k, variance, p and q, the negative

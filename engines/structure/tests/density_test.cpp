@@ -50,43 +50,43 @@ std::vector<double> vec(const double (&a)[N]) {
 TEST(Describe, StatisticsOfTheContinuousFixture) {
   for (double scale : {1.0, 1e-30}) {
     SCOPED_TRACE(scale);
-    std::vector<float> x;
-    for (double v : kCData) x.push_back(static_cast<float>(v * scale));
+    std::vector<double> x;
+    for (double v : kCData) x.push_back(v * scale);
     Describe d;
     ASSERT_EQ(describe(x, d), DescStatus::Ok);
     EXPECT_TRUE(fwtest::nearRel(d.mean, kCMean * scale, 1e-6));
     EXPECT_TRUE(fwtest::nearRel(d.variance(), kCVariance * scale * scale, 1e-6));
     EXPECT_TRUE(fwtest::nearRel(d.skewness, kCSkewness, 1e-5));
     EXPECT_TRUE(fwtest::nearRel(d.median, kCMedian * scale, 1e-6));
-    EXPECT_EQ(d.minimum, 0.0f);
-    EXPECT_EQ(d.minPositive, static_cast<float>(0.4 * scale));
-    EXPECT_EQ(d.maximum, static_cast<float>(7.5 * scale));
+    EXPECT_EQ(d.minimum, 0.0);
+    EXPECT_EQ(d.minPositive, 0.4 * scale);
+    EXPECT_EQ(d.maximum, 7.5 * scale);
     EXPECT_TRUE(std::is_sorted(x.begin(), x.end()));
   }
 }
 
 TEST(Describe, SmallAndEmptyVariables) {
   // Two values: skewness 0; even count: the median is the mean of the middle two.
-  std::vector<float> two = {3, 1};
+  std::vector<double> two = {3, 1};
   Describe d;
   ASSERT_EQ(describe(two, d), DescStatus::Ok);
-  EXPECT_EQ(d.skewness, 0.0f);
-  EXPECT_EQ(d.median, 2.0f);
-  EXPECT_FLOAT_EQ(d.variance(), 2.0f);
-  std::vector<float> one = {4};
+  EXPECT_EQ(d.skewness, 0.0);
+  EXPECT_EQ(d.median, 2.0);
+  EXPECT_DOUBLE_EQ(d.variance(), 2.0);
+  std::vector<double> one = {4};
   EXPECT_EQ(describe(one, d), DescStatus::TooFew);
-  EXPECT_EQ(d.minimum, 4.0f);
-  std::vector<float> zeros = {0, 0, 0};
+  EXPECT_EQ(d.minimum, 4.0);
+  std::vector<double> zeros = {0, 0, 0};
   EXPECT_EQ(describe(zeros, d), DescStatus::Empty);
 }
 
 TEST(Kernels, WeightFloorAndMissingBandwidth) {
-  const std::vector<float> data = {0, 1};
+  const std::vector<double> data = {0, 1};
   // One value at distance 0 from the point, one at distance 1, h = 1.
   EXPECT_TRUE(
       fwtest::nearRel(kernDens(data, 0, 1), (1 + std::exp(-0.5)) / 2 / std::sqrt(2 * M_PI), 1e-6));
   // Far from all data every weight counts as the floor.
-  EXPECT_EQ(kernDens(data, 1e6f, 1), static_cast<float>(1e-18));
+  EXPECT_EQ(kernDens(data, 1e6, 1), static_cast<float>(1e-18));
   EXPECT_EQ(kernDens(data, 0, 0), kMissing);
   EXPECT_EQ(kernelW(1, 0, 0), 0.0f);
 }
@@ -112,15 +112,14 @@ TEST(Factorials, LanczosAndLogGamma) {
 }
 
 TEST(NegativeBinomial, MaximumLikelihoodCountsTheBinsBelowTheMinimum) {
-  std::vector<float> x(std::begin(kNbData), std::end(kNbData));
+  std::vector<double> x(std::begin(kNbData), std::end(kNbData));
   Describe d;
   ASSERT_EQ(describe(x, d), DescStatus::Ok);
   const Bins b = makeBins(x);
   ASSERT_EQ(b.size(), 14);
   EXPECT_EQ(b.value.front(), 2.0f);
-  const NbSearch s =
-      nbMaxLikelihood(b, static_cast<int>(x.size()), d.mean,
-                      static_cast<double>(d.mean) * d.mean / (d.variance() - d.mean));
+  const NbSearch s = nbMaxLikelihood(b, static_cast<int>(x.size()), d.mean,
+                                     d.mean * d.mean / (d.variance() - d.mean));
   EXPECT_TRUE(s.succeeded);
   EXPECT_TRUE(fwtest::nearRel(s.k, kNbMaxLikelihoodK, 1e-3));
   // The sum over the empty bins 0 and 1 by the digamma difference.
@@ -564,10 +563,10 @@ TEST(Density, NegativeValuesLeaveTheLognormalMissing) {
   EXPECT_NE(result.find("    Normal      Lognorm \r\n"), std::string::npos);
 }
 
-// ln(x + c) with a manual constant of 1: single precision holds the logarithms of the
-// continuous fixture at x 1 and x 1e-3, where the curve is the lognormal density of x + 1
-// with the mean and deviation of the logarithms (worked out here in double precision);
-// at x 1e-6 and 1e-30, 1 + x keeps no or few digits of x: the model is left out, by name.
+// ln(x + c) with a manual constant of 1: double precision holds the logarithms of the
+// continuous fixture at x 1, 1e-3 and 1e-6, where the curve is the lognormal density of
+// x + 1 with the mean and deviation of the logarithms (worked out here with log1p); at x
+// 1e-30, 1 + x keeps no digit of x: the model is left out, by name.
 TEST(Density, ManualLognormalConstantFarAboveTheValuesIsLeftOut) {
   for (double scale : {1.0, 1e-3, 1e-6, 1e-30}) {
     SCOPED_TRACE(scale);
@@ -577,10 +576,9 @@ TEST(Density, ManualLognormalConstantFarAboveTheValuesIsLeftOut) {
     run.set({"LognormalMethod=1", "LognormalConstant=1.0"});
     ASSERT_TRUE(run.run()) << run.error();
     const gr::Content c = run.curves();
-    const bool held = scale >= 1e-3;
+    const bool held = scale >= 1e-6;
     EXPECT_EQ(c.names[6], held ? "Lognorm" : "MISSING");
-    EXPECT_EQ(run.result().find("the constant is too large for the values") == std::string::npos,
-              held);
+    EXPECT_EQ(run.result().find("cannot hold their logarithms apart") == std::string::npos, held);
     if (!held) continue;
     double sum = 0, sq = 0;
     for (double x : v) sum += std::log1p(x);
@@ -591,6 +589,44 @@ TEST(Density, ManualLognormalConstantFarAboveTheValuesIsLeftOut) {
       const double x = c.value(r, 0), z = (std::log1p(x) - lm) / ls;
       EXPECT_TRUE(fwtest::nearRel(
           c.value(r, 6), std::exp(-0.5 * z * z) / (std::sqrt(2 * M_PI) * ls * (1 + x)), 2e-3))
+          << r;
+    }
+  }
+}
+
+// Positive values take no constant, and their logarithms must hold them apart too: those of
+// the fixture's tenths plus 1e12 (typed, the worksheet's doubles) differ by about 1e-13 and
+// double precision holds each to some 3e-15: the model is left out, by name, as for a
+// constant far above the values. Plus 1e6 they hold, and the curve is the lognormal density
+// of the values with the mean and deviation of their logarithms.
+TEST(Density, LogarithmsOfPositiveValuesMustHoldThemApart) {
+  for (const double offset : {1e6, 1e12}) {
+    SCOPED_TRACE(offset);
+    std::vector<double> v = vec(kCData);
+    for (double& x : v) x = offset + x / 10;
+    fw::eng::Matrix m = fwtest::matrixByRows(static_cast<int>(v.size()), 1, v);
+    for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
+    fwtest::EngineRun run("DENSITY");
+    run.set({"DistributionVariable=Sp1", "DistributionType=0", "CurveSteps=4"});
+    run.main(m);
+    ASSERT_TRUE(run.run()) << run.told();
+    gr::Content c;
+    ASSERT_EQ(gr::readFile(run / fw::files::kDistrib, c), gr::ReadStatus::Ok);
+    const bool held = offset < 1e12;
+    EXPECT_EQ(c.names[6], held ? "Lognorm" : "MISSING");
+    EXPECT_EQ(run.result().find("cannot hold their logarithms apart") == std::string::npos, held);
+    if (!held) continue;
+    double sum = 0, sq = 0;
+    for (double x : v) sum += std::log(x);
+    const double lm = sum / static_cast<double>(v.size());
+    for (double x : v) sq += (std::log(x) - lm) * (std::log(x) - lm);
+    const double ls = std::sqrt(sq / static_cast<double>(v.size() - 1));
+    // The points from the minimum in steps of a quarter of the range.
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    for (int r = 0; r < c.records; ++r) {
+      const double x = *lo + r * (*hi - *lo) / 4, z = (std::log(x) - lm) / ls;
+      EXPECT_TRUE(fwtest::nearRel(c.value(r, 6),
+                                  std::exp(-0.5 * z * z) / (std::sqrt(2 * M_PI) * ls * x), 2e-3))
           << r;
     }
   }

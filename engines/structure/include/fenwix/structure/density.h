@@ -1,7 +1,9 @@
 // Distributions of one variable: descriptive statistics, Gaussian kernel density
 // estimates with four bandwidths, and the discrete fits (Poisson, binomial,
-// negative binomial) to counts in bins of width 1. Single precision as the engine
-// keeps its values, with the sums the engine takes in double precision.
+// negative binomial) to counts in bins of width 1. The values as typed, in double
+// precision (their singles would lose the digits of 10000002.7 and a 470th of the spread
+// of 60.0027 to 60.0036 in every deviation and difference); the statistics and the curves
+// are kept in single precision as the report prints them.
 #pragma once
 
 #include <array>
@@ -23,12 +25,10 @@ inline constexpr double kRootTwoPiDouble = 2.50662827463;
 
 // ---- descriptive statistics -----------------------------------------------------
 struct Describe {
-  float mean = 0, sd = 0, skewness = 0, median = 0;
-  float minimum = 0, minPositive = 0, maximum = 0;
-  // sd * sd taken exactly (its rounding to single precision is the single product), so
-  // that the variance of tiny values, below the range of single precision, still prints.
-  double variance() const { return static_cast<double>(sd) * sd; }
-  float range() const { return maximum - minimum; }
+  double mean = 0, sd = 0, skewness = 0, median = 0;
+  double minimum = 0, minPositive = 0, maximum = 0;
+  double variance() const { return sd * sd; }
+  double range() const { return maximum - minimum; }
 };
 
 enum class DescStatus : int {
@@ -41,33 +41,34 @@ enum class DescStatus : int {
 struct Moments {
   double mean = 0, variance = 0;
 };
-Moments moments(std::span<const float> x);
+Moments moments(std::span<const double> x);
 
 // Statistics of v, which is sorted ascending in place (unless it is empty or all 0).
-// Mean from a double sum; sums of squares and cubes of the deviations in double;
-// variance with divisor n - 1; skewness n / ((n - 2)(n - 1)) * sum of cubes / s^3,
-// 0 when n <= 2 or the variance is 0; median of the sorted values.
-DescStatus describe(std::span<float> v, Describe& out);
+// Sums of squares and cubes of the deviations from the mean; variance with divisor
+// n - 1; skewness n / ((n - 2)(n - 1)) * sum of cubes / s^3, 0 when n <= 2 or the
+// variance is 0; median of the sorted values.
+DescStatus describe(std::span<double> v, Describe& out);
 
 // The median of sorted values (the mean of the two middle ones for an even count).
-float medianOfSorted(std::span<const float> sorted);
+double medianOfSorted(std::span<const double> sorted);
 
-// Whether y[i] = ln(x[i] + c), taken in single precision, hold the values apart: each
-// within 5e-4 of the standard deviation of the exact logarithms (ln c + ln(1 + x / c)
-// in double precision), so that the statistics of y keep four digits. A constant far
-// above the data's unit leaves x + c equal to c, or nearly, and they do not.
-bool logsHoldValues(std::span<const float> x, float c, std::span<const float> y);
+// Whether y[i] = ln(x[i] + c), taken in double precision, hold the values apart: the
+// rounding of each (of x + c and of its logarithm, u (|y| + 2), u the unit roundoff)
+// within 5e-4 of their standard deviation, so that the statistics of y keep four digits.
+// Values whose spread is small beside their size (1e12 + pH / 10), or a constant far above
+// the data's unit (1 for values of 1e-30), leave their logarithms equal, or nearly.
+bool logsHoldValues(std::span<const double> y);
 
 // ---- kernel density --------------------------------------------------------------
 // exp(-0.5 ((a - b)/h)^2) / (h * sqrt(2 pi)) in single precision; 0 when h * sqrt(2 pi) is 0.
 float kernelW(float a, float b, float h);
 // The same in double precision, for h > 0.
-double getWeight(float a, float b, float h);
+double getWeight(double a, double b, float h);
 // The kernel density estimate at `point`: the mean over the data of the weights,
 // each at least `floor` and rounded to single before it is added; `missing`
 // when h is not positive. `exact`, when given, receives the same mean taken in double
 // precision throughout (no term rounded), which tells whether single precision holds it.
-float kernDens(std::span<const float> data, float point, float h, float missing = kMissing,
+float kernDens(std::span<const double> data, double point, float h, float missing = kMissing,
                double floor = kWeightFloor, double* exact = nullptr);
 
 // How a curve value `value`, computed in single precision, holds the value `exact` that
@@ -80,12 +81,13 @@ SingleFit fitSingle(float value, double exact, double floor);
 
 // The least-squares cross-validation score of bandwidth h over the n values taking
 // part: (1/n^2) sum over all pairs (a, b) of kernelW(x_a - x_b, 0, h sqrt 2) less
-// 2 / (n (n - 1)) sum over the pairs a != b of kernelW(x_a - x_b, 0, h).
-float crossValidationScore(std::span<const float> x, float h);
+// 2 / (n (n - 1)) sum over the pairs a != b of kernelW(x_a - x_b, 0, h), each difference
+// taken in double and kept in single precision.
+float crossValidationScore(std::span<const double> x, float h);
 // Of the bandwidths j * range / 100 (j = 1..100), the one with the smallest score,
 // the smaller bandwidth on ties. `step` is called before each j and returns false to stop.
 template <class Step>
-bool searchBandwidth(std::span<const float> x, float range, float& best, Step&& step) {
+bool searchBandwidth(std::span<const double> x, float range, float& best, Step&& step) {
   float bestScore = 9.9e30f;
   best = 0;
   for (int j = 1; j <= 100; ++j) {
@@ -102,7 +104,7 @@ bool searchBandwidth(std::span<const float> x, float range, float& best, Step&& 
 // Normal optimal bandwidth s (4 / 3n)^(1/5).
 float normalBandwidth(float sd, int n);
 // Median absolute deviation from the median of the sorted values, divided by 0.6745.
-float madBandwidth(std::span<const float> sorted, float median);
+float madBandwidth(std::span<const double> sorted, double median);
 
 // ---- discrete fits ------------------------------------------------------------------
 // Nearest whole number, halves away from zero.
@@ -139,7 +141,7 @@ struct Bins {
   int size() const { return static_cast<int>(count.size()); }
 };
 // The caller has made sure that nint(maximum - minimum) + 1 bins are few.
-Bins makeBins(std::span<const float> sorted);
+Bins makeBins(std::span<const double> sorted);
 
 // The variance (divisor n - 1) of the whole numbers that the bins count the values as.
 double countedVariance(const Bins& b);
