@@ -1,6 +1,5 @@
-// Dominance-curve statistics (see rankabun.h). Single precision throughout except the
-// totals and the sum of squared deviations, which are added in double, and the spread
-// of abundances whose variance leaves the range of single precision.
+// Dominance-curve statistics (see rankabun.h). The totals and the sums of squared
+// deviations of the values as typed in double, the statistics kept in single precision.
 #include "fenwix/structure/rankabun.h"
 
 #include <cmath>
@@ -8,40 +7,50 @@
 #include <span>
 #include <vector>
 
-#include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/sorting.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/formats/moments.h"
 
 namespace fw::structure::rankabun {
 
-int columnStats(const fw::eng::DataView& x, int k, std::span<float> table) {
+int columnStats(const fw::eng::DataView& x, int k, std::span<float> table,
+                const fw::eng::CellValues* kept) {
   const int n = x.items;
-  // The total in double: a sum of values near the single-precision top, or of values
-  // whose partial sums round away, is held to the value stored.
-  double wideSum = 0.0;
-  bool whole = true;  // every value a whole number up to 2^24: its own decimal
-  for (int i = 0; i < n; ++i) {
-    const float v = x.at(i, k);
-    wideSum += v;
-    if (v < 0.0f) return kErrNegativeNotAllowed;
-    whole = whole && v <= 0x1p24f && static_cast<float>(static_cast<int>(v)) == v;
+  // The values as typed (the worksheet's beside their singles, else the singles' decimals),
+  // in double: the singles of 10000002.7 are whole numbers, and those of 60.0027 to 60.0036
+  // carry a 470th of their spread into every deviation. Counts are their own decimals, and
+  // their singles are taken as they are.
+  const auto at = [&](int i) {
+    return static_cast<std::size_t>(i) * x.itemStride +
+           static_cast<std::size_t>(k) * x.variableStride;
+  };
+  bool whole = kept == nullptr || kept->empty();  // every value a whole number up to 2^24
+  for (int i = 0; i < n && whole; ++i) {
+    const float v = x.data[at(i)];
+    whole = v <= 0x1p24f && v >= -0x1p24f && static_cast<float>(static_cast<int>(v)) == v;
   }
-  if (wideSum == 0.0) return kErrEmptyColumns;
-  const float sum = static_cast<float>(wideSum);
-  // The squared deviations from the mean in double, not from the mean as single precision
-  // stores it (off by up to half a unit at abundances of millions), of the values as typed
-  // (their decimals): the singles' own rounding is a 470th of the spread of values of
-  // 60.0027 to 60.0036. Counts are their own decimals.
-  const auto single = [&](std::size_t i) { return x.at(static_cast<int>(i), k); };
   std::vector<double> typed;
   if (!whole) {
     typed.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-      typed[static_cast<std::size_t>(i)] = fw::eng::decimalValue(x.at(i, k));
+      typed[static_cast<std::size_t>(i)] = fw::eng::typedValue(x.data[at(i)], kept, at(i));
   }
-  const fw::stats::Deviations spread =
-      whole ? fw::stats::deviationsOf(static_cast<std::size_t>(n), single)
-            : fw::stats::deviations(std::span<const double>(typed));
+  const auto value = [&](std::size_t i) {
+    return whole ? static_cast<double>(x.at(static_cast<int>(i), k)) : typed[i];
+  };
+  // The total in double: a sum of values near the single-precision top, or of values
+  // whose partial sums round away, is held to the value stored.
+  double wideSum = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double v = value(static_cast<std::size_t>(i));
+    wideSum += v;
+    if (v < 0.0) return kErrNegativeNotAllowed;
+  }
+  if (wideSum == 0.0) return kErrEmptyColumns;
+  const float sum = static_cast<float>(wideSum);
+  // The squared deviations from the mean in double, not from the mean as single precision
+  // stores it (off by up to half a unit at abundances of millions).
+  const fw::stats::Deviations spread = fw::stats::deviationsOf(static_cast<std::size_t>(n), value);
   const float mean = static_cast<float>(wideSum / n);
   int freq = 0;
   for (int i = 0; i < n; ++i)

@@ -81,6 +81,7 @@ void rankabun(RunContext& ctx) {
   const int n = x.nrows, p = x.ncols;
   if (p < kMinColumns) return ctx.fail(kErrFewColumns);
   if (!ctx.chksize(n, p, SIZE_DATA)) return;
+  x.keepValues = true;  // the values as typed beside their singles (a matrix of counts keeps none)
   if (!x.allocate(n, p)) return ctx.fail(kErrMemory);
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0) return ctx.fail(e, CTX_RDMAIN);
   if (!in.close()) return ctx.fail(kErrClose, CTX_RDMAIN);
@@ -92,7 +93,7 @@ void rankabun(RunContext& ctx) {
   int lastPos = 0;
   for (int j = 0; j < p; ++j) {
     if (!ctx.gauge(1, p, j + 1, lastPos)) return;
-    if (const int code = columnStats(data, j, table)) return ctx.fail(code);
+    if (const int code = columnStats(data, j, table, &x.values)) return ctx.fail(code);
   }
 
   // Statistics beyond single precision (abundances from about 1e19 up, or near 1e-40) have

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fenwix/engine/cell_values.h"
 #include "fenwix/engine/dataview.h"
 #include "fenwix/engine/error.h"
 
@@ -23,10 +24,12 @@ static_assert(kStatNames.size() == kStatCount);
 inline constexpr int kMinRows = 3;
 
 // Statistics of column k (0-based) into row k of `table` (columns x kStatCount,
-// stored row by row), ranks left at 0. Returns 0 or the error that stops the
-// run: a negative value (236, once it has been added), a column total of 0
-// (237), fewer than kMinRows rows (238).
-int columnStats(const fw::eng::DataView& x, int k, std::span<float> table);
+// stored row by row), ranks left at 0, of the values as typed: x's single beside the value
+// `typed` keeps for it (by x's index; null: none), else the single's decimal. Returns 0 or
+// the error that stops the run: a negative value (236), a column total of 0 (237), fewer
+// than kMinRows rows (238).
+int columnStats(const fw::eng::DataView& x, int k, std::span<float> table,
+                const fw::eng::CellValues* typed = nullptr);
 
 // Ranks of the columns by `key` (Sum or Freq) into `rank` (RankAbun or RankFreq):
 // the largest key has rank 1; equal keys get distinct consecutive ranks in the
