@@ -76,7 +76,7 @@ bool cancelled(RunContext& ctx) {
 bool summarize(RunContext& ctx, const Matrix& x, const Labels& labels, const char* caption) {
   if (!ctx.update(caption)) return false;
   const EngineError e = ROWCOLSTATS(ctx.result, x.xmat, x.nrows, x.ncols, x.rowname, labels,
-                                    gaugeTick(ctx.progress()));
+                                    gaugeTick(ctx.progress()), &x.values);
   if (!e) return true;
   ctx.fail(e.code, e.context);
   return false;
@@ -165,7 +165,8 @@ bool brokenDown(RunContext& ctx, const Settings& s, const Matrix& x,
     g.colname = x.colname;
     for (int i = 0, row = 0; i < x.nrows; ++i) {
       if (groups.groupOf[i] != k + 1) continue;
-      for (int j = 0; j < p; ++j) g.x(row, j) = x.x(i, j);
+      for (int j = 0; j < p; ++j)
+        copyCell(g, static_cast<std::size_t>(row) * p + j, x, static_cast<std::size_t>(i) * p + j);
       g.rowname[row++] = x.rowname[i];
     }
     out.line();
@@ -186,7 +187,9 @@ bool brokenDown(RunContext& ctx, const Settings& s, const Matrix& x,
         return false;
       }
       for (int i = 0; i < g.nrows; ++i)
-        for (int j = 0; j < p; ++j) t.x(j, i) = g.x(i, j);
+        for (int j = 0; j < p; ++j)
+          copyCell(t, static_cast<std::size_t>(j) * g.nrows + i, g,
+                   static_cast<std::size_t>(i) * p + j);
       t.rowname = g.colname;
       if (!summarize(ctx, t, {s.description, x.acols, x.arows}, kCaptionColumns)) return false;
     }
@@ -213,6 +216,7 @@ void margins(RunContext& ctx) {
     GroupAllocation groups;
     if (!buildGroups(ctx, s, groups)) return;
     Matrix x;
+    x.keepValues = true;  // the statistics take the values as typed
     if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionMain, Orientation::Straight,
                     {SIZE_DATA}, x))
       return;
@@ -223,7 +227,7 @@ void margins(RunContext& ctx) {
   } else {
     if (s.request == kRows || s.request == kBoth || s.request == kOutlierRows) {
       Matrix x;
-      x.keepValues = s.request == kOutlierRows;  // the distances take the values as typed
+      x.keepValues = true;  // the statistics and the distances take the values as typed
       if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionMain, Orientation::Straight,
                       {SIZE_DATA}, x))
         return;
@@ -236,7 +240,7 @@ void margins(RunContext& ctx) {
     if (s.request == kColumns || s.request == kBoth || s.request == kOutlierColumns) {
       // The columns become the items: the labels change places with the counts.
       Matrix x;
-      x.keepValues = s.request == kOutlierColumns;
+      x.keepValues = true;
       if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionMain, Orientation::Transposed, {},
                       x))
         return;

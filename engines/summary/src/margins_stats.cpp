@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fenwix/engine/errmsg.h"
-#include "fenwix/engine/exact_data.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/formats/fixedheld.h"
 #include "fenwix/formats/moments.h"
 
@@ -24,8 +24,8 @@ using eng::putX;
 
 // The starting values of the running minimum and maximum: beyond every value, so that
 // values all above 1e10 (or all below -1e10) have their own extremes.
-constexpr float kMinStart = std::numeric_limits<float>::infinity();
-constexpr float kMaxStart = -std::numeric_limits<float>::infinity();
+constexpr double kMinStart = std::numeric_limits<double>::infinity();
+constexpr double kMaxStart = -std::numeric_limits<double>::infinity();
 // A coefficient of variation outside [kCvLow, kCvHigh) is out of bounds and is
 // printed clamped to the values below.
 constexpr double kCvLow = -1.0E6;
@@ -177,42 +177,39 @@ void writeLegend(eng::TextOut& out) {
 
 }  // namespace
 
-ItemStats itemStats(std::span<const float> values) {
+ItemStats itemStats(std::span<const double> values) {
   ItemStats s;
   const int p = static_cast<int>(values.size());
-  float m = kMinStart;
+  double m = kMinStart;
   double t = 0.0;
-  for (const float v : values) {
+  for (const double v : values) {
     if (v < m) m = v;
     t += v;
   }
-  s.minimum = m;
+  s.minimum = static_cast<float>(m);
+  s.sum = t;
   s.total = static_cast<float>(t);
-  s.empty = s.total == 0.0f && m == 0.0f;
+  s.empty = t == 0.0 && m == 0.0;
   if (s.empty || p < 2) return s;
 
   const double mean = t / p;
   s.mean = static_cast<float>(mean);
-  const double shift = m < 0.0f ? -static_cast<double>(m) : 0.0;
+  const double shift = m < 0.0 ? -m : 0.0;
   const double base = p * shift + t;  // total of the shifted values
-  float mx = kMaxStart;
+  double mx = kMaxStart;
   double h = 0.0, squares = 0.0;
-  for (const float v : values) {
+  for (const double v : values) {
     if (v > mx) mx = v;
-    if (v != 0.0f) ++s.richness;
+    if (v != 0.0) ++s.richness;
     if (base > 0.0) {
       const double pj = (shift + v) / base;
       if (pj != 0.0) h -= pj * std::log(pj);
       squares += pj * pj;
     }
   }
-  // The moments of the values as typed (their decimals): the singles' own rounding, which
-  // every deviation would carry, is a 470th of the spread of latitudes of 60.0027 to 60.0036.
-  std::vector<double> typed(values.size());
-  eng::decimalValues(values, typed);
-  const fw::stats::Deviations moments = fw::stats::deviations(std::span<const double>(typed), 4);
+  const fw::stats::Deviations moments = fw::stats::deviations(values, 4);
   const double m2 = moments.m2, m3 = moments.m3, m4 = moments.m4;
-  s.maximum = mx;
+  s.maximum = static_cast<float>(mx);
   s.shannon = static_cast<float>(h);
   s.simpson = base > 0.0 ? static_cast<float>(1.0 - squares) : 0.0f;
   s.evenness =
@@ -245,8 +242,11 @@ bool finiteStats(const ItemStats& s) {
 
 eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n, int p,
                              std::span<const std::string> names, const Labels& labels,
-                             const eng::StepTick& tick) {
+                             const eng::StepTick& tick, const eng::CellValues* kept) {
   std::vector<ItemStats> stats(static_cast<std::size_t>(n));
+  // Each item's values as typed: the singles of 20240104 and 20240105 are one number, and
+  // those of 60.0027 to 60.0036 carry a 470th of their spread into every deviation.
+  std::vector<double> typed(static_cast<std::size_t>(p));
   writeHeading(out, n, p, labels);
 
   // Sums over the items that are not empty, for the averages.
@@ -254,8 +254,11 @@ eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n,
   double sumT = 0, sumG1 = 0, sumG2 = 0;
   for (int i = 0; i < n; ++i) {
     if (tick && tick(1, n, i + 1)) return failure(kErrCancelled);
-    const ItemStats& s = stats[static_cast<std::size_t>(i)] =
-        itemStats(x.subspan(static_cast<std::size_t>(i) * p, static_cast<std::size_t>(p)));
+    for (std::size_t j = 0; j < typed.size(); ++j) {
+      const std::size_t k = static_cast<std::size_t>(i) * typed.size() + j;
+      typed[j] = eng::typedValue(x[k], kept, k);
+    }
+    const ItemStats& s = stats[static_cast<std::size_t>(i)] = itemStats(typed);
     if (s.empty) {
       out.line(emptyLine(i + 1, names[i]));
       continue;
@@ -284,7 +287,7 @@ eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n,
     sumE += s.evenness;
     sumH += s.shannon;
     sumD += s.simpson;
-    sumT += s.total;
+    sumT += s.sum;
     sumS += s.richness;
     sumG1 += s.skewness;
     sumG2 += s.kurtosis;
@@ -336,7 +339,7 @@ eng::EngineError ROWCOLSTATS(eng::TextOut& out, std::span<const float> x, int n,
 
   // Variance and coefficient of variation of the item totals (an empty item's total is 0).
   const double v = fw::stats::deviationsOf(stats.size(), [&stats](std::size_t i) {
-                     return stats[i].empty ? 0.0 : static_cast<double>(stats[i].total);
+                     return stats[i].empty ? 0.0 : stats[i].sum;
                    }).variance();
   double cv = meanTotal == 0.0 || v < 0.0 ? kCvHigh : std::sqrt(v) * 100.0 / meanTotal;
   if (cv < kCvLow || cv >= kCvHigh) {

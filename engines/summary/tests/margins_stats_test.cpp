@@ -37,7 +37,7 @@ void expectStats(const ItemStats& s, const double* want, const char* what) {
 TEST(MarginsItemStats, HandCalculatedItems) {
   struct Case {
     const char* name;
-    std::vector<float> x;
+    std::vector<double> x;
     double want[11];  // mean sd sum min max S E H D g1 g2
   };
   const double sd43 = std::sqrt(4.0 / 3.0), ln2 = std::log(2.0);
@@ -65,16 +65,16 @@ TEST(MarginsItemStats, HandCalculatedItems) {
     EXPECT_FALSE(s.empty) << c.name;
     expectStats(s, c.want, c.name);
   }
-  EXPECT_TRUE(itemStats(std::vector<float>{0, 0, 0}).empty);
-  EXPECT_FALSE(itemStats(std::vector<float>{0, -1, 1}).empty);  // total 0, minimum -1
+  EXPECT_TRUE(itemStats(std::vector<double>{0, 0, 0}).empty);
+  EXPECT_FALSE(itemStats(std::vector<double>{0, -1, 1}).empty);  // total 0, minimum -1
 }
 
 // The extremes of values all beyond 1e10 (or all below -1e10) are their own.
 TEST(MarginsItemStats, ExtremesOfValuesBeyondTenBillion) {
-  const ItemStats big = itemStats(std::vector<float>{3e11f, 2e11f, 5e11f});
+  const ItemStats big = itemStats(std::vector<double>{3e11, 2e11, 5e11});
   EXPECT_EQ(big.minimum, 2e11f);
   EXPECT_EQ(big.maximum, 5e11f);
-  const ItemStats negative = itemStats(std::vector<float>{-3e11f, -2e11f, -5e11f});
+  const ItemStats negative = itemStats(std::vector<double>{-3e11, -2e11, -5e11});
   EXPECT_EQ(negative.minimum, -5e11f);
   EXPECT_EQ(negative.maximum, -2e11f);
 }
@@ -82,15 +82,15 @@ TEST(MarginsItemStats, ExtremesOfValuesBeyondTenBillion) {
 TEST(MarginsItemStats, RowsAndColumnsAgreeWithVegan) {
   const int n = 5, p = 6;
   for (int i = 0; i < n; ++i) {
-    std::vector<float> row(kData + i * p, kData + (i + 1) * p);
+    std::vector<double> row(kData + i * p, kData + (i + 1) * p);
     const double want[] = {kRow_mean[i], kRow_sd[i], kRow_sum[i], kRow_min[i],
                            kRow_max[i],  kRow_S[i],  kRow_E[i],   kRow_H[i],
                            kRow_D[i],    kRow_g1[i], kRow_g2[i]};
     expectStats(itemStats(row), want, ("row " + std::to_string(i + 1)).c_str());
   }
   for (int j = 0; j < p; ++j) {
-    std::vector<float> col;
-    for (int i = 0; i < n; ++i) col.push_back(static_cast<float>(kData[i * p + j]));
+    std::vector<double> col;
+    for (int i = 0; i < n; ++i) col.push_back(kData[i * p + j]);
     const double want[] = {kCol_mean[j], kCol_sd[j], kCol_sum[j], kCol_min[j],
                            kCol_max[j],  kCol_S[j],  kCol_E[j],   kCol_H[j],
                            kCol_D[j],    kCol_g1[j], kCol_g2[j]};
