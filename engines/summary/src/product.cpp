@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "fenwix/engine/exact_data.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/formats/moments.h"
 
 namespace fw::summary::product {
@@ -39,18 +39,37 @@ bool normalizeColumn(std::span<const double> x, double& mean, double& sd) {
 }
 
 int normalizeColumns(eng::Matrix& m) {
-  // Each column as typed (its values' decimals): centring the singles would magnify their
-  // rounding by the values' size over their spread (a 470th of the spread of latitudes of
-  // 60.0027 to 60.0036).
+  // Each column as typed: centring the singles would magnify their rounding by the values'
+  // size over their spread (a 470th of the spread of latitudes of 60.0027 to 60.0036, all
+  // of that of 10000000.27 to 10000000.45, whose singles are one number).
   std::vector<double> column(static_cast<std::size_t>(m.nrows));
   for (int j = 0; j < m.ncols; ++j) {
-    for (int i = 0; i < m.nrows; ++i) column[i] = eng::decimalValue(m.x(i, j));
+    eng::typedValues(m, static_cast<std::size_t>(j), static_cast<std::size_t>(m.ncols), column);
     double mean = 0.0, sd = 0.0;
     if (!normalizeColumn(std::span<const double>(column), mean, sd)) return j;
-    for (int i = 0; i < m.nrows; ++i) m.x(i, j) = static_cast<float>((column[i] - mean) / sd);
+    // Each normalized value as its single, the value the cell keeps beside it let go.
+    for (int i = 0; i < m.nrows; ++i)
+      m.put(static_cast<std::size_t>(i) * m.ncols + j, static_cast<float>((column[i] - mean) / sd));
   }
   return -1;
 }
+
+namespace {
+
+// A matrix's values as the product takes them: its singles where they are its values as
+// typed (counts) or are its values (normalized columns), else the values as typed in
+// double, row by row.
+struct Operand {
+  Operand(const eng::Matrix& matrix, bool singles) : m(matrix) {
+    if (singles || eng::singlesAreTyped(m)) return;
+    typed.resize(m.xmat.size());
+    eng::typedValues(m, 0, 1, typed);
+  }
+  const eng::Matrix& m;
+  std::vector<double> typed;  // empty: the singles
+};
+
+}  // namespace
 
 char combinedType(std::string_view types) {
   if (types.empty()) return ' ';
@@ -60,33 +79,48 @@ char combinedType(std::string_view types) {
   return first;
 }
 
-std::vector<int> zeroTotals(const eng::Matrix& a, Product type) {
+std::vector<int> zeroTotals(const eng::Matrix& a, Product type, bool normalized) {
   std::vector<int> found;
   const bool columns = isColumnProduct(type);
   const int rows = columns ? a.ncols : a.nrows;
   const int terms = columns ? a.nrows : a.ncols;
-  auto av = [&](int i, int k) { return columns ? a.x(k, i) : a.x(i, k); };
-  const double rounding = terms * static_cast<double>(std::numeric_limits<float>::epsilon());
+  const Operand values(a, normalized);
+  const auto at = [&](int i, int k) {
+    return columns ? static_cast<std::size_t>(k) * a.ncols + i
+                   : static_cast<std::size_t>(i) * a.ncols + k;
+  };
+  // The total of singles in single precision, of values as typed in double, each within the
+  // rounding of its sum.
+  const double epsilon = values.typed.empty() ? std::numeric_limits<float>::epsilon()
+                                              : std::numeric_limits<double>::epsilon();
+  const double rounding = terms * epsilon;
   for (int i = 0; i < rows; ++i) {
-    float total = 0.0f;
-    double magnitude = 0.0;
-    for (int k = 0; k < terms; ++k) {
-      total += av(i, k);
-      magnitude += std::fabs(av(i, k));
+    double total = 0.0, magnitude = 0.0;
+    if (values.typed.empty()) {
+      float single = 0.0f;
+      for (int k = 0; k < terms; ++k) {
+        single += a.xmat[at(i, k)];
+        magnitude += std::fabs(a.xmat[at(i, k)]);
+      }
+      total = single;
+    } else {
+      for (int k = 0; k < terms; ++k) {
+        total += values.typed[at(i, k)];
+        magnitude += std::fabs(values.typed[at(i, k)]);
+      }
     }
     if (std::fabs(total) <= rounding * magnitude) found.push_back(i);
   }
   return found;
 }
 
-bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
-              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle) {
-  const bool columns = isColumnProduct(type);
-  const int rows = columns ? a.ncols : a.nrows;  // product rows
-  const int terms = columns ? a.nrows : a.ncols;
-  const int cols = e.ncols;
-  // A's value of product row i and term k.
-  auto av = [&](int i, int k) { return columns ? a.x(k, i) : a.x(i, k); };
+namespace {
+
+// The product of `av` (A's value of product row i and term k) and `ev` (E's of term k and
+// column j), as multiply() gives it.
+template <class AValue, class EValue>
+bool multiplyBy(AValue av, EValue ev, int rows, int terms, int cols, Divisor divisor,
+                const eng::StepTick& tick, std::vector<float>& p, int* belowSingle) {
   constexpr double kMaxSingle = std::numeric_limits<float>::max();
   constexpr double kMinSingle = std::numeric_limits<float>::min();
   if (belowSingle != nullptr) *belowSingle = -1;
@@ -103,7 +137,7 @@ bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor 
       if (tick && tick(1, static_cast<int>(cells), static_cast<int>(++begun))) return false;
       // Each product of two singles is exact in double.
       double s = 0.0;
-      for (int k = 0; k < terms; ++k) s += static_cast<double>(av(i, k)) * e.x(k, j);
+      for (int k = 0; k < terms; ++k) s += static_cast<double>(av(i, k)) * ev(k, j);
       if (divisor == Divisor::Terms) s /= terms;
       // Nothing to divide by has no quotient: no made-up 0 that would read as a value.
       if (divisor == Divisor::Totals)
@@ -118,6 +152,33 @@ bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor 
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
+              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle, bool normalized) {
+  const bool columns = isColumnProduct(type);
+  const int rows = columns ? a.ncols : a.nrows;  // product rows
+  const int terms = columns ? a.nrows : a.ncols;
+  const int cols = e.ncols;
+  const Operand av(a, normalized), ev(e, normalized);
+  const auto at = [&](int i, int k) {
+    return columns ? static_cast<std::size_t>(k) * a.ncols + i
+                   : static_cast<std::size_t>(i) * a.ncols + k;
+  };
+  if (av.typed.empty() && ev.typed.empty())
+    return multiplyBy([&](int i, int k) { return a.xmat[at(i, k)]; },
+                      [&](int k, int j) { return e.x(k, j); }, rows, terms, cols, divisor, tick, p,
+                      belowSingle);
+  // The values as typed in double; the singles of a matrix of counts are its values.
+  const auto value = [](const Operand& o, std::size_t k) {
+    return o.typed.empty() ? static_cast<double>(o.m.xmat[k]) : o.typed[k];
+  };
+  return multiplyBy(
+      [&](int i, int k) { return value(av, at(i, k)); },
+      [&](int k, int j) { return value(ev, static_cast<std::size_t>(k) * e.ncols + j); }, rows,
+      terms, cols, divisor, tick, p, belowSingle);
 }
 
 }  // namespace fw::summary::product

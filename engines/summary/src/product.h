@@ -2,9 +2,10 @@
 // the columns of E, over their common rows) or AE (the rows of A by the columns of
 // E), each cell optionally divided by the number of terms or by the total of its
 // column (A'E) or row (AE) of A, with the columns of both matrices optionally
-// centred and scaled to unit length first. The products are summed in index order
-// in double precision and rounded once to single; the normalization works in double
-// and rounds each centred and scaled value once to single.
+// centred and scaled to unit length first. The products of the values as typed
+// (typed_values.h) are summed in index order in double precision and rounded once to
+// single; the normalization works in double and rounds each centred and scaled value
+// once to single.
 #pragma once
 
 #include <span>
@@ -36,9 +37,9 @@ constexpr bool isColumnProduct(Product t) { return static_cast<int>(t) <= 3; }
 bool normalizeColumn(std::span<const float> x, double& mean, double& sd);
 bool normalizeColumn(std::span<const double> x, double& mean, double& sd);
 
-// Centres every column of `m` (its values as typed: their decimals) and divides it by its
-// length. Returns -1, or the 0-based index of the first column without spread (the columns
-// before it are already changed).
+// Centres every column of `m` (its values as typed, typed_values.h) and divides it by its
+// length, each value kept as its single. Returns -1, or the 0-based index of the first
+// column without spread (the columns before it are already changed).
 int normalizeColumns(eng::Matrix& m);
 
 // COMBTYPE: the upper-cased first type letter, or "M" once a later letter differs.
@@ -46,9 +47,10 @@ char combinedType(std::string_view types);
 
 // With `Divisor::Totals`: the product rows (0-based, in order) whose total of A's
 // values is zero or within rounding of zero: a row of zeros, which has no weight at
-// all, or values that cancel. "Within rounding" is the bound of a single-precision
-// sum of the values (which are single), n * epsilon * the sum of their magnitudes.
-std::vector<int> zeroTotals(const eng::Matrix& a, Product type);
+// all, or values that cancel. "Within rounding" is the bound of the sum, n * epsilon *
+// the sum of the values' magnitudes: of the singles in single precision where they are the
+// values as typed or `normalized` (normalizeColumns), else of the values as typed in double.
+std::vector<int> zeroTotals(const eng::Matrix& a, Product type, bool normalized = false);
 
 // The product as an nrows-by-ncols matrix, row-major: A'E (A.ncols by E.ncols) for
 // the column products, AE (A.nrows by E.ncols) otherwise. A row whose divisor total is
@@ -57,8 +59,11 @@ std::vector<int> zeroTotals(const eng::Matrix& a, Product type);
 // cell (1, cells, k); true back stops with false (the run is cancelled).
 // Preconditions: the matrices fit the type. `belowSingle`, when given, receives the
 // first product row (0-based) with a cell that is not zero but below the normal range
-// of single precision, where it would lose its digits or become 0, or -1.
+// of single precision, where it would lose its digits or become 0, or -1. The values are
+// each matrix's singles where they are its values as typed (counts) or `normalized`
+// (normalizeColumns), else its values as typed (typed_values.h) in double.
 bool multiply(const eng::Matrix& a, const eng::Matrix& e, Product type, Divisor divisor,
-              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle = nullptr);
+              const eng::StepTick& tick, std::vector<float>& p, int* belowSingle = nullptr,
+              bool normalized = false);
 
 }  // namespace fw::summary::product

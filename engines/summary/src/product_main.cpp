@@ -81,6 +81,7 @@ bool readWhole(RunContext& ctx, const char* file, int context, int openCode, con
   WkInput in;
   if (!openSheet(ctx, in, file, context, m, openCode)) return false;
   onRead(m);
+  m.keepValues = true;  // the values as typed beside their singles (a matrix of counts keeps none)
   return readSheetValues(ctx, in, context, Orientation::Straight, {SIZE_DATA}, m, context) &&
          refuseBelowSingle(ctx, m, Orientation::Straight,
                            context == CTX_RDSECOND ? WhichMatrix::Second : WhichMatrix::Main);
@@ -116,12 +117,14 @@ Matrix resultMatrix(const Matrix& a, const Matrix& e, Product type, const std::v
   return r;
 }
 
-// The transpose of m with every column of type `type`.
+// The transpose of m with every column of type `type`, each value as the matrix holds it.
 Matrix transposed(const Matrix& m, char type) {
   Matrix t;
   t.allocate(m.ncols, m.nrows);
   for (int i = 0; i < m.nrows; ++i)
-    for (int j = 0; j < m.ncols; ++j) t.x(j, i) = m.x(i, j);
+    for (int j = 0; j < m.ncols; ++j)
+      copyCell(t, static_cast<std::size_t>(j) * m.nrows + i, m,
+               static_cast<std::size_t>(i) * m.ncols + j);
   t.rowname = m.colname;
   t.colname = m.rowname;
   t.arows = m.acols;
@@ -253,7 +256,7 @@ void product(RunContext& ctx) {
   // graph file, where a window would take it for a point. The result file lists every
   // such row and the run is refused naming the first.
   if (s.divisor == Divisor::Totals) {
-    if (const std::vector<int> noWeight = zeroTotals(a, s.type); !noWeight.empty()) {
+    if (const std::vector<int> noWeight = zeroTotals(a, s.type, s.normalize); !noWeight.empty()) {
       out.line();
       out.line("Without weight (total zero), nothing to divide by:");
       for (const int i : noWeight) {
@@ -267,7 +270,7 @@ void product(RunContext& ctx) {
   }
   std::vector<float> p;
   int tiny = -1;
-  if (!multiply(a, e, s.type, s.divisor, gaugeTick(ctx.progress()), p, &tiny))
+  if (!multiply(a, e, s.type, s.divisor, gaugeTick(ctx.progress()), p, &tiny, s.normalize))
     return ctx.fail(kErrCancelled);
   if (tiny >= 0) return ctx.fail(kErrProductUnderflow, 0, tiny + 1, rowName(tiny));
   if (!ctx.update("Writing product of matrices...")) return;
