@@ -250,9 +250,12 @@ std::optional<ModifyRefusal> RelativizeRefusal(int op, float relP, const ModifyV
     if (std::any_of(m.x.begin(), m.x.end(), [](float v) { return v < 0.0f; }))
       return refusalOf(errc::kNegativeData);
   for (int i = 0; i < m.lines; ++i) {
-    const int code = RelativizedLineRefusal(
-        op, m.x.subspan(static_cast<std::size_t>(i) * static_cast<std::size_t>(m.items),
-                        static_cast<std::size_t>(m.items)));
+    const std::size_t first = static_cast<std::size_t>(i) * static_cast<std::size_t>(m.items);
+    int code = RelativizedLineRefusal(op, m.x.subspan(first, static_cast<std::size_t>(m.items)));
+    // A line of one single throughout has a spread where its values as typed differ.
+    if (code != 0 && op == kDeviateRel && m.typed && m.items > 1)
+      for (int j = 1; j < m.items && code != 0; ++j)
+        if (m.typed(first + static_cast<std::size_t>(j)) != m.typed(first)) code = 0;
     if (code != 0)
       return refusalOf(code, i + 1, m.lineNames[static_cast<std::size_t>(i)],
                        named(m, true, i) + " of the " + matrixWord(m) + " matrix " +

@@ -22,7 +22,10 @@ float log10Of(float x) { return std::log10(x); }
 float arcsineOf(float x) { return kTwoOverPi * std::asin(x); }
 float arcsineSqrtOf(float x) { return kTwoOverPi * std::asin(std::sqrt(x)); }
 
-void rankLine(std::span<const float> x, std::span<float> ranks) {
+namespace {
+
+template <typename T>
+void ranksOf(std::span<const T> x, std::span<float> ranks) {
   const std::size_t n = x.size();
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
@@ -40,6 +43,11 @@ void rankLine(std::span<const float> x, std::span<float> ranks) {
   }
 }
 
+}  // namespace
+
+void rankLine(std::span<const float> x, std::span<float> ranks) { ranksOf(x, ranks); }
+void rankLine(std::span<const double> x, std::span<float> ranks) { ranksOf(x, ranks); }
+
 namespace {
 
 // A single-precision sum below this has lost digits of its terms to underflow (its
@@ -53,8 +61,9 @@ bool sumHolds(float s, bool anyNonZero) {
   return std::isfinite(s) && (!anyNonZero || s >= kLeastExactSum);
 }
 
-// The values of a line as typed: each single's decimal, in double.
-std::vector<double> typedValues(std::span<const float> x) {
+// The values of a line as typed: `given`, else each single's decimal, in double.
+std::vector<double> typedValues(std::span<const float> x, std::span<const double> given) {
+  if (!given.empty()) return std::vector<double>(given.begin(), given.end());
   std::vector<double> typed(x.size());
   fw::eng::decimalValues(x, typed);
   return typed;
@@ -82,7 +91,8 @@ float positiveShare(std::span<const float> x, std::int64_t positives) {
 
 }  // namespace
 
-LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t positives) {
+LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t positives,
+                          std::span<const double> given) {
   LineResult r;
   const std::size_t n = x.size();
   // The lines that cannot be divided: the check the program makes as well.
@@ -113,10 +123,10 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
     }
     case kMeanRel:
     case kBinaryMeanRel: {
-      // The values as typed (their decimals) less their mean, in double: the singles' own
-      // rounding, which every deviation would carry, is a 470th of the spread of latitudes
-      // of 60.0027 to 60.0036.
-      const std::vector<double> typed = typedValues(x);
+      // The values as typed less their mean, in double: the singles' own rounding, which
+      // every deviation would carry, is a 470th of the spread of latitudes of 60.0027 to
+      // 60.0036, and all of that of 10000000.27 to 10000000.45, whose singles are one number.
+      const std::vector<double> typed = typedValues(x, given);
       const double mean = fw::stats::mean(typed);
       for (std::size_t j = 0; j < n; ++j) {
         const auto d = static_cast<float>(typed[j] - mean);
@@ -127,7 +137,7 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
     case kDeviateRel: {
       // The values as typed, as above, with their mean and standard deviation in double
       // (deviations whose squares would leave single precision among them).
-      const std::vector<double> typed = typedValues(x);
+      const std::vector<double> typed = typedValues(x, given);
       const fw::stats::Deviations wide = fw::stats::deviations(typed);
       const double sd = std::sqrt(wide.variance());  // above 0: the line holds two values
       for (std::size_t j = 0; j < n; ++j) x[j] = static_cast<float>((typed[j] - wide.mean) / sd);
@@ -135,13 +145,16 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
     }
     case kRankRel:
     case kBinaryMedianRel: {
+      // The ranks of the values as typed: 20240104 and 20240105 share a single.
+      const std::vector<double> typed = typedValues(x, given);
       std::vector<float> ranks(n);
-      rankLine(x, ranks);
+      rankLine(std::span<const double>(typed), ranks);
       const float half = static_cast<float>(n) * 0.5f;
       // Every value of a constant line (an empty plot, a species found nowhere) is its
       // median, and none lies above it: the line becomes 0s, though its shared rank
       // (n + 1) / 2 is above n / 2.
-      const bool constant = std::all_of(x.begin(), x.end(), [&](float v) { return v == x[0]; });
+      const bool constant =
+          std::all_of(typed.begin(), typed.end(), [&](double v) { return v == typed[0]; });
       for (std::size_t j = 0; j < n; ++j)
         x[j] = op == kRankRel ? ranks[j] : (!constant && ranks[j] > half ? 1.0f : 0.0f);
       break;

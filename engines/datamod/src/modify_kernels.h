@@ -49,6 +49,7 @@ float arcsineSqrtOf(float x);     // 0 <= x <= 1
 // Ranks of the values within the line, 1..n; a run of equal values shares the mean
 // of its positions in ascending order.
 void rankLine(std::span<const float> x, std::span<float> ranks);
+void rankLine(std::span<const double> x, std::span<float> ranks);
 
 // A line's failure: the code to report (0 none).
 struct LineResult {
@@ -57,12 +58,15 @@ struct LineResult {
 };
 
 // One relativization of a line of n values. `p` is RelPValue for code 7;
-// `positives` the number of values > 0 in the whole matrix for codes 15 and 16.
+// `positives` the number of values > 0 in the whole matrix for codes 15 and 16. Codes 10
+// to 14 (centring, standard deviates, ranks and their binary forms) take the values as
+// typed, `typed` (the line's values, typed_values.h; empty: the singles' decimals).
 // Refusals, as fw::fmt::RelativizedLineRefusal gives them: 27 (code 7, zero sum), 63
 // (code 8, no value above 0; code 11, zero spread around a zero mean), 26 (code 11, zero
 // spread around a non-zero mean or a single value). Nothing is changed when a refusal is
 // returned.
-LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t positives);
+LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t positives,
+                          std::span<const double> typed = {});
 
 // Beals smoothing of a matrix held row by row (rows x cols). `unitsAreRows`: rows are
 // sample units and columns species; otherwise rows are species and columns units.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/formats/format.h"
 #include "fenwix/formats/modify_checks.h"
 #include "modify_kernels.h"
@@ -30,6 +31,8 @@ fw::fmt::ModifyView viewOf(const Pass& ps) {
   v.itemNames = ps.w.colname;
   v.transposed = ps.transposed;
   v.second = ps.secondMatrix;
+  const Matrix& w = ps.w;
+  v.typed = [&w](std::size_t k) { return fw::eng::typedValue(w, k); };
   return v;
 }
 
@@ -166,12 +169,17 @@ bool relativize(Pass& ps) {
   auto& out = ps.out();
   const int lines = w.nrows, n = w.ncols;
   int lastPos = 0;
+  // Each line's values as typed, for the relativizations that centre or rank them.
+  const bool asTyped = op == kMeanRel || op == kDeviateRel || op == kBinaryMeanRel ||
+                       op == kRankRel || op == kBinaryMedianRel;
+  std::vector<double> typed(asTyped ? static_cast<std::size_t>(n) : 0);
   for (int i = 0; i < lines; ++i) {
     if (!ps.ctx.gauge(1, lines, i + 1, lastPos)) return false;
     std::span<float> line(w.xmat.data() + static_cast<std::size_t>(i) * n,
                           static_cast<std::size_t>(n));
+    if (asTyped) fw::eng::typedValues(w, static_cast<std::size_t>(i) * n, 1, typed);
     // A line the relativization cannot divide was refused above.
-    const LineResult r = relativizeLine(op, line, ps.s.relP, positives);
+    const LineResult r = relativizeLine(op, line, ps.s.relP, positives, typed);
     if (r.emptyWarning) {
       out.line();
       out.line("     WARNING. Attempt to take log of neg.no.");
@@ -330,15 +338,23 @@ bool addConstant(Pass& ps) {
     writeNames(out, ps.choices);
   }
   if (refused) return refuse(ps, *refused);
+  // A value its single does not hold (10000002.7, held as 10000003) takes the constant as
+  // typed, in double, and leaves as computed: less 10000000 it is 2.7, not 3. Any other
+  // takes it in single precision, as the Parts compute it.
+  const double typedConstant = fw::eng::decimalValue(c);
   for (int j = 0; j < n; ++j) {
     const std::string& name = w.colname[static_cast<std::size_t>(j)];
     if (std::find(ps.choices.begin(), ps.choices.end(), name) == ps.choices.end()) continue;
     for (int i = 0; i < w.nrows; ++i) {
-      float& v = w.x(i, j);
-      if (ps.s.oper == 1)
-        v = c * v;
-      else if (ps.s.oper == 2)
-        v = c + v;
+      const std::size_t k = static_cast<std::size_t>(i) * n + j;
+      float& v = w.xmat[k];
+      if (ps.s.oper != 1 && ps.s.oper != 2) continue;
+      const double typed = w.held(k);
+      if (typed != static_cast<double>(v)) {
+        w.put(k, ps.s.oper == 1 ? typedConstant * typed : typedConstant + typed);
+        continue;
+      }
+      v = ps.s.oper == 1 ? c * v : c + v;
     }
   }
   return true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -103,6 +104,9 @@ struct ModifyView {
   std::span<const std::string> lineNames, itemNames;
   bool transposed = false;
   bool second = false;  // the second matrix
+  // The value as typed of element k of x (empty: its single), whose spread a line of
+  // singles that are all one number (20240104 and 20240105) may still have.
+  std::function<double(std::size_t)> typed;
   float at(int i, int j) const {
     return x[static_cast<std::size_t>(i) * static_cast<std::size_t>(items) +
              static_cast<std::size_t>(j)];
