@@ -497,7 +497,7 @@ bool verificationLists(RunContext& ctx, const Settings& s, const SpeciesTable& s
       const std::string name = A(species.names[static_cast<std::size_t>(e)], 30) + " " +
                                A(species.codes[static_cast<std::size_t>(e)], 8);
       const long long number = species.numbers[static_cast<std::size_t>(e)];
-      const double v = rec.value(k);
+      const double v = rec.given(k);  // as the file gives it
       if (s.type == DataType::Trees)
         out.line(" " + FE(v, 11, 1) + FE(20.0 * std::sqrt(v / kPi), 11, 1) + I(number, 8) +
                  rep(' ', 5) + name);
@@ -540,7 +540,7 @@ bool listFormat(RunContext& ctx, const Settings& s, const SpeciesTable& species,
       if (e < 0) continue;
       std::string line = groups ? rec.group() + " " + rec.sample() : rec.sample();
       line += I(k + 1, 6) + I(species.numbers[static_cast<std::size_t>(e)], 6);
-      const double v = rec.value(k);
+      const double v = rec.given(k);  // as the file gives it
       if (s.type == DataType::Trees) line += FE(20.0 * std::sqrt(v / kPi), 12, 2);
       if (s.type == DataType::Quantitative) line += FE(v, 12, 3, true);
       out.line(line);
