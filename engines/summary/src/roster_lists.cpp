@@ -63,7 +63,7 @@ void placeTitles(std::string& line, int at, const ListFlags& f, const char* aver
   if (f.percent) place(line, static_cast<std::size_t>(at), kPercentTitle);
 }
 
-std::string entryLine(const Lists& l, const ListFlags& f, bool showValue, int s, float value,
+std::string entryLine(const Lists& l, const ListFlags& f, bool showValue, int s, double value,
                       int count, float percent) {
   const int e = l.entry[s];
   return listLine(f, showValue, l.speciesName(s), l.file->numbers[e], l.file->names[e], value,
@@ -73,7 +73,7 @@ std::string entryLine(const Lists& l, const ListFlags& f, bool showValue, int s,
 }  // namespace
 
 std::string listLine(const ListFlags& f, bool showValue, std::string_view code, int number,
-                     std::string_view fullName, float value, int count, float percent) {
+                     std::string_view fullName, double value, int count, float percent) {
   std::string s;
   if (f.number) {
     putI(s, number, 4);
@@ -129,8 +129,8 @@ ListEnd writeUnitLists(eng::TextOut& out, const Lists& l, const eng::StepTick& t
     out.line(head);
     out.line();
     for (const int s : l.order) {
-      const float v = l.value(s, u);
-      if (v != 0.0f) out.line(padded(entryLine(l, f, f.value, s, v, 0, 0.0f), kLineWidth));
+      const double v = l.value(s, u);
+      if (v != 0.0) out.line(padded(entryLine(l, f, f.value, s, v, 0, 0.0f), kLineWidth));
     }
   }
   return ListEnd::Written;
@@ -162,12 +162,12 @@ ListEnd writeCombinedList(eng::TextOut& out, const Lists& l, const eng::StepTick
     int count = 0;
     double sum = 0.0;
     for (int u = 0; u < units; ++u) {
-      const float v = l.value(s, u);
-      if (v == 0.0f) continue;
+      const double v = l.value(s, u);
+      if (v == 0.0) continue;
       ++count;
       sum += v;
     }
-    const float average = static_cast<float>(sum / units);
+    const double average = sum / units;
     const float percent = static_cast<float>(100.0 * count / units);
     out.line(padded(entryLine(l, f, f.average, s, average, count, percent), kLineWidth));
   }
@@ -248,8 +248,8 @@ ListEnd writeGroupedList(eng::TextOut& out, const Lists& l, const eng::GroupAllo
     std::fill(count.begin(), count.end(), 0);
     std::fill(sum.begin(), sum.end(), 0.0);
     for (int u = 0; u < units; ++u) {
-      const float v = l.value(s, u);
-      if (v == 0.0f) continue;
+      const double v = l.value(s, u);
+      if (v == 0.0) continue;
       const int g = groups.groupOf[u] - 1;
       ++count[g];
       sum[g] += v;
@@ -257,7 +257,7 @@ ListEnd writeGroupedList(eng::TextOut& out, const Lists& l, const eng::GroupAllo
     std::string line;
     for (int g = 0; g < ng; ++g) {
       const double size = groups.size[g];
-      const float average = static_cast<float>(sum[g] / size);
+      const double average = sum[g] / size;
       const float percent = static_cast<float>(100.0 * count[g] / size);
       if (g == 0) {
         line = entryLine(l, f, f.average, s, average, count[g], percent);

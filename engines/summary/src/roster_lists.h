@@ -13,6 +13,7 @@
 #include "fenwix/engine/matrix.h"
 #include "fenwix/engine/species.h"
 #include "fenwix/engine/steptick.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/formats/format.h"
 
 namespace fw::summary::roster {
@@ -34,7 +35,7 @@ inline constexpr int kLineWidth = 70;
 // blank, F8.3 and a blank, I5 and a blank, F6.2 and a blank). `showValue` is V in
 // lists per sample unit and A in combined and grouped lists.
 std::string listLine(const ListFlags& f, bool showValue, std::string_view code, int number,
-                     std::string_view fullName, float value, int count, float percent);
+                     std::string_view fullName, double value, int count, float percent);
 
 // The matrix, its orientation and the species in species-file order.
 struct Lists {
@@ -50,8 +51,9 @@ struct Lists {
 
   int species() const { return rowsAreSpecies ? m->nrows : m->ncols; }
   int units() const { return rowsAreSpecies ? m->ncols : m->nrows; }
-  float value(int species, int unit) const {
-    return rowsAreSpecies ? m->x(species, unit) : m->x(unit, species);
+  // The value as typed (typed_values.h).
+  double value(int species, int unit) const {
+    return rowsAreSpecies ? eng::typedValue(*m, species, unit) : eng::typedValue(*m, unit, species);
   }
   const std::string& speciesName(int s) const {
     return rowsAreSpecies ? m->rowname[s] : m->colname[s];

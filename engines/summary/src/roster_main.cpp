@@ -219,6 +219,7 @@ void roster(RunContext& ctx) {
   if (!readSpecies(ctx, s, file)) return;
   lists.file = &file;
 
+  m.keepValues = true;  // the values as typed beside their singles (typed_values.h)
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
                   Orientation::Straight, {SIZE_DATA}, m))
     return;
