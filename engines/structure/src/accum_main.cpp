@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <future>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/outfile.h"
 #include "fenwix/engine/parallel.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/engine/uninitialized.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
@@ -149,11 +151,53 @@ struct SubsetBatch {
   }
 };
 
+// The positive parts of the values as typed, row by row, where the singles do not hold
+// the values (10000002.7, held as 10000003; 60.0027, whose single carries a 470th of the
+// spread of 60.0027 to 60.0036): the composites are then taken from them in double, and
+// their distances too (computeWideDistances). Empty for a matrix whose singles are its
+// values as typed (counts), whose composites and distances are the singles' as always.
+struct TypedPositive {
+  explicit TypedPositive(const Matrix& m) : p(m.ncols) {
+    if (singlesAreTyped(m)) return;
+    x.resize(m.xmat.size());
+    typedValues(m, 0, 1, x);
+    for (double& v : x) v = v > 0.0 ? v : 0.0;
+  }
+  // The composite of the rows: each column's sum over them divided by their number.
+  void composite(std::span<const int> rows, std::span<double> out) const {
+    std::fill(out.begin(), out.end(), 0.0);
+    for (const int i : rows)
+      for (int k = 0; k < p; ++k) out[k] += x[static_cast<std::size_t>(i) * p + k];
+    for (double& v : out) v /= static_cast<double>(rows.size());
+  }
+  bool empty() const { return x.empty(); }
+  int p;
+  std::vector<double> x;
+};
+
+// The distance between two composites as typed, `whole` and `subset`, in double; `two`
+// is the work space (2 x p). The float distance's checks have passed.
+float wideDistance(int measure, std::span<const double> whole, std::span<const double> subset,
+                   Matrix& two) {
+  const std::size_t p = whole.size();
+  for (std::size_t k = 0; k < p; ++k) {
+    two.put(k, whole[k]);
+    two.put(p + k, subset[k]);
+  }
+  WideDistances d;
+  if (computeWideDistances(static_cast<DistanceMeasure>(measure),
+                           DataView::rowMajor(two.xmat, 2, static_cast<int>(p)), DistanceOptions{},
+                           d, {}, &two.values))
+    return std::numeric_limits<float>::quiet_NaN();
+  return static_cast<float>(d.value(1, 0));
+}
+
 // The values of every subset of the batch, in list order. The subsets are shared
 // out in blocks over the cores, each block with its own work space; every value is
 // computed exactly as on one thread.
 void evaluateSubsets(const DataView& data, const PositiveRows& positive,
-                     std::span<const float> whole, int measure,
+                     std::span<const float> whole, const TypedPositive& typed,
+                     std::span<const double> typedWhole, int measure,
                      std::span<const std::string> colnames, SubsetBatch& batch) {
   const int p = data.variables;
   const int count = static_cast<int>(batch.subsets.size());
@@ -175,6 +219,9 @@ void evaluateSubsets(const DataView& data, const PositiveRows& positive,
     std::array<std::span<const int>, kAtOnce> subsets;
     std::array<int, kAtOnce> species{};
     std::vector<float> comps(static_cast<std::size_t>(kAtOnce) * static_cast<std::size_t>(p));
+    std::vector<double> typedComp(typed.empty() ? 0 : static_cast<std::size_t>(p));
+    Matrix two;
+    if (!typed.empty()) two.allocate(2, p);
     for (int j0 = first; j0 < last; j0 += kAtOnce) {
       const int group = std::min(kAtOnce, last - j0);
       for (int g = 0; g < group; ++g) {
@@ -200,6 +247,10 @@ void evaluateSubsets(const DataView& data, const PositiveRows& positive,
         v.error = userRowOf(twoRowDistance(measure, c, p, colnames, v.distance), subset,
                             v.species == 0, data);
         if (v.error) return;  // the run stops at the first failing subset in list order
+        if (!typed.empty()) {
+          typed.composite(subset, typedComp);
+          v.distance = wideDistance(measure, typedWhole, typedComp, two);
+        }
       }
     }
   });
@@ -223,6 +274,7 @@ void accumRun(RunContext& ctx) {
   if (READ1(in, x, e) != 0) return ctx.fail(e, CTX_RDMAIN);
   const int n = x.nrows, p = x.ncols;
   if (!ctx.chksize(n, p, SIZE_DATA)) return;
+  x.keepValues = true;  // the values as typed beside their singles (a matrix of counts keeps none)
   if (!x.allocate(n, p)) return ctx.fail(kErrMemory);
   if (READ24(in, x, Orientation::Straight, &ctx.progress(), e) != 0) return ctx.fail(e, CTX_RDMAIN);
   if (!in.close()) return ctx.fail(kErrClose, CTX_RDMAIN);
@@ -272,6 +324,9 @@ void accumRun(RunContext& ctx) {
   std::vector<int> rows(static_cast<std::size_t>(n));
   firstSubset(rows);
   composite(data, rows, whole);
+  const TypedPositive typed(x);
+  std::vector<double> typedWhole(typed.empty() ? 0 : static_cast<std::size_t>(p));
+  if (!typed.empty()) typed.composite(rows, typedWhole);
 
   // The subsets of each size are listed in order on this thread, a batch of
   // consecutive sizes at a time: this thread takes every random number in turn and
@@ -321,7 +376,7 @@ void accumRun(RunContext& ctx) {
     SubsetBatch& batch = batches[current];
     SubsetBatch& next = batches[1 - current];
     const auto evaluate = [&] {
-      evaluateSubsets(data, positive, whole, s.measure, x.colname, batch);
+      evaluateSubsets(data, positive, whole, typed, typedWhole, s.measure, x.colname, batch);
     };
     if (overlap) {
       std::future<void> pending = besideOrLater(evaluate);
