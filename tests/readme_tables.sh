@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The README's tables shown from the lists they come from: the layer table is
 # cmake/layers.txt line for line, the index of engines the list of engines
-# formats/include/fenwix/formats/engines.def; and every code name in backticks is in the
-# tree.
+# formats/include/fenwix/formats/engines.def, the table of how the analyses read values
+# engines/typed_values.list; and every code name in backticks is in the tree.
 # Usage: readme_tables.sh SOURCE_DIR
 set -u
 root=${1:?source folder}
@@ -37,6 +37,10 @@ compare "layer table" "$tmp/layers" "| folder | target | what |"
 sed -nE 's/^FW_ENGINE\(([A-Z]+), *([a-z]+), *[A-Za-z]+, *[A-Za-z]+, *[A-Za-z]+, *"[^"]*", *"(.*)"\) *$/| `\1` | `engines\/\2\/` | \3 |/p' \
   formats/include/fenwix/formats/engines.def >"$tmp/engines"
 compare "index of engines" "$tmp/engines" "| engine | folder | analysis |"
+
+awk -F'|' '/^[^#]/ && NF == 4 { print "| `" $1 "` | " $2 " | " $4 " |" }' engines/typed_values.list \
+  >"$tmp/typed"
+compare "table of how the analyses read values" "$tmp/typed" "| engine | values | what it reads as typed |"
 
 # Every code name the README writes in backticks names something in the tree: a path
 # (a file or folder of the tree, whole or as its last parts), an identifier, a

@@ -299,3 +299,101 @@ scores <- (L^2 + D[a, ]^2 - D[b, ]^2) / (2 * L)
 out("kSmallPolarDistances", t(D)[upper.tri(D, diag = TRUE)])
 out("kSmallPolar", c(a - 1, b - 1, coefficient[b], spread[a], sum(D[lower.tri(D)]^2)))
 out("kSmallPolarScores", scores)
+
+# ---- values typed beyond the seven digits a single holds ------------------------------------
+# varechem's 14 variables as 10000000 + x / 10 (10000001.98, 10000000.27: a single holds
+# 10000002 and 10000000, and every value of a variable of small spread as one number), with a
+# fifteenth of dates as yyyymmdd (20240104 ...: a single holds every other whole number there),
+# each as typed, the data of the run; R computes on them in double as typed. The dates: a
+# week apart, a day more every third, from 4 January 2024.
+dates <- as.numeric(format(as.Date("2024-01-04") + 7 * (0:23) + (0:23) %/% 3, "%Y%m%d"))
+beyond <- cbind(round(1e7 + varechem / 10, 3), Date = dates)
+stopifnot(ncol(beyond) == 15, all(beyond[, 1:14] > 1e7), all(dates > 2^24))
+out("kBeyondValues", as.vector(t(as.matrix(beyond))))
+
+# PCA of their correlations and of their centred sums of squares and products: the first ten
+# eigenvalues; and of two variables x = 2000000.1 to 2000000.6, y = 1 to 6 (x - 2000000 =
+# y / 10): 2 and 0.
+out("kBeyondPcaCorrelation", eigen(cor(beyond), symmetric = TRUE)$values[1:10])
+out("kBeyondPcaCovariance",
+    eigen(crossprod(scale(beyond, scale = FALSE)), symmetric = TRUE)$values[1:10])
+pair <- cbind(x = 2000000 + (1:6) / 10, y = 1:6)
+out("kPairPcaCorrelation", eigen(cor(pair), symmetric = TRUE)$values)
+
+# MARGINS' summaries of the columns and of the rows by the report's formulas (moments above):
+# standard deviation, skewness, kurtosis of every variable; of every unit over the 14
+# variables (the dates aside) and the variance of those units' totals.
+variables <- beyond[, 1:14]
+out("kBeyondColumnMoments", as.vector(apply(beyond, 2, moments)))
+out("kBeyondRowMoments", as.vector(apply(variables, 1, moments)))
+out("kBeyondTotalsVariance", var(rowSums(variables)))
+
+# The dominance curves' standard deviation of every variable.
+out("kBeyondDominanceDeviations", apply(beyond, 2, sd))
+
+# PRODUCT's A'E of varespec and the values, the columns of both normalized (centred, of
+# length 1) first: the species' correlations with the variables, species by species.
+out("kBeyondProductCorrelations", as.vector(t(cor(varespec, beyond))))
+
+# MODIFY: every column as standard deviates (divisor n - 1) and as ranks (ties averaged),
+# unit by unit; and the values less 10000000 (the dates less 20000000), as typed.
+out("kBeyondColumnDeviates", as.vector(t(scale(beyond))))
+out("kBeyondColumnRanks", as.vector(t(apply(beyond, 2, rank))))
+shifted <- beyond[, 1:14] - 1e7
+out("kBeyondLessConstant", as.vector(t(round(shifted, 3))))
+
+# DIGEST's summary of the 14 variables read as compact data: the standard deviation of every
+# unit, the variance of the units' totals, and the standard deviation of every variable.
+out("kBeyondDigestSpreads",
+    c(apply(variables, 1, sd), var(rowSums(variables)), apply(variables, 2, sd)))
+
+# The distributions of pH beyond seven digits and as 60 + pH / 1000 (small spread), curves at
+# eleven points from the minimum to the maximum, the lognormal of the values themselves
+# (positive: no constant) and a fixed bandwidth of 15 % of the range: the variance, standard
+# deviation, skewness, median and range; the mean, standard deviation and skewness of the
+# logarithms; the normal bandwidth s (4 / 3n)^(1/5), the median absolute deviation over 0.6745
+# and the fixed one; then point by point the kernel estimates with those three bandwidths, the
+# normal and the lognormal densities.
+skewness <- function(v) { n <- length(v); n / ((n - 2) * (n - 1)) * sum((v - mean(v))^3) / sd(v)^3 }
+distribution <- function(x) {
+  n <- length(x)
+  h <- c(sd(x) * (4 / (3 * n))^0.2, median(abs(x - median(x))) / 0.6745, 0.15 * diff(range(x)))
+  points <- min(x) + (0:10) * diff(range(x)) / 10
+  ly <- log(x)
+  curves <- sapply(points, function(p)
+    c(sapply(h, function(b) mean(dnorm(p, x, b))), dnorm(p, mean(x), sd(x)),
+      dlnorm(p, mean(ly), sd(ly))))
+  c(var(x), sd(x), skewness(x), median(x), diff(range(x)), mean(ly), sd(ly), skewness(ly), h,
+    as.vector(curves))
+}
+out("kBeyondDistribution", distribution(beyond[, "pH"]))
+out("kSmallDistribution", distribution(small$pH))
+
+# The species lists and DIGEST's lists of two units of three species, each typed with four
+# decimals in both, whose singles lie across the half of the third decimal from them (1.0025
+# is held as 1.00250005..., the double nearest it is 1.00249999...): the values and their
+# averages with the three decimals the lists show them with.
+listed <- c(1.0025, 1.0035, 1.0045)
+out("kListedValues", as.numeric(sprintf("%.3f", listed)))
+
+# The species-area curves of the first ten units (every subset enumerated), Euclidean distances
+# and Sorensen between the whole data set's composite and each subset's (a column's sum of
+# positive values over the rows, over their number): by subset size, the mean and sample
+# standard deviation of the distances, of the values beyond seven digits and of the places of
+# small spread (the Mantel test's coordinates above).
+curves <- function(x, distance) {
+  n <- nrow(x)
+  composite <- function(rows) colSums(pmax(x[rows, , drop = FALSE], 0)) / length(rows)
+  whole <- composite(1:n)
+  sdOf <- function(v) if (length(v) > 1) sd(v) else 0
+  r <- sapply(1:n, function(m) {
+    d <- apply(combn(n, m), 2, function(rows) distance(whole, composite(rows)))
+    c(mean(d), sdOf(d))
+  })
+  as.vector(r)
+}
+euclidean <- function(a, b) sqrt(sum((a - b)^2))
+sorensen <- function(a, b) sum(abs(a - b)) / sum(a + b)
+out("kBeyondEuclideanCurve", curves(beyond[1:10, ], euclidean))
+out("kBeyondSorensenCurve", curves(beyond[1:10, ], sorensen))
+out("kSmallEuclideanCurve", curves(coordinates[1:10, ], euclidean))

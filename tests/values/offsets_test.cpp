@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <span>
 #include <sstream>
@@ -37,6 +38,7 @@
 #include "fenwix/graph/statistics.h"
 #include "fenwix/ordination/polar.h"
 #include "fenwix/results/dendfile.h"
+#include "fenwix/results/grfile.h"
 #include "fenwix/workfiles.h"
 #include "fw_test.h"
 #include "margins_outliers.h"
@@ -395,7 +397,9 @@ Values polarSpread(double offset) {
 // each value as typed with `decimals` decimals, the zeros left out as the format leaves them):
 // the standard deviation of every unit, the variance of the units' totals, and the standard
 // deviation of every column, as printed.
-std::vector<std::string> digestOf(const Matrix& m, int decimals, Values& v) {
+// DIGEST's report of `m` read as compact data (as digestOf reads it) with `settings`.
+std::vector<std::string> compactReport(const Matrix& m, int decimals,
+                                       const std::vector<std::string>& settings) {
   std::string species, data;
   for (int j = 0; j < m.ncols; ++j) {
     std::string number = std::to_string(j + 1);
@@ -415,9 +419,13 @@ std::vector<std::string> digestOf(const Matrix& m, int decimals, Values& v) {
   fwtest::writeFile(run / "data.txt", data);
   fwtest::writeFile(run / "species.txt", species);
   run.set({"ImportName=@data.txt", "SpeciesFile=@species.txt", "SummaryType=2", "CompactDataType=1",
-           "CompactAggregate=0", "CompactRowName=Plots", "CompactColName=Species", "Statistical=1",
-           "Verification=0", "TreeList=0", "Breakpoints=0"});
-  const auto lines = report(run);
+           "CompactAggregate=0", "CompactRowName=Plots", "CompactColName=Species",
+           "Breakpoints=0"});
+  run.set(settings);
+  return report(run);
+}
+std::vector<std::string> digestOf(const Matrix& m, int decimals, Values& v) {
+  const auto lines = compactReport(m, decimals, {"Statistical=1", "Verification=0", "TreeList=0"});
   std::vector<std::string> printed;
   // The units' block first, then the species'; the standard deviation is each line's fourth
   // word, after the number, the name and the mean.
@@ -955,14 +963,13 @@ Printed outliersOfPlaces(double offset) {
 Printed outliersOfPlacesAsTyped() { return outliersOfPlaces(0); }
 Printed outliersOfPlacesBeyondSevenDigits() { return outliersOfPlaces(1e6); }
 
-// PCA of the correlations of varechem's variables with pH and Humdepth of small spread
-// (varechem(Spreads::Small, 0)) and its randomization test: the report's first ten eigenvalues,
-// then the test's real data.
-Printed componentsOfSmallSpreads() {
+// PCA of the correlations of `m`'s variables and its randomization test: the report's first
+// ten eigenvalues, then the test's real data.
+Printed componentsWithTest(const Matrix& m) {
   fwtest::EngineRun run("PRINAX");
   run.set({"PCAOption=0", "PCARandomizationTest=1", "PcaRandomOption=1", "PcaRandomSeeds=7",
            "PcaRandomizationRuns=9"});
-  run.main(varechem(Spreads::Small, 0));
+  run.main(m);
   const auto lines = report(run);
   Printed p = table(lines, lineWith(lines, "AXIS    Eigenvalue") + 2, 10, 4);
   Printed eigenvalues, real = table(lines, lineWith(lines, "Axis  real data") + 1, 10, 5);
@@ -976,6 +983,8 @@ Printed componentsOfSmallSpreads() {
   }
   return eigenvalues;
 }
+// The same of varechem with pH and Humdepth of small spread (varechem(Spreads::Small, 0)).
+Printed componentsOfSmallSpreads() { return componentsWithTest(varechem(Spreads::Small, 0)); }
 
 // PRODUCT's A'E of varespec and varechem with pH and Humdepth of small spread, their columns
 // normalized first: the species' correlations with the variables, species by species, from
@@ -1099,6 +1108,238 @@ Printed canonicalOfSmallSpreads() {
   return singles(canonicalOf(varespec(), varechem(Spreads::Small, 0)), kThreeDecimals.absolute);
 }
 
+// ---- values typed beyond the seven digits a single holds -----------------------------------
+
+constexpr int kBeyondUnits = 24, kBeyondColumns = 15, kBeyondVariables = 14;
+
+// varechem's 14 variables as 10000000 + x / 10 and a fifteenth of dates as yyyymmdd
+// (offsets_reference.R), as the worksheet holds them: each value as typed beside its single,
+// which keeps none of the decimals (10000001.98 is held as 10000002) and every other date.
+// The first `columns` of them, of the first `units` units.
+Matrix beyond(int columns = kBeyondColumns, int units = kBeyondUnits) {
+  std::vector<std::string> names = fwtest::fieldNames("varechem");
+  for (std::string& name : names) name = name.substr(0, 8);
+  names.push_back("Date");
+  names.resize(static_cast<std::size_t>(columns));
+  std::vector<double> v;
+  for (int i = 0; i < units; ++i)
+    for (int j = 0; j < columns; ++j) v.push_back(kBeyondValues[i * kBeyondColumns + j]);
+  Matrix m = fwtest::matrixByRows(units, columns, v, {}, names);
+  for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
+  return m;
+}
+
+// The eigenvalues of PCA's table (PCAOption: 0 correlations, 1 variances and covariances).
+Printed pcaEigenvalues(const Matrix& m, int option) {
+  fwtest::EngineRun run("PRINAX");
+  run.set("PCAOption=" + std::to_string(option));
+  run.main(m);
+  const auto lines = report(run);
+  const int axes = std::min(m.ncols, 10);
+  const Printed p = table(lines, lineWith(lines, "AXIS    Eigenvalue") + 2, axes, 4);
+  Printed eigenvalues;
+  for (std::size_t k = 0; 4 * k < p.values.size(); ++k) {
+    eigenvalues.values.push_back(p.values[4 * k]);
+    eigenvalues.halfUnits.push_back(p.halfUnits[4 * k]);
+  }
+  return eigenvalues;
+}
+Printed componentsBeyondSevenDigits() { return componentsWithTest(beyond()); }
+Printed covarianceComponentsBeyondSevenDigits() { return pcaEigenvalues(beyond(), 1); }
+// x = 2000000.1 to 2000000.6 and y = 1 to 6, x - 2000000 = y / 10: correlated exactly.
+Printed componentsOfAPair() {
+  Matrix m = fwtest::matrixByRows(6, 2, std::vector<double>(12, 0.0), {}, {"x", "y"});
+  for (int i = 0; i < 6; ++i) {
+    m.put(static_cast<std::size_t>(2 * i), number(typedText(2000000 + (i + 1) / 10.0, 1)));
+    m.put(static_cast<std::size_t>(2 * i + 1), i + 1);
+  }
+  return pcaEigenvalues(m, 0);
+}
+
+// MARGINS' summaries of the columns (standard deviation, skewness, kurtosis); of the rows over
+// the 14 variables, with the variance of their totals.
+Printed columnSummariesBeyondSevenDigits() { return printedAs(summariesOf(beyond(), false)); }
+Printed rowSummariesBeyondSevenDigits() {
+  const Matrix m = beyond(kBeyondVariables);
+  std::vector<std::string> printed = summariesOf(m, true);
+  fwtest::EngineRun run("MARGINS");
+  run.set({"RowColOutliersOption=1", "RowColOption=0"});
+  run.main(m);
+  const auto lines = report(run);
+  const std::size_t i = lineWith(lines, "Variance of totals of");
+  printed.push_back(i < lines.size() ? words(lines[i]).back() : std::string());
+  return printedAs(printed);
+}
+
+Printed dominanceBeyondSevenDigits() {
+  Printed p;
+  p.values = dominanceOf(beyond());
+  for (const double sd : p.values) p.halfUnits.push_back((5e-6 + 1e-7) * std::fabs(sd));
+  return p;
+}
+
+Printed productBeyondSevenDigits() {
+  return singles(productOf(varespec(), beyond()), kSingle.absolute);
+}
+
+Printed deviatesBeyondSevenDigits() { return singles(deviatesOf(beyond()), kSingle.absolute); }
+
+// MODIFY's ranks of every column (ties averaged), unit by unit.
+Printed ranksBeyondSevenDigits() {
+  fwtest::EngineRun run("MODIFY");
+  run.set({"ModifyOption=0", "TransOption=13", "RowCol=1"});
+  run.main(beyond());
+  const Matrix d = written(run, fw::files::kTemp);
+  return singles(Values(d.xmat.begin(), d.xmat.end()), 0);
+}
+
+// MODIFY's 10000000 taken off every variable (Operator 1 adds the constant): the new
+// worksheet's values, unit by unit, as it holds them.
+Printed constantBeyondSevenDigits() {
+  const Matrix m = beyond(kBeyondVariables);
+  fwtest::EngineRun run("MODIFY");
+  run.set({"ModifyOption=0", "TransOption=22", "RowCol=1", "Operator=1", "Constant=-1E7"});
+  run.main(m);
+  run.request.selection = m.colname;
+  if (!run.run()) {
+    ADD_FAILURE() << run.told();
+    return {};
+  }
+  Values v;
+  for (int i = 0; i < m.nrows; ++i)
+    for (int j = 0; j < m.ncols; ++j)
+      v.push_back(fwtest::sheetCell(run / fw::files::kTemp, j + 1, i + 4));
+  return singles(v, 1e-9);
+}
+
+Printed digestBeyondSevenDigits() {
+  Printed p;
+  for (const std::string& w : digestOf(beyond(kBeyondVariables), 3, p.values))
+    p.halfUnits.push_back(halfUnit(w));
+  return p;
+}
+
+// DENSITY's distribution of `variable` of `m` at eleven points, the lognormal of the values
+// themselves and a fixed bandwidth of 15 %: the statistics, the logarithms' mean, standard
+// deviation and skewness and the three bandwidths as printed, then point by point the kernel
+// estimates 2 to 4, the normal and the lognormal densities of Distrib.gr (singles).
+Printed distributionOf(const Matrix& m, const std::string& variable) {
+  fwtest::EngineRun run("DENSITY");
+  run.set({"DistributionVariable=" + variable, "DistributionType=0", "CurveSteps=10",
+           "LognormalMethod=0", "FixedPercent=15"});
+  run.main(m);
+  const auto lines = report(run);
+  Printed p;
+  const auto before = [&](const std::string& label, std::size_t from) {
+    const std::size_t i = lineWith(lines, label, from);
+    addPrinted(p, i < lines.size() ? words(lines[i]).at(0) : std::string());
+    return i;
+  };
+  const std::size_t stats = lineWith(lines, "Basic descriptive statistics");
+  for (const char* label :
+       {" = variance", " = standard deviation", " = skewness", " = median", " = range"})
+    before(label, stats);
+  const std::size_t logs = lineWith(lines, "Parameters for lognormal distribution");
+  for (const char* label : {" = mean", " = standard deviation", " = skewness"}) before(label, logs);
+  for (const char* label : {" = H, normal optimal", " = H, median absolute", " = H, fixed width"})
+    before(label, logs);
+  fw::gr::Content c;
+  if (fw::gr::readFile(run / fw::files::kDistrib, c) != fw::gr::ReadStatus::Ok) return {};
+  for (int r = 0; r < c.records; ++r)
+    for (int k = 2; k <= 6; ++k) {
+      // Sums of eleven to 24 weights kept in single precision, each good to some 1e-6.
+      p.values.push_back(c.value(r, k));
+      p.halfUnits.push_back(2e-5 * std::fabs(c.value(r, k)));
+    }
+  return p;
+}
+Printed distributionBeyondSevenDigits() { return distributionOf(beyond(), "pH"); }
+Printed distributionOfSmallSpreadCurves() {
+  return distributionOf(varechem(Spreads::Small, 0), "pH");
+}
+
+// ACCUM's species-area curves of `m` (every subset enumerated), `measure` one-based: by subset
+// size, the mean and the standard deviation of the distances of the subsets' composites from
+// the whole's, as the table prints them (the last size has one subset, and no deviation).
+Printed speciesAreaOf(const Matrix& m, int measure) {
+  fwtest::EngineRun run("ACCUM");
+  run.set("SpeciesAreaDistance=" + std::to_string(measure - 1));
+  run.main(m);
+  const auto lines = report(run);
+  Printed p;
+  std::size_t i = lineWith(lines, "--------- -------- -------- -------- --------") + 1;
+  for (int size = 1; size <= m.nrows && i < lines.size(); ++size, ++i) {
+    const auto w = words(lines[i]);
+    if (w.size() < 3) return {};
+    addPrinted(p, size < m.nrows ? w.at(3) : w.at(2));
+    if (size < m.nrows)
+      addPrinted(p, w.size() > 4 ? w[4] : std::string());
+    else
+      p.values.push_back(0), p.halfUnits.push_back(0);
+  }
+  return p;
+}
+Printed euclideanCurveBeyondSevenDigits() { return speciesAreaOf(beyond(kBeyondColumns, 10), 4); }
+Printed sorensenCurveBeyondSevenDigits() { return speciesAreaOf(beyond(kBeyondColumns, 10), 1); }
+Printed euclideanCurveOfPlaces() {
+  Matrix m = places(0),
+         ten = fwtest::matrixByRows(10, 2, std::vector<double>(20, 0.0), {}, {"Lat", "Long"});
+  for (std::size_t k = 0; k < 20; ++k) ten.put(k, m.held(k));
+  return speciesAreaOf(ten, 4);
+}
+
+// DIGEST's lists for verification and in list form of two units of three species, each typed
+// 1.0025, 1.0035 and 1.0045 in both: every value as they print it.
+Printed compactListsAcrossHalves() {
+  const std::vector<double> v = {1.0025, 1.0035, 1.0045, 1.0025, 1.0035, 1.0045};
+  Matrix m = fwtest::matrixByRows(2, 3, v, {"S1", "S2"}, {"ACRU", "BETU", "ABIE"});
+  for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
+  const auto lines = compactReport(m, 4, {"Statistical=0", "Verification=1", "TreeList=1"});
+  Printed p;
+  // The verification lines: the value, the species' number and its name (the code twice).
+  for (const std::string& line : lines) {
+    const auto w = words(line);
+    if (w.size() == 4 && w[2] == w[3] && (w[2] == "ACRU" || w[2] == "BETU" || w[2] == "ABIE"))
+      addPrinted(p, w[0]);
+  }
+  // The list's lines: unit, entry, species and value.
+  for (std::size_t i = lineWith(lines, "--------- Data in list format ---------") + 3;
+       i < lines.size() && lines[i].find("End of Data") == std::string::npos; ++i)
+    addPrinted(p, words(lines[i]).back());
+  std::fill(p.halfUnits.begin(), p.halfUnits.end(), 0.0);
+  return p;
+}
+
+// ROSTER's lists of two units of three species, each typed 1.0025, 1.0035 and 1.0045 in both
+// (offsets_reference.R): the values of each unit, then their averages over the two, as the
+// lists print them.
+Printed speciesListsAcrossHalves() {
+  const std::vector<double> v = {1.0025, 1.0035, 1.0045, 1.0025, 1.0035, 1.0045};
+  Matrix m = fwtest::matrixByRows(2, 3, v, {"S1", "S2"}, {"ACRU", "BETU", "ABIE"});
+  for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
+  Printed p;
+  for (const bool combined : {false, true}) {
+    fwtest::EngineRun run("ROSTER");
+    run.main(m);
+    fwtest::writeFile(run.path() / "species.txt",
+                      "1 ACRU   Acer rubrum\r\n2 BETU   Betula papyrifera\r\n3 ABIE   Abies\r\n");
+    run.set({"Description=Lists", "SpeciesFile=@species.txt", "SpeciesNumbers=0", "SpeciesNames=1",
+             "SpeciesFullNames=0", "SpeciesAggregateCounts=0", "SpeciesAggregatePercentages=0",
+             "SpeciesBreakDown=0", combined ? "SpeciesListsAggregate=1" : "SpeciesListsAggregate=0",
+             combined ? "SpeciesAbundanceValues=0" : "SpeciesAbundanceValues=1",
+             combined ? "SpeciesAggregateAverages=1" : "SpeciesAggregateAverages=0"});
+    const auto lines = report(run);
+    for (const std::string& line : lines) {
+      const auto w = words(line);
+      if (w.size() == 2 && (w[0] == "ACRU" || w[0] == "BETU" || w[0] == "ABIE"))
+        addPrinted(p, w[1]);
+    }
+  }
+  // Exact: a single across the half (1.0025 is held as 1.00250005) prints another digit.
+  std::fill(p.halfUnits.begin(), p.halfUnits.end(), 0.0);
+  return p;
+}
+
 // The values of several reference arrays in turn.
 template <std::size_t... N>
 Values joined(const double (&... v)[N]) {
@@ -1113,7 +1354,10 @@ Values twice(const double (&v)[10]) {
   return r;
 }
 
-struct SmallSpreadCase {
+// A case of the walks of values typed with more digits than a single keeps: the engine it
+// runs (empty for the program's own windows), what it checks, the run and R's values.
+struct TypedCase {
+  const char* engine;
   const char* statistic;
   Printed (*run)();
   Values reference;
@@ -1121,48 +1365,122 @@ struct SmallSpreadCase {
 
 // The small-spread column of the walk: every user of the moments in moments_users.list names
 // one of these cases, or why none can reach its moments.
-std::vector<SmallSpreadCase> smallSpreadCases() {
+std::vector<TypedCase> smallSpreadCases() {
   return {
-      {"Mantel test of places, randomized: r and Z", mantelRandomizedOfPlaces, all(kSmallMantel)},
-      {"Mantel test of places, asymptotic: r and Z", mantelAsymptoticOfPlaces, all(kSmallMantel)},
-      {"Mantel test of places typed beyond seven digits: r and Z", mantelOfPlacesBeyondSevenDigits,
+      {"MATCORR", "Mantel test of places, randomized: r and Z", mantelRandomizedOfPlaces,
        all(kSmallMantel)},
-      {"Bray-Curtis ordination of places: distances, endpoints, their statistics and scores",
+      {"MATCORR", "Mantel test of places, asymptotic: r and Z", mantelAsymptoticOfPlaces,
+       all(kSmallMantel)},
+      {"MATCORR", "Mantel test of places typed beyond seven digits: r and Z",
+       mantelOfPlacesBeyondSevenDigits, all(kSmallMantel)},
+      {"POLAR",
+       "Bray-Curtis ordination of places: distances, endpoints, their statistics and scores",
        polarOfPlacesAsTyped, joined(kSmallPolarDistances, kSmallPolar, kSmallPolarScores)},
-      {"Bray-Curtis ordination of places typed beyond seven digits: distances, endpoints, their "
+      {"POLAR",
+       "Bray-Curtis ordination of places typed beyond seven digits: distances, endpoints, their "
        "statistics and scores",
        polarOfPlacesBeyondSevenDigits,
        joined(kSmallPolarDistances, kSmallPolar, kSmallPolarScores)},
-      {"Outliers of places: average distances, standard deviates, grand mean and spread",
+      {"MARGINS", "Outliers of places: average distances, standard deviates, grand mean and spread",
        outliersOfPlacesAsTyped, joined(kSmallOutliers, kSmallOutlierStatistics)},
-      {"Outliers of places typed beyond seven digits: average distances, standard deviates, "
+      {"MARGINS",
+       "Outliers of places typed beyond seven digits: average distances, standard deviates, "
        "grand mean and spread",
        outliersOfPlacesBeyondSevenDigits, joined(kSmallOutliers, kSmallOutlierStatistics)},
-      {"PCA of correlations: eigenvalues, and those of the test's real data",
+      {"PRINAX", "PCA of correlations: eigenvalues, and those of the test's real data",
        componentsOfSmallSpreads, twice(kSmallPcaCorrelation)},
-      {"Matrix product of normalized columns: correlations", productOfSmallSpreads,
+      {"PRODUCT", "Matrix product of normalized columns: correlations", productOfSmallSpreads,
        all(kSmallProductCorrelations)},
-      {"Distributions: variance, standard deviation, skewness", distributionOfSmallSpread,
-       all(kSmallDensityMoments)},
-      {"Column summary: standard deviation, skewness, kurtosis", columnSummariesOfSmallSpreads,
-       all(kSmallColumnMoments)},
-      {"Standard deviates by columns", deviatesOfSmallSpreads, all(kSmallColumnDeviates)},
-      {"LINKAGE, variables as standard deviates: fusion levels", linkageOfSmallSpreads,
+      {"DENSITY", "Distributions: variance, standard deviation, skewness",
+       distributionOfSmallSpread, all(kSmallDensityMoments)},
+      {"DENSITY", "Distributions of small spread: statistics, logarithms, bandwidths and curves",
+       distributionOfSmallSpreadCurves, all(kSmallDistribution)},
+      {"MARGINS", "Column summary: standard deviation, skewness, kurtosis",
+       columnSummariesOfSmallSpreads, all(kSmallColumnMoments)},
+      {"MODIFY", "Standard deviates by columns", deviatesOfSmallSpreads, all(kSmallColumnDeviates)},
+      {"LINKAGE", "LINKAGE, variables as standard deviates: fusion levels", linkageOfSmallSpreads,
        all(kSmallLinkageLevels)},
-      {"Correlation distances among variables", correlationDistancesOfSmallSpreads,
+      {"PAIRWISE", "Correlation distances among variables", correlationDistancesOfSmallSpreads,
        all(kSmallCorrelationDistances)},
-      {"Dominance curves: standard deviations", dominanceOfSmallSpreads,
+      {"RANKABUN", "Dominance curves: standard deviations", dominanceOfSmallSpreads,
        all(kSmallDominanceDeviations)},
-      {"2-D graph: Pearson r with an axis", axisCorrelationOfSmallSpread, all(kSmallPearsonAxis)},
-      {"2-D graph: percent of variance under correlation", varianceSharesOfSmallSpreads,
+      {"", "2-D graph: Pearson r with an axis", axisCorrelationOfSmallSpread,
+       all(kSmallPearsonAxis)},
+      {"", "2-D graph: percent of variance under correlation", varianceSharesOfSmallSpreads,
        all(kSmallVarianceShares)},
-      {"Quadrat summary: standard deviations of units and variables, variance of totals",
+      {"DIGEST", "Quadrat summary: standard deviations of units and variables, variance of totals",
        digestOfSmallSpreads, all(kSmallDigestSpreads)},
-      {"CCA: eigenvalues, species-environment r",
+      {"DIRGRAD",
+       "CCA: eigenvalues, species-environment r",
        canonicalOfSmallSpreads,
        {kSmallEigenvalues[0], kSmallEigenvalues[1], kSmallEigenvalues[2],
         kSmallSpeciesEnvironment[0], kSmallSpeciesEnvironment[1], kSmallSpeciesEnvironment[2]}},
+      {"ACCUM", "Species-area curves of places: distances", euclideanCurveOfPlaces,
+       all(kSmallEuclideanCurve)},
   };
+}
+
+// The walk of values typed beyond the seven digits a single keeps (beyond(): 10000001.98,
+// dates as 20240104), and of values whose singles lie across the half of the last digit shown.
+std::vector<TypedCase> beyondSevenDigitsCases() {
+  return {
+      {"PRINAX",
+       "PCA of correlations typed beyond seven digits: eigenvalues, and those of the test's real "
+       "data",
+       componentsBeyondSevenDigits, twice(kBeyondPcaCorrelation)},
+      {"PRINAX", "PCA of variances and covariances typed beyond seven digits: eigenvalues",
+       covarianceComponentsBeyondSevenDigits, all(kBeyondPcaCovariance)},
+      {"PRINAX", "PCA of 2000000.1 to 2000000.6 against 1 to 6: eigenvalues", componentsOfAPair,
+       all(kPairPcaCorrelation)},
+      {"MARGINS",
+       "Column summary typed beyond seven digits: standard deviation, skewness, kurtosis",
+       columnSummariesBeyondSevenDigits, all(kBeyondColumnMoments)},
+      {"MARGINS",
+       "Row summary typed beyond seven digits: standard deviation, skewness, kurtosis, variance "
+       "of totals",
+       rowSummariesBeyondSevenDigits, joined(kBeyondRowMoments, kBeyondTotalsVariance)},
+      {"RANKABUN", "Dominance curves typed beyond seven digits: standard deviations",
+       dominanceBeyondSevenDigits, all(kBeyondDominanceDeviations)},
+      {"PRODUCT", "Matrix product of normalized columns typed beyond seven digits: correlations",
+       productBeyondSevenDigits, all(kBeyondProductCorrelations)},
+      {"MODIFY", "Standard deviates by columns typed beyond seven digits",
+       deviatesBeyondSevenDigits, all(kBeyondColumnDeviates)},
+      {"MODIFY", "Ranks by columns typed beyond seven digits", ranksBeyondSevenDigits,
+       all(kBeyondColumnRanks)},
+      {"MODIFY", "A constant added to values typed beyond seven digits: the values",
+       constantBeyondSevenDigits, all(kBeyondLessConstant)},
+      {"DIGEST",
+       "Quadrat summary typed beyond seven digits: standard deviations of units and variables, "
+       "variance of totals",
+       digestBeyondSevenDigits, all(kBeyondDigestSpreads)},
+      {"DENSITY",
+       "Distributions typed beyond seven digits: statistics, logarithms, bandwidths and curves",
+       distributionBeyondSevenDigits, all(kBeyondDistribution)},
+      {"ACCUM", "Species-area curves typed beyond seven digits: Euclidean distances",
+       euclideanCurveBeyondSevenDigits, all(kBeyondEuclideanCurve)},
+      {"ACCUM", "Species-area curves typed beyond seven digits: Sorensen distances",
+       sorensenCurveBeyondSevenDigits, all(kBeyondSorensenCurve)},
+      {"DIGEST", "Compact data listed, values across the half of their last decimal",
+       compactListsAcrossHalves,
+       joined(kListedValues, kListedValues, kListedValues, kListedValues)},
+      {"ROSTER", "Species lists of values across the half of their last decimal: values, averages",
+       speciesListsAcrossHalves, joined(kListedValues, kListedValues, kListedValues)},
+  };
+}
+
+// Each case's values against R's within the digits printed or kept.
+void expectRs(const std::vector<TypedCase>& cases) {
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(c.statistic);
+    const Printed got = c.run();
+    // A case that printed less fails alone: the cases after it still run.
+    EXPECT_EQ(got.values.size(), c.reference.size());
+    if (got.values.size() != c.reference.size()) continue;
+    for (std::size_t k = 0; k < got.values.size(); ++k)
+      EXPECT_NEAR(got.values[k], c.reference[k],
+                  got.halfUnits[k] + 1e-6 * std::fabs(c.reference[k]))
+          << "value " << k;
+  }
 }
 
 }  // namespace
@@ -1187,17 +1505,7 @@ std::vector<SmallSpreadCase> smallSpreadCases() {
 // seven digits every distance was 0 and the ordination found no axis. (CCA's case, with the
 // offsets, is the test above.)
 TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
-  for (const SmallSpreadCase& c : smallSpreadCases()) {
-    SCOPED_TRACE(c.statistic);
-    const Printed got = c.run();
-    // A case that printed less fails alone: the cases after it still run.
-    EXPECT_EQ(got.values.size(), c.reference.size());
-    if (got.values.size() != c.reference.size()) continue;
-    for (std::size_t k = 0; k < got.values.size(); ++k)
-      EXPECT_NEAR(got.values[k], c.reference[k],
-                  got.halfUnits[k] + 1e-6 * std::fabs(c.reference[k]))
-          << "value " << k;
-  }
+  expectRs(smallSpreadCases());
 }
 
 // The users of the moments (tests/values/moments_users.list, which tests/moments.sh holds
@@ -1208,7 +1516,7 @@ TEST(Offsets, VariablesOfSmallSpreadBesideTheirSizeAreReportedAsTyped) {
 TEST(Offsets, EveryUserOfTheMomentsIsWalked) {
   std::set<std::string> walked, small;
   for (const OffsetCase& c : offsetCases()) walked.insert(c.statistic);
-  for (const SmallSpreadCase& c : smallSpreadCases()) small.insert(c.statistic);
+  for (const TypedCase& c : smallSpreadCases()) small.insert(c.statistic);
   std::ifstream list(fwtest::sourceDir() / "tests" / "values" / "moments_users.list");
   ASSERT_TRUE(list) << "moments_users.list";
   int users = 0;
@@ -1238,4 +1546,74 @@ TEST(Offsets, EveryUserOfTheMomentsIsWalked) {
     if (column(1, walked)) column(2, small);
   }
   EXPECT_GT(users, 0);
+}
+
+// Engines that read values typed with more digits than a single keeps report on them as
+// typed, and give R's values within the digits printed: 10000001.98 is held as 10000002, the
+// pH of varechem as 10000000.27 to 10000000.45 is held as 10000000 throughout, and the dates
+// 20240104 and 20240105 as one number. PCA once gave the correlations' eigenvalues 5.154,
+// 3.168 for R's 5.192, 3.193 at 2,000,000 and 1.979 and 0.0214 for 2 and 0 of 2000000.1 to
+// 2000000.6 against 1 to 6; the distributions a variance of 0.0365 for 0.0458; the column
+// summary's SD of dates 21.21 for 21.18; the standard deviates of MODIFY were off by up to 0.98;
+// the species-area curves measured composites that single precision held as one.
+TEST(Offsets, VariablesTypedBeyondSevenDigitsAreReportedAsTyped) {
+  expectRs(beyondSevenDigitsCases());
+}
+
+// The list of how the engines read values (engines/typed_values.list) names each engine of the
+// list of engines once, with a reading the list knows, and the cases of the walks that run
+// it, each a case of that engine; every case of the walks is of an engine the list says reads
+// the values as typed. An engine dropped from the list, a case dropped from the walk, or a case
+// named for another engine fails here.
+TEST(Offsets, TheListOfHowEnginesReadValuesIsTheWalks) {
+  std::set<std::string> engines;
+  {
+    std::ifstream def(fwtest::sourceDir() / "formats/include/fenwix/formats/engines.def");
+    ASSERT_TRUE(def) << "engines.def";
+    for (std::string line; std::getline(def, line);)
+      if (line.rfind("FW_ENGINE(", 0) == 0)
+        engines.insert(std::string(fw::text::trim(line.substr(10, line.find(',') - 10))));
+  }
+  ASSERT_FALSE(engines.empty());
+  // The engines whose reading of values the distance measures decide: their lines come with
+  // the double-precision distances (the walk's cases of them are theirs too).
+  const std::set<std::string> outstanding = {"SCALER",  "PLACER",    "LINKAGE",  "GRPDIFF",
+                                             "BLOCKED", "PERMANOVA", "FIDELITY", "PAIRWISE"};
+  std::map<std::string, std::string> caseEngine;
+  for (const auto& table : {smallSpreadCases(), beyondSevenDigitsCases()})
+    for (const TypedCase& c : table) caseEngine[c.statistic] = c.engine;
+  std::ifstream list(fwtest::sourceDir() / "engines" / "typed_values.list");
+  ASSERT_TRUE(list) << "typed_values.list";
+  std::map<std::string, std::string> reading;
+  std::set<std::string> named;
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '|');) f.push_back(field);
+    ASSERT_EQ(f.size(), 4u) << line;
+    EXPECT_TRUE(engines.count(f[0])) << "not an engine of the list of engines: " << f[0];
+    EXPECT_TRUE(reading.emplace(f[0], f[1]).second) << "listed twice: " << f[0];
+    EXPECT_TRUE(f[1] == "typed" || f[1] == "carried" || f[1] == "refused") << line;
+    EXPECT_FALSE(f[3].empty()) << line;
+    if (f[2] == "-") continue;
+    EXPECT_EQ(f[1], "typed") << "cases of the walk for an engine that does not compute: " << line;
+    std::istringstream cases(f[2]);
+    for (std::string c; std::getline(cases, c, ';');) {
+      const auto at = caseEngine.find(c);
+      if (at == caseEngine.end()) {
+        ADD_FAILURE() << "not a case of the walk: " << c << " (" << f[0] << ")";
+        continue;
+      }
+      EXPECT_EQ(at->second, f[0]) << "a case of another engine: " << c;
+      named.insert(c);
+    }
+  }
+  for (const std::string& e : engines)
+    EXPECT_TRUE(reading.count(e) || outstanding.count(e)) << "not in the list: " << e;
+  for (const auto& [statistic, engine] : caseEngine) {
+    if (engine.empty() || outstanding.count(engine)) continue;
+    EXPECT_EQ(reading[engine], "typed") << "the walk runs " << engine << ": " << statistic;
+    EXPECT_TRUE(named.count(statistic)) << "a case the list does not name: " << statistic;
+  }
 }

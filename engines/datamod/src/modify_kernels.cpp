@@ -95,8 +95,13 @@ LineResult relativizeLine(int op, std::span<float> x, float p, std::int64_t posi
                           std::span<const double> given) {
   LineResult r;
   const std::size_t n = x.size();
-  // The lines that cannot be divided: the check the program makes as well.
-  if (const int code = fw::fmt::RelativizedLineRefusal(op, x)) return LineResult{code};
+  // The lines that cannot be divided: the check the program makes as well. A line of one
+  // single throughout has a spread where its values as typed differ.
+  const bool typedSpread =
+      op == kDeviateRel && given.size() > 1 &&
+      std::any_of(given.begin(), given.end(), [&](double v) { return v != given[0]; });
+  if (const int code = fw::fmt::RelativizedLineRefusal(op, x); code != 0 && !typedSpread)
+    return LineResult{code};
   switch (op) {
     case kGeneralRel: {
       float s = 0.0f;
