@@ -397,3 +397,11 @@ sorensen <- function(a, b) sum(abs(a - b)) / sum(a + b)
 out("kBeyondEuclideanCurve", curves(beyond[1:10, ], euclidean))
 out("kBeyondSorensenCurve", curves(beyond[1:10, ], sorensen))
 out("kSmallEuclideanCurve", curves(coordinates[1:10, ], euclidean))
+
+# MARGINS' summary of the columns of mite's substrate density and water content (70 units,
+# tests/data/field/mite_env.csv) typed as 10000000 + x / 100 (10000003.5015): standard
+# deviation, skewness and kurtosis of each.
+miteEnv <- read.csv(file.path(here, "../data/field/mite_env.csv"))
+miteBeyond <- round(1e7 + miteEnv[, c("SubsDens", "WatrCont")] / 100, 4)
+stopifnot(nrow(miteBeyond) == 70)
+out("kMiteBeyondColumnMoments", as.vector(sapply(miteBeyond, moments)))

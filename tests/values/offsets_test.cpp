@@ -1159,6 +1159,17 @@ Printed componentsOfAPair() {
 // MARGINS' summaries of the columns (standard deviation, skewness, kurtosis); of the rows over
 // the 14 variables, with the variance of their totals.
 Printed columnSummariesBeyondSevenDigits() { return printedAs(summariesOf(beyond(), false)); }
+// The same of mite's substrate density and water content as 10000000 + x / 100, typed with
+// four decimals (10000003.5015), its 70 units.
+Printed miteColumnSummariesBeyondSevenDigits() {
+  std::vector<double> v;
+  for (const std::vector<double>& row : fwtest::fieldTable("mite_env", {"SubsDens", "WatrCont"}))
+    for (const double x : row) v.push_back(number(typedText(1e7 + x / 100, 4)));
+  Matrix m =
+      fwtest::matrixByRows(static_cast<int>(v.size() / 2), 2, v, {}, {"SubsDens", "WatrCont"});
+  for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
+  return printedAs(summariesOf(m, false));
+}
 Printed rowSummariesBeyondSevenDigits() {
   const Matrix m = beyond(kBeyondVariables);
   std::vector<std::string> printed = summariesOf(m, true);
@@ -1435,6 +1446,10 @@ std::vector<TypedCase> beyondSevenDigitsCases() {
       {"MARGINS",
        "Column summary typed beyond seven digits: standard deviation, skewness, kurtosis",
        columnSummariesBeyondSevenDigits, all(kBeyondColumnMoments)},
+      {"MARGINS",
+       "Column summary of mite's environment typed beyond seven digits: standard deviation, "
+       "skewness, kurtosis",
+       miteColumnSummariesBeyondSevenDigits, all(kMiteBeyondColumnMoments)},
       {"MARGINS",
        "Row summary typed beyond seven digits: standard deviation, skewness, kurtosis, variance "
        "of totals",
