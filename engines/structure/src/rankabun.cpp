@@ -24,33 +24,34 @@ int columnStats(const fw::eng::DataView& x, int k, std::span<float> table,
     return static_cast<std::size_t>(i) * x.itemStride +
            static_cast<std::size_t>(k) * x.variableStride;
   };
+  // The total in double: a sum of values near the single-precision top, or of values
+  // whose partial sums round away, is held to the value stored.
+  double wideSum = 0.0;
   bool whole = kept == nullptr || kept->empty();  // every value a whole number up to 2^24
-  for (int i = 0; i < n && whole; ++i) {
+  for (int i = 0; i < n; ++i) {
     const float v = x.data[at(i)];
-    whole = v <= 0x1p24f && v >= -0x1p24f && static_cast<float>(static_cast<int>(v)) == v;
+    wideSum += v;
+    if (v < 0.0f) return kErrNegativeNotAllowed;
+    whole = whole && v <= 0x1p24f && static_cast<float>(static_cast<int>(v)) == v;
   }
   std::vector<double> typed;
   if (!whole) {
     typed.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-      typed[static_cast<std::size_t>(i)] = fw::eng::typedValue(x.data[at(i)], kept, at(i));
-  }
-  const auto value = [&](std::size_t i) {
-    return whole ? static_cast<double>(x.at(static_cast<int>(i), k)) : typed[i];
-  };
-  // The total in double: a sum of values near the single-precision top, or of values
-  // whose partial sums round away, is held to the value stored.
-  double wideSum = 0.0;
-  for (int i = 0; i < n; ++i) {
-    const double v = value(static_cast<std::size_t>(i));
-    wideSum += v;
-    if (v < 0.0) return kErrNegativeNotAllowed;
+    wideSum = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double v = fw::eng::typedValue(x.data[at(i)], kept, at(i));
+      typed[static_cast<std::size_t>(i)] = v;
+      wideSum += v;
+    }
   }
   if (wideSum == 0.0) return kErrEmptyColumns;
   const float sum = static_cast<float>(wideSum);
   // The squared deviations from the mean in double, not from the mean as single precision
   // stores it (off by up to half a unit at abundances of millions).
-  const fw::stats::Deviations spread = fw::stats::deviationsOf(static_cast<std::size_t>(n), value);
+  const auto single = [&](std::size_t i) { return x.at(static_cast<int>(i), k); };
+  const fw::stats::Deviations spread =
+      whole ? fw::stats::deviationsOf(static_cast<std::size_t>(n), single)
+            : fw::stats::deviations(std::span<const double>(typed));
   const float mean = static_cast<float>(wideSum / n);
   int freq = 0;
   for (int i = 0; i < n; ++i)
