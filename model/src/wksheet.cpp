@@ -284,6 +284,16 @@ ReadMatrixStatus WkSheet::ReadMatrix(MatrixData& data, BadCell* bad) const {
     data.rows.resize(static_cast<std::size_t>(rows));
     data.MatrixDataRows = rows;
     data.MatrixDataCols = cols;
+    // The values as typed, from the first cell whose single is not its value on: the rows
+    // read before it as their singles' decimals, each cell after it as the sheet holds it.
+    const auto typedRow = [&](std::size_t i) -> std::vector<double>& {
+      std::vector<double>& t = data.typed[i];
+      if (t.empty()) {
+        t.resize(data.rows[i].size());
+        for (std::size_t j = 0; j < t.size(); ++j) t[j] = eng::decimalValue(data.rows[i][j]);
+      }
+      return t;
+    };
     const bool opened = WalkFrom(4, [&](const Record&, const Cell& c) {
       if (c.kind == CellKind::Label || c.row < 4) return true;
       const int i = c.row - 4;
@@ -295,6 +305,11 @@ ReadMatrixStatus WkSheet::ReadMatrix(MatrixData& data, BadCell* bad) const {
       auto& r = data.rows[static_cast<std::size_t>(i)];
       if (r.empty()) r.assign(static_cast<std::size_t>(cols) + 1, 0.0f);
       r[c.col] = static_cast<float>(c.value);
+      if (data.typed.empty() && static_cast<double>(r[c.col]) != c.value)
+        data.typed.resize(data.rows.size());
+      if (!data.typed.empty())
+        typedRow(static_cast<std::size_t>(i))[c.col] =
+            static_cast<double>(r[c.col]) != c.value ? c.value : eng::decimalValue(r[c.col]);
       if (eng::wholeBeyondSingle(c.value)) {
         if (data.beyondSingle.empty()) data.beyondSingle.resize(static_cast<std::size_t>(cols) + 1);
         MatrixData::BeyondSingle& first = data.beyondSingle[static_cast<std::size_t>(c.col)];
@@ -303,6 +318,10 @@ ReadMatrixStatus WkSheet::ReadMatrix(MatrixData& data, BadCell* bad) const {
       return true;
     });
     if (!opened) status = ReadMatrixStatus::NoFile;
+    // The rows read whole before the first such cell.
+    if (!data.typed.empty())
+      for (std::size_t i = 0; i < data.rows.size(); ++i)
+        if (!data.rows[i].empty()) typedRow(i);
   } catch (const std::bad_alloc&) {
     status = ReadMatrixStatus::NotEnoughMemory;
   }

@@ -405,3 +405,19 @@ miteEnv <- read.csv(file.path(here, "../data/field/mite_env.csv"))
 miteBeyond <- round(1e7 + miteEnv[, c("SubsDens", "WatrCont")] / 100, 4)
 stopifnot(nrow(miteBeyond) == 70)
 out("kMiteBeyondColumnMoments", as.vector(sapply(miteBeyond, moments)))
+
+# The 2-D graph's statistics of the values typed beyond seven digits: Pearson r of pH (as
+# 10000000 + pH / 10) with an axis on which the units lie at N; the correlations report's r,
+# r squared and Kendall's tau-b of pH and of the dates with that axis; and the percent of
+# variance under the correlation measure among the 14 variables (each a row of 24 values),
+# placed as above.
+out("kBeyondPearsonAxis", cor(varechem$N, beyond[, "pH"]))
+axisReport <- function(v) {
+  r <- cor(varechem$N, v)
+  c(r, r^2, cor(varechem$N, v, method = "kendall"))
+}
+out("kBeyondAxisReport", c(axisReport(beyond[, "pH"]), axisReport(beyond[, "Date"])))
+rb <- cor(variables)
+db <- sqrt((1 - rb) / 2)[lower.tri(rb)]
+out("kBeyondVarianceShares",
+    c(cor(as.vector(dist(place[, 1])), db)^2, cor(as.vector(dist(place)), db)^2))

@@ -36,6 +36,8 @@
 #include "fenwix/formats/text.h"
 #include "fenwix/graph/graph_reports.h"
 #include "fenwix/graph/statistics.h"
+#include "fenwix/graph/worksheet_source.h"
+#include "fenwix/model/wksheet.h"
 #include "fenwix/ordination/polar.h"
 #include "fenwix/results/dendfile.h"
 #include "fenwix/results/grfile.h"
@@ -1351,6 +1353,98 @@ Printed speciesListsAcrossHalves() {
   return p;
 }
 
+// A matrix as the 2-D graph's kit loads it from the second matrix's worksheet, through the
+// matrix window's scanned sheet: its singles, and beside them its values as typed.
+struct KitRows {
+  std::vector<fw::graph::MatrixRow> rows;
+  std::vector<fw::graph::TypedRow> typed;
+};
+KitRows kitRowsOf(const Matrix& m) {
+  fwtest::TempDir dir;
+  fwtest::writeMatrix(dir / "SECOND.WK1", m);
+  fw::model::WkSheet sheet(dir / "SECOND.WK1");
+  sheet.SetupIndex(true);
+  fw::graph::WorksheetMatrixSource source([&](fw::graph::MatrixWhich w) {
+    return w == fw::graph::MatrixWhich::Second ? &sheet : nullptr;
+  });
+  fw::graph::GraphKit kit;
+  kit.SetMatrixSource(&source);
+  if (!kit.LoadMatrixData(fw::graph::MatrixWhich::Second)) {
+    ADD_FAILURE() << kit.MatrixDataMessage;
+    return {};
+  }
+  return {kit.MatrixData, kit.MatrixTyped};
+}
+
+// The units at N on axis 1 (varechem as measured).
+std::vector<fw::graph::GraphPoint> unitsAtN() {
+  const std::vector<std::string> names = fwtest::fieldNames("varechem");
+  const auto n =
+      static_cast<std::size_t>(std::find(names.begin(), names.end(), "N") - names.begin());
+  std::vector<fw::graph::GraphPoint> points;
+  for (const std::vector<double>& row : fwtest::fieldTable("varechem")) {
+    points.emplace_back();
+    points.back().Coord[1] = static_cast<float>(row[n]);
+  }
+  return points;
+}
+
+// The 2-D graph's Pearson r of pH typed beyond seven digits (a column of the second matrix) with
+// an axis on which the units lie at N.
+Printed axisCorrelationBeyondSevenDigits() {
+  const KitRows k = kitRowsOf(beyond());
+  const fw::graph::CorrelationResult r =
+      fw::graph::PearsonWithColumn(unitsAtN(), k.rows, 13, 1, k.typed);
+  if (!r.ok) return {};
+  return singles({r.R}, kSingle.absolute);
+}
+
+// The 2-D graph's report of the correlations of pH and the dates typed beyond seven digits
+// with that axis: r, r squared and Kendall's tau of each, as printed.
+Printed axisReportBeyondSevenDigits() {
+  const Matrix all = beyond();
+  Matrix m = fwtest::matrixByRows(kBeyondUnits, 2, std::vector<double>(2 * kBeyondUnits, 0.0), {},
+                                  {"pH", "Date"});
+  for (int i = 0; i < kBeyondUnits; ++i)
+    for (int j = 0; j < 2; ++j) m.put(static_cast<std::size_t>(2 * i + j), all.held(i, 13 + j));
+  const KitRows k = kitRowsOf(m);
+  fw::graph::MatrixHeader header;
+  header.NumRows = kBeyondUnits;
+  header.NumCols = 2;
+  header.ColNames = fw::text::sheetTexts(m.colname);
+  header.ColTypes = "QQ";
+  const fw::graph::CorrelationReport report = fw::graph::CorrelationLines(
+      unitsAtN(), header, k.rows, 1, fw::text::SheetText::fromBytes("Beyond seven digits"),
+      "Second", {}, k.typed);
+  Printed p;
+  for (const fw::graph::ReportLine& line : report.lines) {
+    const auto w = words(fw::graph::FileBytes(line));
+    if (w.size() == 4 && (w[0] == "pH" || w[0] == "Date"))
+      for (std::size_t i = 1; i < 4; ++i) addPrinted(p, w[i]);
+  }
+  return p;
+}
+
+// The 2-D graph's percent of variance under the correlation measure among the 14 variables
+// typed beyond seven digits (each a row of the second matrix), placed at (j, j^2 mod 7).
+Printed varianceSharesBeyondSevenDigits() {
+  const Matrix m = beyond(kBeyondVariables);
+  Matrix t = fwtest::matrixByRows(m.ncols, m.nrows, std::vector<double>(m.xmat.size(), 0.0));
+  for (int i = 0; i < m.nrows; ++i)
+    for (int j = 0; j < m.ncols; ++j)
+      t.put(static_cast<std::size_t>(j) * m.nrows + i, m.held(i, j));
+  const KitRows k = kitRowsOf(t);
+  std::vector<fw::graph::GraphPoint> points(static_cast<std::size_t>(t.nrows));
+  for (int i = 0; i < t.nrows; ++i) {
+    points[i].Coord[1] = static_cast<float>(i + 1);
+    points[i].Coord[2] = static_cast<float>((i + 1) * (i + 1) % 7);
+  }
+  const fw::graph::VarianceResult r =
+      fw::graph::PercentOfVariance(points, k.rows, 5, 2, {}, k.typed);
+  if (r.error != 0 || r.empty) return {};
+  return singles({r.r2[0], r.r2[1]}, kSingle.absolute);
+}
+
 // The values of several reference arrays in turn.
 template <std::size_t... N>
 Values joined(const double (&... v)[N]) {
@@ -1478,6 +1572,12 @@ std::vector<TypedCase> beyondSevenDigitsCases() {
       {"DIGEST", "Compact data listed, values across the half of their last decimal",
        compactListsAcrossHalves,
        joined(kListedValues, kListedValues, kListedValues, kListedValues)},
+      {"", "2-D graph: Pearson r with an axis, typed beyond seven digits",
+       axisCorrelationBeyondSevenDigits, all(kBeyondPearsonAxis)},
+      {"", "2-D graph: correlations with an axis typed beyond seven digits: r, r squared, tau",
+       axisReportBeyondSevenDigits, all(kBeyondAxisReport)},
+      {"", "2-D graph: percent of variance under correlation, typed beyond seven digits",
+       varianceSharesBeyondSevenDigits, all(kBeyondVarianceShares)},
       {"ROSTER", "Species lists of values across the half of their last decimal: values, averages",
        speciesListsAcrossHalves, joined(kListedValues, kListedValues, kListedValues)},
   };

@@ -264,7 +264,7 @@ bool TGraphMainForm::CreateJointPlotList() {
     }
     Graph.JointPlotList = std::move(items);
   }
-  CalcJointPlotCorrelations(Graph, kit.MatrixData);
+  CalcJointPlotCorrelations(Graph, kit.MatrixData, kit.MatrixTyped);
   JointPlotCutoff(Graph, ParseVariableCutoff(host_.GraphOptions().VariableCutoff));
   return true;
 }

@@ -732,7 +732,7 @@ void TGraphMainForm::UpdateScatterPlot() {
   if (!plot_) return;
   GraphKit& kit = Kit();
   if (Graph.JointPlotList && kit.MatrixDataLoaded && kit.MatrixDataIndex == MatrixWhich::Second) {
-    CalcJointPlotCorrelations(Graph, kit.MatrixData);
+    CalcJointPlotCorrelations(Graph, kit.MatrixData, kit.MatrixTyped);
     JointPlotCutoff(Graph, ParseVariableCutoff(host_.GraphOptions().VariableCutoff));
   }
   if (Overlay.HasOverlayPlots)

@@ -298,8 +298,8 @@ void TGraphMainForm::OverlayVarComboBoxChange(int item) {
     const std::string name = item >= 0 && item < static_cast<int>(Overlay.Columns.size())
                                  ? text::toUtf8(Overlay.Columns[static_cast<std::size_t>(item)])
                                  : std::string();
-    Overlay.Stats =
-        ComputeOverlayStatistics(Graph, kit.MatrixData, item, name, StartAbortableLoop());
+    Overlay.Stats = ComputeOverlayStatistics(Graph, kit.MatrixData, item, name,
+                                             StartAbortableLoop(), kit.MatrixTyped);
   }
   host_.WorkingMsg(false);
   kit.RunBusy = wasBusy;

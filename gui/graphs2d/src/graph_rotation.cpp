@@ -92,7 +92,7 @@ void TGraphMainForm::RotateByVariableClick(int matrix) {
   // A correlation that cannot be computed counts as 0.
   const auto r = [&](int axis) {
     const CorrelationResult c =
-        PearsonWithColumn(Graph.RowPoints, kit.MatrixData, RotationVariable, axis);
+        PearsonWithColumn(Graph.RowPoints, kit.MatrixData, RotationVariable, axis, kit.MatrixTyped);
     return c.ok ? c.R : 0.0f;
   };
   const float angle = VariableAngle(r(Graph.ShownAxes[0]), r(Graph.ShownAxes[1]));

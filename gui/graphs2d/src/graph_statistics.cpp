@@ -95,7 +95,7 @@ void TGraphMainForm::CorrelationsButtonClick(int matrix) {
   ShowStatisticsPanel(QStringLiteral(" Calculating correlations"), false);
   const CorrelationReport report =
       CorrelationLines(Graph.RowPoints, *header, kit.MatrixData, Graph.AxisCount,
-                       host_.RunDescription(), name, StartAbortableLoop());
+                       host_.RunDescription(), name, StartAbortableLoop(), kit.MatrixTyped);
   statisticsPanel_->hide();
   ShowStatistics(report.lines, report.anyQuantitative);
   FinishStatistics(!report.aborted && !report.refused);
@@ -126,7 +126,8 @@ void TGraphMainForm::PercentVarianceSpeedButtonClick() {
         statisticsCaption_->setText(QStringLiteral("Processing row %1").arg(row + 1));
         statisticsGauge_->setValue(perMille);
         return !poll();
-      });
+      },
+      kit.MatrixTyped);
   statisticsPanel_->hide();
   ShowStatistics(
       VarianceLines(r, measure, static_cast<int>(Graph.RowPoints.size()), host_.RunDescription(),

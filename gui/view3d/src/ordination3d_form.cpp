@@ -76,10 +76,12 @@ float Axis(const graph::AxisValues& v, int k) { return v[k]; }
 
 Vec3 AxesOf(const graph::AxisValues& v) { return {Axis(v, 1), Axis(v, 2), Axis(v, 3)}; }
 
-// Pearson's r of a matrix column with one axis of the rows; 0 when it cannot be had.
-float Pearson(const std::vector<graph::MatrixRow>& m, int column,
-              const std::vector<graph::GraphPoint>& rows, int axis) {
-  const graph::CorrelationResult r = graph::PearsonWithColumn(rows, m, column, axis);
+// Pearson's r of a matrix column (its values as typed beside the singles) with one axis of
+// the rows; 0 when it cannot be had.
+float Pearson(const graph::GraphKit& kit, int column, const std::vector<graph::GraphPoint>& rows,
+              int axis) {
+  const graph::CorrelationResult r =
+      graph::PearsonWithColumn(rows, kit.MatrixData, column, axis, kit.MatrixTyped);
   return r.ok && std::isfinite(r.R) ? r.R : 0.0f;
 }
 
@@ -321,9 +323,9 @@ bool TOrdination3DForm::MakeJointList() {
   for (auto& it : *graph_.JointPlotList) {
     Vec3 v;
     if (it.Column >= 0) {
-      v.x = Pearson(kit.MatrixData, it.Column, graph_.RowPoints, 1);
-      v.y = Pearson(kit.MatrixData, it.Column, graph_.RowPoints, 2);
-      v.z = Pearson(kit.MatrixData, it.Column, graph_.RowPoints, 3);
+      v.x = Pearson(kit, it.Column, graph_.RowPoints, 1);
+      v.y = Pearson(kit, it.Column, graph_.RowPoints, 2);
+      v.z = Pearson(kit, it.Column, graph_.RowPoints, 3);
     }
     it.R[1] = v.x;
     it.R[2] = v.y;

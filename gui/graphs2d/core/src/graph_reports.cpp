@@ -12,12 +12,6 @@ namespace fw::graph {
 
 namespace {
 
-float CellOf(std::span<const MatrixRow> matrix, std::size_t row, std::size_t col) {
-  if (row >= matrix.size()) return 0.0f;
-  const MatrixRow& r = matrix[row];
-  return col < r.size() ? r[col] : 0.0f;
-}
-
 std::string R3(double v) { return PadLeft(FormatFloat("#.000", v), 7); }
 
 }  // namespace
@@ -44,7 +38,8 @@ std::vector<std::string> GraphOutputHeader(const std::string& dateTime) {
 CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const MatrixHeader& header,
                                    std::span<const MatrixRow> matrix, int axisCount,
                                    const text::SheetText& description,
-                                   const std::string& matrixName, const AbortPoll& abort) {
+                                   const std::string& matrixName, const AbortPoll& abort,
+                                   std::span<const TypedRow> typed) {
   CorrelationReport report;
   auto& out = report.lines;
   const auto aborted = [&] {
@@ -60,7 +55,8 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
     report.refused = true;
     return report;
   }
-  std::vector<float> values(n), coords(n);
+  std::vector<double> values(n);
+  std::vector<float> coords(n);
   for (int k = 0; k < header.NumCols && static_cast<std::size_t>(k) < header.ColTypes.size(); ++k) {
     if (header.ColTypes[static_cast<std::size_t>(k)] != 'Q') continue;
     if (!report.anyQuantitative) {
@@ -80,11 +76,11 @@ CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const Mat
     std::string t = " ";
     for (int a = 1; a <= axisCount; ++a) {
       for (std::size_t i = 0; i < n; ++i) {
-        values[i] = CellOf(matrix, i, static_cast<std::size_t>(k));
+        values[i] = TypedCell(matrix, typed, i, static_cast<std::size_t>(k));
         coords[i] = points[i].Coord[a];
       }
       if (aborted()) return report;
-      const CorrelationResult r = PearsonWithColumn(points, matrix, k, a);
+      const CorrelationResult r = PearsonWithColumn(points, matrix, k, a, typed);
       if (!r.ok) {
         t = r.StatMessage;
         break;
@@ -134,7 +130,8 @@ struct Sums {
 
 VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
                                  std::span<const MatrixRow> matrix, int measure, int axisCount,
-                                 const VarianceProgress& progress) {
+                                 const VarianceProgress& progress,
+                                 std::span<const TypedRow> typed) {
   VarianceResult res;
   res.axes = std::clamp(axisCount, 1, 3);
   if (points.size() != matrix.size()) {
@@ -147,11 +144,12 @@ VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
   for (std::size_t i = 0; i < n; ++i) p = std::max(p, matrix[i].size());
 
   // The rows as a dense block in double precision (a short row's missing cells are 0), as
-  // typed (their decimals): rows of small spread beside their size keep their digits.
+  // typed: rows of small spread beside their size, or typed beyond seven digits, keep their
+  // digits.
   std::vector<double> x(n * p, 0.0);
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t k = 0; k < matrix[i].size(); ++k)
-      x[i * p + k] = eng::decimalValue(matrix[i][k]);
+      x[i * p + k] = TypedCell(matrix, typed, i, k);
   const auto row = [&](std::size_t i) { return x.data() + i * p; };
 
   std::vector<double> T(n, 0.0), SS(n, 0.0), C;

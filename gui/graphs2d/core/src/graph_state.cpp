@@ -56,6 +56,7 @@ bool GraphKit::LoadMatrixData(MatrixWhich which) {
     std::string message;
     if (source_->ReadMatrix(which, contents, message) && !contents.Rows.empty()) {
       MatrixData = std::move(contents.Rows);
+      MatrixTyped = std::move(contents.Typed);
       MatrixDataRows = static_cast<int>(MatrixData.size());
       MatrixDataLoaded = true;
       dataStamp_ = header->Stamp;
@@ -81,6 +82,8 @@ void GraphKit::ReloadMatrixData(MatrixWhich which) {
 void GraphKit::FreeMatrixData() {
   MatrixData.clear();
   MatrixData.shrink_to_fit();
+  MatrixTyped.clear();
+  MatrixTyped.shrink_to_fit();
   MatrixDataRows = 0;
   MatrixDataLoaded = false;
   dataStamp_ = {};

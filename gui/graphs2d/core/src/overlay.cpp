@@ -44,16 +44,18 @@ std::string TauCaption(const KendallResult& tau) {
 
 OverlayStatistics ComputeOverlayStatistics(const OrdinationGraph& g,
                                            std::span<const MatrixRow> matrix, int column,
-                                           const std::string& name, const AbortPoll& abort) {
+                                           const std::string& name, const AbortPoll& abort,
+                                           std::span<const TypedRow> typed) {
   OverlayStatistics s;
   const int h = g.ShownAxes[0], v = g.ShownAxes[1];
-  s.X = PearsonWithColumn(g.RowPoints, matrix, column, h);
-  s.Y = PearsonWithColumn(g.RowPoints, matrix, column, v);
+  s.X = PearsonWithColumn(g.RowPoints, matrix, column, h, typed);
+  s.Y = PearsonWithColumn(g.RowPoints, matrix, column, v, typed);
   // Rows that are not the points' give no tau either (Pearson's r says why).
   const std::size_t n = matrix.size() == g.RowPoints.size() ? matrix.size() : 0;
-  std::vector<float> values(n), hx(n), vy(n);
+  std::vector<double> values(n);
+  std::vector<float> hx(n), vy(n);
   for (std::size_t i = 0; i < n; ++i) {
-    values[i] = CellValue(matrix, static_cast<int>(i), column);
+    values[i] = column < 0 ? 0.0 : TypedCell(matrix, typed, i, static_cast<std::size_t>(column));
     hx[i] = g.RowPoints[i].Coord[h];
     vy[i] = g.RowPoints[i].Coord[v];
   }

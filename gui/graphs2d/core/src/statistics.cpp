@@ -20,6 +20,13 @@ std::optional<float> MatrixCell(std::span<const MatrixRow> matrix, int row, int 
   return r[static_cast<std::size_t>(column)];
 }
 
+double TypedCell(std::span<const MatrixRow> matrix, std::span<const TypedRow> typed,
+                 std::size_t row, std::size_t column) {
+  if (row >= matrix.size() || column >= matrix[row].size()) return 0.0;
+  if (row < typed.size() && column < typed[row].size()) return typed[row][column];
+  return eng::decimalValue(matrix[row][column]);
+}
+
 namespace {
 
 constexpr const char* kNoVariance = "is empty or has no variance. Attempt to divide by zero";
@@ -34,8 +41,9 @@ std::string sampleSizeMessage(std::size_t n) {
 }
 
 // Sum over tied groups of t(t - 1).
-long double tieSum(std::span<const float> v) {
-  std::vector<float> s(v.begin(), v.end());
+template <typename T>
+long double tieSum(std::span<const T> v) {
+  std::vector<T> s(v.begin(), v.end());
   std::sort(s.begin(), s.end());
   long double sum = 0;
   for (std::size_t i = 0; i < s.size();) {
@@ -51,7 +59,8 @@ long double tieSum(std::span<const float> v) {
 }  // namespace
 
 CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points,
-                                    std::span<const MatrixRow> matrix, int column, int axis) {
+                                    std::span<const MatrixRow> matrix, int column, int axis,
+                                    std::span<const TypedRow> typedRows) {
   CorrelationResult r;
   if (points.size() != matrix.size()) {
     r.StatMessage =
@@ -66,12 +75,13 @@ CorrelationResult PearsonWithColumn(std::span<const GraphPoint> points,
   auto loaded = [&](std::size_t i) {
     return column >= 0 && static_cast<std::size_t>(column) < matrix[i].size();
   };
-  // The variable as typed (its values' decimals): centring its singles would magnify their
-  // rounding by the values' size over their spread (a 470th of the spread of latitudes of
-  // 60.0027 to 60.0036). Counts are their own decimals.
+  // The variable as typed: centring its singles would magnify their rounding by the values'
+  // size over their spread (a 470th of the spread of latitudes of 60.0027 to 60.0036, all of
+  // that of 10000000.27 to 10000000.45, whose singles are one number). Counts are their own
+  // decimals.
   std::vector<double> typed(n, 0.0);
   for (std::size_t i = 0; i < n; ++i)
-    if (loaded(i)) typed[i] = eng::decimalValue(matrix[i][static_cast<std::size_t>(column)]);
+    if (loaded(i)) typed[i] = TypedCell(matrix, typedRows, i, static_cast<std::size_t>(column));
   long double sx = 0, sy = 0;
   for (std::size_t i = 0; i < n; ++i) {
     sx += points[i].Coord[axis];
@@ -123,8 +133,10 @@ CorrelationResult PearsonAxes(std::span<const GraphPoint> points, int axisA, int
   return r;
 }
 
-KendallResult KendallTau(std::span<const float> x, std::span<const float> y,
-                         const AbortPoll& abort) {
+namespace {
+
+template <typename T>
+KendallResult kendallTau(std::span<const T> x, std::span<const float> y, const AbortPoll& abort) {
   KendallResult r;
   const std::size_t n = std::min(x.size(), y.size());
   x = x.first(n);
@@ -138,9 +150,11 @@ KendallResult KendallTau(std::span<const float> x, std::span<const float> y,
       r.aborted = true;
       return r;
     }
-    const float xi = x[i], yi = y[i];
+    const T xi = x[i];
+    const float yi = y[i];
     for (std::size_t j = i + 1; j < n; ++j) {
-      const float dx = xi - x[j], dy = yi - y[j];
+      const T dx = xi - x[j];
+      const float dy = yi - y[j];
       if (dx == 0 || dy == 0)
         twiceD += 1;
       else if ((dx > 0) == (dy > 0))
@@ -159,11 +173,23 @@ KendallResult KendallTau(std::span<const float> x, std::span<const float> y,
   return r;
 }
 
-void CalcJointPlotCorrelations(OrdinationGraph& g, std::span<const MatrixRow> matrix) {
+}  // namespace
+
+KendallResult KendallTau(std::span<const float> x, std::span<const float> y,
+                         const AbortPoll& abort) {
+  return kendallTau(x, y, abort);
+}
+KendallResult KendallTau(std::span<const double> x, std::span<const float> y,
+                         const AbortPoll& abort) {
+  return kendallTau(x, y, abort);
+}
+
+void CalcJointPlotCorrelations(OrdinationGraph& g, std::span<const MatrixRow> matrix,
+                               std::span<const TypedRow> typed) {
   if (!g.JointPlotList) return;
   for (JointPlotItem& item : *g.JointPlotList) {
     for (int a = 1; a <= g.AxisCount; ++a) {
-      const CorrelationResult c = PearsonWithColumn(g.RowPoints, matrix, item.Column, a);
+      const CorrelationResult c = PearsonWithColumn(g.RowPoints, matrix, item.Column, a, typed);
       item.R[a] = c.ok ? c.R : 0.0f;
     }
   }

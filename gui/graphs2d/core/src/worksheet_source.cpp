@@ -40,6 +40,12 @@ bool WorksheetMatrixSource::ReadMatrix(MatrixWhich which, MatrixContents& conten
   rows.resize(data.rows.size());
   for (std::size_t i = 0; i < data.rows.size(); ++i)
     if (data.rows[i].size() > 1) rows[i].assign(data.rows[i].begin() + 1, data.rows[i].end());
+  if (!data.typed.empty()) {
+    contents.Typed.resize(data.typed.size());
+    for (std::size_t i = 0; i < data.typed.size(); ++i)
+      if (data.typed[i].size() > 1)
+        contents.Typed[i].assign(data.typed[i].begin() + 1, data.typed[i].end());
+  }
   for (std::size_t j = 1; j < data.beyondSingle.size(); ++j) {
     const model::MatrixData::BeyondSingle& b = data.beyondSingle[j];
     if (contents.BeyondSingle.empty()) contents.BeyondSingle.resize(data.beyondSingle.size() - 1);

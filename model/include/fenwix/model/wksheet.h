@@ -61,6 +61,11 @@ struct MatrixData {
     double value = 0;
   };
   std::vector<BeyondSingle> beyondSingle;
+  // The values as typed, by rows as `rows`, where the sheet holds a value its single does not
+  // give back (10000001.98, held as 10000002; 0.1): each cell's double, else the shortest
+  // decimal of its single. Empty when every value is its single (counts, cover classes), so
+  // that such a matrix costs no more than its singles.
+  std::vector<std::vector<double>> typed;
 };
 
 enum class ReadMatrixStatus : int { Ok, NoFile, NotEnoughMemory, OutsideTable };

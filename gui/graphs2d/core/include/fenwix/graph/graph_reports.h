@@ -48,13 +48,15 @@ struct CorrelationReport {
 };
 
 // The correlations of each "Q" column of `matrix` (its header and its rows, row i
-// belonging to point i) with Coord[1..axisCount] of `points`. `matrixName` ("Main",
+// belonging to point i, and its values as typed, TypedCell) with Coord[1..axisCount] of
+// `points`. `matrixName` ("Main",
 // "Second") names the matrix when it has no quantitative column, and when its rows (by
 // its header or by the rows given) are not as many as the points: that is refused.
 CorrelationReport CorrelationLines(std::span<const GraphPoint> points, const MatrixHeader& header,
                                    std::span<const MatrixRow> matrix, int axisCount,
                                    const text::SheetText& description,
-                                   const std::string& matrixName, const AbortPoll& abort = {});
+                                   const std::string& matrixName, const AbortPoll& abort = {},
+                                   std::span<const TypedRow> typed = {});
 
 // Error codes of the percent of variance.
 inline constexpr int kVarianceZeroVariance = 26;
@@ -80,13 +82,14 @@ struct VarianceResult {
 // mille; false stops the computation as aborted.
 using VarianceProgress = std::function<bool(int row, int perMille)>;
 
-// Distances of measure 0..7 between every pair of matrix rows against the Euclidean
-// distances of the points in 1, 2 and 3 dimensions (as many as `axisCount`), all sums
-// in double precision in one pass over the pairs. Rows and points not as many: nothing is
-// computed, and statMessage says so.
+// Distances of measure 0..7 between every pair of matrix rows (their values as typed,
+// TypedCell) against the Euclidean distances of the points in 1, 2 and 3 dimensions (as many
+// as `axisCount`), all sums in double precision in one pass over the pairs. Rows and points
+// not as many: nothing is computed, and statMessage says so.
 VarianceResult PercentOfVariance(std::span<const GraphPoint> points,
                                  std::span<const MatrixRow> matrix, int measure, int axisCount,
-                                 const VarianceProgress& progress = {});
+                                 const VarianceProgress& progress = {},
+                                 std::span<const TypedRow> typed = {});
 
 // The report's lines after the header (or the error's or the abort's lines).
 // `minToMax`: the axes are scaled minimum to maximum (a warning follows the table).

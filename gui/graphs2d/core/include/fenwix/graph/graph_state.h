@@ -59,6 +59,9 @@ struct WholeBeyondSingle {
 struct MatrixContents {
   std::vector<MatrixRow> Rows;
   std::vector<WholeBeyondSingle> BeyondSingle;
+  // The values as typed by rows as Rows, where the sheet holds one its single does not give
+  // back (10000001.98, held as 10000002); empty when every value is its single.
+  std::vector<TypedRow> Typed;
 };
 
 // The program's matrix windows, as the graph kit sees them.
@@ -116,6 +119,7 @@ class GraphKit {
   // matrix as its window shows it now: every load checks the window's stamp, and a matrix
   // closed or read anew since is let go (and read again when asked for).
   std::vector<MatrixRow> MatrixData;
+  std::vector<TypedRow> MatrixTyped;  // the values as typed (MatrixContents::Typed)
   bool MatrixDataLoaded = false;
   int MatrixDataRows = 0;
   MatrixWhich MatrixDataIndex = MatrixWhich::Main;

@@ -48,10 +48,12 @@ struct OverlayStatistics {
 };
 
 // The statistics of matrix column `column` (named `name`) with the displayed axes of
-// the row points; row i of the matrix belongs to row point i.
+// the row points, of its values as typed (TypedCell); row i of the matrix belongs to row
+// point i.
 OverlayStatistics ComputeOverlayStatistics(const OrdinationGraph& g,
                                            std::span<const MatrixRow> matrix, int column,
-                                           const std::string& name, const AbortPoll& abort = {});
+                                           const std::string& name, const AbortPoll& abort = {},
+                                           std::span<const TypedRow> typed = {});
 
 // The ends (ordination position, variable value) of the regression line a + b x over
 // the scatter plot's range [s1, s2] on the axis, cut where it leaves the variable's
