@@ -195,12 +195,4 @@ void TRangeDialog::done(int result) {
   QDialog::done(result);
 }
 
-void TRangeDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
 }  // namespace fw::results_gui
