@@ -349,6 +349,7 @@ TMRPPGroupNumbersForm::TMRPPGroupNumbersForm(const DialogContext& context,
   GroupsStringGrid->verticalHeader()->hide();
   GroupsStringGrid->verticalHeader()->setDefaultSectionSize(16 + 4);
   GroupsStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  GroupsStringGrid->setTabKeyNavigation(false);  // Tab goes on to the buttons
   GroupsStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   GroupsStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   GroupsStringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <array>
@@ -110,7 +111,7 @@ constexpr auto kDialogKinds = std::to_array<DialogKind>({
     {"TPtLabelForm", "OK", "Cancel"},
     {"TVectorsForm", "OK", "Cancel"},
     {"TGridForm", "OK", "Cancel"},
-    {"TRepeatRotateForm", "OK", "Cancel"},
+    {"TRepeatRotateForm", "Done", "Done"},
     {"TSpreadParamsForm", "OK", "Cancel"},
     {"TEnvelopeForm", "OK", "Cancel"},
     {"TResolutionForm", "OK", "Cancel"},
@@ -139,10 +140,11 @@ constexpr auto kDialogKinds = std::to_array<DialogKind>({
     {"TRangeDialog", "OK", "Cancel"},
     // Qt's dialogs: message boxes, files, colours, fonts, printing.
     {"QMessageBox", nullptr, nullptr, KeysBy::Qt},
-    {"QFileDialog", nullptr, "Cancel", KeysBy::Qt},
+    {"QFileDialog", nullptr, "Cancel", KeysBy::Base},  // shown as CheckedFileDialog
     {"CheckedFileDialog", nullptr, "Cancel", KeysBy::Qt},
     {"QColorDialog", nullptr, "Cancel", KeysBy::Qt},
     {"QFontDialog", nullptr, "Cancel", KeysBy::Qt},
+    {"QAbstractPrintDialog", nullptr, "Cancel", KeysBy::Base},
     {"QPrintDialog", nullptr, "Cancel", KeysBy::Qt},
     {"QPageSetupDialog", nullptr, "Cancel", KeysBy::Qt},
 });
@@ -160,14 +162,19 @@ bool Unmodified(const QKeyEvent& key) {
 bool Usable(const QPushButton* b) { return b && b->isVisibleTo(b->window()) && b->isEnabled(); }
 
 // Return's button drawn as the dialog's default, and each button drawn so while it has the
-// focus, as Return presses it then.
-void ShowDefault(QDialog& dialog, const DialogKind* kind) {
+// focus, as Return presses it then. A button box keeps no focus proxy: Qt's Tab from a box's
+// last button goes through the box to its proxy, its first button, where buttons added to the
+// box stand before it in the focus chain (the graph preferences' defaults buttons), and the
+// keyboard would never leave the box.
+void ReadyForKeys(QDialog& dialog, const DialogKind* kind) {
   QPushButton* enter = kind && kind->enter ? DialogButton(dialog, kind->enter) : nullptr;
   for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
     if (b->window() != &dialog || b->focusPolicy() == Qt::NoFocus) continue;
     b->setAutoDefault(true);
     b->setDefault(b == enter);
   }
+  for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+    if (box->window() == &dialog) box->setFocusProxy(nullptr);
 }
 
 }  // namespace
@@ -241,7 +248,7 @@ bool DialogKeys::eventFilter(QObject* watched, QEvent* event) {
     if (dialog && dialog->isWindow()) {
       const DialogKind* kind = DialogKindOf(*dialog);
       if (!kind || kind->keys == KeysBy::List || kind->keys == KeysBy::Form)
-        ShowDefault(*dialog, kind);
+        ReadyForKeys(*dialog, kind);
     }
     return false;
   }

@@ -6,7 +6,8 @@
 // in most setup dialogs), or nothing where the dialog has none; Escape presses the dialog's
 // cancel button, or closes it as cancelled (QDialog::reject) where the line names none. The
 // line's Return button is also the one drawn as the default while no button has the focus;
-// a focused button is drawn so itself, since Return presses it.
+// a focused button is drawn so itself, since Return presses it. Tab reaches every button of a
+// button box (see ReadyForKeys in the source).
 //
 // `DialogKeys`, made once by the main window for the whole application, does all of this, so
 // no dialog needs key handling of its own for these keys; dialogs whose own handling the

@@ -1,0 +1,1240 @@
+// Return, Space and Escape in every dialog and message box of the program, as a user presses
+// them. The walk takes every line of the program's list of dialogs (fenwix/kit/dialog_keys.h),
+// makes the real dialog inside the program (the main window and its graph windows around it),
+// shows it, and for each of its buttons moves the focus there as a user does (Tab from where
+// the dialog puts the focus, and the button's access key), then presses Return and Space: the
+// outcome must be the button's own, as a click of it gives. Escape must give the outcome of the
+// button the list names for it (the dialog closed as cancelled where it names none), and Return
+// away from the buttons that of the button the list names (nothing where it names none). The
+// message boxes are walked kind by kind the same way. The list itself is held to the sources:
+// every dialog class there, and every dialog of Qt's that they use, is in it.
+#include "fenwix/kit/dialog_keys.h"
+
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontDialog>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "fenwix/animation/animation_viewer.h"
+#include "fenwix/dialogs/cluster_forms.h"
+#include "fenwix/dialogs/describe_form.h"
+#include "fenwix/dialogs/font_form.h"
+#include "fenwix/dialogs/format_forms.h"
+#include "fenwix/dialogs/graph_setup_forms.h"
+#include "fenwix/dialogs/group_forms.h"
+#include "fenwix/dialogs/info_forms.h"
+#include "fenwix/dialogs/memory_form.h"
+#include "fenwix/dialogs/message_forms.h"
+#include "fenwix/dialogs/modify_forms.h"
+#include "fenwix/dialogs/module_forms.h"
+#include "fenwix/dialogs/nms_scores_forms.h"
+#include "fenwix/dialogs/nms_setup_form.h"
+#include "fenwix/dialogs/ordination_forms.h"
+#include "fenwix/dialogs/preferences_form.h"
+#include "fenwix/dialogs/prescribe_form.h"
+#include "fenwix/dialogs/shell_forms.h"
+#include "fenwix/dialogs/startin_form.h"
+#include "fenwix/dialogs/summary_forms.h"
+#include "fenwix/dialogs/wizard_form.h"
+#include "fenwix/graph/graph_dialogs.h"
+#include "fenwix/graph/output_dialogs.h"
+#include "fenwix/graph/preferences_form.h"
+#include "fenwix/graph/symbol_order_form.h"
+#include "fenwix/graph/view_dialogs.h"
+#include "fenwix/kit/qt_services.h"
+#include "fenwix/results_gui/dendrogram_options_form.h"
+#include "fenwix/results_gui/dendrogram_pages_form.h"
+#include "fenwix/results_gui/distributions_options_form.h"
+#include "fenwix/results_gui/distributions_selection_form.h"
+#include "fenwix/results_gui/range_dialog.h"
+#include "fenwix/results_gui/scatter_matrix_options_form.h"
+#include "fenwix/results_gui/scatterplot_options_form.h"
+#include "fenwix/results_gui/species_curves_options_form.h"
+#include "fenwix/results_gui/stress_options_form.h"
+#include "fenwix/results_gui/twoway_options_form.h"
+#include "fenwix/shell/engine_service.h"
+#include "fenwix/shell/graph_windows.h"
+#include "fenwix/shell/progress_form.h"
+#include "fenwix/shell/replace_dialog.h"
+#include "fenwix/view3d/animation_form.h"
+#include "fenwix/view3d/ordination3d_form.h"
+#include "fenwix/view3d/preferences_form.h"
+#include "fw_test.h"
+#include "main_window.h"
+
+namespace {
+
+using namespace fw::gui;
+using namespace fw::dialogs;
+namespace fs = std::filesystem;
+namespace text = fw::text;
+
+// ---- The program around the dialogs -------------------------------------------------------
+
+// The main window with both matrices open and its graph windows, their fakes recording what
+// the dialogs ask of the program, and the records the dialogs write into.
+struct World {
+  fwgui::MainWindow w{{.size = {900, 600}}};
+  std::unique_ptr<GraphWindows> graphs;
+  fwgui::FakeHelp help;
+  fwtest::TestProgramDir program{{"WIZARD.so"}};
+  fwtest::ChangeDir stay{fs::current_path()};  // the advisor's module works in the work folder
+  fw::model::AnalysisOptions options;
+  std::map<std::string, int> pages;
+  // What the dialogs write into.
+  bool suppressed = false;
+  std::vector<bool> marks;
+  GroupingChoice choice;
+  fw::model::HistoryList modules, history;
+  TChildParams record;
+  std::vector<std::string> pickList;
+  std::string filterColumn, compareValue = "0";
+  std::int32_t logic = 0;
+  fw::graph::TScatterMatrixRecord scatterRecord;
+  fw::graph::VectorsState vectors;
+  fw::model::TMainOptions mainOptions;
+  fw::model::TGraphOptions graphOptions;
+  fw::model::Graph3DSection graph3D;
+  fw::model::TAnimatedGifOptions gif;
+  fw::graph::PlotRange range;
+  fw::model::AdvisorDataTypes dataTypes;
+  std::int32_t node = 1, step = 1;
+  int abortFlag = 0;
+
+  World() {
+    EXPECT_TRUE(w.Start());
+    auto& o = fwgui::TMainFormTestAccess::Settings(*w.form).MainOptions;
+    o.SuppressOpeningMsg = o.SuppressOrdGraphMsg = o.SuppressDendGraphMsg = true;
+    w.Open(ChildKind::Main, "gradients.wk1");
+    fs::copy_file(fwtest::sourceDir() / "samples" / "gradients_env.wk1",
+                  w.work / "gradients_env.wk1");
+    w.Open(ChildKind::Second, "gradients_env.wk1");
+    fwgui::TMainFormTestAccess::SetHelp(*w.form, &help);
+    graphs = std::make_unique<GraphWindows>(*w.form);
+    fwtest::writeFile(program / "QUERIES.TXT",
+                      "#1\r\nAre your data about groups or gradients?\r\n?2001\r\n2\r\n3,Groups\r\n"
+                      "3,Gradients\r\n#3\r\nA dead end.\r\n?2003\r\n0\r\n");
+    record.Name = "Main";
+    record.NumRows = 10;
+    record.NumCols = 8;
+  }
+  ~World() { w.f.dialogs.otherwise = nullptr; }
+  DialogContext Context() { return {&w.f.messages, &help, &options, &pages}; }
+  Services Seams() {
+    Services s = w.f.services();
+    s.help = &help;
+    return s;
+  }
+  fw::graph::GraphWindowHost& Host() { return graphs->Host(); }
+  fw::graph::DialogAsk Ask() {
+    return [this](fw::graph::AskKind, const std::string& t) {
+      w.f.messages.shown.push_back(QString::fromStdString(t));
+      return false;
+    };
+  }
+  std::function<void(int)> ShowHelp() {
+    return [this](int context) { help.ShowContext(context); };
+  }
+};
+
+// A dialog made for one trial, and what its buttons change that the dialog does not show.
+struct Made {
+  std::unique_ptr<QDialog> dialog;
+  std::function<std::string()> state;
+};
+using Maker = std::function<Made(World&)>;
+
+template <class D>
+Made Just(std::unique_ptr<D> d) {
+  return {std::move(d), {}};
+}
+
+const text::SheetTexts kColumns{"elev", "slope", "moist"};
+
+// How the program makes each dialog of the list, by its class.
+const std::map<std::string, Maker>& Makers() {
+  static const std::map<std::string, Maker> makers = {
+      // The main window's questions and its own dialogs.
+      {"TModifiedForm",
+       [](World& x) {
+         auto d = std::make_unique<TModifiedForm>(&x.help, 3030);
+         d->setWindowTitle("Main Matrix File Not Saved");
+         return Just(std::move(d));
+       }},
+      {"TAskUseTempForm",
+       [](World& x) { return Just(std::make_unique<TAskUseTempForm>(&x.help)); }},
+      {"TMatrixParamsForm",
+       [](World& x) {
+         return Just(std::make_unique<TMatrixParamsForm>(x.record, &x.w.f.messages, &x.help));
+       }},
+      {"TStartInForm",
+       [](World& x) {
+         return Just(std::make_unique<TStartInForm>(x.w.work.path().string() + "/", x.Seams()));
+       }},
+      {"TFontForm",
+       [](World& x) {
+         return Just(std::make_unique<TFontForm>(std::array<fw::model::TChildFont, 4>{}, 0,
+                                                 &x.w.f.dialogs, &x.help));
+       }},
+      {"TMainOptionsForm",
+       [](World& x) {
+         PreferencesHooks hooks{
+             [&x](int kind) {
+               x.w.f.messages.shown.push_back(QStringLiteral("hint %1").arg(kind));
+             },
+             [&x] { x.w.f.messages.shown.push_back("fonts"); }};
+         return Just(
+             std::make_unique<TMainOptionsForm>(x.mainOptions, hooks, &x.w.f.messages, &x.help));
+       }},
+      {"THintForm",
+       [](World& x) {
+         auto d = std::make_unique<THintForm>(HintKind::NMSScores, x.suppressed, &x.help);
+         return Made{std::move(d), [&x] { return std::string(x.suppressed ? "off" : "on"); }};
+       }},
+      {"TAboutForm",
+       [](World& x) {
+         return Just(std::make_unique<TAboutForm>(ProgramFacts{"Fenwix5", "5.0", "", ""}, &x.help));
+       }},
+      {"TTechnicalHelpForm",
+       [](World& x) {
+         return Just(std::make_unique<TTechnicalHelpForm>(
+             ProgramFacts{"Fenwix5", "5.0", "", "faults@example.org"}, x.Seams()));
+       }},
+      {"TInternetForm",
+       [](World& x) {
+         return Just(
+             std::make_unique<TInternetForm>(ProgramFacts{"Fenwix5", "5.0", "", ""}, x.Seams()));
+       }},
+      {"TWizardForm",
+       [](World& x) {
+         WizardContext c;
+         c.services = x.Seams();
+         c.programFolder = x.program.path().string() + "/";
+         c.startInFolder = x.w.work.path().string() + "/";
+         c.copyWorkMatrices = [&x] {
+           fwtest::writeFile(x.w.work / "WORK.WK1", "");  // the main matrix, handed over
+           return true;
+         };
+         c.wizardNode = &x.node;
+         c.wizardStep = &x.step;
+         x.node = x.step = 1;
+         auto d = std::make_unique<TWizardForm>(std::move(c));
+         return Made{std::move(d),
+                     [&x] { return std::to_string(x.node) + "," + std::to_string(x.step); }};
+       }},
+      {"TMoreInfoForm", [](World& x) { return Just(std::make_unique<TMoreInfoForm>(&x.help)); }},
+      {"TReplaceDialog",
+       [](World& x) {
+         auto d = std::make_unique<TReplaceDialog>(x.ShowHelp());
+         d->FindEdit->setText("Abies");
+         return Just(std::move(d));
+       }},
+      {"TProgressForm",
+       [](World&) {
+         auto d = std::make_unique<TProgressForm>();
+         d->setWindowTitle("Progress");
+         return Just(std::move(d));
+       }},
+      // Setup dialogs.
+      {"TDescribeForm",
+       [](World& x) { return Just(std::make_unique<TDescribeForm>(x.Context(), "NMS")); }},
+      {"TPrescribeForm",
+       [](World& x) {
+         return Just(std::make_unique<TPrescribeForm>(x.Context(), x.dataTypes, true));
+       }},
+      {"TMemoryRequirementsForm",
+       [](World& x) {
+         return Just(std::make_unique<TMemoryRequirementsForm>(
+             x.Context(), MemoryFigures{{}, 1u << 30, {}, {10, 8, 10, 3}}));
+       }},
+      {"TAddModuleForm",
+       [](World& x) {
+         return Just(std::make_unique<TAddModuleForm>(x.Context(), &x.w.f.files, x.modules,
+                                                      x.program.path().string() + "/"));
+       }},
+      {"TRemoveModuleForm",
+       [](World& x) {
+         x.modules = {"/opt/sort.so", "/opt/count.so"};
+         return Just(std::make_unique<TRemoveModuleForm>(x.Context(), x.modules));
+       }},
+      {"TFileTypeForm",
+       [](World& x) {
+         return Just(std::make_unique<TFileTypeForm>(x.Context(), "Import File Type", 1010, ""));
+       }},
+      {"TImportDataTypeForm",
+       [](World& x) { return Just(std::make_unique<TImportDataTypeForm>(x.Context())); }},
+      {"TImportDatabaseForm",
+       [](World& x) { return Just(std::make_unique<TImportDatabaseForm>(x.Context())); }},
+      {"TExportDatabaseForm",
+       [](World& x) {
+         return Just(std::make_unique<TExportDatabaseForm>(x.Context(), ExportListShape::List));
+       }},
+      {"TTreeDataForm",
+       [](World& x) { return Just(std::make_unique<TTreeDataForm>(x.Context())); }},
+      {"TTreeMainForm",
+       [](World& x) { return Just(std::make_unique<TTreeMainForm>(x.Context())); }},
+      {"TTransPowerForm",
+       [](World& x) { return Just(std::make_unique<TTransPowerForm>(x.Context())); }},
+      {"TRelGeneralForm",
+       [](World& x) {
+         return Just(std::make_unique<TRelGeneralForm>(x.Context(), "Stands", "Species"));
+       }},
+      {"TRelOptionsForm",
+       [](World& x) {
+         return Just(std::make_unique<TRelOptionsForm>(x.Context(), "Stands", "Species"));
+       }},
+      {"TMulAddConstantForm",
+       [](World& x) {
+         return Just(std::make_unique<TMulAddConstantForm>(x.Context(), "Stands", "Species"));
+       }},
+      {"TDeleteNForm",
+       [](World& x) { return Just(std::make_unique<TDeleteNForm>(x.Context(), 8)); }},
+      {"TTransArcForm",
+       [](World& x) { return Just(std::make_unique<TTransArcForm>(x.Context())); }},
+      {"TTransposeForm",
+       [](World& x) { return Just(std::make_unique<TTransposeForm>(x.Context(), "Main")); }},
+      {"TShuffleForm", [](World& x) { return Just(std::make_unique<TShuffleForm>(x.Context())); }},
+      {"TSelectionListForm",
+       [](World& x) {
+         return Just(std::make_unique<TSelectionListForm>(x.Context(), SelectionListKind::Transform,
+                                                          kColumns, x.marks));
+       }},
+      {"TDeleteFForm",
+       [](World& x) {
+         RowFilterSetup setup;
+         setup.filterColumns = kColumns;
+         setup.loadFilterMatrix = [] {
+           return std::optional<std::vector<std::vector<float>>>(
+               std::vector<std::vector<float>>{{1.5f, 0, 2}, {0, 3, 1}});
+         };
+         setup.targetMarks = &x.marks;
+         setup.targetRows = 2;
+         return Just(std::make_unique<TDeleteFForm>(
+             x.Context(), setup, RowFilterMemory{x.filterColumn, x.compareValue, x.logic}));
+       }},
+      {"TRandomSampleForm",
+       [](World& x) {
+         return Just(std::make_unique<TRandomSampleForm>(x.Context(), 10, true, 10, kColumns));
+       }},
+      {"TMultiplyTypeForm",
+       [](World& x) {
+         return Just(std::make_unique<TMultiplyTypeForm>(
+             x.Context(), MatrixShape{10, 8, "Stands", "Species"},
+             MatrixShape{10, 3, "Stands", "Variables"}));
+       }},
+      {"TMatrixWarningForm",
+       [](World& x) {
+         return Just(std::make_unique<TMatrixWarningForm>(
+             x.Context(), MatrixShape{10, 8, "Stands", "Species"},
+             MatrixShape{7, 3, "Stands", "Variables"}));
+       }},
+      {"TCompactDataTypeForm",
+       [](World& x) { return Just(std::make_unique<TCompactDataTypeForm>(x.Context())); }},
+      {"TRowColsForm",
+       [](World& x) {
+         return Just(
+             std::make_unique<TRowColsForm>(x.Context(), MatrixContext{"Stands", "Species", true}));
+       }},
+      {"TOutliersForm",
+       [](World& x) {
+         return Just(std::make_unique<TOutliersForm>(x.Context(),
+                                                     MatrixContext{"Stands", "Species", true}));
+       }},
+      {"TSpeciesListSetupForm",
+       [](World& x) {
+         return Just(std::make_unique<TSpeciesListSetupForm>(
+             x.Context(), MatrixContext{"Stands", "Species", true}));
+       }},
+      {"TAggregateStatisticsForm",
+       [](World& x) { return Just(std::make_unique<TAggregateStatisticsForm>(x.Context())); }},
+      {"TDistanceMeasureForm",
+       [](World& x) { return Just(std::make_unique<TDistanceMeasureForm>(x.Context())); }},
+      {"TWriteDistanceMatrixSetupForm",
+       [](World& x) { return Just(std::make_unique<TWriteDistanceMatrixSetupForm>(x.Context())); }},
+      {"TSelectBoxForm",
+       [](World& x) {
+         return Just(
+             std::make_unique<TSelectBoxForm>(x.Context(), text::SheetTexts{"S1", "S2"}, kColumns));
+       }},
+      {"TScatterMatrixSetupForm",
+       [](World& x) {
+         return Just(std::make_unique<TScatterMatrixSetupForm>(
+             x.Context(), ScatterMatrixSource{true, kColumns, 10},
+             ScatterMatrixSource{true, {"ph", "sand"}, 10}, x.scatterRecord));
+       }},
+      {"TDistributionsForm",
+       [](World& x) { return Just(std::make_unique<TDistributionsForm>(x.Context(), kColumns)); }},
+      {"TPRINAXSetupForm",
+       [](World& x) { return Just(std::make_unique<TPRINAXSetupForm>(x.Context(), "Species")); }},
+      {"TCcaSetupForm",
+       [](World& x) { return Just(std::make_unique<TCcaSetupForm>(x.Context(), CcaEntities{})); }},
+      {"TRaSetupForm", [](World& x) { return Just(std::make_unique<TRaSetupForm>(x.Context())); }},
+      {"TDecoranaSetupForm",
+       [](World& x) { return Just(std::make_unique<TDecoranaSetupForm>(x.Context())); }},
+      {"TTwinSpanForm",
+       [](World& x) { return Just(std::make_unique<TTwinSpanForm>(x.Context())); }},
+      {"TBcordSetupForm",
+       [](World& x) { return Just(std::make_unique<TBcordSetupForm>(x.Context(), "Species")); }},
+      {"TBcordDeviationForm",
+       [](World& x) { return Just(std::make_unique<TBcordDeviationForm>(x.Context())); }},
+      {"TBcordSubjectiveForm",
+       [](World& x) { return Just(std::make_unique<TBcordSubjectiveForm>(x.Context())); }},
+      {"TBcordEndpointMethodForm",
+       [](World& x) { return Just(std::make_unique<TBcordEndpointMethodForm>(x.Context())); }},
+      {"TBcordPickListForm",
+       [](World& x) {
+         return Just(std::make_unique<TBcordPickListForm>(
+             x.Context(), "Stands", text::SheetTexts{"S1", "S2", "S3"}, x.pickList));
+       }},
+      {"TNMSSetupForm",
+       [](World& x) {
+         NmsSetupContext c{x.Context(), &x.history, "Species", [] { return false; }};
+         return Just(std::make_unique<TNMSSetupForm>(c));
+       }},
+      {"TRandomNumbersForm",
+       [](World& x) { return Just(std::make_unique<TRandomNumbersForm>(x.Context())); }},
+      {"TNMSScoreForm",
+       [](World& x) {
+         NmsScoreContext c;
+         c.dialog = x.Context();
+         for (auto& h : c.histories) h = &x.history;
+         c.chooseFile = [](int) { return std::optional<std::string>(); };
+         return Just(std::make_unique<TNMSScoreForm>(c));
+       }},
+      {"TNMSUserFlagForm",
+       [](World& x) { return Just(std::make_unique<TNMSUserFlagForm>(x.Context())); }},
+      {"TClustrSetupForm",
+       [](World& x) { return Just(std::make_unique<TClustrSetupForm>(x.Context())); }},
+      {"TClustrSetupTwoWayForm",
+       [](World& x) {
+         return Just(std::make_unique<TClustrSetupTwoWayForm>(x.Context(), "Species"));
+       }},
+      {"TClustrBetaForm",
+       [](World& x) { return Just(std::make_unique<TClustrBetaForm>(x.Context())); }},
+      {"TClustrGroupForm",
+       [](World& x) {
+         return Just(std::make_unique<TClustrGroupForm>(x.Context(), 10, kColumns));
+       }},
+      {"TClustrWarningForm",
+       [](World& x) { return Just(std::make_unique<TClustrWarningForm>(x.Context(), 2)); }},
+      {"TMRPPGroupingMatrixForm",
+       [](World& x) { return Just(std::make_unique<TMRPPGroupingMatrixForm>(x.Context())); }},
+      {"TMRPPGroupVariableForm",
+       [](World& x) {
+         GroupingMatrixInfo m{"Second", "Variables", kColumns, {"Q", "C", "Q"}};
+         return Just(std::make_unique<TMRPPGroupVariableForm>(x.Context(), m, x.choice));
+       }},
+      {"TBMRPPGroupVariableForm",
+       [](World& x) {
+         GroupingMatrixInfo m{"Second", "Variables", kColumns, {"Q", "C", "Q"}};
+         return Just(std::make_unique<TBMRPPGroupVariableForm>(x.Context(), m, x.choice));
+       }},
+      {"TGroupCWarningForm",
+       [](World& x) { return Just(std::make_unique<TGroupCWarningForm>(x.Context())); }},
+      {"TMRPPGroupWeightForm",
+       [](World& x) { return Just(std::make_unique<TMRPPGroupWeightForm>(x.Context())); }},
+      {"TBMRPPGroupWeightForm",
+       [](World& x) { return Just(std::make_unique<TBMRPPGroupWeightForm>(x.Context())); }},
+      {"TIndicatorSetupForm",
+       [](World& x) { return Just(std::make_unique<TIndicatorSetupForm>(x.Context())); }},
+      {"TMantelTestForm",
+       [](World& x) { return Just(std::make_unique<TMantelTestForm>(x.Context())); }},
+      {"TPerMANOVAForm",
+       [](World& x) { return Just(std::make_unique<TPerMANOVAForm>(x.Context(), kColumns)); }},
+      {"TMRPPGroupNumbersForm",
+       [](World& x) {
+         const ExcludeGroupsSetup setup{(x.w.work / "gradients_env.wk1").string(), "moist", 2,
+                                        (x.w.work / "GROUPS.TMP").string()};
+         return Just(std::make_unique<TMRPPGroupNumbersForm>(x.Context(), setup));
+       }},
+      // The graph windows' dialogs.
+      {"TColorGroupForm",
+       [](World&) { return Just(std::make_unique<fw::graph::TColorGroupForm>(kColumns, 0)); }},
+      {"TPtLabelForm",
+       [](World&) {
+         const fw::graph::TPtLabelForm::Items rows{{"S1", true}, {"S2", false}};
+         const fw::graph::TPtLabelForm::Items cols{{"elev", false}, {"slope", true}};
+         auto d = std::make_unique<fw::graph::TPtLabelForm>(rows, cols, "Stands", "Species");
+         return Just(std::move(d));
+       }},
+      {"TVectorsForm",
+       [](World& x) {
+         x.vectors = {};
+         x.vectors.Divisors = {1, 2, 5};
+         return Just(std::make_unique<fw::graph::TVectorsForm>(x.vectors, x.Ask()));
+       }},
+      {"TGridForm",
+       [](World& x) {
+         x.vectors = {};
+         x.vectors.Divisors = {1, 2, 5};
+         return Just(std::make_unique<fw::graph::TGridForm>(x.vectors, x.Ask()));
+       }},
+      {"TRepeatRotateForm",
+       [](World& x) {
+         auto turned = std::make_shared<int>(0);
+         auto d = std::make_unique<fw::graph::TRepeatRotateForm>(
+             5, 0, [turned](int degrees) { return *turned += degrees; });
+         static_cast<void>(x);
+         return Made{std::move(d), [turned] { return std::to_string(*turned); }};
+       }},
+      {"TSpreadParamsForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::graph::TSpreadParamsForm>(
+             text::SheetTexts{"Axis 1", "Axis 2", "Axis 3"}, true, true, x.Ask()));
+       }},
+      {"TEnvelopeForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::graph::TEnvelopeForm>(true, true, 3, x.Ask()));
+       }},
+      {"TResolutionForm",
+       [](World&) { return Just(std::make_unique<fw::graph::TResolutionForm>(100, 96)); }},
+      {"TPageSetupForm",
+       [](World&) {
+         return Just(std::make_unique<fw::graph::TPageSetupForm>(fw::graph::GraphOutputSettings{}));
+       }},
+      {"TGraphOptionsForm",
+       [](World& x) {
+         fw::graph::PreferencesContext c;
+         c.SecondOpen = true;
+         c.RowLabel = "Stands";
+         c.ColLabel = "Species";
+         return Just(std::make_unique<fw::graph::TGraphOptionsForm>(
+             x.graphOptions, std::array<fw::model::TGraphFont, 8>{}, c, x.Ask()));
+       }},
+      {"TLegendSymbolOrderForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::graph::TLegendSymbolOrderForm>(x.graphOptions, nullptr,
+                                                                         x.ShowHelp()));
+       }},
+      {"TVariableCutoffForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::graph::TVariableCutoffForm>("0.2", 100, false, x.Ask()));
+       }},
+      {"TRotateByForm",
+       [](World&) { return Just(std::make_unique<fw::graph::TRotateByForm>(0, true)); }},
+      {"TRotateAForm",
+       [](World&) { return Just(std::make_unique<fw::graph::TRotateAForm>(10, 0)); }},
+      {"TRotateByVarForm",
+       [](World& x) {
+         return Just(
+             std::make_unique<fw::graph::TRotateByVarForm>("Second", "Stands", kColumns, x.Ask()));
+       }},
+      {"TPercentOfVarianceNewForm",
+       [](World&) { return Just(std::make_unique<fw::graph::TPercentOfVarianceNewForm>(0)); }},
+      {"TAnimationForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::view3d::TAnimationForm>(x.graphs->Ordination3D(), x.gif));
+       }},
+      {"TAbortForm",
+       [](World& x) {
+         x.abortFlag = 0;
+         auto d = std::make_unique<fw::view3d::TAbortForm>(x.abortFlag);
+         return Made{std::move(d), [&x] { return std::to_string(x.abortFlag); }};
+       }},
+      {"AnimationViewerForm",
+       [](World& x) {
+         return Just(std::make_unique<AnimationViewerForm>(QString(), Qt::white, x.Seams(), true));
+       }},
+      // The result windows' dialogs.
+      {"TDendrogramOptionsForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::results_gui::TDendrogramOptionsForm>(
+             fw::model::TDendrogramOptions{}, std::array<fw::model::TGraphFont, 5>{}, x.Host(), 0,
+             [](int) {}, [&x](int, QWidget*) { x.w.f.messages.shown.push_back("symbols"); }));
+       }},
+      {"TDendrogramTwoWayOptionsForm",
+       [](World& x) {
+         fw::results_gui::TDendrogramTwoWayOptionsForm::Setup s;
+         s.live = [](int, int, int) {};
+         s.symbolOrder = [&x](int) { x.w.f.messages.shown.push_back("symbols"); };
+         return Just(std::make_unique<fw::results_gui::TDendrogramTwoWayOptionsForm>(
+             fw::model::TDendrogramOptions{}, std::array<fw::model::TGraphFont, 5>{}, x.Host(), 0,
+             s));
+       }},
+      {"TDistributionsOptionsForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::results_gui::TDistributionsOptionsForm>(
+             fw::model::TDistributionsPlotOptions{}, std::array<fw::model::TGraphFont, 5>{}, true,
+             x.Host(), 0));
+       }},
+      {"TScatterMatrixOptionsForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::results_gui::TScatterMatrixOptionsForm>(
+             fw::model::TScatterMatrixOptions{}, std::array<fw::model::TGraphFont, 2>{}, x.Host(),
+             0));
+       }},
+      {"TScatterplotOptionsForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::results_gui::TScatterplotOptionsForm>(
+             fw::model::TScatterplotOptions{}, std::array<fw::model::TGraphFont, 5>{},
+             fw::results_gui::ScatterplotPreferencesContext{false, "", "Stands", true}, x.Host(),
+             0));
+       }},
+      {"TSpeciesCurvesOptionsForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::results_gui::TSpeciesCurvesOptionsForm>(
+             fw::model::TSpeciesCurvesOptions{}, std::array<fw::model::TGraphFont, 4>{},
+             fw::results_gui::SpeciesCurvesMaxima{20, 5, 1, 0.5f, 20, 1}, x.Host(), 0));
+       }},
+      {"TStressOptionsForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::results_gui::TStressOptionsForm>(
+             fw::model::TStressOptions{}, std::array<fw::model::TGraphFont, 4>{},
+             fw::results_gui::StressMaxima{40, 50, 50, true}, x.Host(), 0));
+       }},
+      {"TOrdination3DGraphOptionsForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::view3d::TOrdination3DGraphOptionsForm>(
+             x.graphs->Ordination3D(), x.Host(), x.graph3D, 0));
+       }},
+      {"TDendrogramPages",
+       [](World& x) {
+         return Just(std::make_unique<fw::results_gui::TDendrogramPages>(1, 2, x.ShowHelp()));
+       }},
+      {"TSpeciesListForm",
+       [](World& x) {
+         return Just(std::make_unique<fw::results_gui::TSpeciesListForm>(
+             x.Host(), kColumns, std::vector<int>{0}, "Abundance"));
+       }},
+      {"TRangeDialog",
+       [](World& x) {
+         fw::graph::RangeGrid grid;
+         grid.Rows = {fw::graph::RangeGridRow{"elev", 1, 9, "1", "9"},
+                      fw::graph::RangeGridRow{"slope", 0, 4, "0", "4"}};
+         x.range = {};
+         return Just(std::make_unique<fw::results_gui::TRangeDialog>(x.Host(), grid, x.range, false,
+                                                                     "TZoomForm"));
+       }},
+      // Qt's dialogs, as the program makes them.
+      {"CheckedFileDialog",
+       [](World& x) {
+         FileDialogSpec spec;
+         spec.title = "Open Main Matrix";
+         spec.filter = "Lotus 1-2-3 (*.wk1)|*.wk1";
+         spec.folder = QString::fromStdString(x.w.work.path().string());
+         spec.helpContext = 1001;
+         spec.check = [](const QString&) { return int(mrOk); };
+         return Just(MakeFileDialog(spec, false, &x.help));
+       }},
+      {"QColorDialog",
+       [](World&) {
+         auto d = std::make_unique<QColorDialog>(Qt::red);
+         d->setOption(QColorDialog::DontUseNativeDialog);
+         return Just(std::move(d));
+       }},
+      {"QFontDialog",
+       [](World&) {
+         auto d = std::make_unique<QFontDialog>(QFont());
+         d->setOption(QFontDialog::DontUseNativeDialog);
+         return Just(std::move(d));
+       }},
+      {"QPrintDialog",
+       [](World&) {
+         static QPrinter printer(QPrinter::HighResolution);
+         printer.setOutputFormat(QPrinter::PdfFormat);
+         return Just(std::make_unique<QPrintDialog>(&printer));
+       }},
+      {"QPageSetupDialog",
+       [](World&) {
+         static QPrinter printer(QPrinter::HighResolution);
+         printer.setOutputFormat(QPrinter::PdfFormat);
+         return Just(std::make_unique<QPageSetupDialog>(&printer));
+       }},
+  };
+  return makers;
+}
+
+// ---- A trial: a fresh dialog, shown, one action, what came of it -------------------------
+
+// The push buttons of the dialog a user can reach with Tab, in the order they were made.
+std::vector<QPushButton*> Buttons(const QDialog& d) {
+  std::vector<QPushButton*> out;
+  for (QPushButton* b : d.findChildren<QPushButton*>())
+    if (b->window() == &d && b->isVisible() && b->isEnabled() && (b->focusPolicy() & Qt::TabFocus))
+      out.push_back(b);
+  return out;
+}
+
+std::string Label(const QPushButton* b) {
+  return ((b->objectName().isEmpty() ? QString() : b->objectName() + QLatin1Char(' ')) +
+          QLatin1Char('"') + b->text() + QLatin1Char('"'))
+      .toStdString();
+}
+
+// A control whose face changes by itself: a view of the disk, which fills as the disk
+// answers, and what stands in a view (its cell editors, its scroll bars).
+bool FromDisk(const QAbstractItemModel* model) {
+  while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model))
+    model = proxy->sourceModel();
+  return qobject_cast<const QFileSystemModel*>(model);
+}
+
+bool Transient(const QWidget* w) {
+  for (const QWidget* p = w; p; p = p->parentWidget()) {
+    const auto* view = qobject_cast<const QAbstractItemView*>(p);
+    if (view && (p != w || FromDisk(view->model()))) return true;
+  }
+  return false;
+}
+
+// Everything a user sees of the dialog's controls: checks, texts, choices, selections, pages,
+// which of them show and take input.
+std::string Face(const QDialog& d) {
+  std::ostringstream out;
+  for (const QWidget* w : d.findChildren<QWidget*>()) {
+    if (w->window() != &d || Transient(w)) continue;
+    out << w->isVisibleTo(&d) << w->isEnabled();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) {
+      if (b->isCheckable()) out << 'c' << b->isChecked();
+    } else if (const auto* e = qobject_cast<const QLineEdit*>(w)) {
+      out << 'e' << e->text().toStdString();
+    } else if (const auto* s = qobject_cast<const QAbstractSpinBox*>(w)) {
+      out << 's' << s->text().toStdString();
+    } else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
+      out << 'x' << c->currentIndex();
+    } else if (const auto* v = qobject_cast<const QAbstractItemView*>(w)) {
+      if (v->selectionModel())
+        for (const QModelIndex& i : v->selectionModel()->selectedIndexes())
+          out << 'v' << i.row() << ':' << i.column();
+    } else if (const auto* t = qobject_cast<const QTabWidget*>(w)) {
+      out << 't' << t->currentIndex();
+    } else if (const auto* l = qobject_cast<const QLabel*>(w)) {
+      out << 'l' << l->text().toStdString();
+    }
+    out << ';';
+  }
+  return out.str();
+}
+
+struct Outcome {
+  bool shown = true;
+  int result = 0;
+  std::vector<int> help;
+  std::vector<QString> messages, dialogs, opened, nested;
+  std::size_t files = 0;
+  std::string face, state, fault;
+
+  bool operator==(const Outcome&) const = default;
+  std::string Describe() const {
+    std::ostringstream out;
+    if (!fault.empty()) return "FAULT: " + fault;
+    out << (shown ? "open" : "closed") << ", result " << result;
+    for (int h : help) out << ", help " << h;
+    for (const QString& m : messages) out << ", message \"" << m.left(40).toStdString() << '"';
+    for (const QString& m : dialogs) out << ", dialog " << m.toStdString();
+    for (const QString& m : nested) out << ", window " << m.toStdString();
+    for (const QString& m : opened) out << ", opened " << m.toStdString();
+    if (files) out << ", " << files << " file dialogs";
+    if (!state.empty()) out << ", state " << state;
+    out << ", controls " << std::hash<std::string>()(face) % 100000;
+    return out.str();
+  }
+};
+
+// Closes each modal window that the dialog opens over itself without the program's seams
+// (Qt's own font and colour dialogs, a box of Qt's), noting its class.
+class NestedWindows : public QObject {
+ public:
+  explicit NestedWindows(QDialog& own) : own_(own) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+      QWidget* top = QApplication::activeModalWidget();
+      if (!top || top == &own_ || !top->isVisible()) return;
+      seen.push_back(top->metaObject()->className());
+      if (auto* d = qobject_cast<QDialog*>(top))
+        d->reject();
+      else
+        top->close();
+    });
+    timer_.start();
+  }
+  std::vector<QString> seen;
+
+ private:
+  QDialog& own_;
+  QTimer timer_;
+};
+
+bool ShowActive(QDialog& d) {
+  d.show();
+  QDeadlineTimer hang(fwtest::kHangLimitMs);
+  bool active = QApplication::activeWindow() == &d;
+  while (!active && d.isVisible() && !hang.hasExpired()) {
+    d.activateWindow();
+    active = QTest::qWaitFor([&d] { return QApplication::activeWindow() == &d; }, 1000);
+  }
+  return active;
+}
+
+QWidget* Focus(QDialog& d) {
+  QWidget* f = QApplication::focusWidget();
+  return f && f->window() == &d ? f : &d;
+}
+
+void Key(QDialog& d, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QTest::keyClick(Focus(d), key, mods);
+}
+
+// Moves the focus to `target` with Tab, as a user does from where the dialog put it.
+bool TabTo(QDialog& d, const QWidget* target) {
+  const auto steps = d.findChildren<QWidget*>().size() + 2;
+  for (qsizetype i = 0; i < steps && QApplication::focusWidget() != target; ++i)
+    Key(d, Qt::Key_Tab);
+  return QApplication::focusWidget() == target;
+}
+
+// The access key of a caption ("&Discard": D), or 0.
+Qt::Key AccessKey(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != QLatin1Char('&')) continue;
+    if (caption[i + 1] == QLatin1Char('&')) {
+      ++i;
+      continue;
+    }
+    return static_cast<Qt::Key>(caption[i + 1].toUpper().unicode());
+  }
+  return Qt::Key(0);
+}
+
+// One action on a fresh dialog of `maker`, shown and active with the focus where the dialog
+// puts it; the action returns a fault to report, or nothing.
+using Action = std::function<std::string(QDialog&)>;
+
+Outcome Trial(World& x, const Maker& maker, const Action& act) {
+  Made made = maker(x);
+  QDialog& d = *made.dialog;
+  Outcome o;
+  x.w.f.messages.shown.clear();
+  if (!ShowActive(d)) {
+    o.fault = d.isVisible() ? "the dialog did not become the active window"
+                            : "the dialog closed as it opened";
+    for (const QString& m : x.w.f.messages.shown) o.fault += ": " + m.toStdString();
+    return o;
+  }
+  x.help.contexts.clear();
+  x.w.f.messages.shown.clear();
+  x.w.f.dialogs.shown.clear();
+  x.w.f.desktop.opened.clear();
+  x.w.f.files.asked.clear();
+  x.w.f.dialogs.otherwise = [](QDialog&) { return int(mrCancel); };
+  {
+    NestedWindows nested(d);
+    o.fault = act(d);
+    // An access key's press shows the button down for a moment before it clicks.
+    const bool up = QTest::qWaitFor(
+        [&d] {
+          for (const QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->isDown()) return false;
+          return true;
+        },
+        fwtest::kHangLimitMs);
+    if (!up) o.fault = "a button stays down";
+    QApplication::processEvents();
+    o.nested = nested.seen;
+  }
+  o.shown = d.isVisible();
+  o.result = d.result();
+  o.help = x.help.contexts;
+  o.messages = x.w.f.messages.shown;
+  o.dialogs = x.w.f.dialogs.shown;
+  o.opened = x.w.f.desktop.opened;
+  o.files = x.w.f.files.asked.size();
+  o.face = Face(d);
+  if (made.state) o.state = made.state();
+  d.hide();
+  return o;
+}
+
+// Where the focus goes before the last step: nowhere (where the dialog puts it), to a button
+// by Tab, or by Tab to the first control that is no button and does not take Return for
+// itself (a multi-line text). Each gives a fault when it cannot go there.
+using Path = std::function<std::string(QDialog&)>;
+
+Path Stay() {
+  return [](QDialog&) { return std::string(); };
+}
+
+Path TabToButton(std::size_t index) {
+  return [index](QDialog& d) -> std::string {
+    const auto buttons = Buttons(d);
+    if (index >= buttons.size()) return "the button is gone";
+    if (!TabTo(d, buttons[index])) return "Tab does not reach " + Label(buttons[index]);
+    return {};
+  };
+}
+
+Path TabToControl() {
+  return [](QDialog& d) -> std::string {
+    const auto steps = d.findChildren<QWidget*>().size() + 2;
+    for (qsizetype i = 0; i < steps; ++i) {
+      QWidget* f = QApplication::focusWidget();
+      const bool textual = qobject_cast<QTextEdit*>(f) || qobject_cast<QPlainTextEdit*>(f);
+      if (f && f->window() == &d && !qobject_cast<QPushButton*>(f) && !textual) return {};
+      Key(d, Qt::Key_Tab);
+    }
+    return "none";
+  };
+}
+
+// The last step.
+using Step = std::function<void(QDialog&)>;
+
+Step Press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  return [key, mods](QDialog& d) { Key(d, key, mods); };
+}
+
+Step ClickOn(std::size_t index) {
+  return [index](QDialog& d) {
+    const auto buttons = Buttons(d);
+    if (index < buttons.size()) QTest::mouseClick(buttons[index], Qt::LeftButton);
+  };
+}
+
+Step Reject() {
+  return [](QDialog& d) { d.reject(); };
+}
+
+Step Nothing() {
+  return [](QDialog&) {};
+}
+
+Action Then(Path path, Step step) {
+  return [path, step](QDialog& d) {
+    std::string fault = path(d);
+    if (fault.empty()) step(d);
+    return fault;
+  };
+}
+
+// The button a line names, among the dialog's buttons; none where the line names none, or a
+// button that the dialog hides or disables (Return and Escape leave those alone).
+std::optional<std::size_t> Named(World& x, const Maker& maker, const char* name) {
+  if (!name) return std::nullopt;
+  Made made = maker(x);
+  const QPushButton* named = DialogButton(*made.dialog, name);
+  ShowActive(*made.dialog);
+  if (!named)
+    ADD_FAILURE() << "the list names \"" << name << "\", which is no button of the dialog";
+  const auto buttons = Buttons(*made.dialog);
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (buttons[i] == named) return i;
+  return std::nullopt;
+}
+
+void PrintTo(const Outcome& o, std::ostream* out) { *out << o.Describe(); }
+
+// ---- The walks ---------------------------------------------------------------------------
+
+TEST(DialogKeys, EveryButtonOfEveryDialogTakesReturnSpaceAndItsAccessKeyAsAClick) {
+  World x;
+  std::set<std::string> walked;
+  for (const DialogKind& kind : DialogKinds()) {
+    // Bases are never shown; the message boxes are walked kind by kind below.
+    if (kind.keys == KeysBy::Base || std::string(kind.name) == "QMessageBox") continue;
+    SCOPED_TRACE(kind.name);
+    const auto maker = Makers().find(kind.name);
+    if (maker == Makers().end()) {
+      ADD_FAILURE() << kind.name << " is listed, but this walk does not make it";
+      continue;
+    }
+    walked.insert(kind.name);
+    {
+      Made made = maker->second(x);
+      EXPECT_EQ(DialogClassName(*made.dialog).toStdString(), kind.name);
+      EXPECT_EQ(DialogKindOf(*made.dialog), &kind);
+    }
+    std::vector<std::string> labels;
+    std::vector<QString> captions;
+    {
+      Made made = maker->second(x);
+      ShowActive(*made.dialog);
+      for (const QPushButton* b : Buttons(*made.dialog)) {
+        labels.push_back(Label(b));
+        captions.push_back(b->text());
+      }
+    }
+    // Each button's keys against its click: Return and Space with the focus moved to it by
+    // Tab (the click after the same Tabs), its access key from where the dialog puts the focus
+    // (the click from there too).
+    std::vector<Outcome> clicks;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      SCOPED_TRACE(labels[i]);
+      const Outcome click = Trial(x, maker->second, Then(TabToButton(i), ClickOn(i)));
+      for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        const Outcome pressed = Trial(x, maker->second, Then(TabToButton(i), Press(key)));
+        EXPECT_EQ(pressed.fault, "");
+        EXPECT_EQ(pressed, click) << (key == Qt::Key_Return ? "Return" : "Space") << " gives "
+                                  << pressed.Describe() << "; a click gives " << click.Describe();
+      }
+      clicks.push_back(Trial(x, maker->second, Then(Stay(), ClickOn(i))));
+      if (const Qt::Key access = AccessKey(captions[i]); access != 0) {
+        const Outcome pressed =
+            Trial(x, maker->second, Then(Stay(), Press(access, Qt::AltModifier)));
+        EXPECT_EQ(pressed, clicks.back()) << "its access key gives " << pressed.Describe()
+                                          << "; a click gives " << clicks.back().Describe();
+      }
+    }
+    // Escape: the outcome of the button the list names, else the dialog closed as cancelled.
+    const std::optional<std::size_t> escape = Named(x, maker->second, kind.escape);
+    const Outcome escaped = Trial(x, maker->second, Then(Stay(), Press(Qt::Key_Escape)));
+    const Outcome wanted =
+        escape ? clicks[*escape] : Trial(x, maker->second, Then(Stay(), Reject()));
+    EXPECT_EQ(escaped, wanted) << "Escape gives " << escaped.Describe() << "; wanted "
+                               << wanted.Describe();
+    if (!escape) {
+      EXPECT_FALSE(escaped.shown) << "Escape leaves the dialog open";
+    }
+    // Return away from the buttons: the button the list names, else nothing (Qt's own dialogs
+    // keep Qt's own).
+    if (kind.keys == KeysBy::Qt) continue;
+    const Outcome away = Trial(x, maker->second, Then(TabToControl(), Press(Qt::Key_Return)));
+    if (away.fault == "none") continue;
+    const std::optional<std::size_t> enter = Named(x, maker->second, kind.enter);
+    const Outcome expected =
+        Trial(x, maker->second, Then(TabToControl(), enter ? ClickOn(*enter) : Nothing()));
+    EXPECT_EQ(away, expected) << "Return away from the buttons gives " << away.Describe()
+                              << "; wanted " << expected.Describe();
+  }
+  for (const auto& [name, maker] : Makers())
+    EXPECT_TRUE(walked.count(name)) << name << " is made here but is not in the list";
+}
+
+// The keys in every kind of message box, through the program's message service.
+TEST(DialogKeys, EveryMessageKindTakesReturnSpaceAndEscapeAsItsButtons) {
+  fwgui::App();
+  const DialogKeys keys(nullptr);
+  fwgui::FakeHelp help;
+  QtMessageService service(&help);
+  using Act = std::function<void(QMessageBox&)>;
+  // Shows a box of `kind` and runs the next of `acts` each time a box of it is active.
+  const auto answer = [&service](MsgButtons kind, std::vector<Act> acts) {
+    std::size_t next = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (next == acts.size() || !box || QApplication::activeWindow() != box) return;
+      poll.stop();  // the act may end this box's loop, and the next box starts a loop of its own
+      acts[next++](*box);
+      poll.start();
+    });
+    poll.start();
+    QTimer hang;
+    hang.setSingleShot(true);
+    QObject::connect(&hang, &QTimer::timeout, [] {
+      ADD_FAILURE() << "the box was not answered";
+      if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    hang.start(fwtest::kHangLimitMs);
+    return service.Show("Save the file?", MsgIcon::Confirmation, kind, 4711);
+  };
+  const auto press = [](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    return [key, mods](QMessageBox&) { QTest::keyClick(QApplication::focusWidget(), key, mods); };
+  };
+  for (const MessageKind& kind : MessageKinds()) {
+    SCOPED_TRACE(static_cast<int>(kind.buttons));
+    std::vector<int> answers;
+    for (const int a : kind.answers)
+      if (a != mrNone) answers.push_back(a);
+    // Each button by its standard kind, the answers' first and Help last.
+    std::vector<QMessageBox::StandardButton> standard;
+    for (const int a : answers)
+      standard.push_back(a == mrOk    ? QMessageBox::Ok
+                         : a == mrYes ? QMessageBox::Yes
+                         : a == mrNo  ? QMessageBox::No
+                                      : QMessageBox::Cancel);
+    if (kind.help) standard.push_back(QMessageBox::Help);
+    const std::size_t count = standard.size();
+    QStringList captions;
+    answer(kind.buttons, {[&](QMessageBox& box) {
+             for (const auto s : standard)
+               captions << (box.button(s) ? box.button(s)->text() : QString());
+             EXPECT_EQ(box.buttons().size(), qsizetype(count));
+             box.close();
+           }});
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool isHelp = i >= answers.size();
+      for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key(0)}) {
+        const Qt::Key access = AccessKey(captions[int(i)]);
+        if (key == Qt::Key(0) && access == 0) continue;
+        SCOPED_TRACE(captions[int(i)].toStdString() + (key == Qt::Key_Return  ? ", Return"
+                                                       : key == Qt::Key_Space ? ", Space"
+                                                                              : ", access key"));
+        help.contexts.clear();
+        std::string fault;
+        const Act reach = [&, i, key, access](QMessageBox& box) {
+          if (!box.button(standard[i])) return;
+          QAbstractButton* target = box.button(standard[i]);
+          if (key == Qt::Key(0)) {
+            QTest::keyClick(QApplication::focusWidget(), access, Qt::AltModifier);
+            return;
+          }
+          for (int tab = 0; tab < 8 && QApplication::focusWidget() != target; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+          if (QApplication::focusWidget() != target) fault = "Tab does not reach the button";
+          QTest::keyClick(QApplication::focusWidget(), key);
+        };
+        // An access key shows its button down for a moment before it clicks.
+        const Act reachAndWait = [&, reach](QMessageBox& box) {
+          QPointer<QAbstractButton> target = box.button(standard[i]);
+          reach(box);
+          if (!QTest::qWaitFor([&target] { return !target || !target->isDown(); },
+                               fwtest::kHangLimitMs))
+            fault = "the button stays down";
+        };
+        // Help shows the page and the box stays, to be answered by Escape.
+        std::vector<Act> acts{reachAndWait};
+        if (isHelp) acts.push_back(press(Qt::Key_Escape));
+        const int got = answer(kind.buttons, acts);
+        EXPECT_EQ(fault, "");
+        EXPECT_EQ(got, isHelp ? kind.escape : answers[i]);
+        EXPECT_EQ(help.contexts, isHelp ? std::vector<int>{4711} : std::vector<int>{});
+      }
+    }
+    EXPECT_EQ(answer(kind.buttons, {press(Qt::Key_Escape)}), kind.escape) << "Escape";
+  }
+}
+
+// ---- The list against the sources --------------------------------------------------------
+
+// The sources of the program (not its tests), as text, by path.
+std::map<std::string, std::string> ProgramSources() {
+  std::map<std::string, std::string> out;
+  const fs::path root = fwtest::sourceDir();
+  for (const char* top : {"gui", "tools", "model", "platform", "imaging", "formats", "meter"}) {
+    if (!fs::exists(root / top)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(root / top)) {
+      const std::string path = e.path().lexically_relative(root).string();
+      if (!e.is_regular_file() || path.find("/tests/") != std::string::npos) continue;
+      const std::string ext = e.path().extension().string();
+      if (ext == ".h" || ext == ".cpp") out[path] = fwtest::readFile(e.path());
+    }
+  }
+  return out;
+}
+
+// Classes and their bases as the text declares them ("class [EXPORT] Name [final] : bases {").
+std::multimap<std::string, std::string> DeclaredBases(const std::string& text) {
+  static const std::regex head(R"(^class\s+(?:Q_\w+_EXPORT\s+)?(\w+)\s*(?:final\s*)?:([\s\S]*)$)");
+  static const std::regex base(R"((?:public|protected|private)?\s*(?:\w+::)*(\w+)\s*$)");
+  std::multimap<std::string, std::string> out;
+  for (std::size_t at = text.find("class "); at != std::string::npos;
+       at = text.find("class ", at + 6)) {
+    if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
+      continue;
+    const std::size_t end = text.find_first_of(";{", at);
+    if (end == std::string::npos || text[end] != '{') continue;
+    const std::string declaration = text.substr(at, end - at);
+    std::smatch m;
+    if (!std::regex_match(declaration, m, head)) continue;
+    std::stringstream bases(m[2].str());
+    for (std::string one; std::getline(bases, one, ',');) {
+      std::smatch b;
+      if (std::regex_search(one, b, base)) out.emplace(m[1], b[1]);
+    }
+  }
+  return out;
+}
+
+// Whether `word` stands in `text` as a name of its own.
+bool Names(const std::string& text, const std::string& word) {
+  const auto part = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+    if ((at == 0 || !part(text[at - 1])) &&
+        (at + word.size() == text.size() || !part(text[at + word.size()])))
+      return true;
+  return false;
+}
+
+// Every class derived, at any depth, from one of `roots`.
+std::set<std::string> Derived(const std::multimap<std::string, std::string>& bases,
+                              const std::set<std::string>& roots) {
+  std::set<std::string> out(roots);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [cls, base] : bases)
+      if (out.count(base) && out.insert(cls).second) grew = true;
+  }
+  for (const std::string& r : roots) out.erase(r);
+  return out;
+}
+
+// Qt's dialog classes, from Qt's own headers.
+std::set<std::string> QtDialogClasses() {
+  std::multimap<std::string, std::string> bases;
+  const fs::path headers = QLibraryInfo::path(QLibraryInfo::HeadersPath).toStdString();
+  for (const char* module : {"QtWidgets", "QtPrintSupport"})
+    for (const auto& e : fs::directory_iterator(headers / module))
+      if (e.path().extension() == ".h") bases.merge(DeclaredBases(fwtest::readFile(e.path())));
+  return Derived(bases, {"QDialog"});
+}
+
+TEST(DialogKeys, TheListHoldsEveryDialogOfTheSourcesAndQtsDialogsTheyUse) {
+  std::set<std::string> listed;
+  for (const DialogKind& k : DialogKinds())
+    EXPECT_TRUE(listed.insert(k.name).second) << k.name << " is listed twice";
+  const std::set<std::string> qt = QtDialogClasses();
+  ASSERT_TRUE(qt.count("QMessageBox") && qt.count("QPrintDialog")) << "Qt's headers not read";
+  std::multimap<std::string, std::string> bases;
+  const auto sources = ProgramSources();
+  for (const auto& [path, text] : sources) bases.merge(DeclaredBases(text));
+  std::set<std::string> roots(qt);
+  roots.insert("QDialog");
+  const std::set<std::string> ours = Derived(bases, roots);
+  EXPECT_TRUE(ours.count("TModifiedForm") && ours.count("TNMSSetupForm"));
+  for (const std::string& cls : ours)
+    EXPECT_TRUE(listed.count(cls)) << cls << " is a dialog of the sources that the list leaves out";
+  // Qt's dialogs named anywhere in the program.
+  for (const auto& [path, text] : sources)
+    for (const std::string& cls : qt) {
+      if (!Names(text, cls)) continue;
+      EXPECT_TRUE(listed.count(cls)) << cls << " (" << path << ") is left out of the list";
+    }
+  // Each line names a dialog of the sources or one of Qt's.
+  for (const std::string& name : listed)
+    EXPECT_TRUE(ours.count(name) || qt.count(name)) << name << " is listed but is no dialog";
+  // Message boxes are made in one place, from the list of their kinds.
+  for (const auto& [path, text] : sources)
+    if (Names(text, "QMessageBox::") || text.find("<QMessageBox>") != std::string::npos) {
+      EXPECT_EQ(path, "gui/kit/src/qt_services.cpp") << "a message box made outside the service";
+    }
+  const std::string seams = sources.at("gui/kit/include/fenwix/kit/seams.h");
+  std::smatch members;
+  ASSERT_TRUE(
+      std::regex_search(seams, members, std::regex(R"(enum class MsgButtons \{([^}]*)\})")));
+  const std::string list = members[1];
+  const auto count = std::count(list.begin(), list.end(), ',') + 1;
+  EXPECT_EQ(MessageKinds().size(), static_cast<std::size_t>(count));
+}
+
+}  // namespace
