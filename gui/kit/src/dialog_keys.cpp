@@ -186,19 +186,20 @@ QString DialogClassName(const QDialog& dialog) {
   int status = 0;
   const std::unique_ptr<char, void (*)(void*)> demangled(
       abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
-  return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+  const QString qualified =
+      QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
+  return qualified.mid(qualified.lastIndexOf(QLatin1Char(':')) + 1);
 }
 
 const DialogKind* DialogKindOf(const QDialog& dialog) {
-  const QString name = DialogClassName(dialog);
+  const QString cls = DialogClassName(dialog);
   for (const DialogKind& k : kDialogKinds)
-    if (name == QLatin1String(k.name)) return &k;
+    if (cls == QLatin1String(k.name)) return &k;
   return nullptr;
 }
 
-QPushButton* DialogButton(const QDialog& dialog, const char* name) {
-  const QString wanted = QString::fromLatin1(name);
+QPushButton* DialogButton(const QDialog& dialog, const char* button) {
+  const QString wanted = QString::fromLatin1(button);
   QPushButton* byCaption = nullptr;
   for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
     if (b->window() != &dialog) continue;
@@ -232,8 +233,8 @@ bool DialogKeys::Press(QObject* receiver, const QKeyEvent& key) {
   if (widget != dialog) return false;
   const DialogKind* kind = DialogKindOf(*dialog);
   if (kind && kind->keys != KeysBy::List) return false;
-  const char* name = kind ? (enter ? kind->enter : kind->escape) : nullptr;
-  QPushButton* button = name ? DialogButton(*dialog, name) : nullptr;
+  const char* named = kind ? (enter ? kind->enter : kind->escape) : nullptr;
+  QPushButton* button = named ? DialogButton(*dialog, named) : nullptr;
   if (Usable(button)) {
     button->click();
   } else if (escape) {

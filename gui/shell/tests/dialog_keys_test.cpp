@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -1232,9 +1233,25 @@ TEST(DialogKeys, TheListHoldsEveryDialogOfTheSourcesAndQtsDialogsTheyUse) {
   std::smatch members;
   ASSERT_TRUE(
       std::regex_search(seams, members, std::regex(R"(enum class MsgButtons \{([^}]*)\})")));
-  const std::string list = members[1];
-  const auto count = std::count(list.begin(), list.end(), ',') + 1;
-  EXPECT_EQ(MessageKinds().size(), static_cast<std::size_t>(count));
+  // Each kind's buttons are those its name spells, in that order ("YesNoHelp").
+  std::vector<std::string> names;
+  std::stringstream list(members[1].str());
+  for (std::string name; std::getline(list, name, ',');) {
+    name.erase(std::remove_if(name.begin(), name.end(), ::isspace), name.end());
+    names.push_back(name);
+  }
+  ASSERT_EQ(MessageKinds().size(), names.size());
+  for (const MessageKind& kind : MessageKinds()) {
+    std::string spelled;
+    for (const int a : kind.answers)
+      spelled += a == mrOk       ? "Ok"
+                 : a == mrCancel ? "Cancel"
+                 : a == mrYes    ? "Yes"
+                 : a == mrNo     ? "No"
+                                 : "";
+    if (kind.help) spelled += "Help";
+    EXPECT_EQ(spelled, names[static_cast<std::size_t>(kind.buttons)]);
+  }
 }
 
 }  // namespace

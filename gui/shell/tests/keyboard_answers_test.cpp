@@ -80,7 +80,7 @@ TEST(KeyboardAnswers, MainMatrixFileNotSavedDoesWhatTheFocusedButtonSays) {
     if (a.saves) {
       EXPECT_EQ(CellOf(file, 1, 4), "12.5");
     } else {
-      EXPECT_EQ(fwtest::readFile(file), before) << "the user's file was written";
+      EXPECT_TRUE(fwtest::readFile(file) == before) << "the user's file was written";
     }
     EXPECT_TRUE(w.f.files.asked.empty());
     if (a.stays) {

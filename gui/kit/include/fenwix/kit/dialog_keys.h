@@ -51,8 +51,9 @@ std::span<const DialogKind> DialogKinds();
 QString DialogClassName(const QDialog& dialog);
 const DialogKind* DialogKindOf(const QDialog& dialog);
 
-// The push button of `dialog` (not of a window inside it) that `name` names; null for none.
-QPushButton* DialogButton(const QDialog& dialog, const char* name);
+// The push button of `dialog` (not of a window inside it) that `button` names (its object name
+// or its caption); null for none.
+QPushButton* DialogButton(const QDialog& dialog, const char* button);
 
 // The keys of every dialog (see above). Lives as long as its parent.
 class DialogKeys final : public QObject {
