@@ -17,6 +17,7 @@
 #include "fenwix/commands/command_host.h"
 #include "fenwix/commands/modify_commands.h"
 #include "fenwix/graph/scatter_matrix.h"
+#include "fenwix/kit/dialog_keys.h"
 #include "fenwix/model/option_ranges.h"
 #include "fenwix/model/optionsfile.h"
 #include "fenwix/model/settings_file.h"
@@ -43,6 +44,9 @@ inline std::string ValueOf(const std::string& file, const std::string& key) {
 }
 
 struct ScriptedHost final : AdvisorCommandHost {
+  // The keys of the dialogs, as the main window gives them to the application.
+  QApplication& app = fwgui::App();
+  gui::DialogKeys keys{nullptr};
   fwgui::FakeMessages messages;
   fwgui::FakeFiles files;
   fwgui::FakeHelp help;

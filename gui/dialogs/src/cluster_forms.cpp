@@ -182,7 +182,6 @@ TClustrWarningForm::TClustrWarningForm(const DialogContext& context, int method,
     : TSetupDialog(context, QStringLiteral("TClustrWarningForm"),
                    QStringLiteral("Cluster Incompatibility Warning"), kClustrWarningHelpContext,
                    parent) {
-  enterActsAsOk_ = false;
   MethodLabel = AddLabel("MethodLabel", Q(ClusterWarningText(method)));
   AddLabel("ContinueLabel", QStringLiteral("Do you wish to continue?"));
 }

@@ -23,11 +23,10 @@ inline int SelectedRow(const QListWidget* list) {
   return items.isEmpty() ? -1 : list->row(items.front());
 }
 
-// A push button that Return does not press unless it has the focus.
+// A push button with its object name and caption.
 inline QPushButton* NamedButton(QWidget* parent, const char* name, const char* caption) {
   auto* b = new QPushButton(QString::fromLatin1(caption), parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
   return b;
 }
 

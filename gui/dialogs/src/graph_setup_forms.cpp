@@ -34,7 +34,6 @@ QListWidget* MakeMultiList(const char* name, const text::SheetTexts& entries, QW
 QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
   return b;
 }
 

@@ -142,7 +142,6 @@ TBMRPPGroupVariableForm::TBMRPPGroupVariableForm(const DialogContext& context,
 TGroupCWarningForm::TGroupCWarningForm(const DialogContext& context, QWidget* parent)
     : TSetupDialog(context, QStringLiteral("TGroupCWarningForm"),
                    QStringLiteral("Incompatibility Warning"), kGroupCWarningHelpContext, parent) {
-  enterActsAsOk_ = false;
   const char* lines[] = {"This program requires either a",
                          "categorical variable or a class",
                          "variable (such as presence/absence",
@@ -350,6 +349,7 @@ TMRPPGroupNumbersForm::TMRPPGroupNumbersForm(const DialogContext& context,
   GroupsStringGrid->verticalHeader()->hide();
   GroupsStringGrid->verticalHeader()->setDefaultSectionSize(16 + 4);
   GroupsStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  GroupsStringGrid->setTabKeyNavigation(false);  // Tab goes on to the buttons
   GroupsStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   GroupsStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   GroupsStringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -363,10 +363,7 @@ TMRPPGroupNumbersForm::TMRPPGroupNumbersForm(const DialogContext& context,
   CheckAllButton->setObjectName(QStringLiteral("CheckAllButton"));
   UnCheckAllButton = new QPushButton(QStringLiteral("Uncheck All"), this);
   UnCheckAllButton->setObjectName(QStringLiteral("UnCheckAllButton"));
-  for (QPushButton* b : {CheckAllButton, UnCheckAllButton}) {
-    b->setAutoDefault(false);
-    row->addWidget(b);
-  }
+  for (QPushButton* b : {CheckAllButton, UnCheckAllButton}) row->addWidget(b);
   Column()->addLayout(row);
   connect(CheckAllButton, &QPushButton::clicked, this, [this] { CheckAllButtonClick(); });
   connect(UnCheckAllButton, &QPushButton::clicked, this, [this] { UnCheckAllButtonClick(); });

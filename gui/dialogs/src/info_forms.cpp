@@ -37,7 +37,6 @@ QHBoxLayout* ButtonRow(QDialog& d, QPushButton*& ok, QPushButton** help,
   auto* row = new QHBoxLayout;
   row->addStretch(1);
   ok = NamedButton(&d, "OKButton", "OK");
-  ok->setDefault(true);
   QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.done(gui::mrOk); });
   row->addWidget(ok);
   if (help) {

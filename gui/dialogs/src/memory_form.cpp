@@ -80,7 +80,6 @@ TMemoryRequirementsForm::TMemoryRequirementsForm(const DialogContext& context,
   availableLayout->addWidget(AvailableMemoryLabel);
   EvaluateBtn = new QPushButton(QStringLiteral("&Evaluate"), available);
   EvaluateBtn->setObjectName(QStringLiteral("EvaluateBtn"));
-  EvaluateBtn->setAutoDefault(false);
   availableLayout->addWidget(EvaluateBtn);
   top->addWidget(available);
   layout->addLayout(top);

@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -119,7 +118,6 @@ THintForm::THintForm(HintKind kind, bool& suppressed, gui::HelpService* help, QW
     if (help_) help_->ShowContext(helpContext_);
   });
   gui::AddHelpKey(Button3);
-  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   layout->addLayout(buttons);
 }
 
@@ -133,8 +131,6 @@ void THintForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void THintForm::keyPressEvent(QKeyEvent* event) {
-  if (!OkCancelKey(*this, event)) QDialog::keyPressEvent(event);
-}
+void THintForm::reject() { done(gui::mrCancel); }
 
 }  // namespace fw::dialogs

@@ -197,7 +197,6 @@ TTransposeForm::TTransposeForm(const DialogContext& context, const std::string& 
 TShuffleForm::TShuffleForm(const DialogContext& context, QWidget* parent)
     : TModifyDialog(context, QStringLiteral("TShuffleForm"), QStringLiteral("Shuffle Data"),
                     kShuffleHelpContext, parent) {
-  enterActsAsOk_ = false;
   Body()->addWidget(new QLabel(QStringLiteral("Shuffle (randomize) data within columns."), this));
 }
 
@@ -247,7 +246,6 @@ TSelectionListForm::TSelectionListForm(const DialogContext& context, SelectionLi
   if (kind != SelectionListKind::Delete) {
     MarkAllButton = new QPushButton(QStringLiteral("All Columns"), this);
     MarkAllButton->setObjectName(QStringLiteral("MarkAllButton"));
-    MarkAllButton->setAutoDefault(false);
     connect(MarkAllButton, &QPushButton::clicked, this, [this] { MarkAllButtonClick(); });
     right->addWidget(MarkAllButton);
   }

@@ -37,7 +37,6 @@ TAddModuleForm::TAddModuleForm(const DialogContext& context, gui::FileChooser* f
   ModuleNameEdit->setMinimumWidth(220);
   BrowseBtn = new QPushButton(QStringLiteral("Browse"), this);
   BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
-  BrowseBtn->setAutoDefault(false);
   row->addWidget(ModuleNameEdit, 1);
   row->addWidget(BrowseBtn);
   Body()->addLayout(row);

@@ -69,7 +69,6 @@ TNMSScoreForm::TNMSScoreForm(const NmsScoreContext& context, QWidget* parent)
     ChooseButtons[k] = new QPushButton(QStringLiteral("&Choose..."), box);
     ChooseButtons[k]->setObjectName(QStringLiteral("ChooseButton%1").arg(k));
     ChooseButtons[k]->setProperty("Tag", k);
-    ChooseButtons[k]->setAutoDefault(false);
     row->addWidget(KindCheckBoxes[k]);
     row->addWidget(FileComboBoxes[k], 1);
     row->addWidget(ChooseButtons[k]);

@@ -114,7 +114,6 @@ TNMSSetupForm::TNMSSetupForm(const NmsSetupContext& context, QWidget* parent)
   GraphFileComboBox->setMinimumContentsLength(24);
   ChooseButton = new QPushButton(QStringLiteral("&Choose..."), start);
   ChooseButton->setObjectName(QStringLiteral("ChooseButton"));
-  ChooseButton->setAutoDefault(false);
   fileBox->addWidget(GraphFileComboBox);
   fileBox->addWidget(ChooseButton);
   startLayout->addLayout(fileBox);

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,10 +213,6 @@ bool TMainOptionsForm::FormCloseQuery() {
 void TMainOptionsForm::done(int result) {
   if (result == gui::mrOk && !FormCloseQuery()) return;
   QDialog::done(result);
-}
-
-void TMainOptionsForm::keyPressEvent(QKeyEvent* event) {
-  if (!OkCancelKey(*this, event)) QDialog::keyPressEvent(event);
 }
 
 }  // namespace fw::dialogs

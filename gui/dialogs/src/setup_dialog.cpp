@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,40 +100,6 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent) {
   return label;
 }
 
-namespace {
-
-bool IsEnter(const QKeyEvent* event) {
-  return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
-// No modifier held; the keypad's Enter carries the keypad flag of its own.
-bool Unmodified(const QKeyEvent* event) {
-  return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-}
-
-}  // namespace
-
-bool PressFocusedButton(QDialog& dialog, const QKeyEvent* event) {
-  if (!IsEnter(event) || !Unmodified(event)) return false;
-  auto* button = qobject_cast<QPushButton*>(dialog.focusWidget());
-  if (!button || !button->isEnabled() || !button->isVisible()) return false;
-  button->click();
-  return true;
-}
-
-bool OkCancelKey(QDialog& dialog, const QKeyEvent* event) {
-  if (PressFocusedButton(dialog, event)) return true;
-  if (IsEnter(event)) {
-    dialog.done(gui::mrOk);
-    return true;
-  }
-  if (event->key() == Qt::Key_Escape) {
-    dialog.done(gui::mrCancel);
-    return true;
-  }
-  return false;
-}
-
 const FieldSpec& FieldOf(std::span<const FieldSpec> table, const char* control) {
   for (const FieldSpec& f : table)
     if (std::string_view(f.control) == control) return f;
@@ -169,10 +134,7 @@ TSetupDialog::TSetupDialog(const DialogContext& context, const QString& objectNa
   Button1->setObjectName(QStringLiteral("Button1"));
   Button2->setObjectName(QStringLiteral("Button2"));
   Button3->setObjectName(QStringLiteral("Button3"));
-  for (QPushButton* b : {Button1, Button2, Button3}) {
-    b->setAutoDefault(false);
-    buttons->addWidget(b);
-  }
+  for (QPushButton* b : {Button1, Button2, Button3}) buttons->addWidget(b);
   outer->addLayout(buttons);
   connect(Button1, &QPushButton::clicked, this, [this] { done(gui::mrOk); });
   connect(Button2, &QPushButton::clicked, this, [this] { done(gui::mrCancel); });
@@ -226,15 +188,6 @@ void TSetupDialog::done(int result) {
     return;
   }
   QDialog::done(result);
-}
-
-void TSetupDialog::keyPressEvent(QKeyEvent* event) {
-  if (PressFocusedButton(*this, event)) return;
-  if (IsEnter(event) && enterActsAsOk_ && Unmodified(event)) {
-    done(gui::mrOk);
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 // The tab widgets are made by the dialogs after the base: they are set before the first

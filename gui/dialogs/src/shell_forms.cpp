@@ -24,7 +24,6 @@ namespace {
 QPushButton* AddButton(QDialog& d, QHBoxLayout* row, const char* name, const char* caption) {
   auto* b = new QPushButton(QString::fromLatin1(caption), &d);
   b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
   row->addWidget(b);
   return b;
 }
@@ -39,7 +38,6 @@ void AddOkButtonRow(QDialog& d, QVBoxLayout* layout, const char* second, gui::He
   other = AddButton(d, row, "Button2", second);
   helpButton = AddButton(d, row, "Button3", "&Help");
   layout->addLayout(row);
-  ok->setDefault(true);
   QObject::connect(ok, &QPushButton::clicked, &d, [&d] { d.done(gui::mrOk); });
   QObject::connect(other, &QPushButton::clicked, &d, [&d] { d.done(gui::mrCancel); });
   QObject::connect(helpButton, &QPushButton::clicked, &d, [help, helpContext] {
@@ -79,7 +77,6 @@ TModifiedForm::TModifiedForm(gui::HelpService* help, int helpContext, QWidget* p
   Button3 = AddButton(*this, row, "Button3", "&Help");
   layout->addLayout(row);
   AppendButton->hide();
-  SaveButton->setDefault(true);
   connect(SaveButton, &QPushButton::clicked, this, [this] { done(gui::mrOk); });
   connect(AppendButton, &QPushButton::clicked, this, [this] { done(gui::mrAppend); });
   connect(DiscardButton, &QPushButton::clicked, this, [this] { done(gui::mrDiscard); });

@@ -63,7 +63,6 @@ TStartInForm::TStartInForm(const std::string& folder, const gui::Services& servi
   Button1->setObjectName(QStringLiteral("Button1"));
   Button2->setObjectName(QStringLiteral("Button2"));
   Button3->setObjectName(QStringLiteral("Button3"));
-  Button1->setAutoDefault(false);
   for (QPushButton* b : {Button1, Button2, Button3}) buttons->addWidget(b);
   grid->addLayout(buttons, grid->rowCount(), 0, 1, 2);
 

@@ -33,7 +33,6 @@ QString Latin(const std::string& s) {
 QPushButton* MakeWizardButton(QWidget* parent, const char* name, const char* caption) {
   auto* b = new QPushButton(QString::fromLatin1(caption), parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setAutoDefault(false);
   return b;
 }
 
@@ -73,7 +72,6 @@ TMoreInfoForm::TMoreInfoForm(gui::HelpService* help, QWidget* parent) : QDialog(
   auto* row = new QHBoxLayout;
   OKButton = MakeWizardButton(this, "OKButton", "OK");
   HelpButton = MakeWizardButton(this, "HelpButton", "&Help");
-  OKButton->setDefault(true);
   row->addStretch();
   row->addWidget(OKButton);
   row->addWidget(HelpButton);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "fenwix/dialogs/setup_dialog.h"
+#include "fenwix/kit/dialog_keys.h"
 #include "fenwix/model/settings.h"
 #include "gui_fakes.h"
 
@@ -15,8 +16,10 @@ namespace fw::dialogs {
 
 class DialogTest : public ::testing::Test {
  protected:
-  void SetUp() override { fwgui::App(); }
   DialogContext Context() { return {&messages, &help, &options}; }
+  // The application, with the keys of the dialogs as the main window gives them to it.
+  QApplication& app = fwgui::App();
+  gui::DialogKeys keys{nullptr};
   fwgui::FakeMessages messages;
   fwgui::FakeHelp help;
   model::AnalysisOptions options;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "fenwix/kit/dialog_keys.h"
 #include "gui_fakes.h"
 
 namespace fw::dialogs {
@@ -27,6 +28,7 @@ TEST(HintForms, OrdinationMessageForOneAndForBothGraphFiles) {
 
 TEST(HintForms, TheFlagIsWrittenBackWhicheverWayTheWindowCloses) {
   fwgui::App();
+  const gui::DialogKeys keys(nullptr);  // as the main window gives them to the application
   fwgui::FakeHelp help;
   bool suppressed = false;
   {

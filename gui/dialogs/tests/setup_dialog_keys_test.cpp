@@ -11,6 +11,7 @@
 #include "fenwix/dialogs/cluster_forms.h"
 #include "fenwix/dialogs/group_forms.h"
 #include "fenwix/dialogs/modify_forms.h"
+#include "fenwix/kit/dialog_keys.h"
 #include "fw_test.h"
 #include "gui_fakes.h"
 
@@ -48,6 +49,7 @@ int EnterOn(TSetupDialog& dialog, QPushButton* focus) {
 
 TEST(SetupDialogKeys, EnterPressesTheFocusedButtonAndElsewhereActsAsTheDialogSays) {
   fwgui::App();
+  const gui::DialogKeys keys(nullptr);  // as the main window gives them to the application
   fwgui::FakeMessages messages;
   fwgui::FakeHelp help;
   const DialogContext context{&messages, &help, nullptr};

@@ -17,7 +17,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
+#include <utility>
+#include <vector>
 
+#include "fenwix/formats/held_rows.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/model/shell_messages.h"
 
@@ -55,7 +58,54 @@ QString DisplayText(const QString& text) {
   return t;
 }
 
-int QtMessageService::Show(const QString& text, MsgIcon icon, MsgButtons buttons, int) {
+namespace {
+
+constexpr bool IsMsgButtons(MsgButtons b) {
+  switch (b) {
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel:
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel:
+    case MsgButtons::YesNoHelp:
+    case MsgButtons::YesCancel:
+      return true;
+  }
+  return false;
+}
+
+constexpr auto kMessageKinds = std::to_array<MessageKind>({
+    {MsgButtons::Ok, {mrOk, mrNone, mrNone}, false, mrOk},
+    {MsgButtons::OkCancel, {mrOk, mrCancel, mrNone}, false, mrCancel},
+    {MsgButtons::YesNo, {mrYes, mrNo, mrNone}, false, mrNo},
+    {MsgButtons::YesNoCancel, {mrYes, mrNo, mrCancel}, false, mrCancel},
+    {MsgButtons::YesNoHelp, {mrYes, mrNo, mrNone}, true, mrNo},
+    {MsgButtons::YesCancel, {mrYes, mrCancel, mrNone}, false, mrCancel},
+});
+static_assert(held::rowsInMemberOrder<MsgButtons, MessageKind>(kMessageKinds, &MessageKind::buttons,
+                                                               IsMsgButtons));
+
+QMessageBox::StandardButton StandardButton(int answer) {
+  switch (answer) {
+    case mrOk:
+      return QMessageBox::Ok;
+    case mrYes:
+      return QMessageBox::Yes;
+    case mrNo:
+      return QMessageBox::No;
+    default:
+      return QMessageBox::Cancel;
+  }
+}
+
+}  // namespace
+
+std::span<const MessageKind> MessageKinds() { return kMessageKinds; }
+
+const MessageKind& MessageKindOf(MsgButtons buttons) {
+  return kMessageKinds[static_cast<std::size_t>(buttons)];
+}
+
+int QtMessageService::Show(const QString& text, MsgIcon icon, MsgButtons buttons, int helpContext) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(QString::fromLatin1(model::msg::kAppTitle));
   box.setText(DisplayText(text));
@@ -73,33 +123,30 @@ int QtMessageService::Show(const QString& text, MsgIcon icon, MsgButtons buttons
       box.setIcon(QMessageBox::Question);
       break;
   }
-  switch (buttons) {
-    case MsgButtons::Ok:
-      box.setStandardButtons(QMessageBox::Ok);
-      break;
-    case MsgButtons::OkCancel:
-      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-      break;
-    case MsgButtons::YesNo:
-    case MsgButtons::YesNoHelp:
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      break;
-    case MsgButtons::YesNoCancel:
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-      break;
-    case MsgButtons::YesCancel:
-      box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
-      break;
+  const MessageKind& kind = MessageKindOf(buttons);
+  std::vector<std::pair<QAbstractButton*, int>> answers;
+  for (const int answer : kind.answers) {
+    if (answer == mrNone) break;
+    QPushButton* b = box.addButton(StandardButton(answer));
+    answers.emplace_back(b, answer);
+    if (answer == kind.escape) box.setEscapeButton(b);
   }
-  switch (box.exec()) {
-    case QMessageBox::Ok:
-      return mrOk;
-    case QMessageBox::Yes:
-      return mrYes;
-    case QMessageBox::No:
-      return mrNo;
-    default:
-      return mrCancel;
+  box.setDefaultButton(static_cast<QPushButton*>(answers.front().first));
+  QPushButton* helpButton = nullptr;
+  if (kind.help) {
+    helpButton = box.addButton(QMessageBox::Help);
+    helpButton->setText(QStringLiteral("&Help"));
+  }
+  for (;;) {
+    box.exec();
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked && clicked == helpButton) {
+      if (help_) help_->ShowContext(helpContext);
+      continue;  // the help page beside the box, which waits for its answer
+    }
+    for (const auto& [button, answer] : answers)
+      if (button == clicked) return answer;
+    return kind.escape;
   }
 }
 
@@ -160,7 +207,6 @@ void AddFileDialogHelp(QFileDialog& dlg, HelpService& help, int context) {
   QPushButton* button = buttons->addButton(QDialogButtonBox::Help);
   button->setObjectName(QStringLiteral("HelpBtn"));
   button->setText(QStringLiteral("&Help"));
-  button->setAutoDefault(false);
   QObject::connect(button, &QPushButton::clicked, &dlg,
                    [&help, context] { help.ShowContext(context); });
 }
@@ -259,7 +305,10 @@ model::PrinterList QtPrinterSource::Printers() {
   return list;
 }
 
-DefaultServices::DefaultServices() { files_.SetHelp(&help_); }
+DefaultServices::DefaultServices() {
+  messages_.SetHelp(&help_);
+  files_.SetHelp(&help_);
+}
 
 Services DefaultServices::services() {
   Services s;

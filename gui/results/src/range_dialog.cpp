@@ -24,12 +24,48 @@ constexpr int kColumnRoom = 20;  // each column is this much wider than its wide
 constexpr int kGridFrame = 8;
 constexpr int kRowHeight = 24;
 
+// Tab moves through the plot cells, and from the last one (Shift+Tab: the first) on to the
+// dialog's buttons, so the keyboard leaves the grid as it entered it.
+bool LeavesTheGrid(const QTableWidget& table, const QKeyEvent& key) {
+  const QModelIndex at = table.currentIndex();
+  if (key.key() == Qt::Key_Backtab ||
+      (key.key() == Qt::Key_Tab && key.modifiers() & Qt::ShiftModifier))
+    return at.row() == 1 && at.column() == 3;
+  return key.key() == Qt::Key_Tab && at.row() == 2 && at.column() == 4;
+}
+
+bool Backwards(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier);
+}
+
+// The grid's Tab out of its last cell and Shift+Tab out of its first (see above).
+class GridExits final : public QObject {
+ public:
+  GridExits(QTableWidget& table, std::function<void(bool forward)> leave)
+      : QObject(&table), table_(table), leave_(std::move(leave)) {}
+  // Whether the key leaves the grid; then it has.
+  bool Take(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!LeavesTheGrid(table_, *key)) return false;
+    leave_(!Backwards(*key));
+    return true;
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override { return Take(event); }
+
+ private:
+  QTableWidget& table_;
+  std::function<void(bool)> leave_;
+};
+
 // Cells take the keys of numbers only; Enter in an open cell keeps what was typed and
 // closes the dialog as OK, like Enter anywhere else in it.
 class RangeCellDelegate final : public QStyledItemDelegate {
  public:
-  RangeCellDelegate(QObject* parent, std::function<void()> onEnter)
-      : QStyledItemDelegate(parent), onEnter_(std::move(onEnter)) {}
+  RangeCellDelegate(QObject* parent, std::function<void()> onEnter, GridExits& exits)
+      : QStyledItemDelegate(parent), onEnter_(std::move(onEnter)), exits_(exits) {}
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
@@ -48,12 +84,14 @@ class RangeCellDelegate final : public QStyledItemDelegate {
         onEnter_();
         return true;
       }
+      if (exits_.Take(event)) return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
   }
 
  private:
   std::function<void()> onEnter_;
+  GridExits& exits_;
 };
 
 }  // namespace
@@ -89,7 +127,15 @@ TRangeDialog::TRangeDialog(graph::GraphWindowHost& services, const graph::RangeG
   table_->horizontalHeader()->hide();
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
-  table_->setItemDelegate(new RangeCellDelegate(table_, [this] { accept(); }));
+  auto* exits = new GridExits(*table_, [this](bool forward) {
+    const auto buttons = findChildren<QPushButton*>();
+    if (!buttons.isEmpty())
+      (forward ? buttons.front() : buttons.back())
+          ->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  });
+  table_->installEventFilter(exits);
+  table_->setItemDelegate(new RangeCellDelegate(
+      table_, [this] { accept(); }, *exits));
   table_->setEditTriggers(QAbstractItemView::AllEditTriggers);
   table_->setTabKeyNavigation(true);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -193,14 +239,6 @@ void TRangeDialog::done(int result) {
     }
   }
   QDialog::done(result);
-}
-
-void TRangeDialog::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 }  // namespace fw::results_gui

@@ -342,6 +342,8 @@ GraphWindows::~GraphWindows() {
   if (main_) main_->SetGraphWindows(nullptr);
 }
 
+graph::GraphWindowHost& GraphWindows::Host() const { return *host_; }
+
 QWidget* GraphWindows::Find(const char* className) const {
   for (const auto& w : windows_)
     if (w->objectName() == QLatin1String(className)) return w.get();

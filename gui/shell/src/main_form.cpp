@@ -23,6 +23,7 @@
 
 #include "fenwix/dialogs/startin_form.h"
 #include "fenwix/kit/alt_keys.h"
+#include "fenwix/kit/dialog_keys.h"
 #include "fenwix/kit/help_key.h"
 #include "fenwix/kit/keyboard_return.h"
 #include "fenwix/kit/qt_services.h"
@@ -140,6 +141,7 @@ void TMainForm::FormCreate() {
   setCentralWidget(central);
   new KeyboardReturn(*this);  // a child of the window
   new HelpKeys(this);         // F1 in every window and dialog of the program
+  new DialogKeys(this);       // Return, Space and Escape in every dialog
   // Alt with a character types nothing in any editor of the program, dialogs included: the
   // filter is on the application for as long as the window, its parent, lives.
   qApp->installEventFilter(new AltKeys(this));

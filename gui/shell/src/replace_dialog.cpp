@@ -39,7 +39,6 @@ TReplaceDialog::TReplaceDialog(std::function<void(int context)> showHelp, QWidge
   auto button = [this, buttons](const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromLatin1(caption), this);
     b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
     buttons->addWidget(b);
     return b;
   };
@@ -48,7 +47,6 @@ TReplaceDialog::TReplaceDialog(std::function<void(int context)> showHelp, QWidge
   ReplaceAllButton = button("ReplaceAllButton", "Replace &All");
   CancelButton = button("CancelButton", "Cancel");
   HelpButton = button("HelpButton", "&Help");
-  FindNextButton->setDefault(true);
   buttons->addStretch();
   grid->addLayout(buttons, 0, 2, 5, 1);
 

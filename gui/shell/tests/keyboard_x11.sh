@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the keyboard-after-run tests of the shell on a virtual X display with a window
-# manager, as the program meets its users: the window manager, not the test, decides which
-# window has the keyboard. openbox is that window manager (scripts/install-deps.sh
-# installs it): without it, or when it does not start, the test fails, because a display
-# without a window manager would check only Qt's own bookkeeping of the active window.
+# Runs the keyboard-after-run tests of the shell, and its save questions answered from the
+# keyboard, on a virtual X display with a window manager, as the program meets its users: the
+# window manager, not the test, decides which window has the keyboard. openbox is that window
+# manager (scripts/install-deps.sh installs it): without it, or when it does not start, the
+# test fails, because a display without a window manager would check only Qt's own bookkeeping
+# of the active window.
 set -euo pipefail
 TESTS="$1"
 if ! command -v openbox >/dev/null; then
@@ -21,6 +22,6 @@ exec timeout -k 10 "$(( ${FW_TEST_LIMIT:-600} * 9 / 10 ))" xvfb-run -a -s "-scre
     exit 1
   fi
   rm -f "$ready"
-  FW_TEST_KEEP_ENV=QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$0" --gtest_filter="KeyboardAfterRun.*"; rc=$?
+  FW_TEST_KEEP_ENV=QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$0" --gtest_filter="KeyboardAfterRun.*:KeyboardAnswers.*"; rc=$?
   kill "$wm" 2>/dev/null
   exit $rc' "$TESTS"

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -202,31 +201,30 @@ TEST(ModifyMenu, AfterTheNewMatrixQuestionEachWindowShowsTheFileItNames) {
         w.Open(ChildKind::Main, "gradients.wk1");
         w.Open(ChildKind::Second, "gradients_env.wk1");
         ASSERT_NE(w.form->Window(ChildKind::Second), nullptr);
-        // The dialogs of the commands answered as a user does; the new matrix's question
-        // shown for real, its button clicked once the windows behind it have painted.
+        // The dialogs of the commands shown for real and answered from the keyboard, once the
+        // windows behind them have painted: Return on the button the focus is moved to.
         int toAsk = static_cast<int>(mrOk);
         int asked = 0;
         w.f.dialogs.otherwise = [&](QDialog& d) {
+          w.form->grab();
           const QString name = d.objectName();
           if (auto* rel = dynamic_cast<fw::dialogs::TRelGeneralForm*>(&d)) {
             rel->RelPValueEdit->setText("1");
             rel->RowColRadioGroup->SetItemIndex(1);  // by columns
-            return fwgui::PressOk(d);
+            return fwgui::AnswerOnButton(d, QStringLiteral("OK"), Qt::Key_Return);
           }
           if (auto* deletion = dynamic_cast<fw::dialogs::TDeleteNForm*>(&d)) {
             deletion->NValueEdit->setText("6");  // one plot has 5 species
-            return fwgui::PressOk(d);
+            return fwgui::AnswerOnButton(d, QStringLiteral("OK"), Qt::Key_Return);
           }
-          if (name == QStringLiteral("TTransposeForm")) return fwgui::PressOk(d);
-          if (name == QStringLiteral("TModifiedForm")) return static_cast<int>(mrDiscard);
-          auto* ask = dynamic_cast<fw::dialogs::TAskUseTempForm*>(&d);
-          if (!ask) return static_cast<int>(mrCancel);
+          if (name == QStringLiteral("TTransposeForm"))
+            return fwgui::AnswerOnButton(d, QStringLiteral("OK"), Qt::Key_Return);
+          if (name == QStringLiteral("TModifiedForm"))
+            return fwgui::AnswerOnButton(d, QStringLiteral("Discard"), Qt::Key_Return);
+          if (!dynamic_cast<fw::dialogs::TAskUseTempForm*>(&d)) return static_cast<int>(mrCancel);
           ++asked;
-          QTimer::singleShot(0, ask, [&w, ask, choice = toAsk] {
-            w.form->grab();
-            (choice == mrOk ? ask->Button1 : ask->Button2)->click();
-          });
-          return ask->exec();
+          return fwgui::AnswerOnButton(
+              d, toAsk == mrOk ? QStringLiteral("OK") : QStringLiteral("Discard"), Qt::Key_Return);
         };
         const auto run = [&](const char* item) {
           w.form->grab();  // every window painted before the run, as on the screen

@@ -1,10 +1,13 @@
 // Scripted seams for the window, dialog and command tests.
 #include "gui_fakes.h"
 
+#include <QAbstractButton>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "fenwix/model/startin.h"
 #include "fw_test.h"
@@ -27,16 +30,69 @@ bool PressKey(QWidget& window, Qt::Key key) {
   // The window itself active, not only sharing its parent's activation as a dialog does. A
   // window system may drop a request made while it is busy: asked again until the hang limit.
   QDeadlineTimer hang(fwtest::kHangLimitMs);
-  while (QApplication::activeWindow() != top) {
+  bool active = QApplication::activeWindow() == top;
+  while (!active) {
     if (hang.hasExpired()) return false;
     top->activateWindow();
-    QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 1000);
+    active = QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 1000);
   }
   QWidget* target = QApplication::focusWidget();
   if (!target || target->window() != top) target = top;
   QTest::keyClick(target, key);
   QApplication::processEvents();
   return true;
+}
+
+namespace {
+
+// Runs `dialog` modally and calls `type` once it is the active window.
+int RunTyping(QDialog& dialog, std::function<void()> type) {
+  QTimer::singleShot(0, &dialog, [&dialog, type = std::move(type)] {
+    QDeadlineTimer hang(fwtest::kHangLimitMs);
+    bool active = QApplication::activeWindow() == &dialog;
+    while (!active && !hang.hasExpired()) {
+      dialog.activateWindow();
+      active = QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }, 1000);
+    }
+    type();
+    // An access key shows its button down for a moment before it clicks; a button pressed has
+    // closed the dialog then, and one the keys left open goes as cancelled.
+    const auto settled = [&dialog] {
+      for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+        if (b->isDown()) return false;
+      return true;
+    };
+    static_cast<void>(QTest::qWaitFor(settled, fwtest::kHangLimitMs));
+    if (dialog.isVisible()) dialog.reject();
+  });
+  return dialog.exec();
+}
+
+void Type(QDialog& dialog, QKeyCombination key) {
+  if (!dialog.isVisible()) return;
+  QWidget* target = QApplication::focusWidget();
+  if (!target || target->window() != &dialog) target = &dialog;
+  QTest::keyClick(target, key.key(), key.keyboardModifiers());
+}
+
+}  // namespace
+
+int AnswerByKeys(QDialog& dialog, const std::vector<QKeyCombination>& keys) {
+  return RunTyping(dialog, [&dialog, keys] {
+    for (const QKeyCombination key : keys) Type(dialog, key);
+  });
+}
+
+int AnswerOnButton(QDialog& dialog, const QString& caption, QKeyCombination key) {
+  return RunTyping(dialog, [&dialog, caption, key] {
+    const auto onIt = [&caption] {
+      const auto* b = qobject_cast<const QAbstractButton*>(QApplication::focusWidget());
+      return b && b->text().remove(QLatin1Char('&')) == caption;
+    };
+    const auto widgets = dialog.findChildren<QWidget*>().size();
+    for (qsizetype i = 0; i <= widgets && !onIt(); ++i) Type(dialog, Qt::Key_Tab);
+    if (onIt()) Type(dialog, key);
+  });
 }
 
 int FakeMessages::Show(const QString& text, fw::gui::MsgIcon icon, fw::gui::MsgButtons buttons,

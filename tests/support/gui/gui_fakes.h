@@ -62,6 +62,14 @@ struct FakeDialogs final : fw::gui::DialogFactory {
 // Presses OK (as a click) and returns what the dialog's modal result became.
 int PressOk(QDialog& dialog);
 
+// Runs `dialog` as the program does, modally, and types `keys` into it as a user does once it
+// is the active window, each to the widget with the focus (Tab moves it from where the dialog
+// puts it); the dialog's modal result. A dialog the keys leave open is closed as cancelled.
+int AnswerByKeys(QDialog& dialog, const std::vector<QKeyCombination>& keys);
+// The same, with Tab pressed until the focus is on the button captioned `caption` (its "&"
+// left out) and then `key` pressed there.
+int AnswerOnButton(QDialog& dialog, const QString& caption, QKeyCombination key);
+
 // Presses `key` in `window` as a user does: the window shown and active, the key sent to the
 // widget with the focus, through the window system's shortcuts first. False when the window
 // could not be made active.

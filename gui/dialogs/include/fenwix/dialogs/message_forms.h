@@ -76,9 +76,9 @@ class THintForm final : public QDialog {
   QPushButton* Button3 = nullptr;  // "&Help"
 
   void done(int result) override;
+  void reject() override;  // Escape and the close box: Cancel
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

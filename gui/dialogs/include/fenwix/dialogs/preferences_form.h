@@ -57,9 +57,6 @@ class TMainOptionsForm final : public QDialog {
   void AllDefaultsButtonClick();
   void done(int result) override;
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
  private:
   void LoadControls(const model::TMainOptions& o);
   bool FormCloseQuery();

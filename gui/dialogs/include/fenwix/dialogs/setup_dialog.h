@@ -1,10 +1,10 @@
 // The base of the setup and message dialogs: OK (Button1), Cancel (Button2) and "&Help"
-// (Button3) under a body the dialog fills; Escape and the close box cancel; Enter acts as OK
-// where the dialog says so. OK runs the close query: the field table's checks (the first
-// failure shows its message, switches to the control's page and focuses it, and the
-// dialog stays open with nothing written), the dialog's own checks, then the write-back
-// to the settings record. Cancel never writes. Tab pages can be remembered per dialog
-// for as long as the program runs.
+// (Button3) under a body the dialog fills; the close box cancels (Return and Escape: the
+// program's dialog keys, fenwix/kit/dialog_keys.h). OK runs the close query: the field table's
+// checks (the first failure shows its message, switches to the control's page and focuses it, and
+// the dialog stays open with nothing written), the dialog's own checks, then the write-back to the
+// settings record. Cancel never writes. Tab pages can be remembered per dialog for as long as the
+// program runs.
 #pragma once
 
 #include <QDialog>
@@ -26,8 +26,6 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
-
-class QKeyEvent;
 
 namespace fw::dialogs {
 
@@ -136,7 +134,6 @@ class TSetupDialog : public QDialog {
   QLabel* AddLabel(const char* name, const QString& text);
   QVBoxLayout* Column() const { return column_ ? column_ : body_; }
 
-  void keyPressEvent(QKeyEvent* event) override;
   bool event(QEvent* event) override;
 
   // The page remembered for a dialog class (0 before its first close or without a store).
@@ -144,7 +141,6 @@ class TSetupDialog : public QDialog {
   void RememberPage(const char* dialog, int page);
 
   DialogContext context_;
-  bool enterActsAsOk_ = true;
 
  private:
   bool FormCloseQuery();
@@ -172,14 +168,6 @@ QLabel* MakeLabel(const char* name, const QString& caption, QWidget* parent);
 
 // Widens a dialog to its caption, which the window frame would otherwise cut.
 void WidenToCaption(QWidget& window);
-
-// Enter on a push button of `dialog` that has the focus presses that button (the dialogs'
-// buttons are not auto-default, so Qt leaves the key to the dialog); true when it did.
-bool PressFocusedButton(QDialog& dialog, const QKeyEvent* event);
-
-// Enter presses the focused button, else closes `dialog` with OK, and Escape closes it with
-// Cancel (through its done(), so that its checks run); true when the key was one of the two.
-bool OkCancelKey(QDialog& dialog, const QKeyEvent* event);
 
 // The field of `control` in a table (the table's first field when none has that name).
 const FieldSpec& FieldOf(std::span<const FieldSpec> table, const char* control);

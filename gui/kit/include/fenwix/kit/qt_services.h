@@ -4,7 +4,9 @@
 // window's, in gui/shell.)
 #pragma once
 
+#include <array>
 #include <memory>
+#include <span>
 
 #include "fenwix/kit/help_service.h"
 #include "fenwix/kit/seams.h"
@@ -18,9 +20,26 @@ namespace fw::gui {
 // sizes the desktop asks for.
 QIcon ProgramIcon();
 
+// The buttons of each kind of message box, in their order, and what each answers: the boxes
+// are made from this list. Escape gives Cancel where the box has it, else No, else OK. A box
+// with Help shows the message's help page from its "&Help" button and stays.
+struct MessageKind {
+  MsgButtons buttons;
+  std::array<int, 3> answers;  // the buttons' modal results; mrNone after the last
+  bool help;
+  int escape;  // the answer of Escape and of the close box
+};
+std::span<const MessageKind> MessageKinds();
+const MessageKind& MessageKindOf(MsgButtons buttons);
+
 class QtMessageService final : public MessageService {
  public:
+  explicit QtMessageService(HelpService* help = nullptr) : help_(help) {}
+  void SetHelp(HelpService* help) { help_ = help; }
   int Show(const QString& text, MsgIcon icon, MsgButtons buttons, int helpContext) override;
+
+ private:
+  HelpService* help_;
 };
 
 // The extension a file dialog gives a name chosen or typed without one, for the file

@@ -38,9 +38,6 @@ class TRangeDialog final : public QDialog {
   void AutorangeButtonClick();
   void done(int result) override;
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-
  private:
   void ShowGrid();
   graph::RangeGrid CellsNow() const;

@@ -17,6 +17,7 @@
 
 namespace fw::graph {
 class GraphKit;
+class GraphWindowHost;
 class TGraphMainForm;
 class WorksheetMatrixSource;
 }  // namespace fw::graph
@@ -118,6 +119,8 @@ class GraphWindows {
   QWidget* Find(const char* className) const;
   // The graph kit the windows share: its cache, grouping and busy flag.
   graph::GraphKit& Kit() const { return *kit_; }
+  // The host through which the windows and their dialogs reach the main window.
+  graph::GraphWindowHost& Host() const;
 
  private:
   struct Maker;
