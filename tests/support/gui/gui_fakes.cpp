@@ -30,7 +30,7 @@ bool PressKey(QWidget& window, Qt::Key key) {
   while (QApplication::activeWindow() != top) {
     if (hang.hasExpired()) return false;
     top->activateWindow();
-    QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 1000);
+    if (QTest::qWaitFor([top] { return QApplication::activeWindow() == top; }, 1000)) break;
   }
   QWidget* target = QApplication::focusWidget();
   if (!target || target->window() != top) target = top;
