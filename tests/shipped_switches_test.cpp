@@ -72,10 +72,45 @@ std::vector<fs::path> shippedSources() {
   return files;
 }
 
-// The text of a source without its comments (a name in a comment reads nothing).
+// The text of a source without its comments (a name in a comment reads nothing); string and
+// character literals stay as they are.
 std::string withoutComments(const std::string& text) {
-  static const std::regex comments(R"(//[^\n]*|/\*[\s\S]*?\*/)");
-  return std::regex_replace(text, comments, "");
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    if (c == '"' || c == '\'') {
+      const std::size_t from = k;
+      for (++k; k < text.size() && text[k] != c; ++k)
+        if (text[k] == '\\') ++k;
+      out.append(text, from, k - from + 1);
+    } else if (c == '/' && k + 1 < text.size() && text[k + 1] == '/') {
+      k = text.find('\n', k);
+      if (k == std::string::npos) break;
+      out += '\n';
+    } else if (c == '/' && k + 1 < text.size() && text[k + 1] == '*') {
+      k = text.find("*/", k + 2);
+      if (k == std::string::npos) break;
+      ++k;
+      out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The places in `code` where one of `words` starts, each with the text from there to the end of
+// its line: where the walk's patterns are matched.
+std::vector<std::string> linesAt(const std::string& code,
+                                 std::initializer_list<const char*> words) {
+  std::vector<std::string> found;
+  for (const char* word : words)
+    for (std::size_t at = code.find(word); at != std::string::npos; at = code.find(word, at + 1)) {
+      const std::size_t end = code.find('\n', at);
+      found.push_back(code.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    }
+  return found;
 }
 
 // The reads of the environment that do not name a variable in place, each in its file with why.
@@ -100,20 +135,24 @@ TEST(ShippedSwitches, TheSourcesReadEverySwitchThroughTheHarnessAlone) {
     const std::string file = rel.generic_string();
     const std::string code = withoutComments(fwtest::readFile(fwtest::sourceDir() / rel));
     everything += code;
-    for (std::sregex_iterator m(code.begin(), code.end(), names), end; m != end; ++m) {
-      const std::string name = (*m)[1];
+    for (const std::string& line : linesAt(code, {"\"FW_"})) {
+      std::smatch m;
+      if (!std::regex_search(line, m, names)) continue;
+      const std::string name = m[1];
       EXPECT_TRUE(fw::platform::IsTestSwitch(name) || isUserVariable(name))
           << file << " names " << name
           << ", which is neither a test switch (kTestSwitches, fenwix/platform/test_switches.h) "
              "nor a variable the README gives the user";
     }
-    for (std::sregex_iterator m(code.begin(), code.end(), reads), end; m != end; ++m) {
-      const std::string what = (*m)[2];
+    for (const std::string& line : linesAt(code, {"getenv", "qEnvironmentVariable"})) {
+      std::smatch m;
+      if (!std::regex_search(line, m, reads) || m.position(0) != 0) continue;
+      const std::string what = m[2];
       if (kReadsByAName.contains(file + "|" + what)) continue;
       std::smatch literal;
       const std::regex quoted(R"re(^"([A-Za-z0-9_]+)"$)re");
       if (!std::regex_match(what, literal, quoted)) {
-        ADD_FAILURE() << file << " reads the environment by " << (*m)[0]
+        ADD_FAILURE() << file << " reads the environment by " << m[0]
                       << ": name the variable there, or read a test switch through "
                          "fw::platform::TestSwitch";
         continue;
@@ -122,8 +161,10 @@ TEST(ShippedSwitches, TheSourcesReadEverySwitchThroughTheHarnessAlone) {
           << file << " reads the test switch " << literal[1]
           << " past the harness: read it through fw::platform::TestSwitch";
     }
-    for (std::sregex_iterator m(code.begin(), code.end(), gate), end; m != end; ++m)
-      gated.insert((*m)[1]);
+    for (const std::string& line : linesAt(code, {"TestSwitch("})) {
+      std::smatch m;
+      if (std::regex_search(line, m, gate)) gated.insert(m[1]);
+    }
   }
   // The gate is given constants; each switch's name stands in the sources beside the gate's
   // own list, as the constant that it is read by.
@@ -303,7 +344,8 @@ std::vector<EngineRun> engineRuns(const Data& d) {
        {"NMSRealRuns=1", "MaxIterations=20", "NmsRandomizationRuns=1"},
        "SCALER",
        "scores"},
-      {"PLACER", {"CalibrationScoresFile=" + d.scores.string()}},
+      {"PLACER",
+       {"CalibrationDataFile=" + d.main.string(), "CalibrationScoresFile=" + d.scores.string()}},
       {"PRINAX", {}},
       {"DIRGRAD", {}},
       {"POLAR", {}},
@@ -367,7 +409,8 @@ TEST(ShippedSwitches, NoEngineRunByTheProgramFoldersToolObeysASwitch) {
     const Ran r = runEngine(run, data, s, work);
     // Neither killed at the first file step, nor refused a byte, nor cancelled.
     EXPECT_EQ(r.code, 0) << r.output;
-    const std::string report = fwtest::readFile(work / fw::files::kResult);
+    const fs::path reportFile = work / fw::files::kResult;
+    const std::string report = fs::exists(reportFile) ? fwtest::readFile(reportFile) : "";
     EXPECT_FALSE(report.empty()) << r.output;
     EXPECT_EQ(report.find(kFakeDate), std::string::npos) << "dated by the tests' clock";
     EXPECT_FALSE(fs::exists(s.meterLog())) << "the gauge kept the tests' record";
