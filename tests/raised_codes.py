@@ -31,9 +31,10 @@ def flags_for(build, target):
     with open(os.path.join(build, "compile_commands.json")) as f:
         commands = json.load(f)
     for c in commands:
-        if f"/{target}.dir/" not in "/" + c.get("output", ""):
-            continue
         args = c.get("arguments") or c["command"].split()
+        output = c.get("output") or (args[args.index("-o") + 1] if "-o" in args[:-1] else "")
+        if f"/{target}.dir/" not in "/" + output:
+            continue
         out, k = [], 0
         while k < len(args):
             a = args[k]
