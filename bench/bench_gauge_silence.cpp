@@ -239,6 +239,7 @@ pid_t start(const fs::path& driver, const fs::path& work, const fs::path& dir, c
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv(FW_METER_LOG_ENV, log.c_str(), 1);
+    ::setenv("LD_PRELOAD", FW_TEST_HARNESS_LIB, 1);  // the gauge's record is a test switch
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
     ::dup2(null, 2);

@@ -14,13 +14,22 @@
 # A limit only stops a hang: no test waits on the clock (fwtest::kHangLimit), so a long limit
 # costs a passing run nothing. The cost also orders the run (CTest's COST, where it has no times
 # of an earlier run): the longest start first, so that a run on two cores does not end on one of
-# them alone. A test with no cost listed for its tree stops the configuration.
+# them alone.
+#
+# A test with no cost listed for its tree is warned of and runs with FW_TEST_UNLISTED_LIMIT, so
+# that a developer who adds one can build it and measure it (the configuration goes on, and
+# `make run` with it); under CI (CI=true in the environment) it stops the configuration, so that
+# no test lands without its cost.
 #
 # NAME.de_DE runs NAME's program again in another locale, with at most a filter: without a cost
 # of its own in a tree, it takes NAME's there.
 set(FW_TEST_ROOM 20)
 set(FW_TEST_LEAST 300)
-set(FW_TEST_COSTS ${CMAKE_CURRENT_LIST_DIR}/../tests/test-costs.txt)
+# Above every wait of a test's own (fwtest::kHangLimit, ten minutes), so that a hang reports itself.
+set(FW_TEST_UNLISTED_LIMIT 1200)
+if(NOT DEFINED FW_TEST_COSTS)
+  set(FW_TEST_COSTS ${CMAKE_CURRENT_LIST_DIR}/../tests/test-costs.txt)
+endif()
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${FW_TEST_COSTS})
 
 # Reads the table once: FW_TEST_COST_<name> (global properties) for this tree's column.
@@ -68,6 +77,8 @@ function(_fw_apply_test_costs)
     endif()
     if("${cost}" STREQUAL "")
       set_property(GLOBAL APPEND PROPERTY FW_TESTS_WITHOUT_COST ${t})
+      set_tests_properties(${t} PROPERTIES TIMEOUT ${FW_TEST_UNLISTED_LIMIT})
+      set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "FW_TEST_LIMIT=${FW_TEST_UNLISTED_LIMIT}")
       continue()
     endif()
     math(EXPR limit "${cost} * ${FW_TEST_ROOM}")
@@ -123,12 +134,21 @@ function(_fw_check_test_costs)
   if(missing)
     list(JOIN missing " " names)
     set(tree "main")
+    set(column 2)
     if(FW_SANITIZE)
       set(tree "sanitize")
+      set(column 3)
     endif()
-    message(FATAL_ERROR "tests/test-costs.txt lists no ${tree} cost for: ${names}. Run each alone "
-                        "on one core (taskset -c 1 ctest -R '^NAME$') and list its seconds; a "
-                        "test's time limit is its cost times ${FW_TEST_ROOM} (cmake/FenwixTestCosts.cmake).")
+    string(CONCAT how "Build them, run each alone on one core (taskset -c 1 ctest --test-dir "
+            "${CMAKE_BINARY_DIR} -R '^NAME$') and list its seconds, rounded up, in column ${column} of "
+            "tests/test-costs.txt; a test's time limit is its cost times ${FW_TEST_ROOM} "
+            "(cmake/FenwixTestCosts.cmake).")
+    if("$ENV{CI}" STREQUAL "true")
+      message(FATAL_ERROR "tests/test-costs.txt lists no ${tree} cost for: ${names}. ${how}")
+    endif()
+    message(WARNING "tests/test-costs.txt lists no ${tree} cost for: ${names}. They run with a limit "
+                    "of ${FW_TEST_UNLISTED_LIMIT} s until it does; under CI the configuration stops "
+                    "here. ${how}")
   endif()
   get_property(listed GLOBAL PROPERTY FW_TEST_COSTS_LISTED)
   foreach(name IN LISTS listed)

@@ -8,10 +8,15 @@
 #     transformations' check) is in the list, and every code of the list is given there;
 #  2. MODIFY's own sources raise no code by name but the failures below, which no check
 #     before the run can know (files, memory, the options file), or which are left to the
-#     run for the reason given: file:code|why, one a line.
-# Usage: modify_refusals.sh SOURCE_DIR
+#     run for the reason given: file:code|why, one a line. A code is found however it is spelt:
+#     by name (kErr<Name>, errc::k<Name>, however qualified) anywhere in the sources, and, as the
+#     compiler sees it, every constant code the functions of MODIFY's files give the frame's
+#     fail or failure (a number, a constant of their own: tests/raised_codes.py, with the
+#     include folders of BUILD_DIR's compile commands).
+# Usage: modify_refusals.sh SOURCE_DIR BUILD_DIR
 set -u
 root=${1:?source folder}
+build=${2:?build folder}
 cd "$root" || exit 2
 header=formats/include/fenwix/formats/modify_checks.h
 checks=(formats/src/modify_checks.cpp formats/src/transform_checks.cpp)
@@ -52,8 +57,28 @@ for file in "${engine[@]}"; do
   while IFS= read -r code; do
     grep -q "^$base:$code|" <<<"$raised_by_the_run" ||
       { echo "$file raises kErr$code itself: give it from the check ($header) or list it here with why"; bad=1; }
-  done < <(sed 's://.*$::' "$file" | grep -oE '\bkErr[A-Za-z]+' | sed 's/^kErr//' | sort -u)
+  done < <(sed 's://.*$::' "$file" | grep -oE '\bkErr[A-Za-z]+|\berrc::k[A-Za-z]+' |
+    sed -E 's/^(kErr|errc::k)//' | sort -u)
 done
+# The codes MODIFY's functions give the frame by a constant, as the compiler sees them: each by
+# its name in the list of errors.
+declare -A named
+while IFS=, read -r number name; do
+  named[$number]=$name
+done < <(sed -nE 's/^FW_ERROR\( *(-?[0-9]+), *([A-Za-z]+),.*$/\1,\2/p' formats/include/fenwix/formats/errors.def)
+compiled=$(python3 tests/raised_codes.py "$build" fw_modify "${engine[@]}") || {
+  echo "the codes MODIFY raises could not be asked of the compiler"; exit 1; }
+[ -n "$compiled" ] || { echo "the compiler found no code MODIFY raises, not even its run's failures"; bad=1; }
+while IFS=$'\t' read -r file number; do
+  [ "$number" = 0 ] && continue  # an error file without lines
+  base=${file##*/}
+  name=${named[$number]:-}
+  if [ -z "$name" ]; then
+    echo "$file raises $number, a code the list of errors (errors.def) does not have"; bad=1
+  elif ! grep -q "^$base:$name|" <<<"$raised_by_the_run"; then
+    echo "$file raises $number ($name) itself: give it from the check ($header) or list it here with why"; bad=1
+  fi
+done <<<"$compiled"
 # Each entry of the list above still matches a code the file raises.
 while IFS='|' read -r entry _; do
   [ -z "$entry" ] && continue

@@ -198,11 +198,11 @@ Fixture fixtureOf(std::string_view engine) {
     // reach a perfect fit, a stress that is zero within the run's rounding. Any three
     // units take a perfect fit in 2 dimensions, and with a stability criterion of 0 every
     // run iterates until it reaches it, so every randomized run ties the real one.
-    const int runs = 20;
+    constexpr int runs = 20;
     return {runs,
             {{"stress of 2 dimensions", 1.0}},
             {},
-            [runs](fwtest::EngineRun& run, double scale) {
+            [](fwtest::EngineRun& run, double scale) {
               const fw::model::AnalysisOptions o = fwtest::nmsOptions();
               run.options.NmsRandomOptions = o.NmsRandomOptions;
               auto& n = run.options.NmsOptions = o.NmsOptions;

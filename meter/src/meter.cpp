@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "fenwix/platform/test_switches.h"
+
 #define FW_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -29,13 +31,13 @@ std::string g_logPath;
 void readEnvironment() {
   g_envRead = true;
   g_envLimit = -1;
-  if (const char* env = std::getenv(FW_METER_CANCEL_ENV); env && *env) {
+  if (const char* env = fw::platform::TestSwitch(FW_METER_CANCEL_ENV); env && *env) {
     int32_t n = -1;
     const char* end = env + std::strlen(env);
     auto r = std::from_chars(env, end, n);
     if (r.ec == std::errc{} && r.ptr == end) g_envLimit = n;
   }
-  const char* path = std::getenv(FW_METER_LOG_ENV);
+  const char* path = fw::platform::TestSwitch(FW_METER_LOG_ENV);
   g_logPath = path ? path : "";
 }
 

@@ -365,9 +365,10 @@ TEST_F(RunnerTest, AKilledFirstRunIsSaidRemovedNotPutBack) {
       std::string why;
       ASSERT_TRUE(kept.hold({fw::files::kGraphRow, fw::files::kGraphCol}, why)) << why;
       // Written as a run writes them, recorded beside the kept set.
-      if (wroteReport)
+      if (wroteReport) {
         ASSERT_FALSE(
             fw::platform::ReplaceFileContents(folder / fw::files::kResult, "half a report\r\n"));
+      }
       ASSERT_FALSE(fw::platform::ReplaceFileContents(folder / fw::files::kGraphRow, "rows\r\n"));
     }  // killed here: the set stays kept
     const std::string said = settleInterruptedRun(folder.path());

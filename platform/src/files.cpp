@@ -37,6 +37,7 @@
 #include "fenwix/platform/letter_case.h"
 #include "fenwix/platform/own_record.h"
 #include "fenwix/platform/scratch.h"
+#include "fenwix/platform/test_switches.h"
 
 namespace fw::platform {
 namespace {
@@ -73,14 +74,14 @@ std::string replacementStem(std::string_view name) {
 
 // The disk the tests make of this one: no second names, unnamed files or marks (as on FAT).
 bool plainDisk() {
-  const char* v = std::getenv(kPlainDiskVariable);
+  const char* v = TestSwitch(kPlainDiskVariable);
   return v && *v && std::string_view(v) != "0";
 }
 
 // The disk the tests make of this one that keeps no birth times either (as exFAT through FUSE,
 // ramfs or NFSv3): what the layer asks of a file's identity leaves them out.
 bool birthlessDisk() {
-  const char* v = std::getenv(kPlainDiskVariable);
+  const char* v = TestSwitch(kPlainDiskVariable);
   return v && std::string_view(v) == kPlainDiskWithoutBirthTimes;
 }
 
@@ -96,8 +97,8 @@ bool bornAt(const struct statx& sx, std::int64_t& seconds, std::uint32_t& nanose
 // and exFAT through FUSE do: the errno its mode changes fail with, 0 for a disk of its own.
 // The errno a test disk's variable names: one of the errors a disk may answer a change of a
 // file's mode or times with; ENOSYS for "1" or a name not among them, 0 when unset or "0".
-int testDiskError(const char* variable) {
-  const char* v = std::getenv(variable);
+int testDiskError(TestSwitchName variable) {
+  const char* v = TestSwitch(variable);
   if (!v || !*v || std::string_view(v) == "0") return 0;
   const std::string_view name(v);
   for (const auto& [known, error] :
@@ -722,7 +723,7 @@ void noteFolderElsewhere(const fs::path& dir) {
 // The injected full disk for `file`: "<bytes>" for every file, "<bytes>:<name>" for files
 // of that name only.
 std::optional<std::uint64_t> writeLimit(const fs::path& file) {
-  const char* text = std::getenv(kWriteLimitVariable);
+  const char* text = TestSwitch(kWriteLimitVariable);
   if (!text || !*text) return std::nullopt;
   const std::string_view all(text);
   const std::string_view number = all.substr(0, all.find(':'));
@@ -1867,7 +1868,7 @@ namespace fw::platform {
 namespace {
 
 FaultRecord* faultRecord() {
-  const char* path = std::getenv(kFaultVariable);
+  const char* path = TestSwitch(kFaultVariable);
   if (!path || !*path) return nullptr;
   static std::mutex guard;
   static std::string mappedPath;

@@ -15,6 +15,11 @@
 // the tests that need no display) is the program's default, which a filter given to it (in
 // GTEST_FILTER or --gtest_filter) replaces. A run that differs on purpose (on a display, say) names
 // in FW_TEST_KEEP_ENV (comma-separated) the variables it sets itself.
+//
+// The test switches of that environment (the clock, the fault hook, the test disks...) are obeyed
+// only where the test harness is (fenwix/platform/test_switches.h): the program links it, and
+// hands it to every process it starts (fenwix-run, the program on a display) in LD_PRELOAD.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -28,6 +33,8 @@ namespace fwtest {
 // "NAME=VALUE" entries ending in a null, written by fw_add_gtest (cmake/Fenwix.cmake).
 extern const char* const kOwnEnvironment[];
 }  // namespace fwtest
+
+extern "C" const char* fw_test_harness(void);  // tests/support/harness/test_harness.c
 
 namespace {
 
@@ -54,6 +61,19 @@ void setOwnEnvironment() {
   for (const char* const* entry = fwtest::kOwnEnvironment; *entry != nullptr; ++entry) set(*entry);
 }
 
+// The harness this program carries, put before what LD_PRELOAD names already (unless it is there).
+void handOnTheHarness() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&fw_test_harness), &info) == 0 || !info.dli_fname) return;
+  const std::string harness = info.dli_fname;
+  const char* given = std::getenv("LD_PRELOAD");
+  const std::string preload = given ? given : "";
+  if ((" " + preload + " ").find(" " + harness + " ") != std::string::npos ||
+      (":" + preload + ":").find(":" + harness + ":") != std::string::npos)
+    return;
+  ::setenv("LD_PRELOAD", (preload.empty() ? harness : harness + ":" + preload).c_str(), 1);
+}
+
 class StartFolder : public ::testing::EmptyTestEventListener {
  public:
   explicit StartFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
@@ -70,6 +90,7 @@ class StartFolder : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
   setOwnEnvironment();
+  handOnTheHarness();
   std::setlocale(LC_ALL, "");
   std::string state = (std::filesystem::temp_directory_path() / "fwstate-XXXXXX").string();
   const bool own = ::mkdtemp(state.data()) != nullptr;

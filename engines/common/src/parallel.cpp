@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fenwix/platform/files.h"
+#include "fenwix/platform/test_switches.h"
 
 namespace fw::eng {
 
@@ -174,7 +175,7 @@ int workerCount() {
 }
 
 bool threadAllowed(std::size_t started) {
-  const char* text = std::getenv(kThreadLimitVariable);
+  const char* text = fw::platform::TestSwitch(kThreadLimitVariable);
   if (text == nullptr || *text == '\0') return true;
   std::size_t limit = 0;
   const char* last = text + std::strlen(text);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "fenwix/platform/test_switches.h"
+
 namespace fw::eng {
 
 namespace {
@@ -43,7 +45,8 @@ bool parseStamp(std::string_view s, RunTime& t) {
 
 RunTime localTime() {
   RunTime t;
-  if (const char* fixed = std::getenv("FW_TEST_CLOCK"); fixed && parseStamp(fixed, t)) return t;
+  if (const char* fixed = fw::platform::TestSwitch(kClockVariable); fixed && parseStamp(fixed, t))
+    return t;
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   std::tm tm{};

@@ -20,6 +20,7 @@
 #include "fenwix/dialogs/wizard_form.h"
 #include "fenwix/formats/engine_files.h"
 #include "fenwix/model/paths.h"
+#include "fenwix/shell/engine_service.h"
 #include "fenwix/shell/main_form.h"
 #include "fenwix/shell/text_form.h"
 #include "fw_test.h"

@@ -104,8 +104,9 @@ TEST(KeyboardAfterRun, FocusHolder) {
   line.move(700, 500);
   line.show();
   line.activateWindow();
-  QTest::qWaitFor([&line] { return line.text().contains(QStringLiteral("END")); },
-                  fwtest::kHangLimitMs);
+  const bool ended = QTest::qWaitFor(
+      [&line] { return line.text().contains(QStringLiteral("END")); }, fwtest::kHangLimitMs);
+  EXPECT_TRUE(ended) << "the keys typed never reached the focus holder";
   QFile file(QString::fromLocal8Bit(out));
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(line.text().toUtf8());

@@ -6,9 +6,10 @@
  * The program hands the library its progress window through "METER_REGISTER"
  * (callbacks, so that the library needs no GUI toolkit); with none registered the
  * library is headless. Headless or not, it can be told to report a cancel from a
- * given call on: "METER_CANCEL_AFTER"(n), or the environment variable
+ * given call on: "METER_CANCEL_AFTER"(n) (fenwix-run's --cancel-after n), or, in a process
+ * that carries the test harness (fenwix/platform/test_switches.h), the environment variable
  * FW_METER_CANCEL_AFTER=n: the first n calls pass, call n+1 and later cancel
- * (n < 0: never). FW_METER_LOG=<file> appends one line per call ("UPDATE <text>",
+ * (n < 0: never). There FW_METER_LOG=<file> appends one line per call ("UPDATE <text>",
  * "GAUGE <permille>") for tests. The two variables are read at each UPDATE (and at the
  * first call), not at each GAUGE. Plain C so that any side can bind it by name. */
 #ifndef FENWIX_METER_H

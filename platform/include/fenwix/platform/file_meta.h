@@ -22,11 +22,11 @@ int SetFileTimes(int fd, const std::timespec& accessed, const std::timespec& mod
 // kReplacementPrefix in files.h).
 std::size_t ReplacementNameLength(std::string_view name);
 
-// The two test disks below take the name of an errno as their value: ENOSYS, EPERM, EACCES,
-// EINVAL, ENOTSUP, EIO or EROFS (1 or any other value: ENOSYS).
-// With FW_TEST_MODELESS_DISK set, every disk is taken for FAT or exFAT through FUSE:
-// SetFileMode's change fails with that errno, and SetFileTimes ignores a change that leaves a
-// time out (UTIME_OMIT or UTIME_NOW).
+// The two test disks below (switches read under the test harness alone: test_switches.h) take the
+// name of an errno as their value: ENOSYS, EPERM, EACCES, EINVAL, ENOTSUP, EIO or EROFS (1 or any
+// other value: ENOSYS). With FW_TEST_MODELESS_DISK set, every disk is taken for FAT or exFAT
+// through FUSE: SetFileMode's change fails with that errno, and SetFileTimes ignores a change that
+// leaves a time out (UTIME_OMIT or UTIME_NOW).
 inline constexpr const char* kModelessDiskVariable = "FW_TEST_MODELESS_DISK";
 // With FW_TEST_TIMELESS_DISK set, every disk refuses to set a file's times with that errno, as a
 // share owned by another user or a FUSE disk without times does.

@@ -9,8 +9,8 @@
 // changes, so a failure or a cancel leaves it byte for byte as it was. A device or a pipe
 // named as the target (/dev/null) is written in place, never renamed over.
 //
-// For tests, the environment variable FW_TEST_WRITE_LIMIT=<bytes> makes every replacement
-// refuse to grow beyond that many bytes, failing the write with ENOSPC as a full disk
+// For tests (under the test harness: test_switches.h), FW_TEST_WRITE_LIMIT=<bytes> makes every
+// replacement refuse to grow beyond that many bytes, failing the write with ENOSPC as a full disk
 // would; "<bytes>:<name>" limits only files of that name. Engines loaded as libraries
 // see it as well.
 #pragma once
@@ -333,7 +333,7 @@ std::filesystem::path RunRecord();
 std::uint64_t RunRecordChecksum(std::string_view bytes,
                                 std::uint64_t sum = 14695981039346656037ull);
 
-// ---- the tests' fault hook
+// ---- the tests' fault hook (its switches are read under the test harness alone: test_switches.h)
 // With FW_TEST_FILE_FAULTS=<file> set, <file> holds a FaultRecord shared by every copy of
 // this layer in the process (each engine library has its own copy) and by its forked
 // children. Every file step of the layer (making, writing, syncing, renaming, linking or

@@ -6,7 +6,8 @@
 //
 // The system may refuse a new thread (a process or thread limit). Nothing here lets that
 // end the program: the threads that started do the work, and with none the calling
-// thread does it all, with the same files. For tests, FW_TEST_THREAD_LIMIT=n refuses
+// thread does it all, with the same files. For tests (under the test harness alone,
+// fenwix/platform/test_switches.h), FW_TEST_THREAD_LIMIT=n refuses
 // every thread past the n-th that one call asks for, as the system would.
 #pragma once
 

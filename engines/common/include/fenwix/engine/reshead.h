@@ -2,7 +2,8 @@
 // engines' run stamp: "Fenwix, " + the 20-character title, then the date and time
 // of the run as I2,1X,A3,1X,I4,",",1X,I2,":",I2.2 (" 9 Mar 2026, 14:05").
 // The clock is a parameter so that tests can fix the date; the system clock can
-// also be fixed for a whole process with FW_TEST_CLOCK="YYYY-MM-DD HH:MM:SS".
+// also be fixed for a whole process under the test harness with
+// FW_TEST_CLOCK="YYYY-MM-DD HH:MM:SS" (fenwix/platform/test_switches.h).
 #pragma once
 
 #include <functional>
@@ -21,7 +22,11 @@ struct RunTime {
 
 using Clock = std::function<RunTime()>;
 
-// Local civil time now, or the time FW_TEST_CLOCK names when it is set and valid.
+// The tests' clock (fenwix/platform/test_switches.h): "YYYY-MM-DD HH:MM:SS".
+inline constexpr const char* kClockVariable = "FW_TEST_CLOCK";
+
+// Local civil time now, or, under the test harness, the time FW_TEST_CLOCK names when it is set
+// and valid.
 RunTime localTime();
 // A clock that always answers `t` (for tests).
 Clock fixedClock(RunTime t);
