@@ -62,7 +62,8 @@ int RunTyping(QDialog& dialog, std::function<void()> type) {
         if (b->isDown()) return false;
       return true;
     };
-    static_cast<void>(QTest::qWaitFor(settled, fwtest::kHangLimitMs));
+    if (!QTest::qWaitFor(settled, fwtest::kHangLimitMs))
+      ADD_FAILURE() << "a button of the dialog stayed down";
     if (dialog.isVisible()) dialog.reject();
   });
   return dialog.exec();
