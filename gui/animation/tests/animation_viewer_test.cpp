@@ -96,9 +96,8 @@ TEST(AnimationViewer, AFileThatIsNotAGifIsReportedAndTheViewerCloses) {
   AnimationViewerForm viewer(QString::fromStdString((dir / "not.gif").string()), Qt::white,
                              fakes.services(), false);
   viewer.show();
-  QTest::qWaitFor([&viewer] { return !viewer.isVisible(); }, fwtest::kHangLimitMs);
+  EXPECT_TRUE(QTest::qWaitFor([&viewer] { return !viewer.isVisible(); }, fwtest::kHangLimitMs));
   EXPECT_TRUE(fakes.messages.saw("Not a GIF Image stream"));
-  EXPECT_FALSE(viewer.isVisible());
 }
 
 // Ctrl+C in the viewer, or Copy in the picture's context menu, puts the frame on show on
@@ -120,8 +119,8 @@ TEST(AnimationViewer, CopyPutsTheFrameOnShowOnTheClipboard) {
   EXPECT_EQ(image->copyAction()->text(), "&Copy");
   // Stopped and painted again, it shows the first frame.
   image->player().stop();
-  QTest::qWaitFor([image] { return image->player().shownFrame() == 0; }, fwtest::kHangLimitMs);
-  ASSERT_EQ(image->player().shownFrame(), 0);
+  ASSERT_TRUE(
+      QTest::qWaitFor([image] { return image->player().shownFrame() == 0; }, fwtest::kHangLimitMs));
   QTest::keyClick(&viewer, Qt::Key_C, Qt::ControlModifier);
   ASSERT_EQ(clipboard.sets, 1);
   const auto& frame = dynamic_cast<const img::Dib&>(image->images().image(0));
