@@ -1468,31 +1468,30 @@ pid_t spawnWithGaugeLog(std::vector<std::string> args, const fs::path& log) {
 
 // fenwix-run killed while its engine writes the report: the previous report stays whole,
 // and what the killed run left (the room for its error report, the new report beside the
-// old) goes with the next run in that folder. The gauge's log is a pipe that nobody reads
-// once the first call has come through, so the run stands still at its next gauge call.
+// old) goes with the next run in that folder. The run waits at its gauge until it is ended,
+// so the kill finds it there however the machine schedules the two processes.
 TEST(FenwixRun, AKilledRunLeavesThePreviousReportAndTheNextRunClearsUp) {
   fwtest::TempDir work, logs;
   fwtest::writeFile(work / fw::files::kResult, "the previous report");
   fwtest::writeFile(work / fw::files::kGraphRow, "the previous rows");
-  const fs::path pipe = logs / "gauge.log";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
+  fwtest::writeFile(work / fw::files::kTestEngineCommand, "wait 60000\r\n");
+  const fs::path log = logs / "gauge.log";
 
   const std::string exe = (fwtest::programDir() / "fenwix-run").string();
   std::vector<std::string> args{exe,          "--program-dir",      programFolder().string(),
                                 "--start-in", work.path().string(), "TESTENG"};
-  const pid_t child = spawnWithGaugeLog(args, pipe);
+  const pid_t child = spawnWithGaugeLog(args, log);
   ASSERT_NE(child, 0);
 
-  pollfd first{reader, POLLIN, 0};
-  const bool called = ::poll(&first, 1, 60000) == 1;  // a bound for a broken run, no timing
-  ::close(reader);
+  const bool waiting = fwtest::WaitUntil([&log] {
+    return fs::exists(log) && fwtest::readFile(log).find("UPDATE Waiting") != std::string::npos;
+  });
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
-  ASSERT_TRUE(called) << "the run never reached its gauge";
+  ASSERT_TRUE(waiting) << "the run never reached its gauge";
   ASSERT_TRUE(WIFSIGNALED(status));
+  fs::remove(work / fw::files::kTestEngineCommand);
 
   EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
   EXPECT_TRUE(fs::exists(work / fw::files::kErrorReserve));

@@ -542,7 +542,11 @@ TEST(WindowCopies, EveryWindowThatReadsAMatrixHasItsProbe) {
 
 // The 3-D graph draws through OpenGL, which the offscreen platform lacks: the walk runs on
 // a virtual X display (the test shell_window_copies_gl).
-bool WithOpenGl() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+// The application is made first: before it, the platform has no name, whatever it will be.
+bool WithOpenGl() {
+  fwgui::App();
+  return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
 
 TEST(WindowCopies, EveryWindowShowsTheMatricesAsTheyAreAfterEachChange) {
   if (!WithOpenGl()) GTEST_SKIP() << "needs OpenGL on an X display (shell_window_copies_gl)";
