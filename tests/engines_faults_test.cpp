@@ -529,47 +529,56 @@ TEST(EngineFaults, AFullDiskIsNamedWithTheFileAndWhyByEveryEngine) {
       {"MATCORR", {}, true},
       {"DIRGRAD", {}, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.engine);
-    fwtest::EngineRun run(c.engine);
-    fwtest::SmallDisk disk(run.path(), 2048, 96);
-    if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
-    run.set(c.settings);
-    run.options.DistanceMatrixOptions.WriteTo = 0;  // the distances into the report
-    run.request.expectGraphFiles = fw::model::writesGraphFiles(run.request);
-    run.main(fwtest::smallGroupedMatrix());
-    if (c.second) run.second(fwtest::smallEnvironment());
-    ASSERT_TRUE(run.run()) << run.told();
-    run.dropOutcome();
-    unsigned stopped = 0;
-    for (unsigned leave = 0;; ++leave) {
-      ASSERT_LT(leave, kMostSteps) << "no run succeeds";
-      disk.fill(leave * 4096ull);
-      const bool ran = run.run();
-      const std::string told = run.told();
+  for (const Case& c : cases)
+    for (const bool files : {true, false}) {
+      SCOPED_TRACE(std::string(c.engine) + (files ? ", out of files" : ", out of room"));
+      fwtest::EngineRun run(c.engine);
+      fwtest::SmallDisk disk(run.path(), 2048, 96);
+      if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
+      run.set(c.settings);
+      run.options.DistanceMatrixOptions.WriteTo = 0;  // the distances into the report
+      run.request.expectGraphFiles = fw::model::writesGraphFiles(run.request);
+      run.main(fwtest::smallGroupedMatrix());
+      if (c.second) run.second(fwtest::smallEnvironment());
+      ASSERT_TRUE(run.run()) << run.told();
       run.dropOutcome();
-      disk.unfill();
-      fw::model::settleInterruptedRun(run.path());
-      if (ran) break;
-      ++stopped;
-      SCOPED_TRACE("with " + std::to_string(leave) + " blocks left: " + told);
-      // A line "Could not write <file>: <why>" (or "could not keep"), why in the engines' words
-      // or the system's, whatever the run was writing.
-      const std::string why = fw::platform::WriteFailure{
-          fw::platform::WriteFailure::Step::Write,
-          std::make_error_code(std::errc::no_space_on_device),
-          {}}.reason();
-      bool said = false;
-      for (const std::string& line : fwtest::lines(told))
-        said = said ||
-               ((line.find("ould not write ") != std::string::npos ||
-                 line.find("ould not keep ") != std::string::npos) &&
-                (line.find(": " + why) != std::string::npos ||
-                 line.find(": " + std::generic_category().message(ENOSPC)) != std::string::npos));
-      EXPECT_TRUE(said) << "no file named with why";
+      unsigned stopped = 0;
+      for (unsigned leave = 0;; ++leave) {
+        ASSERT_LT(leave, kMostSteps) << "no run succeeds";
+        if (files)
+          disk.fillFiles(leave);
+        else
+          disk.fill(leave * 4096ull);
+        const bool ran = run.run();
+        const std::string told = run.told();
+        run.dropOutcome();
+        disk.unfill();
+        fw::model::settleInterruptedRun(run.path());
+        if (ran) break;
+        ++stopped;
+        SCOPED_TRACE("with " + std::to_string(leave) + (files ? " files" : " blocks") +
+                     " left: " + told);
+        // A line that names the file the run could not write ("Could not write <file>", "Could
+        // not create a new file beside <file>", "could not keep <file>", "did not write <file>")
+        // with why, in the engines' words or the system's; never only that the disk is full.
+        const std::string why = fw::platform::WriteFailure{
+            fw::platform::WriteFailure::Step::Write,
+            std::make_error_code(std::errc::no_space_on_device),
+            {}}.reason();
+        bool said = false;
+        for (const std::string& line : fwtest::lines(told)) {
+          const bool names = line.find("ould not ") != std::string::npos ||
+                             line.find("did not write ") != std::string::npos;
+          const bool full =
+              line.find(": " + why) != std::string::npos ||
+              line.find(std::generic_category().message(ENOSPC)) != std::string::npos ||
+              line.find(" is full") != std::string::npos;
+          said = said || (names && full);
+        }
+        EXPECT_TRUE(said) << "no file named with why";
+      }
+      EXPECT_GT(stopped, 0u);
     }
-    EXPECT_GT(stopped, 0u);
-  }
 }
 
 // The walks above reach every step; here the folders a kept set's name does not make its own
