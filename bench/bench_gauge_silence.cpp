@@ -3,8 +3,9 @@
 // from its start to the first call, or from the last call to its end. A Cancel in the progress
 // window, and fenwix-run's end on a signal, are answered at the next call: the longest silence
 // is how long a user waits at most. Each engine runs through fenwix-run at 500 and at 3,000
-// synthetic units (FW_BENCH_UNITS: others, comma-separated), on all cores (FW_THREADS as it
-// stands), its calls read with their times from the gauge's log made a pipe. A second run of
+// synthetic units (FW_BENCH_UNITS: others, comma-separated), on one thread and on all cores
+// (FW_BENCH_THREADS=1 or =all: that side only), its calls read with their times from the
+// gauge's log made a pipe. A second run of
 // the same job is sent SIGTERM half way through: the time it takes to end is printed beside.
 // FW_BENCH_DRIVER=<another build's fenwix-run> measures that build instead;
 // FW_BENCH_PAIRED=<another build's fenwix-run> times each job with this build and that one in
@@ -227,7 +228,7 @@ class CallReader {
 
 // Starts fenwix-run on the job in a fresh folder with the gauge's log at `log`.
 pid_t start(const fs::path& driver, const fs::path& work, const fs::path& dir, const Job& job,
-            const fs::path& log) {
+            const fs::path& log, int threads) {
   fs::remove_all(work);
   fs::create_directories(work);
   std::vector<std::string> args = {driver.string(), "--start-in", work.string(), "--main",
@@ -239,6 +240,7 @@ pid_t start(const fs::path& driver, const fs::path& work, const fs::path& dir, c
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv(FW_METER_LOG_ENV, log.c_str(), 1);
+    ::setenv("FW_THREADS", std::to_string(threads).c_str(), 1);
     ::setenv("LD_PRELOAD", FW_TEST_HARNESS_LIB, 1);  // the gauge's record is a test switch
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 1);
@@ -252,14 +254,14 @@ pid_t start(const fs::path& driver, const fs::path& work, const fs::path& dir, c
   return pid;
 }
 
-Silence measure(const fs::path& driver, const fs::path& dir, const Job& job) {
+Silence measure(const fs::path& driver, const fs::path& dir, const Job& job, int threads) {
   Silence s;
   const fs::path fifo = dir / "meter.pipe";
   const fs::path work = dir / "work";
   {
     CallReader reader(fifo);
     const Clock::time_point t0 = Clock::now();
-    const pid_t pid = start(driver, work, dir, job, fifo);
+    const pid_t pid = start(driver, work, dir, job, fifo, threads);
     int status = 0;
     ::waitpid(pid, &status, 0);
     const Clock::time_point t1 = Clock::now();
@@ -291,7 +293,7 @@ Silence measure(const fs::path& driver, const fs::path& dir, const Job& job) {
   fs::remove(fifo);
   // The same job again, sent SIGTERM half way through.
   if (s.ran && s.total > 0.2) {
-    const pid_t pid = start(driver, work, dir, job, "/dev/null");
+    const pid_t pid = start(driver, work, dir, job, "/dev/null", threads);
     std::this_thread::sleep_for(std::chrono::duration<double>(s.total / 2));
     const Clock::time_point sent = Clock::now();
     ::kill(pid, SIGTERM);
@@ -375,13 +377,20 @@ int main() {
         }
         continue;
       }
-      const Silence s = measure(driver, dir, job);
-      std::printf("%-10s %5d units, %s: %s, %.2f s, %ld calls, longest silence %.3f s (%s)",
-                  job.engine.c_str(), n, job.what.c_str(), s.ran ? "ran" : "FAILED", s.total,
-                  s.calls, s.longest, s.where.c_str());
-      if (s.endOnSignal >= 0) std::printf(", SIGTERM half way: ended in %.3f s", s.endOnSignal);
-      std::printf("\n");
-      std::fflush(stdout);
+      // On one thread a batch of work has no other thread to share it: its silence is longest.
+      for (const int threads : {1, fw::eng::workerCount()}) {
+        const char* side = std::getenv("FW_BENCH_THREADS");
+        if (side && *side && std::string(side) != (threads == 1 ? "1" : "all")) continue;
+        const Silence s = measure(driver, dir, job, threads);
+        std::printf(
+            "%-10s %5d units, %2d thread(s), %s: %s, %.2f s, %ld calls, longest silence "
+            "%.3f s (%s)",
+            job.engine.c_str(), n, threads, job.what.c_str(), s.ran ? "ran" : "FAILED", s.total,
+            s.calls, s.longest, s.where.c_str());
+        if (s.endOnSignal >= 0) std::printf(", SIGTERM half way: ended in %.3f s", s.endOnSignal);
+        std::printf("\n");
+        std::fflush(stdout);
+      }
     }
   }
   if (std::getenv("FW_BENCH_KEEP"))

@@ -198,8 +198,8 @@ void mantel999(benchmark::State& state) {
     for (int i = 0; i < kItems; ++i) perm[i] = i;
     std::vector<double> z;
     double sum = 0;
-    const int perBatch =
-        fw::grouptests::runsPerBatch(kItems, static_cast<std::int64_t>(kItems) * kItems);
+    const int perBatch = fw::grouptests::runsPerBatch(
+        kItems, static_cast<std::int64_t>(kItems) * kItems, fw::eng::workerCount());
     for (int first = 0; first < kRuns; first += perBatch) {
       const int count = std::min(perBatch, kRuns - first);
       batch.resize(static_cast<std::size_t>(count) * kItems);
@@ -245,7 +245,8 @@ void indicator999(benchmark::State& state) {
     std::vector<int> batch;
     std::vector<double> maxima;
     double sum = 0;
-    const int perBatch = fw::grouptests::runsPerBatch(kItems, kItems * (kVariables + kGroups));
+    const int perBatch = fw::grouptests::runsPerBatch(kItems, kItems * (kVariables + kGroups),
+                                                      fw::eng::workerCount());
     for (int first = 0; first < kRuns; first += perBatch) {
       const int count = std::min(perBatch, kRuns - first);
       batch.resize(static_cast<std::size_t>(count) * kItems);

@@ -510,6 +510,77 @@ TEST(EngineFaults, ARealFullDiskIsNamedWithTheFileItStopped) {
   }
 }
 
+// A real full disk at every amount left, for the engines whose reports, graph and curve files
+// the cases above do not write (a cluster analysis, species-area curves, distributions, the
+// nestedness and dominance files, the summaries, the Mantel test, a CCA): every run the disk stops
+// says which file it could not write and that the disk has no space left for it, in the words of
+// every full-disk message, whatever it was writing (the graph file or the result file among them).
+TEST(EngineFaults, AFullDiskIsNamedWithTheFileAndWhyByEveryEngine) {
+  const fwtest::ScopedEnv env{{"FW_TEST_CLOCK", "2026-01-02 03:04:05"}, {"FW_THREADS", "1"}};
+  constexpr unsigned kMostSteps = 120;
+  const std::vector<Case> cases = {
+      {"LINKAGE", {}, false},
+      {"ACCUM", {}, false},
+      {"DENSITY", {"DistributionVariable=Sp1"}, false},
+      {"NESTEDNESS", {}, false},
+      {"RANKABUN", {}, false},
+      {"MARGINS", {"RowColOutliersOption=1"}, false},
+      {"PAIRWISE", {}, false},
+      {"MATCORR", {}, true},
+      {"DIRGRAD", {}, true},
+  };
+  for (const Case& c : cases)
+    for (const bool files : {true, false}) {
+      SCOPED_TRACE(std::string(c.engine) + (files ? ", out of files" : ", out of room"));
+      fwtest::EngineRun run(c.engine);
+      fwtest::SmallDisk disk(run.path(), 2048, 96);
+      if (!disk) GTEST_SKIP() << "no small disk can be mounted here";
+      run.set(c.settings);
+      run.options.DistanceMatrixOptions.WriteTo = 0;  // the distances into the report
+      run.request.expectGraphFiles = fw::model::writesGraphFiles(run.request);
+      run.main(fwtest::smallGroupedMatrix());
+      if (c.second) run.second(fwtest::smallEnvironment());
+      ASSERT_TRUE(run.run()) << run.told();
+      run.dropOutcome();
+      unsigned stopped = 0;
+      for (unsigned leave = 0;; ++leave) {
+        ASSERT_LT(leave, kMostSteps) << "no run succeeds";
+        if (files)
+          disk.fillFiles(leave);
+        else
+          disk.fill(leave * 4096ull);
+        const bool ran = run.run();
+        const std::string told = run.told();
+        run.dropOutcome();
+        disk.unfill();
+        fw::model::settleInterruptedRun(run.path());
+        if (ran) break;
+        ++stopped;
+        SCOPED_TRACE("with " + std::to_string(leave) + (files ? " files" : " blocks") +
+                     " left: " + told);
+        // A line that names the file the run could not write ("Could not write <file>", "Could
+        // not create a new file beside <file>", "could not keep <file>", "did not write <file>")
+        // with why, in the engines' words or the system's; never only that the disk is full.
+        const std::string why = fw::platform::WriteFailure{
+            fw::platform::WriteFailure::Step::Write,
+            std::make_error_code(std::errc::no_space_on_device),
+            {}}.reason();
+        bool said = false;
+        for (const std::string& line : fwtest::lines(told)) {
+          const bool names = line.find("ould not ") != std::string::npos ||
+                             line.find("did not write ") != std::string::npos;
+          const bool full =
+              line.find(": " + why) != std::string::npos ||
+              line.find(std::generic_category().message(ENOSPC)) != std::string::npos ||
+              line.find(" is full") != std::string::npos;
+          said = said || (names && full);
+        }
+        EXPECT_TRUE(said) << "no file named with why";
+      }
+      EXPECT_GT(stopped, 0u);
+    }
+}
+
 // The walks above reach every step; here the folders a kept set's name does not make its own
 // are beside the run, at every fifth step (a step further on for each case).
 TEST(EngineFaults, KeptFoldersTheProgramDidNotMakeThereAreNeverActedOn) {

@@ -9,10 +9,12 @@
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine_run.h"
+#include "fenwix/formats/engine_files.h"
 #include "fenwix/model/kept_outputs.h"
 #include "fenwix/options/layout.h"
 #include "fenwix/workfiles.h"
@@ -81,6 +83,27 @@ void expectKept(const fwtest::EngineRun& run, bool succeeded, const Files& befor
   EXPECT_NE(run.outcome().message.find(kKeptNote), std::string::npos) << run.outcome().message;
 }
 
+// What a run of `name` left in its folder, as the table of the engines' files gives it: none
+// of its scratch files, and no file the table does not list among its writes, the files of
+// every run or those the runner hands over.
+void expectOnlyItsListedFiles(const fwtest::EngineRun& run, const std::string& name,
+                              const std::string& what) {
+  SCOPED_TRACE(what);
+  const fw::EngineFiles* line = fw::engineFiles(name);
+  ASSERT_NE(line, nullptr) << name << " has no line in the table";
+  std::set<std::string> listed(line->writes.begin(), line->writes.end());
+  for (const auto* names : {&fw::runFiles(), &fw::allReportCompanions()})
+    listed.insert(names->begin(), names->end());
+  listed.insert({fw::files::kWork, fw::files::kWork2, fw::files::kError, "main.wk1", "second.wk1"});
+  for (const auto& e : fs::directory_iterator(run.path())) {
+    const std::string n = e.path().filename().string();
+    if (n.starts_with(".")) continue;  // the program's own hidden files
+    EXPECT_EQ(std::count(line->scratch.begin(), line->scratch.end(), n), 0)
+        << n << ", a scratch file, stays";
+    EXPECT_TRUE(listed.count(n)) << n << " is not among the files the table gives " << name;
+  }
+}
+
 TEST(Engines, AFailedRunKeepsTheReportBeforeWithItsGraphAndCurveFiles) {
   // On one thread: with more, the solutions found on other threads move no gauge, so the
   // number of gauge calls of a run, and where half of them falls, depend on the schedule.
@@ -106,6 +129,7 @@ TEST(Engines, AFailedRunKeepsTheReportBeforeWithItsGraphAndCurveFiles) {
       calls = 0;  // no gauge call at all, so no log
     }
     good = good && run.has(fw::files::kResult);
+    if (good) expectOnlyItsListedFiles(run, name, "after a run");
     const bool ownGraph = good && run.has(fw::files::kGraphRow);
     // Every file of the report stands, the engine's own or one made here.
     if (!good) fwtest::writeFile(run / fw::files::kResult, "the report before\r\n");
@@ -122,6 +146,7 @@ TEST(Engines, AFailedRunKeepsTheReportBeforeWithItsGraphAndCurveFiles) {
     if (calls >= 2) {
       run.cancelAfter = static_cast<int>(calls / 2);
       expectKept(run, run.run(), before, "cancelled");
+      expectOnlyItsListedFiles(run, name, "after a cancelled run");
       run.cancelAfter = -1;
     }
     for (const char* file : {fw::files::kResult, fw::files::kGraphRow}) {

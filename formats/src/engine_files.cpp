@@ -33,12 +33,14 @@ void addOnce(Names& to, const Names& more) {
 std::vector<EngineFiles> makeTable() {
   const Names graphs = {kGraphRow, kGraphCol};
   const Names matrices = {kTemp, kTemp2};
+  // NMS's report with its files: the starting configuration of its last run among them, which
+  // the next run may start from (the setup names it as the file of starting coordinates).
   const Names nmsReport =
-      joined({kGraphRow, kGraphCol, kTempStress, kNmsLog, kShepard}, configFiles());
+      joined({kGraphRow, kGraphCol, kTempStress, kNmsLog, kShepard, kStartConfig}, configFiles());
   const Names nestReport = {kSortedMatrix, kNestRows, kNestCols, kDiscrepancies};
-  // The data saved for the randomized runs, the ranked distances the real runs share and
-  // the starting configuration of the run being solved.
-  const Names nmsScratch = {kMonteNms, kDissim, kStartConfig};
+  // The data saved for the randomized runs and the ranked distances the real runs share:
+  // NMS removes both when it ends.
+  const Names nmsScratch = {kMonteNms, kDissim};
   std::vector<EngineFiles> t = {
       {"SCALER",
        kReadsMain,
@@ -50,7 +52,9 @@ std::vector<EngineFiles> makeTable() {
       {"PRINAX", kReadsMain, {}, joined(graphs, {kRandEigs}), joined(graphs, {kRandEigs}), {}},
       {"DIRGRAD", kBoth, {}, joined(graphs, {kCcaLog}), graphs, {kCcaLog}},
       {"POLAR", kReadsMain, {kChoices}, graphs, graphs, {}},
-      {"PORTER", kBoth, {}, {kTemp, kTemp2, kTempDat, kDecoFil}, {}, {kTempDat}},
+      // The values a list import accepted stay beside the matrix it made (a failed import
+      // removes them), and the export for a second stage stays for it: results, no scratch.
+      {"PORTER", kBoth, {}, {kTemp, kTemp2, kTempDat, kDecoFil}, {}, {}},
       {"MODIFY", kBoth, {kChoices}, matrices, {}, {}},
       {"DETREND", kReadsNoMatrix, {kDecoFil}, graphs, graphs, {}},
       {"DIVISIVE", kReadsNoMatrix, {kDecoFil}, {}, {}, {}},

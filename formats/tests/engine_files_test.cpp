@@ -35,8 +35,13 @@ TEST(EngineFiles, EveryEngineHasItsLineAndWritesItsCompanions) {
       EXPECT_FALSE(has(fw::allReportCompanions(), f)) << e.name << " " << f;
     }
   }
-  for (const char* n : {fw::files::kMonteNms, fw::files::kDissim, fw::files::kStartConfig})
+  // NMS's saved data and ranked distances are scratch; its starting configuration goes with
+  // its report, and the values a list import accepted stay with the matrix it made.
+  for (const char* n : {fw::files::kMonteNms, fw::files::kDissim})
     EXPECT_TRUE(has(fw::allScratchFiles(), n)) << n;
+  for (const char* n : {fw::files::kStartConfig, fw::files::kTempDat})
+    EXPECT_FALSE(has(fw::allScratchFiles(), n)) << n;
+  EXPECT_TRUE(has(fw::engineFiles("SCALER")->companions, fw::files::kStartConfig));
 }
 
 TEST(EngineFiles, TheFilesOfNmsAndNestednessAreAllCounted) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fenwix/model/kept_outputs.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/platform/file_lock.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/own_record.h"
@@ -622,4 +623,86 @@ TEST(FenwixRunLeftovers, AFolderRenamedAWeekAfterAKillKeepsItsKeptFolderProvedFo
       EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{});
     }
   }
+}
+
+// fenwix-run killed at every file step of an NMS on dune in turn, after an NMS of other seeds:
+// once the folder is settled, as the next start settles it, the starting configuration that
+// goes with the set there stands beside it. The run before's, with its report and graph files,
+// wherever the killed run's set did not stand; never none.
+TEST(FenwixRunLeftovers, AKilledNmsLeavesTheStartingConfigurationOfTheSetThatStands) {
+  const fwtest::ScopedEnv env{{"FW_TEST_CLOCK", "2026-03-09 14:05:07"}, {"FW_THREADS", "1"}};
+  fwtest::TempDir work;
+  fs::copy_file(fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1",
+                work / "dune.wk1");
+  const auto nms = [&work](const char* seed) {
+    return std::vector<std::string>{"--program-dir", fwtest::programDir().string(),
+                                    "--start-in",    work.path().string(),
+                                    "--main",        (work / "dune.wk1").string(),
+                                    "--set",         "NMSRandomOption=1",
+                                    "--set",         std::string("NMSRandomSeeds=") + seed,
+                                    "--set",         "NMSRealRuns=2",
+                                    "--set",         "MaxIterations=40",
+                                    "SCALER"};
+  };
+  const auto runNms = [](const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const fwtest::ChangeDir keep(fs::current_path());
+    return fw::tools::runTool(args, out, err);
+  };
+  // The set as it stands: the starting configuration and the row scores beside it.
+  using Set = std::pair<std::string, std::string>;
+  const auto set = [&work] {
+    const auto bytes = [](const fs::path& p) {
+      return fs::exists(p) ? fwtest::readFile(p) : std::string("(none)");
+    };
+    return Set{bytes(work / fw::files::kStartConfig), bytes(work / fw::files::kGraphRow)};
+  };
+  fwtest::FaultHook hook;
+  ASSERT_EQ(runNms(nms("1300")), 0);
+  const Set fresh = set();
+  ASSERT_EQ(runNms(nms("1200")), 0);
+  const Set before = set();
+  // The files as that run left them, put back before each kill (the program's hidden ones are
+  // the settle's).
+  const auto files = [&work] {
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(work.path()))
+      if (!e.path().filename().string().starts_with(".")) names.push_back(e.path());
+    return names;
+  };
+  std::vector<std::pair<fs::path, std::string>> left;
+  for (const fs::path& file : files()) left.emplace_back(file, fwtest::readFile(file));
+  const auto putBackLeft = [&] {
+    for (const fs::path& file : files()) fs::remove_all(file);
+    for (const auto& [file, bytes] : left) fwtest::writeFile(file, bytes);
+  };
+  ASSERT_NE(before.first, fresh.first);
+  ASSERT_NE(before.first, "(none)");
+  hook.arm(0, 0);
+  ASSERT_EQ(runNms(nms("1300")), 0);
+  const std::uint64_t steps = hook.steps();
+  ASSERT_EQ(set(), fresh);
+  ASSERT_GT(steps, 20u);
+  std::uint64_t putBack = 0;
+  for (std::uint64_t at = 1; at <= steps; ++at) {
+    if (at % faultStride() != 0) continue;
+    SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
+    putBackLeft();
+    const pid_t child = ::fork();
+    if (child == 0) {
+      hook.arm(at, 0);
+      runNms(nms("1300"));
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    hook.arm(0, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == fw::platform::kKilledExitCode);
+    fw::model::settleInterruptedRun(work.path());
+    const Set now = set();
+    EXPECT_TRUE(now == before || now == fresh)
+        << "the starting configuration " << (now.first == "(none)" ? "is gone" : "is another");
+    putBack += now == before;
+  }
+  EXPECT_GT(putBack, 0u) << "no kill put the set before back";
 }

@@ -1441,7 +1441,7 @@ TEST(FenwixRun, ACancelledRunKeepsThePreviousReportAndSaysSo) {
 
 // Starts args[0] with `args` and this environment, its gauge's log sent to `log`: the child's
 // process id, or 0 when it did not start.
-pid_t spawnWithGaugeLog(std::vector<std::string> args, const fs::path& log) {
+pid_t spawnWithGaugeLog(std::vector<std::string> args, const fs::path& log, int output = -1) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -1457,11 +1457,17 @@ pid_t spawnWithGaugeLog(std::vector<std::string> args, const fs::path& log) {
   posix_spawnattr_init(&attr);
   sigset_t ending;
   sigemptyset(&ending);
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, s);
+  for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) sigaddset(&ending, s);
   posix_spawnattr_setsigdefault(&attr, &ending);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  // Its output and messages into `output` where one is given.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (output >= 0)
+    for (int fd : {1, 2}) posix_spawn_file_actions_adddup2(&actions, output, fd);
   pid_t child = 0;
-  const int rc = ::posix_spawn(&child, argv[0], nullptr, &attr, argv.data(), envp.data());
+  const int rc = ::posix_spawn(&child, argv[0], &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   return rc == 0 ? child : 0;
 }
@@ -1660,6 +1666,85 @@ TEST(FenwixRun, ASignalToEndCancelsTheRunAndLeavesTheFolderAsItWas) {
     for (const auto& e : fs::directory_iterator(work.path()))
       if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().filename().string());
     EXPECT_EQ(hidden, std::vector<std::string>{});
+  }
+}
+
+// The names of `folder`'s entries that start with `prefix`.
+std::vector<std::string> namesStarting(const fs::path& folder, std::string_view prefix) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().starts_with(prefix))
+      names.push_back(e.path().filename().string());
+  return names;
+}
+
+// `fenwix-run ... | tee log` whose tee has ended (the terminal hung up): its output and messages
+// go into a pipe whose reader is gone. A run that completes ends with its own status, an NMS with
+// its real runs leaving no scratch file; one cancelled at its gauge ends with its own; one told to
+// end by a signal ends as the signal ends it. Each lets its folder go: nothing of the program's
+// stays, and the report before stays where the run was cancelled.
+TEST(FenwixRun, OutputIntoAPipeWhoseReaderHasGoneEndsTheRunAsItsOwnEnd) {
+  const std::string exe = (fwtest::programDir() / "fenwix-run").string();
+  const fs::path dune = fwtest::sourceDir() / "engines/secondstage/tests/reference/dune.wk1";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // after the start-in folder
+    const char* command;            // the test engine's, or null
+    int code;                       // the exit status, or the signal that ends it (negative)
+  };
+  const Case cases[] = {
+      {"a complete NMS",
+       {"--program-dir", fwtest::programDir().string(), "--main", "dune.wk1", "--set",
+        "NMSRealRuns=2", "--set", "MaxIterations=40", "SCALER"},
+       nullptr,
+       0},
+      {"a run cancelled at its gauge",
+       {"--program-dir", programFolder().string(), "--cancel-after", "0", "TESTENG"},
+       nullptr,
+       1},
+      {"a run told to end by its terminal",
+       {"--program-dir", programFolder().string(), "TESTENG"},
+       "wait 60000\r\n",
+       -SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fwtest::TempDir work, logs;
+    fs::copy_file(dune, work / "dune.wk1");
+    fwtest::writeFile(work / fw::files::kResult, "the previous report");
+    if (c.command) fwtest::writeFile(work / fw::files::kTestEngineCommand, c.command);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ::close(pipe[0]);  // the reader has gone
+    std::vector<std::string> args = {exe, "--start-in", work.path().string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const fs::path log = logs / "gauge.log";
+    const fwtest::ChangeDir here(work.path());  // the main matrix named from the folder
+    const pid_t child = spawnWithGaugeLog(args, log, pipe[1]);
+    ::close(pipe[1]);
+    ASSERT_NE(child, 0);
+    if (c.code < 0) {
+      const bool waiting = fwtest::WaitUntil([&log] {
+        return fs::exists(log) && fwtest::readFile(log).find("UPDATE Waiting") != std::string::npos;
+      });
+      ::kill(child, -c.code);
+      EXPECT_TRUE(waiting) << "the run never reached its gauge";
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (c.code >= 0) {
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), c.code);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), -c.code);
+    }
+    EXPECT_EQ(namesStarting(work.path(), "."), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(work / fw::files::kDissim));
+    EXPECT_FALSE(fs::exists(work / fw::files::kMonteNms));
+    if (c.code != 0) {
+      EXPECT_EQ(fwtest::readFile(work / fw::files::kResult), "the previous report");
+    }
   }
 }
 

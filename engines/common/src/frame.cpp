@@ -8,6 +8,7 @@
 #include <new>
 
 #include "fenwix/engine/outfile.h"
+#include "fenwix/formats/engine_files.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/meter_binding.h"
 #include "fenwix/platform/files.h"
@@ -224,6 +225,11 @@ void RunContext::finish() {
   }
   for (const auto& f : scratch_) platform::RemoveFile(f);
   scratch_.clear();
+  // Every scratch file the table of the engines' files gives this engine, whichever way the
+  // run ended: nothing reads one after it.
+  if (const EngineFiles* own = engineFiles(engine_))
+    for (const std::string& name : own->scratch)
+      if (platform::StampOf(name).present) platform::RemoveFile(name);
 }
 
 void runEngine(const char* engine, const void* self, void (*body)(RunContext&)) noexcept {

@@ -13,6 +13,7 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/randomization_tests.h"
 #include "fenwix/engine/wkmatrix.h"
@@ -209,7 +210,7 @@ bool monteCarlo(RunContext& ctx, const Settings& s, RandomState& random, const S
   std::vector<double> maxima;
   std::int64_t present = 0;
   for (const auto& c : cols.rows) present += static_cast<std::int64_t>(c.size());
-  const int perBatch = runsPerBatch(n, present + static_cast<std::int64_t>(p) * G);
+  const int perBatch = runsPerBatch(n, present + static_cast<std::int64_t>(p) * G, workerCount());
   const double relative = exactRelativeBound(n, G);
   for (int firstRun = 2; firstRun <= R; firstRun += perBatch) {
     const int count = std::min(perBatch, R - firstRun + 1);

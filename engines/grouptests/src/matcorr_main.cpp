@@ -13,6 +13,7 @@
 #include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/parallel.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/randomization_tests.h"
 #include "fenwix/engine/steptick.h"
@@ -143,7 +144,7 @@ bool randomize(RunContext& ctx, int runs, RandomState& random, const CentredCros
   std::vector<std::int32_t> batch;
   std::vector<double> z;
   int lastPos = 0;
-  const int perBatch = runsPerBatch(n, static_cast<std::int64_t>(n) * n);
+  const int perBatch = runsPerBatch(n, static_cast<std::int64_t>(n) * n, workerCount());
   for (int firstRun = 1; firstRun <= runs; firstRun += perBatch) {
     const int count = std::min(perBatch, runs - firstRun + 1);
     batch.resize(static_cast<std::size_t>(count) * n);

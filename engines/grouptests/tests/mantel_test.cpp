@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "batches.h"
 #include "fw_test.h"
 
 namespace {
@@ -61,3 +63,26 @@ TEST(Mantel, CorrelationAndRelabelledCrossProduct) {
 }
 
 }  // namespace
+
+// A batch of randomized runs is shared by the threads that evaluate it: on one thread as on
+// eight, each thread's share stays within 5e7 operations (a fraction of a second between two
+// gauge calls, so that a cancel is answered within one), and a batch gives every thread a run
+// where the runs are light enough. The Mantel test at 3,000 units (9e6 operations a run) and
+// a light indicator run.
+TEST(Mantel, ABatchOfRunsIsSizedByTheThreadsThatShareIt) {
+  struct Case {
+    std::int64_t labels, work;
+  };
+  for (const Case c : {Case{3000, 3000LL * 3000}, Case{200, 200 * 45}}) {
+    for (const int threads : {1, 2, 8}) {
+      SCOPED_TRACE(std::to_string(c.work) + " a run, " + std::to_string(threads) + " threads");
+      const std::int64_t runs = fw::grouptests::runsPerBatch(c.labels, c.work, threads);
+      ASSERT_GE(runs, 1);
+      const std::int64_t rounds = (runs + threads - 1) / threads;  // runs one thread evaluates
+      EXPECT_LE(rounds * c.work, std::max<std::int64_t>(c.work, 50'000'000));
+      if (c.work * threads < 50'000'000) {
+        EXPECT_GE(runs, threads);
+      }
+    }
+  }
+}

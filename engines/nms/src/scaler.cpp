@@ -572,13 +572,11 @@ void Scaler::writeConfig(const std::string& file, int k, const float* y) {
   eng::EngineError e =
       eng::writeGraphFile(file, s_.description, k, n_, {y, static_cast<std::size_t>(n_) * k},
                           m_.rowname, eng::GraphKind::Points);
-  // The starting configuration is laid out as a graph file but is none: a temporary file that
-  // holds where the last run started.
-  if (e && file == files::kStartConfig) {
-    e.context = eng::CTX_WRTEMP;
+  // The starting configuration is laid out as a graph file and kept with the report: the line
+  // says what it holds.
+  if (e && file == files::kStartConfig)
     e.detail = std::string(files::kStartConfig) +
                " holds the starting configuration of the last run.\n" + e.detail;
-  }
   if (e) failWith(e);
 }
 

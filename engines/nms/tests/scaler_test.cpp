@@ -74,11 +74,13 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
   writeInputs(nmsOptions(), m);
   run();
   ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
-  for (const char* f : {fw::files::kResult, fw::files::kTempStress, fw::files::kNmsLog,
-                        fw::files::kDissim, fw::files::kStartConfig, fw::files::kGraphRow,
-                        fw::files::kGraphCol, "CONFIG1.GPH", "CONFIG2.GPH", "CONFIG3.GPH"})
+  for (const char* f :
+       {fw::files::kResult, fw::files::kTempStress, fw::files::kNmsLog, fw::files::kStartConfig,
+        fw::files::kGraphRow, fw::files::kGraphCol, "CONFIG1.GPH", "CONFIG2.GPH", "CONFIG3.GPH"})
     EXPECT_TRUE(exists(f)) << f;
+  // The saved data and the ranked distances the real runs shared go with the run.
   EXPECT_FALSE(exists(fw::files::kMonteNms));
+  EXPECT_FALSE(exists(fw::files::kDissim));
   EXPECT_FALSE(exists(fw::files::kMigrate));  // nothing is ever migrated: no empty file
 
   // Layouts field by field.
@@ -120,9 +122,6 @@ TEST_F(ScalerRun, RealAndRandomizedRunsWithStepDownWriteEveryFileAndRepeat) {
   ASSERT_EQ(col.size(), 2u + 16u);
   EXPECT_EQ(col[1], "    16 points");
   EXPECT_EQ(col[2].size(), 8u + 24u);
-  const auto dissim = lines(file(fw::files::kDissim));
-  ASSERT_EQ(dissim.size(), 630u);
-  for (std::size_t q = 1; q < dissim.size(); ++q) ASSERT_LE(num(dissim[q - 1]), num(dissim[q]));
 
   std::map<std::string, std::string> first;
   for (const auto& e : fs::directory_iterator(work_))
@@ -206,7 +205,7 @@ TEST_F(ScalerRun, OneThreadEightThreadsAndRefusedThreadsWriteTheSameFiles) {
         files[k][name] =
             name == fw::files::kResult ? masked(file(name.c_str())) : file(name.c_str());
       }
-      ASSERT_GE(files[k].size(), 10u);
+      ASSERT_GE(files[k].size(), 9u);  // the ranked distances go with the run
       ASSERT_EQ(files[0].size(), files[k].size());
       for (const auto& [name, bytes] : files[0]) EXPECT_TRUE(files[k][name] == bytes) << name;
     }

@@ -22,6 +22,7 @@
 #include "fenwix/engine/errmsg.h"
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/typed_values.h"
 #include "fenwix/engine/wkmatrix.h"
@@ -430,7 +431,8 @@ void distwork(RunContext& ctx, Settings& s) {
   if (!describeVariable(ctx, s, col, x, d)) return;
 
   TextOut grf;
-  if (!grf.openReplacing(fw::files::kDistrib)) return ctx.fail(kErrOpenFile, CTX_WRGRAPH);
+  if (!grf.openReplacing(fw::files::kDistrib))
+    return failOpening(ctx, grf, fw::files::kDistrib, kErrOpenFile, CTX_WRGRAPH);
   grf.raw(gr::headStart());
   Table t;
   if (s.discrete) {
@@ -444,13 +446,14 @@ void distwork(RunContext& ctx, Settings& s) {
   writeCurves(grf, s, t);
   if (!grf.close()) {
     ctx.fail(kErrWriteTemp, CTX_WRGRAPH);
-    ctx.err.detail = grf.failure().message();
+    ctx.err.detail = openingFailure(grf.failure(), fw::files::kDistrib);
     return;
   }
 }
 
 void density(RunContext& ctx) {
-  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
+  if (!ctx.result.openReplacing(fw::files::kResult))
+    return failOpening(ctx, ctx.result, fw::files::kResult, kErrOpenFile, CTX_WRRESULT);
   ctx.banner(1, 31, " Distributions ");
   Settings s;
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;

@@ -9,6 +9,7 @@
 
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/structure/rankabun.h"
@@ -67,7 +68,8 @@ void writeTable(TextOut& out, const Matrix& x, const std::vector<float>& table) 
 }
 
 void rankabun(RunContext& ctx) {
-  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
+  if (!ctx.result.openReplacing(fw::files::kResult))
+    return failOpening(ctx, ctx.result, fw::files::kResult, kErrOpenFile, CTX_WRRESULT);
   if (!ctx.readOptions(readSettings)) return;
   ctx.banner(2, 37, " Dominance Curves ");
   ctx.header();

@@ -10,6 +10,7 @@
 #include "fenwix/engine/frame.h"
 #include "fenwix/engine/graphfile.h"
 #include "fenwix/engine/options.h"
+#include "fenwix/engine/outfile.h"
 #include "fenwix/engine/steptick.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
@@ -183,7 +184,8 @@ void product(RunContext& ctx) {
       !ctx.chksize(columns ? a.ncols : a.nrows, e.ncols, SIZE_DATA))
     return;
 
-  if (!ctx.result.openReplacing(fw::files::kResult)) return ctx.fail(kErrOpenFile, CTX_WRRESULT);
+  if (!ctx.result.openReplacing(fw::files::kResult))
+    return failOpening(ctx, ctx.result, fw::files::kResult, kErrOpenFile, CTX_WRRESULT);
   TextOut& out = ctx.result;
   if (s.weightedAveraging)
     ctx.banner(2, 27, " Weighted Averaging ");

@@ -26,8 +26,10 @@ struct EngineFiles {
   // The files that belong to its report: shown or read with it, kept with the report
   // before when a run fails, dropped with it when a run puts its own in place.
   std::vector<std::string> companions;
-  // Its scratch files among its writes: made for the run's own work and read by nothing
-  // after it, so that what a killed run left of them is removed when its set is settled.
+  // Its scratch files among its writes: made for the run's own work, read by nothing after
+  // it and removed by the engine as it ends, so that what a killed run left of them is
+  // removed when its set is settled. Its other writes are its results: they stay, and a
+  // settle never removes them.
   std::vector<std::string> scratch;
 };
 
