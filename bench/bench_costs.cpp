@@ -57,7 +57,7 @@ Job jobOf(const std::string& engine) {
     return {"SCALER",
             {"58=0", "60=2", "61=50", "150=4", "73=1", "74=19", "153=0", "NMSAutopilot=0", "70=1",
              "71=5"}};
-  if (engine == "POLAR") return {"POLAR", {"BcordDistance=0", "BcordEndPoint=1", "Axes=3"}};
+  if (engine == "POLAR") return {"POLAR", {"BcordDistance=0", "BcordEndPoint=1", "91=3"}};
   if (engine == "MATCORR")
     return {"MATCORR",
             {"MainMantelDistance=0", "SecondMantelDistance=3", "MantelRandomizationTest=1",
