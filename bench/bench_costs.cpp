@@ -7,6 +7,7 @@
 //   build/bench/bench_costs                       all three jobs, FW_BENCH_ROUNDS rounds (5)
 //   FW_BENCH_JOBS=SCALER build/bench/bench_costs  only those named (comma-separated)
 //   FW_BENCH_UNITS=1000                           another size
+//   FW_BENCH_THREADS=8                            only that thread count (else 1 and all cores)
 //   FW_BENCH_BASE=/tmp/costs-base/build/bin/fenwix-run   beside an earlier build
 //
 // The earlier build is a worktree of the commit before, built with the same configuration:
@@ -139,6 +140,8 @@ int main() {
   const char* unitsGiven = std::getenv("FW_BENCH_UNITS");
   const int n = unitsGiven ? std::max(4, std::atoi(unitsGiven)) : 3000;
   const int rounds = fw::bench::roundsChosen();
+  const char* threadsText = std::getenv("FW_BENCH_THREADS");
+  const int threadsGiven = threadsText ? std::atoi(threadsText) : 0;
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const fs::path dir = fs::temp_directory_path() / ("fw_bench_costs_" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -148,7 +151,8 @@ int main() {
               fw::bench::loadAverage());
   for (const std::string& name : jobsChosen()) {
     const Job job = jobOf(name);
-    for (const int threads : {1, cores}) {
+    for (const int threads :
+         threadsGiven > 0 ? std::vector<int>{threadsGiven} : std::vector<int>{1, cores}) {
       std::vector<Cost> ours, theirs;
       for (int r = 0; r < rounds; ++r) {
         if (!base.empty()) theirs.push_back(run(base, dir, job, threads));
