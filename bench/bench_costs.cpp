@@ -10,8 +10,9 @@
 //   FW_BENCH_THREADS=8                            only that thread count (else 1 and all cores)
 //   FW_BENCH_BASE=/tmp/costs-base/build/bin/fenwix-run   beside an earlier build
 //
-// The earlier build is a worktree of the commit before, built with the same configuration:
-//   git worktree add /tmp/costs-base <commit>
+// The earlier build is a worktree of the commit before, built with the same configuration
+// (819da714 for SCALER's rankings held to its budgets and POLAR's one pass of distances):
+//   git worktree add /tmp/costs-base 819da714
 //   cmake -S /tmp/costs-base -B /tmp/costs-base/build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 //   ninja -C /tmp/costs-base/build fenwix-run METER SCALER POLAR MATCORR
 //
@@ -21,7 +22,8 @@
 // MATCORR: Sorensen on the community against Euclidean on three environmental variables,
 // 99 randomized runs.
 //
-// Figures are to be taken on a quiet machine: none are recorded here yet.
+// Figures are to be taken on a quiet machine: none are recorded here yet. Remove the earlier
+// build's worktree afterwards (git worktree remove /tmp/costs-base).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
