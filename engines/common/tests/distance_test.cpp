@@ -409,8 +409,8 @@ TEST_P(Failures, CodeNumberAndName) {
   // The same refusals made on the wide distances, without a pass of their own.
   WideDistances wide;
   std::string wideName;
-  const EngineError checked = computeCheckedWideDistances(
-      c.measure, DataView::columnMajor(x, n, 3), c.options, wide, wideName, names);
+  const EngineError checked = computeCheckedWideDistances(c.measure, DataView::columnMajor(x, n, 3),
+                                                          c.options, wide, wideName, names);
   EXPECT_EQ(checked.code, c.code);
   EXPECT_EQ(checked.row, c.number);
   EXPECT_EQ(checked.name, c.errName);
