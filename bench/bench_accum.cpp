@@ -8,6 +8,9 @@
 // exact curve (method = "exact", Kindt's formula) is timed beside it: it needs no
 // random subsets and is much quicker, but it gives the expected count only, not the
 // subsets' distances that ACCUM's random subsets are drawn for.
+// The communities are those of seed 42, or of each seed FW_BENCH_SEEDS names
+// (FW_BENCH_SEEDS=42,1,2,3,4 build/bench/bench_accum): a ratio holds on its community, and
+// several give its range over communities.
 //
 // Measured on the shared 8-core build machine while seven other builds ran (load
 // average about 24), so the figures are upper bounds; FW_BENCH_ACCUM_SIZES limits
@@ -101,37 +104,40 @@ int main() {
       "u <- system.time(b <- specaccum(x, method = 'exact'))\n"
       "cat(sprintf('%.3f %.3f %.2f %.2f\\n', t[['elapsed']], u[['elapsed']],\n"
       "            a$richness[nrow(x) %/% 2], b$richness[nrow(x) %/% 2]))\n";
-  for (const Size& s : sizes) {
-    fs::create_directories(dir);
-    writeInputs(dir, "main", makeMatrix(s.n, s.p, 42), s.n, s.p);
-    std::string mean = "?", random = "?", exact = "?";
-    std::vector<double> exactTimes;
-    const Rounds t = runRounds(
-        roundsChosen(),
-        [&] {
-          const double seconds = timeEngine(driver, dir / "one", dir / "main.wk1", "", "ACCUM", 1);
-          mean = halfwayMean(dir / "one", s.n);
-          return seconds;
-        },
-        [&] { return timeEngine(driver, dir / "all", dir / "main.wk1", "", "ACCUM", threads); },
-        withR ? std::function<double()>([&] {
-          const std::string reply = runR(dir, script);
-          std::istringstream in(reply);
-          double seconds = -1, exactSeconds = -1;
-          if (!(in >> seconds >> exactSeconds >> random >> exact))
-            std::printf("      R did not run: %s\n", reply.c_str());
-          exactTimes.push_back(exactSeconds);
-          return seconds;
-        })
-              : std::function<double()>());
-    std::printf("  %4d x %3d  mean species at n/2: ours %s, specaccum random %s, exact %s\n", s.n,
-                s.p, mean.c_str(), random.c_str(), exact.c_str());
-    printRounds(t, threads, "specaccum random");
-    if (withR)
-      std::printf("      specaccum exact %.3f s (median); ours on %d threads / exact %.2f\n",
-                  median(exactTimes), threads, median(t.all) / median(exactTimes));
-    fs::remove_all(dir);
-  }
+  for (const unsigned seed : seedsChosen())
+    for (const Size& s : sizes) {
+      fs::create_directories(dir);
+      std::printf("  community of seed %u\n", seed);
+      writeInputs(dir, "main", makeMatrix(s.n, s.p, seed), s.n, s.p);
+      std::string mean = "?", random = "?", exact = "?";
+      std::vector<double> exactTimes;
+      const Rounds t = runRounds(
+          roundsChosen(),
+          [&] {
+            const double seconds =
+                timeEngine(driver, dir / "one", dir / "main.wk1", "", "ACCUM", 1);
+            mean = halfwayMean(dir / "one", s.n);
+            return seconds;
+          },
+          [&] { return timeEngine(driver, dir / "all", dir / "main.wk1", "", "ACCUM", threads); },
+          withR ? std::function<double()>([&] {
+            const std::string reply = runR(dir, script);
+            std::istringstream in(reply);
+            double seconds = -1, exactSeconds = -1;
+            if (!(in >> seconds >> exactSeconds >> random >> exact))
+              std::printf("      R did not run: %s\n", reply.c_str());
+            exactTimes.push_back(exactSeconds);
+            return seconds;
+          })
+                : std::function<double()>());
+      std::printf("  %4d x %3d  mean species at n/2: ours %s, specaccum random %s, exact %s\n", s.n,
+                  s.p, mean.c_str(), random.c_str(), exact.c_str());
+      printRounds(t, threads, "specaccum random");
+      if (withR)
+        std::printf("      specaccum exact %.3f s (median); ours on %d threads / exact %.2f\n",
+                    median(exactTimes), threads, median(t.all) / median(exactTimes));
+      fs::remove_all(dir);
+    }
   if (!withR) std::printf("  Rscript or vegan not installed: no side-by-side run.\n");
   return 0;
 }

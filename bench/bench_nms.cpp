@@ -8,7 +8,9 @@
 // starts, 2-D, Sorensen, no randomization, no step-down, at most 500 iterations) on
 // one thread and on all, against vegdist + 20 monoMDS(k = 2, weakties = FALSE,
 // maxit = 500) random starts on the same matrices at 200 and 1000 units, with both
-// best stresses (skipped when FW_BENCH_KERNEL_ONLY is set).
+// best stresses (skipped when FW_BENCH_KERNEL_ONLY is set). The whole job runs on the
+// community of seed 42, or on each of those FW_BENCH_SEEDS names (FW_BENCH_SEEDS=42,1,2,3,4):
+// its ratio to R is that community's, and several give its range over communities.
 //
 // Measured on the shared (loaded) build machine, RelWithDebInfo, kernel only (one run
 // at 1000, the iteration counts and every result bit the same before and after):
@@ -402,9 +404,9 @@ void BM_MonotoneRegression(benchmark::State& state) {
 constexpr int kSpecies = 100;
 constexpr int kStarts = 20;
 
-// The matrix as main.wk1 for SCALER and main.csv for R.
-void writeInputs(const fs::path& dir, int n) {
-  fw::bench::writeInputs(dir, "main", makeMatrix(n, kSpecies, 42), n, kSpecies);
+// The matrix as main.wk1 for SCALER and main.csv for R: the community of `seed`.
+void writeInputs(const fs::path& dir, int n, unsigned seed) {
+  fw::bench::writeInputs(dir, "main", makeMatrix(n, kSpecies, seed), n, kSpecies);
 }
 
 struct JobTime {
@@ -474,31 +476,33 @@ void compareWithMonoMDS() {
       "\nNMS whole job: %d random starts, 2-D, Sorensen, no randomization, no step-down, "
       "%d species; stress x 100\n",
       kStarts, kSpecies);
-  for (const int n : {200, 1000}) {
-    fs::create_directories(dir);
-    writeInputs(dir, n);
-    double ours = 0, theirs = 0;
-    const fw::bench::Rounds t = fw::bench::runRounds(
-        fw::bench::roundsChosen(),
-        [&] {
-          const JobTime one = scalerJob(driver, dir, 1);
-          ours = one.best;
-          return one.seconds;
-        },
-        [&] { return scalerJob(driver, dir, threads).seconds; },
-        haveR ? std::function<double()>([&] {
-          const std::string reply = veganJob(dir);
-          double seconds = -1;
-          std::istringstream in(reply);
-          if (!(in >> seconds >> theirs))
-            std::printf("      vegan did not run: %s\n", reply.c_str());
-          return seconds;
-        })
-              : std::function<double()>());
-    std::printf("  n = %4d  best stress: SCALER %.4f, monoMDS %.4f\n", n, ours, theirs);
-    fw::bench::printRounds(t, threads, "vegdist + monoMDS");
-    fs::remove_all(dir);
-  }
+  for (const unsigned seed : fw::bench::seedsChosen())
+    for (const int n : {200, 1000}) {
+      fs::create_directories(dir);
+      std::printf("  community of seed %u\n", seed);
+      writeInputs(dir, n, seed);
+      double ours = 0, theirs = 0;
+      const fw::bench::Rounds t = fw::bench::runRounds(
+          fw::bench::roundsChosen(),
+          [&] {
+            const JobTime one = scalerJob(driver, dir, 1);
+            ours = one.best;
+            return one.seconds;
+          },
+          [&] { return scalerJob(driver, dir, threads).seconds; },
+          haveR ? std::function<double()>([&] {
+            const std::string reply = veganJob(dir);
+            double seconds = -1;
+            std::istringstream in(reply);
+            if (!(in >> seconds >> theirs))
+              std::printf("      vegan did not run: %s\n", reply.c_str());
+            return seconds;
+          })
+                : std::function<double()>());
+      std::printf("  n = %4d  best stress: SCALER %.4f, monoMDS %.4f\n", n, ours, theirs);
+      fw::bench::printRounds(t, threads, "vegdist + monoMDS");
+      fs::remove_all(dir);
+    }
   if (!haveR) std::printf("  /usr/bin/Rscript not found: no side-by-side run with monoMDS.\n");
 }
 

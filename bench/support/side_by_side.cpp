@@ -157,6 +157,19 @@ int roundsChosen() {
   return std::max(n, 1);
 }
 
+std::vector<unsigned> seedsChosen(unsigned fallback) {
+  const char* given = std::getenv("FW_BENCH_SEEDS");
+  std::vector<unsigned> seeds;
+  std::istringstream in(given ? given : "");
+  for (std::string field; std::getline(in, field, ',');) {
+    unsigned v = 0;
+    if (std::from_chars(field.data(), field.data() + field.size(), v).ec == std::errc())
+      seeds.push_back(v);
+  }
+  if (seeds.empty()) seeds.push_back(fallback);
+  return seeds;
+}
+
 double loadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string first;

@@ -69,6 +69,11 @@ struct Rounds {
 // How many rounds a comparison makes: FW_BENCH_ROUNDS, 5 when unset (at least 1).
 int roundsChosen();
 
+// The seeds of the synthetic communities a comparison runs on (makeMatrix): FW_BENCH_SEEDS,
+// comma-separated, or `fallback` alone when unset. Several communities of one size give the
+// range of a ratio over data rather than its value on one data set.
+std::vector<unsigned> seedsChosen(unsigned fallback = 42);
+
 // The one-minute load average of the machine (/proc/loadavg), or NaN.
 double loadAverage();
 

@@ -652,11 +652,11 @@ struct WidePair {
   double e2 = 0;  // sum of squared bounds of the differences (Euclidean family)
 };
 
-}  // namespace
-
-EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
-                                 const DistanceOptions& options, WideDistances& out,
-                                 const StepTick& tick, const CellValues* typed) {
+// computeWideDistances, the bounds left out (none computed, `out.bounds` empty) unless
+// `withBounds`.
+EngineError wideDistances(DistanceMeasure measure, const DataView& data,
+                          const DistanceOptions& options, WideDistances& out, const StepTick& tick,
+                          const CellValues* typed, bool withBounds) {
   EngineError err;
   const int n = data.items, p = data.variables;
   out = WideDistances{};
@@ -671,7 +671,7 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
     out.diagonal = measure == M::Correlation && options.similarity ? 1.0 : 0.0;
     const std::size_t pairs = n < 2 ? 0 : static_cast<std::size_t>(n) * (n - 1) / 2;
     out.values.assign(pairs, 0.0);
-    out.bounds.assign(pairs, 0.0);
+    out.bounds.assign(withBounds ? pairs : 0, 0.0);
     // The values as typed by items, each within a unit roundoff of its value: the one its
     // cell keeps beside its single (1000060.0027, held as 1000060), else the single's decimal.
     std::vector<double> w(static_cast<std::size_t>(n) * p);
@@ -744,7 +744,7 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
         colRho[k] = c[k] != 0.0 ? roundingBound(nd + 3.0) * cmag[k] / std::fabs(c[k]) : inf;
     // One pair's sums, the measure chosen at compile time so that the loop over the variables
     // carries no choice (the terms and their order are the same for every measure).
-    const auto sumsOf = [&]<M m>(int i, int j) {
+    const auto sumsOf = [&]<M m, bool bounded>(int i, int j) {
       WidePair pr;
       for (int k = 0; k < p; ++k) {
         [[maybe_unused]] const double xi = at(i, k), xj = at(j, k);
@@ -752,50 +752,62 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
           pr.s += std::fabs(xi - xj);
         } else if constexpr (m == M::RelativeSorensen) {
           pr.s += std::fabs(r(i, k) - r(j, k));
-          pr.m += std::fabs(r(i, k)) + std::fabs(r(j, k));
+          if constexpr (bounded) pr.m += std::fabs(r(i, k)) + std::fabs(r(j, k));
         } else if constexpr (m == M::Jaccard) {
           pr.s += std::min(xi, xj);
-          pr.m += std::fabs(std::min(xi, xj));
+          if constexpr (bounded) pr.m += std::fabs(std::min(xi, xj));
         } else if constexpr (m == M::Euclidean || m == M::SquaredEuclidean) {
-          const double d = xi - xj, e = std::fabs(xi) + std::fabs(xj);
+          const double d = xi - xj;
           pr.s += d * d;
-          pr.e2 += e * e;
+          if constexpr (bounded) {
+            const double e = std::fabs(xi) + std::fabs(xj);
+            pr.e2 += e * e;
+          }
         } else if constexpr (m == M::RelativeEuclidean) {
-          const double d = r(i, k) - r(j, k), e = std::fabs(r(i, k)) + std::fabs(r(j, k));
+          const double d = r(i, k) - r(j, k);
           pr.s += d * d;
-          pr.e2 += e * e;
+          if constexpr (bounded) {
+            const double e = std::fabs(r(i, k)) + std::fabs(r(j, k));
+            pr.e2 += e * e;
+          }
         } else if constexpr (m == M::ChiSquared) {
           const double d = r(i, k) - r(j, k);
           pr.s += d * d / c[k];
-          const double e = (rho[i] + rho[j] + roundingBound(4.0) + colRho[k]) *
-                           (std::fabs(r(i, k)) + std::fabs(r(j, k))) / std::sqrt(std::fabs(c[k]));
-          pr.e2 += e * e;
+          if constexpr (bounded) {
+            const double e = (rho[i] + rho[j] + roundingBound(4.0) + colRho[k]) *
+                             (std::fabs(r(i, k)) + std::fabs(r(j, k))) / std::sqrt(std::fabs(c[k]));
+            pr.e2 += e * e;
+          }
         } else if constexpr (m == M::Correlation) {
           pr.s += r(i, k) * r(j, k);
         }
       }
       return pr;
     };
-    const auto pairSums = [&](int i, int j) {
+    const auto pairSumsOf = [&]<bool bounded>(int i, int j) {
       switch (measure) {
         case M::Sorensen:
-          return sumsOf.template operator()<M::Sorensen>(i, j);
+          return sumsOf.template operator()<M::Sorensen, bounded>(i, j);
         case M::RelativeSorensen:
-          return sumsOf.template operator()<M::RelativeSorensen>(i, j);
+          return sumsOf.template operator()<M::RelativeSorensen, bounded>(i, j);
         case M::Jaccard:
-          return sumsOf.template operator()<M::Jaccard>(i, j);
+          return sumsOf.template operator()<M::Jaccard, bounded>(i, j);
         case M::Euclidean:
-          return sumsOf.template operator()<M::Euclidean>(i, j);
+          return sumsOf.template operator()<M::Euclidean, bounded>(i, j);
         case M::SquaredEuclidean:
-          return sumsOf.template operator()<M::SquaredEuclidean>(i, j);
+          return sumsOf.template operator()<M::SquaredEuclidean, bounded>(i, j);
         case M::RelativeEuclidean:
-          return sumsOf.template operator()<M::RelativeEuclidean>(i, j);
+          return sumsOf.template operator()<M::RelativeEuclidean, bounded>(i, j);
         case M::ChiSquared:
-          return sumsOf.template operator()<M::ChiSquared>(i, j);
+          return sumsOf.template operator()<M::ChiSquared, bounded>(i, j);
         case M::Correlation:
-          return sumsOf.template operator()<M::Correlation>(i, j);
+          return sumsOf.template operator()<M::Correlation, bounded>(i, j);
       }
       return WidePair{};
+    };
+    const auto pairSums = [&](int i, int j) {
+      return withBounds ? pairSumsOf.template operator()<true>(i, j)
+                        : pairSumsOf.template operator()<false>(i, j);
     };
     const double u = kDoubleRoundoff;
     for (int i = 1; i < n; ++i) {
@@ -892,12 +904,114 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
         }
         const std::size_t at2 = PackedDistances::index(i, j);
         out.values[at2] = d;
-        out.bounds[at2] = std::isnan(b) ? inf : b;
+        if (withBounds) out.bounds[at2] = std::isnan(b) ? inf : b;
       }
     }
   } catch (const std::bad_alloc&) {
     err.set(kErrMemory);
   }
+  return err;
+}
+
+}  // namespace
+
+EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
+                                 const DistanceOptions& options, WideDistances& out,
+                                 const StepTick& tick, const CellValues* typed) {
+  return wideDistances(measure, data, options, out, tick, typed, true);
+}
+
+namespace {
+
+// The checks of each pair that the pass in single precision makes, in its order, on the
+// pair's wide distance: the refusals of its items (no sum of the pair enters them) and the
+// distance as single precision would store it. The measure's name once a pair is reached.
+template <M Measure>
+void pairChecks(const Prepared& w, const DistanceOptions& o, int emptyCode,
+                const WideDistances& wide, std::string& name, EngineError& err) {
+  const int n = w.n;
+  const bool full = o.form == DistanceForm::Full;
+  for (int i = full ? 0 : 1; i <= (full ? n - 2 : n - 1); ++i)
+    for (int j = full ? i + 1 : 0; j < (full ? n : i); ++j) {
+      double exact = 0.0;
+      if (!finish<Measure>(0.0, i, j, w, o, emptyCode, exact, err)) return;
+      if (name.front() == ' ') name = distanceName(Measure, o.form);
+      float d = 0.0f;
+      if (!store<Measure>(wide.value(i, j), o, d, err)) return;
+    }
+}
+
+}  // namespace
+
+EngineError computeCheckedWideDistances(DistanceMeasure measure, const DataView& data,
+                                        const DistanceOptions& options, WideDistances& out,
+                                        std::string& name,
+                                        std::span<const std::string> variableNames,
+                                        const StepTick& tick, const CellValues* typed) {
+  EngineError err;
+  name.assign(kMeasureNameWidth, ' ');
+  out = WideDistances{};
+  const int n = data.items, p = data.variables;
+  if (!data.fits()) {
+    err.set(kErrUnexpected);
+    return err;
+  }
+  const bool full = options.form == DistanceForm::Full;
+  const int emptyCode = full && options.itemsAreColumns ? kErrEmptyColumn : kErrEmptyRow;
+  try {
+    Prepared w;
+    std::vector<float> copy;
+    if (data.itemsContiguous()) {
+      w.x = data.data.data();
+    } else {
+      copy.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(p));
+      for (int k = 0; k < p; ++k)
+        for (int i = 0; i < n; ++i) copy[static_cast<std::size_t>(k) * n + i] = data.at(i, k);
+      w.x = copy.data();
+    }
+    w.n = n;
+    w.p = p;
+    prepare(measure, w, variableNames, emptyCode, err);
+    if (err) return err;
+    if (!isKnownMeasure(measure)) {
+      // An unknown code fails only once a pair is reached (not with fewer than two items).
+      if (n >= 2) {
+        const bool cancel = full ? (tick && tick(1, n - 1, 1)) : (tick && tick(2, n, 2));
+        err.set(cancel ? kErrCancelled : kErrUnknownOption);
+      }
+      return err;
+    }
+    if ((err = wideDistances(measure, data, options, out, tick, typed, false))) return err;
+    switch (measure) {
+      case M::Sorensen:
+        pairChecks<M::Sorensen>(w, options, emptyCode, out, name, err);
+        break;
+      case M::RelativeSorensen:
+        pairChecks<M::RelativeSorensen>(w, options, emptyCode, out, name, err);
+        break;
+      case M::Jaccard:
+        pairChecks<M::Jaccard>(w, options, emptyCode, out, name, err);
+        break;
+      case M::Euclidean:
+        pairChecks<M::Euclidean>(w, options, emptyCode, out, name, err);
+        break;
+      case M::RelativeEuclidean:
+        pairChecks<M::RelativeEuclidean>(w, options, emptyCode, out, name, err);
+        break;
+      case M::Correlation:
+        pairChecks<M::Correlation>(w, options, emptyCode, out, name, err);
+        break;
+      case M::ChiSquared:
+        pairChecks<M::ChiSquared>(w, options, emptyCode, out, name, err);
+        break;
+      case M::SquaredEuclidean:
+        pairChecks<M::SquaredEuclidean>(w, options, emptyCode, out, name, err);
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    err.set(kErrMemory);
+  }
+  if (err) out = WideDistances{};
   return err;
 }
 

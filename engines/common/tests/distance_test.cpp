@@ -406,6 +406,15 @@ TEST_P(Failures, CodeNumberAndName) {
   EXPECT_EQ(err.row, c.number);
   EXPECT_EQ(err.name, c.errName);
   EXPECT_FALSE(err.reported);
+  // The same refusals made on the wide distances, without a pass of their own.
+  WideDistances wide;
+  std::string wideName;
+  const EngineError checked = computeCheckedWideDistances(c.measure, DataView::columnMajor(x, n, 3),
+                                                          c.options, wide, wideName, names);
+  EXPECT_EQ(checked.code, c.code);
+  EXPECT_EQ(checked.row, c.number);
+  EXPECT_EQ(checked.name, c.errName);
+  EXPECT_EQ(wideName, name);
 }
 
 DistanceOptions columns() {
@@ -493,6 +502,11 @@ TEST(Distances, MagnitudesSinglePrecisionCannotCarryAreRefused) {
         computeDistances(c.measure, DataView::columnMajor(x, 2, 3), c.options, d, name);
     EXPECT_EQ(err.code, c.code);
     EXPECT_EQ(err.detail.empty(), c.code != 51) << err.detail;
+    WideDistances wide;
+    const EngineError checked = computeCheckedWideDistances(
+        c.measure, DataView::columnMajor(x, 2, 3), c.options, wide, name);
+    EXPECT_EQ(checked.code, c.code);
+    EXPECT_EQ(checked.detail, err.detail);
     if (c.code == 0) {
       EXPECT_TRUE(fwtest::nearRel(d(1, 0), c.expected, 2 * kSingleRounding)) << d(1, 0);
     }
@@ -520,7 +534,38 @@ TEST(Distances, MagnitudesSinglePrecisionCannotCarryAreRefused) {
         computeDistances(c.measure, DataView::columnMajor(x, 2, 3), c.options, d, name);
     EXPECT_EQ(err.code, 51);
     EXPECT_EQ(err.detail.rfind(c.detail, 0), 0u) << err.detail;
+    WideDistances wide;
+    const EngineError checked = computeCheckedWideDistances(
+        c.measure, DataView::columnMajor(x, 2, 3), c.options, wide, name);
+    EXPECT_EQ(checked.code, 51);
+    EXPECT_EQ(checked.detail, err.detail);
   }
+}
+
+// The wide distances with the checks made on them are those of computeWideDistances to the
+// bit, without bounds, under the name computeDistances gives, for every measure in both forms.
+TEST(Distances, CheckedWideDistancesAreTheWideOnesWithoutBounds) {
+  std::mt19937 rng(9);
+  constexpr int kItems = 9, kVariables = 5;
+  std::vector<float> x(kItems * kVariables);
+  for (float& v : x) v = static_cast<float>(rng() % 50) / 7.0f + 0.1f;
+  const DataView view = DataView::columnMajor(x, kItems, kVariables);
+  for (const DistanceForm form : {DistanceForm::Full, DistanceForm::Pairs})
+    for (int code = 1; code <= 8; ++code) {
+      const auto measure = static_cast<M>(code);
+      SCOPED_TRACE(distanceName(measure, form));
+      DistanceOptions o;
+      o.form = form;
+      PackedDistances single;
+      std::string name, checkedName;
+      ASSERT_EQ(computeDistances(measure, view, o, single, name).code, 0);
+      WideDistances wide, checked;
+      ASSERT_EQ(computeWideDistances(measure, view, o, wide).code, 0);
+      ASSERT_EQ(computeCheckedWideDistances(measure, view, o, checked, checkedName).code, 0);
+      EXPECT_EQ(checkedName, name);
+      EXPECT_EQ(checked.values, wide.values);
+      EXPECT_TRUE(checked.bounds.empty());
+    }
 }
 
 TEST(Distances, GivenDistancesBelowTheNormalRangeAreRefused) {

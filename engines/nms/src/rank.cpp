@@ -11,6 +11,7 @@
 
 #include "fenwix/engine/parallel.h"
 #include "fenwix/nms/solve.h"
+#include "fenwix/nms/tie_groups.h"
 
 namespace fw::nms {
 
@@ -25,6 +26,10 @@ constexpr std::int64_t kSegmentedFrom = std::int64_t{1} << 16;
 // Work of a pass on one thread between two polls: its insertion steps and the moves they
 // make (a step may move its record far down a chain, a read far off for a long gap).
 constexpr std::int64_t kStepsPerPoll = std::int64_t{1} << 16;
+
+// Whether a ranking of m values on `threads` threads sorts passes in segments, holding two
+// more copies of its records (segmentedPass).
+bool segmentedRanking(std::int64_t m, int threads) { return threads > 1 && m >= kSegmentedFrom; }
 
 // A value to rank (a single, or a tie group) and its position.
 template <class Value>
@@ -153,7 +158,7 @@ void shellRank(std::span<const Value> values,
     return moves;
   };
   // The segments' merges need an order: values that are not numbers keep the steps.
-  const bool segmented = threads > 1 && m >= kSegmentedFrom &&
+  const bool segmented = segmentedRanking(m, threads) &&
                          std::none_of(values.begin(), values.end(), [](Value v) { return v != v; });
   std::vector<R> held, merged;
   for (std::int64_t gap = m / 2; gap > 0; gap /= 2) {
@@ -266,6 +271,31 @@ void rankPairs(std::span<const float> values, std::span<const std::uint32_t> gro
   shellRank(groups, rec, poll, threads);
   pollRanking(poll);
   ranked(rec, values, n, out, threads, poll);
+}
+
+void rankByTies(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
+                std::span<const float> dist, RankedPairs& out, const RankPoll& poll, int threads) {
+  std::vector<std::uint32_t> groups;
+  {
+    std::vector<TieKey> keys;
+    dissimilarityKeys(measure, data, n, p, keys, poll, threads);
+    tieGroups(keys, groups, poll);
+  }
+  rankPairs(dist, groups, n, out, poll, threads);
+}
+
+std::size_t rankingBytes(std::size_t pairs, int threads) {
+  using Rec = Record<std::uint32_t>;
+  const std::size_t groups = pairs * sizeof(std::uint32_t);
+  // The keys and their groups; then the groups with the records of the sort (three copies
+  // of them where passes sort in segments), and with the records and the ranking.
+  const std::size_t grouping = pairs * sizeof(TieKey) + tieGroupsBytes(pairs);
+  const std::size_t copies =
+      segmentedRanking(static_cast<std::int64_t>(pairs), rankingThreads(threads)) ? 3 : 1;
+  const std::size_t sorting = groups + pairs * copies * sizeof(Rec);
+  const std::size_t ranking =
+      groups + pairs * (sizeof(Rec) + sizeof(Pair) + sizeof(float) + sizeof(std::uint32_t));
+  return std::max(grouping, std::max(sorting, ranking));
 }
 
 }  // namespace fw::nms

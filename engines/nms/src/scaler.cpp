@@ -480,11 +480,8 @@ void Scaler::realDistances() {
 // which the data's decimals decide.
 void Scaler::rankByTies(std::span<const float> x, std::span<const float> dist, RankedPairs& out,
                         const RankPoll& poll, int threads) const {
-  std::vector<TieKey> keys;
-  dissimilarityKeys(static_cast<eng::DistanceMeasure>(s_.measure), x, n_, p_, keys, poll, threads);
-  std::vector<std::uint32_t> groups;
-  tieGroups(keys, groups, poll);
-  rankPairs(dist, groups, n_, out, poll, threads);
+  nms::rankByTies(static_cast<eng::DistanceMeasure>(s_.measure), x, n_, p_, dist, out, poll,
+                  threads);
 }
 
 // A poll after each point's pair keys, after the pieces of the sort of the keys and its

@@ -135,7 +135,8 @@ class Scaler {
   static bool throughGraphField(float& v);
   Workspace& acquireWorkspace();
   void releaseWorkspace(Workspace& ws);
-  void solveBatch(std::vector<Slot>& batch, int kmax, int threads);
+  // `rankings`: the randomized runs ranked at once.
+  void solveBatch(std::vector<Slot>& batch, int kmax, int threads, int rankings);
   void solveAhead(const Slot& slot, int c, int k, int kmax, BatchProgress& progress,
                   const AheadPicker& picker);
   bool takeAhead(const Slot& slot, Level& lv);

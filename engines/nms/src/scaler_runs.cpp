@@ -19,6 +19,7 @@
 #include "fenwix/engine/parallel.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/format.h"
+#include "fenwix/nms/run_budget.h"
 #include "fenwix/nms/varimax.h"
 #include "fenwix/workfiles.h"
 #include "rank_bar.h"
@@ -154,19 +155,12 @@ class Scaler::AheadProgress final : public eng::ProgressSink {
 };
 
 void Scaler::allRuns(int kmax, int runs) {
-  // Each concurrent solution holds a workspace (20 bytes a pair, and 20 more for the
-  // split regression) and, in a randomized batch, a ranking being built (16 bytes a
-  // pair): no more threads than 2 GiB of them holds, and at least one.
-  constexpr double kThreadBytes = 2.0 * 1024 * 1024 * 1024;
-  const double perThread = static_cast<double>(pairCount()) * 56.0 + 1.0;
-  const int threads =
-      std::max(1, std::min(eng::workerCount(), static_cast<int>(kThreadBytes / perThread)));
-  // A randomized run holds its distances and its ranking until written: as many
-  // runs in a batch as fit in the memory budget, and at least one per thread.
-  constexpr double kBatchBytes = 768.0 * 1024 * 1024;
-  const double perRun = static_cast<double>(pairCount()) * 16.0 + 1.0;
-  const int randBatch =
-      std::max(threads, static_cast<int>(std::min<double>(runs, kBatchBytes / perRun)));
+  // As many solutions at once as 2 GiB of their workspaces hold, as many randomized runs
+  // in a batch as 768 MiB holds and at least one per thread, and as many of them ranked at
+  // once as 2 GiB of rankings in the making holds (run_budget.h).
+  const RunBudget budget = runBudget(pairCount(), eng::workerCount(), runs);
+  const int threads = budget.threads;
+  const int randBatch = budget.batch;
   int r = 1;
   while (r <= runs) {
     const int last = r <= s_.realRuns ? s_.realRuns : std::min(runs, r + randBatch - 1);
@@ -185,7 +179,7 @@ void Scaler::allRuns(int kmax, int runs) {
         break;
       }
     }
-    solveBatch(batch, kmax, threads);
+    solveBatch(batch, kmax, threads, budget.rankings);
     writtenDissim();
     for (Slot& slot : batch) writeRun(slot, kmax);
     if (stopAfter) throw Stop{};
@@ -253,7 +247,7 @@ void Scaler::releaseWorkspace(Workspace& ws) {
     if (&w.ws == &ws) w.busy = false;
 }
 
-void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
+void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads, int rankings) {
   if (batch.empty()) return;
   savedData();
   const int count = static_cast<int>(batch.size());
@@ -263,12 +257,17 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
   // The randomized runs' rankings, each on its own distances. The bar follows the pieces
   // of all of them, moved from this thread only; a cancel seen here stops every ranking
   // at its next piece. The rankings go side by side, each on one thread, as many at once as
-  // there are threads; those of a last round of fewer share the threads among them, so that
-  // the cores are neither idle nor shared among more threads than they hold.
+  // the budget of the threads holds; those of a last round of fewer share the threads among
+  // them, so that the cores are neither idle nor shared among more threads than they hold.
+  // The solutions' workspaces are let go first: the rankings take their place.
   std::vector<int> rankThreads(static_cast<std::size_t>(count), 0);
   int toRank = 0;
   for (const Slot& slot : batch) toRank += slot.randomized ? 1 : 0;
-  const int fullRounds = toRank / threads * threads;
+  if (toRank > 0) {
+    std::lock_guard<std::mutex> hold(poolLock_);
+    pool_.clear();
+  }
+  const int fullRounds = toRank / rankings * rankings;
   std::int64_t rankUnits = 0;
   for (int i = 0, j = 0; i < count; ++i) {
     if (!batch[i].randomized) continue;
@@ -293,7 +292,7 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads) {
           slot.data = std::vector<float>();
           slot.ranked = &slot.own;
         },
-        threads,
+        rankings,
         [&] {
           if (bar.answer(true)) stop.store(true);
         },

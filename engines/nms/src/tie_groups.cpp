@@ -52,6 +52,17 @@ double squaresBound(double s, double e, double rel) {
   return 2.02 * std::sqrt(s) * e + 1.01 * e * e + rel * s;
 }
 
+// A key as the tie groups sort it: (value, low, position) side by side, which the sort
+// reads in order.
+struct OrderEntry {
+  double value, low;
+  std::uint32_t pos;
+};
+
+// The most entries a merge of the sorted pieces copies aside: the shorter run of a merge is
+// never longer than half of all.
+std::size_t tieGroupsAside(std::size_t m) { return m / 2; }
+
 // The quotient s / den (0 <= s <= den) of two whole numbers held exactly (below 2^52), as
 // the nearest double and the nearest double to what is left: the remainder s - hi den is
 // exact (a fused multiply-add), and the pair stands for s / den to some 2^-106, closer than
@@ -482,27 +493,27 @@ void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data
   items.pairKeys(keys, poll, threads);
 }
 
+std::size_t tieGroupsBytes(std::size_t pairs) {
+  return pairs * (sizeof(OrderEntry) + sizeof(std::uint32_t)) +
+         tieGroupsAside(pairs) * sizeof(OrderEntry);
+}
+
 void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups,
                const RankPoll& poll) {
   const std::size_t m = keys.size();
   groups.resize(m);
   if (m == 0) return;
-  // Sorted as (value, low, position) records side by side, which the sort reads in order.
-  struct Entry {
-    double value, low;
-    std::uint32_t pos;
-  };
   // The loops over every pair poll after each so many of them.
   constexpr std::size_t kPiece = std::size_t{1} << 18;
   // Reserved, then filled (and so first touched) piece by piece.
-  std::vector<Entry> order;
+  std::vector<OrderEntry> order;
   order.reserve(m);
   for (std::size_t q = 0; q < m; ++q) {
     order.push_back({keys[q].value, keys[q].low, static_cast<std::uint32_t>(q)});
     if ((q + 1) % kPiece == 0) pollRanking(poll);
   }
   pollRanking(poll);
-  const auto before = [](const Entry& a, const Entry& b) {
+  const auto before = [](const OrderEntry& a, const OrderEntry& b) {
     if (a.value != b.value) return a.value < b.value;
     if (a.low != b.low) return a.low < b.low;
     return a.pos < b.pos;
@@ -515,29 +526,42 @@ void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups,
               order.begin() + static_cast<std::ptrdiff_t>(std::min(m, from + kSorted)), before);
     pollRanking(poll);
   }
-  // Each merge copies its first run aside and merges it with the second into place (the
-  // output never passes the second run's next entry), polling after each so many entries.
-  std::vector<Entry> aside;
+  // Each merge copies the shorter of its two runs aside and merges it with the other into
+  // place: the first run forwards from its start, the second backwards from its end (the
+  // output never passes the next entry of the run left in place), polling after each so
+  // many entries. What is aside is never more than half the entries, held once.
+  std::vector<OrderEntry> aside;
+  if (m > kSorted) aside.reserve(tieGroupsAside(m));
   for (std::size_t width = kSorted; width < m; width *= 2)
     for (std::size_t from = 0; from + width < m; from += 2 * width) {
       const std::size_t mid = from + width, end = std::min(m, from + 2 * width);
+      const bool firstAside = mid - from <= end - mid;
       aside.clear();
-      for (std::size_t q = from; q < mid; ++q) {
+      for (std::size_t q = firstAside ? from : mid; q < (firstAside ? mid : end); ++q) {
         aside.push_back(order[q]);
         if ((q + 1) % kPiece == 0) pollRanking(poll);
       }
-      std::size_t a = 0, b = mid, out = from;
-      while (a < aside.size() && b < end) {
-        order[out++] = before(order[b], aside[a]) ? order[b++] : aside[a++];
-        if (out % kPiece == 0) pollRanking(poll);
+      if (firstAside) {
+        std::size_t a = 0, b = mid, out = from;
+        while (a < aside.size() && b < end) {
+          order[out++] = before(order[b], aside[a]) ? order[b++] : aside[a++];
+          if (out % kPiece == 0) pollRanking(poll);
+        }
+        while (a < aside.size()) order[out++] = aside[a++];
+      } else {
+        std::size_t a = mid, b = aside.size(), out = end;
+        while (a > from && b > 0) {
+          order[--out] = before(aside[b - 1], order[a - 1]) ? order[--a] : aside[--b];
+          if (out % kPiece == 0) pollRanking(poll);
+        }
+        while (b > 0) order[--out] = aside[--b];
       }
-      while (a < aside.size()) order[out++] = aside[a++];
       pollRanking(poll);
     }
   std::uint32_t group = 0;
   groups[order[0].pos] = 0;
   for (std::size_t q = 1; q < m; ++q) {
-    const Entry &prev = order[q - 1], &here = order[q];
+    const OrderEntry &prev = order[q - 1], &here = order[q];
     const double prevBound = keys[prev.pos].bound, bound = keys[here.pos].bound;
     const bool tie = prevBound == 0.0 && bound == 0.0
                          ? here.value == prev.value && here.low == prev.low

@@ -133,12 +133,12 @@ bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
 }
 
 // The distances among the rows of x as a square matrix; x is released, its row
-// names kept in `names`. The measure's checks of the data and its refusals are the
-// single-precision kernel's; the distances themselves are computed in double from the
-// values as typed (the worksheet's value beside its single, else the single's decimal) and
-// kept in single: the distances among sample units of small spread beside their size
-// (latitudes of 60.0027 to 60.0036, or 1000060.0027 held as 1000060) keep their digits, and
-// the endpoints, spreads and scores built on them with them.
+// names kept in `names`. The distances are computed in double from the values as typed (the
+// worksheet's value beside its single, else the single's decimal) and kept in single, with
+// the checks and refusals of the single-precision kernel made on them: the distances among
+// sample units of small spread beside their size (latitudes of 60.0027 to 60.0036, or
+// 1000060.0027 held as 1000060) keep their digits, and the endpoints, spreads and scores
+// built on them with them.
 bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistances& dm,
                std::vector<std::string>& names) {
   if (!ctx.update(kCaptionDistances)) return false;
@@ -148,23 +148,16 @@ bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistanc
   DistanceOptions dopt;
   dopt.form = DistanceForm::Pairs;
   dopt.squaresUsed = true;  // the axes' sums of squares and variances are kept in single
-  const auto failed = [&ctx](const EngineError& e) {
+  WideDistances wide;
+  std::string name;
+  if (const EngineError e =
+          computeCheckedWideDistances(measure, view, dopt, wide, name, x.colname, {}, &x.values)) {
     ctx.fail(e);
     ctx.err.context = CTX_NONE;
     return false;
-  };
-  {
-    PackedDistances packed;
-    std::string name;
-    if (const EngineError e = computeDistances(measure, view, dopt, packed, name, x.colname))
-      return failed(e);
   }
-  WideDistances wide;
-  if (const EngineError e = computeWideDistances(measure, view, dopt, wide, {}, &x.values))
-    return failed(e);
   names = std::move(x.rowname);
   x = Matrix{};
-  std::vector<double>().swap(wide.bounds);  // no tie is decided here: the memory goes first
   if (!ctx.chksize(n, n, SIZE_DATA)) return false;
   dm = SquareDistances(n);
   for (int i = 1; i < n; ++i)

@@ -238,4 +238,16 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
                                  const DistanceOptions& options, WideDistances& out,
                                  const StepTick& tick = {}, const CellValues* typed = nullptr);
 
+// The wide distances of computeWideDistances without their bounds (`out.bounds` empty),
+// with the checks and refusals of computeDistances and its codes, made without a pass of
+// its own: those of the data and its items first, then each pair's in its order, on the
+// pair's wide distance as single precision would hold it. `name` as computeDistances gives
+// it. For a caller that keeps only the distances in double and decides no tie.
+EngineError computeCheckedWideDistances(DistanceMeasure measure, const DataView& data,
+                                        const DistanceOptions& options, WideDistances& out,
+                                        std::string& name,
+                                        std::span<const std::string> variableNames = {},
+                                        const StepTick& tick = {},
+                                        const CellValues* typed = nullptr);
+
 }  // namespace fw::eng

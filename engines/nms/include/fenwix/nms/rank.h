@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "fenwix/engine/distance.h"
 #include "fenwix/nms/kernel.h"
 #include "fenwix/nms/rank_poll.h"
 #include "fenwix/nms/solve.h"
@@ -34,5 +35,16 @@ void rankPairs(std::span<const float> values, int n, RankedPairs& out, const Ran
 // pairs all read the dissimilarity of its first ranked pair.
 void rankPairs(std::span<const float> values, std::span<const std::uint32_t> groups, int n,
                RankedPairs& out, const RankPoll& poll = {}, int threads = 0);
+
+// Ranks the dissimilarities `dist` of the n items of `data` (n by p, column by column) by
+// their tie groups, which the data's decimals decide (tie_groups.h): the keys, their
+// groups, then the ranking, each array let go once the next step no longer reads it.
+void rankByTies(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
+                std::span<const float> dist, RankedPairs& out, const RankPoll& poll = {},
+                int threads = 0);
+
+// The most rankByTies holds at once for so many pairs, the ranking it returns included,
+// beside its data and its dissimilarities (and a few bytes an item).
+std::size_t rankingBytes(std::size_t pairs, int threads);
 
 }  // namespace fw::nms

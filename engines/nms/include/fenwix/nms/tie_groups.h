@@ -80,6 +80,9 @@ void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data
 // `poll` is polled before and after the sort.
 void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups,
                const RankPoll& poll = {});
+// The most tieGroups holds at once for so many pairs beside their keys, the groups it
+// returns included.
+std::size_t tieGroupsBytes(std::size_t pairs);
 
 // The tie groups of given dissimilarities, held exactly as they are: equal values share
 // a group. For dissimilarities that are not computed from data (a given matrix, a test).

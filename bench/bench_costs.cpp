@@ -1,0 +1,170 @@
+// What a whole job costs as a user meets it: the wall time and the peak memory (the largest
+// resident set of the fenwix-run process) of SCALER's randomization test, POLAR and MATCORR on
+// Gaussian-response communities of 3,000 units by 100 species, on one thread and on all
+// cores, each beside the same job run by an earlier build's driver when FW_BENCH_BASE names it
+// (its fenwix-run). Rounds alternate the two builds, so that a change of load falls on both.
+//
+//   build/bench/bench_costs                       all three jobs, FW_BENCH_ROUNDS rounds (5)
+//   FW_BENCH_JOBS=SCALER build/bench/bench_costs  only those named (comma-separated)
+//   FW_BENCH_UNITS=1000                           another size
+//   FW_BENCH_THREADS=8                            only that thread count (else 1 and all cores)
+//   FW_BENCH_BASE=/tmp/costs-base/build/bin/fenwix-run   beside an earlier build
+//
+// The earlier build is a worktree of the commit before, built with the same configuration
+// (819da714 for SCALER's rankings held to its budgets and POLAR's one pass of distances):
+//   git worktree add /tmp/costs-base 819da714
+//   cmake -S /tmp/costs-base -B /tmp/costs-base/build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+//   ninja -C /tmp/costs-base/build fenwix-run METER SCALER POLAR MATCORR
+//
+// SCALER: Sorensen, 2 axes, 4 real runs and 19 randomized, at most 50 iterations, seeded: its
+// peak is the ranking of a batch's randomized runs, which its budgets hold to 2 GiB across the
+// threads and 768 MiB for the batch. POLAR: Sorensen, variance-regression endpoints, 3 axes.
+// MATCORR: Sorensen on the community against Euclidean on three environmental variables,
+// 99 randomized runs.
+//
+// Figures are to be taken on a quiet machine: none are recorded here yet. Remove the earlier
+// build's worktree afterwards (git worktree remove /tmp/costs-base).
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/side_by_side.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::bench::environment;
+using fw::bench::makeMatrix;
+using fw::bench::writeInputs;
+
+constexpr int kSpecies = 100;
+
+struct Job {
+  std::string engine;
+  std::vector<std::string> settings;  // "--set" values
+  bool second = false;                // the environmental second matrix
+};
+
+Job jobOf(const std::string& engine) {
+  if (engine == "SCALER")
+    return {"SCALER",
+            {"58=0", "60=2", "61=50", "150=4", "73=1", "74=19", "153=0", "NMSAutopilot=0", "70=1",
+             "71=5"}};
+  if (engine == "POLAR") return {"POLAR", {"BcordDistance=0", "BcordEndPoint=1", "91=3"}};
+  if (engine == "MATCORR")
+    return {"MATCORR",
+            {"MainMantelDistance=0", "SecondMantelDistance=3", "MantelRandomizationTest=1",
+             "MantelRandomizationRuns=99", "MantelRandomOption=1", "MantelRandomSeeds=5"},
+            true};
+  return {engine, {}};
+}
+
+struct Cost {
+  double seconds = -1;  // negative: the run failed
+  double peakMB = -1;
+};
+
+// One run of the job through `driver` with `threads` threads in a fresh folder.
+Cost run(const fs::path& driver, const fs::path& dir, const Job& job, int threads) {
+  const fs::path work = dir / "work";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  std::vector<std::string> args = {driver.string(), "--start-in", work.string(), "--main",
+                                   (dir / "main.wk1").string()};
+  if (job.second) args.insert(args.end(), {"--second", (dir / "second.wk1").string()});
+  for (const std::string& s : job.settings) args.insert(args.end(), {"--set", s});
+  args.push_back(job.engine);
+  const std::string threadCount = std::to_string(threads);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("FW_THREADS", threadCount.c_str(), 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  Cost c;
+  if (pid < 0) return c;
+  int status = 0;
+  rusage use{};
+  if (::wait4(pid, &status, 0, &use) != pid) return c;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return c;
+  c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  c.peakMB = static_cast<double>(use.ru_maxrss) / 1024.0;  // kilobytes on Linux
+  return c;
+}
+
+std::vector<std::string> jobsChosen() {
+  const char* given = std::getenv("FW_BENCH_JOBS");
+  std::vector<std::string> jobs;
+  std::istringstream in(given ? given : "SCALER,POLAR,MATCORR");
+  for (std::string name; std::getline(in, name, ',');)
+    if (!name.empty()) jobs.push_back(name);
+  return jobs;
+}
+
+void print(const char* side, const std::vector<Cost>& costs) {
+  std::vector<double> t, m;
+  for (const Cost& c : costs) t.push_back(c.seconds), m.push_back(c.peakMB);
+  std::printf("    %-6s time %7.2f s (median)   peak %7.0f MB (median)", side, fw::bench::median(t),
+              fw::bench::median(m));
+  std::printf("   [");
+  for (const Cost& c : costs) std::printf(" %.2f s/%.0f MB", c.seconds, c.peakMB);
+  std::printf(" ]\n");
+}
+
+}  // namespace
+
+int main() {
+  const fs::path driver = fw::bench::engineDriver();
+  if (driver.empty()) return 0;
+  const char* baseGiven = std::getenv("FW_BENCH_BASE");
+  const fs::path base = baseGiven ? fs::path(baseGiven) : fs::path();
+  if (!base.empty() && !fs::exists(base)) {
+    std::printf("FW_BENCH_BASE %s does not exist\n", base.c_str());
+    return 1;
+  }
+  const char* unitsGiven = std::getenv("FW_BENCH_UNITS");
+  const int n = unitsGiven ? std::max(4, std::atoi(unitsGiven)) : 3000;
+  const int rounds = fw::bench::roundsChosen();
+  const char* threadsText = std::getenv("FW_BENCH_THREADS");
+  const int threadsGiven = threadsText ? std::atoi(threadsText) : 0;
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const fs::path dir = fs::temp_directory_path() / ("fw_bench_costs_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  writeInputs(dir, "main", makeMatrix(n, kSpecies, 11), n, kSpecies);
+  writeInputs(dir, "second", environment(n), n, 3);
+  std::printf("%d units x %d species, %d rounds, load %.1f\n", n, kSpecies, rounds,
+              fw::bench::loadAverage());
+  for (const std::string& name : jobsChosen()) {
+    const Job job = jobOf(name);
+    for (const int threads :
+         threadsGiven > 0 ? std::vector<int>{threadsGiven} : std::vector<int>{1, cores}) {
+      std::vector<Cost> ours, theirs;
+      for (int r = 0; r < rounds; ++r) {
+        if (!base.empty()) theirs.push_back(run(base, dir, job, threads));
+        ours.push_back(run(driver, dir, job, threads));
+      }
+      std::printf("  %s, %d thread%s:\n", name.c_str(), threads, threads == 1 ? "" : "s");
+      if (!base.empty()) print("before", theirs);
+      print("now", ours);
+    }
+  }
+  fs::remove_all(dir);
+  return 0;
+}
