@@ -217,6 +217,52 @@ TEST(FenwixRunLeftovers, AStickThatStopsAnsweringHoldsUpNoRunElsewhere) {
   EXPECT_EQ(fwtest::readFile(onStick / "dune.wk1"), fwtest::readFile(dune));
 }
 
+// A test killed at its limit while the driver of its stalled disk holds a request of another
+// process (a cat of a file there): the driver answers, unmounts the disk and removes its folder,
+// and the waiting process ends; nothing of the disk stays on the machine.
+TEST(FenwixRunLeftovers, AStalledDiskOfATestKilledAtItsLimitLeavesNothingBehind) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const pid_t test = ::fork();
+  if (test == 0) {
+    fwtest::StallingDisk disk;
+    std::string said = "\n";
+    if (disk && disk.stall()) {
+      std::string file = (disk / "field.csv").string();
+      char cat[] = "/bin/cat";
+      char* argv[] = {cat, file.data(), nullptr};
+      pid_t reader = 0;
+      if (::posix_spawn(&reader, cat, nullptr, nullptr, argv, environ) == 0 && disk.holdsARequest())
+        said = disk.path().string() + " " + std::to_string(reader) + "\n";
+    }
+    static_cast<void>(::write(ends[1], said.data(), said.size()));
+    for (;;) ::pause();  // until killed
+  }
+  ::close(ends[1]);
+  std::string said;
+  char c = 0;
+  pollfd p{ends[0], POLLIN, 0};
+  while (::poll(&p, 1, fwtest::kHangLimitMs) == 1 && ::read(ends[0], &c, 1) == 1 && c != '\n')
+    said += c;
+  ::close(ends[0]);
+  ::kill(test, SIGKILL);
+  int status = 0;
+  ASSERT_TRUE(fwtest::WaitUntil([&] { return ::waitpid(test, &status, WNOHANG) == test; }));
+  if (said.empty()) GTEST_SKIP() << "no disk that stalls can be mounted here";
+  const std::size_t space = said.rfind(' ');
+  ASSERT_NE(space, std::string::npos) << said;
+  const fs::path disk = said.substr(0, space);
+  const pid_t reader = std::stoi(said.substr(space + 1));
+  const auto mounted = [&disk] {
+    return fwtest::readFile("/proc/self/mountinfo").find(" " + disk.string() + " ") !=
+           std::string::npos;
+  };
+  EXPECT_TRUE(fwtest::WaitUntil([&] { return !mounted() && !fs::exists(disk.parent_path()); }))
+      << disk << (mounted() ? " is still mounted" : " stays");
+  EXPECT_TRUE(fwtest::WaitUntil([reader] { return ::kill(reader, 0) != 0; }))
+      << "the process that waited on the disk never ended";
+}
+
 namespace {
 
 // A program folder with the frame's test engine, whose run is short.

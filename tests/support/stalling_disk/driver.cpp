@@ -277,13 +277,13 @@ int main(int argc, char** argv) {
     const std::lock_guard<std::mutex> lock(g_guard);
     orphaned = g_orphaned;
   }
-  if (orphaned) {
+  // The mount point may stay held by the kernel a moment after the mount has gone: a few tries.
+  for (int tries = 0; orphaned && tries < 100; ++tries) {
     std::error_code ec;
     std::filesystem::remove_all(g_folder, ec);
-    if (ec) {  // the mount point still held by the kernel a moment: once more, detached
-      ::umount2(g_mount.c_str(), MNT_DETACH);
-      std::filesystem::remove_all(g_folder, ec);
-    }
+    if (!std::filesystem::exists(g_folder, ec)) break;
+    ::umount2(g_mount.c_str(), MNT_DETACH);
+    ::usleep(100'000);
   }
   ::_exit(0);
 }
