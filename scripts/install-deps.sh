@@ -16,6 +16,7 @@ PACKAGES=(
   xterm  # the terminal window an add-in program runs in, where the desktop names none
   emf2svg libwmf-bin fonts-urw-base35 poppler-utils  # converters that tests check the graph files with (wmf2svg needs the fonts)
   libgif-dev giflib-tools python3-pil  # reference GIF files and decodings (imaging/tests/reference)
+  libfuse3-dev  # the driver of a disk that hangs on command, for the tests of a stalled stick
   exfatprogs exfat-fuse fuse3  # a real disk that ignores letter case (an exFAT image mounted through FUSE) for the tests of names
   strace  # the count of a run's fsync calls in the runner's benchmark
 )

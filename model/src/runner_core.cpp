@@ -73,8 +73,8 @@ KeptOutputs::Settled removeLeftovers(const fs::path& folder) {
   }
   // Only the program's own reserve: a file of the user's at that name stays.
   platform::RemoveOwnFile(folder / files::kErrorReserve);
-  // What killed writers left in other folders goes on a thread of its own: a disk there that
-  // has stopped answering holds up no run here.
+  // What killed writers left in other folders goes in a process of its own: a disk there that
+  // has stopped answering holds up no run here, not even at its end.
   platform::RemoveAbandonedReplacements(folder, platform::Elsewhere::Detached);
   KeptOutputs::Settled settled = KeptOutputs::settleAbandoned(folder);
   // Notes of the program's hidden files that killed runs left behind in this folder; those of

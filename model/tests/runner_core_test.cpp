@@ -1244,7 +1244,7 @@ TEST_F(RunnerTest, HiddenFilesOfAKilledWriterElsewhereGoWithTheNextRun) {
   RunRequest req;
   req.name = "RUNOK";
   EXPECT_EQ(runner().run(req).stage, RunStage::Succeeded);
-  fw::platform::WaitForSettlesElsewhere();  // on a thread of its own, off the run's way
+  fw::platform::WaitForSettlesElsewhere();  // in a process of its own, off the run's way
   EXPECT_FALSE(fs::exists(elsewhere / killed));
   for (const char* name : mine) EXPECT_EQ(fwtest::readFile(elsewhere / name), "the user's") << name;
   EXPECT_FALSE(live.commit());

@@ -3,12 +3,14 @@
 #include "fenwix/platform/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -19,7 +21,6 @@
 #include <charconv>
 #include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -27,7 +28,6 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -1770,16 +1770,67 @@ int settleElsewhere(const fs::path& folder, const std::timespec* notesBefore) {
   return removed;
 }
 
-// One settle of folders elsewhere at a time runs on a thread of its own; shared with it, so that
-// it outlives the process's statics should a disk hold it up to the end.
+// One settle of folders elsewhere at a time runs in a process of its own, which nothing waits
+// for: a thread would not do, since a process ends only once each of its threads has, and one
+// waiting on a disk whose driver holds its request and never answers cannot end. Its process
+// holds the writing end of a pipe and nothing else of ours (no lock, no output); the reading
+// end, kept here, says when it has ended.
 struct Settling {
   std::mutex guard;
-  std::condition_variable ended;
-  bool running = false;
+  int ended = -1;  // the reading end while a settle runs
 };
-const std::shared_ptr<Settling>& settling() {
-  static const std::shared_ptr<Settling> state = std::make_shared<Settling>();
-  return state;
+Settling& settling() {
+  static Settling* const state = new Settling;  // outlives the statics: a settle may outlast them
+  return *state;
+}
+
+// Whether the settle whose pipe's reading end is `fd` has ended: its process holds the other end
+// until its last moment.
+bool settleEnded(int fd, int wait) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    const int n = ::poll(&p, 1, wait);
+    if (n < 0 && errno == EINTR) continue;
+    return n != 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+}
+
+// Starts the settle of `folder`'s list in a process of its own, reparented at once to the
+// system's reaper (no child of ours stays to be waited for); the reading end of its pipe, or -1
+// when no process could be had.
+int settleApart(const fs::path& folder, const std::timespec& begun) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+  pid_t middle = 0;
+  {
+    // The mutexes the settle takes are free in the copy: none held by another thread as it is made.
+    const std::lock_guard<std::mutex> lock(g_workingFolderGuard);
+    middle = ::fork();
+  }
+  if (middle == 0) {
+    // Nothing of the parent's but the pipe: a lock it holds through an open file, its output
+    // and its disks all stay the parent's alone.
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd)
+      if (null >= 0 && null != fd) ::dup2(null, fd);
+    if (::dup2(ends[1], 3) != 3) ::_exit(1);
+    ::close_range(4, ~0U, 0);
+    if (::fork() != 0) ::_exit(0);
+    ::setsid();
+    if (::chdir("/") != 0) ::_exit(1);
+    static_cast<void>(settleElsewhere(folder, &begun));
+    ::_exit(0);  // no handler of the parent's at exit
+  }
+  ::close(ends[1]);
+  if (middle < 0) {
+    ::close(ends[0]);
+    return -1;
+  }
+  // The middle process only starts the settle: it ends at once.
+  int status = 0;
+  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  return ends[0];
 }
 
 }  // namespace
@@ -1788,40 +1839,32 @@ int RemoveAbandonedReplacements(const std::filesystem::path& folder, Elsewhere e
   int removed = removeAbandoned(folder, kReplacementPrefix, {});
   removed += removeAbandoned(folder, kCaseProbePrefix, {});
   if (elsewhere == Elsewhere::Now) return removed + settleElsewhere(folder, nullptr);
-  // Nothing listed: no thread.
+  // Nothing listed: no process.
   const fs::path dir = folder.empty() ? fs::path(".") : folder;
   struct stat st {};
   if (::lstat((dir / kReplacementFolders).c_str(), &st) != 0) return removed;
   std::error_code ec;
   const fs::path absolute = fs::absolute(dir, ec);
   if (ec) return removed;
-  const std::shared_ptr<Settling> state = settling();
-  {
-    const std::lock_guard<std::mutex> lock(state->guard);
-    if (state->running) return removed;  // one held up by a disk: the next run tries again
-    state->running = true;
+  Settling& state = settling();
+  const std::lock_guard<std::mutex> lock(state.guard);
+  if (state.ended >= 0) {
+    if (!settleEnded(state.ended, 0)) return removed;  // one held up by a disk: the next run tries
+    ::close(std::exchange(state.ended, -1));
   }
   std::timespec begun{};
   std::timespec_get(&begun, TIME_UTC);
-  try {
-    std::thread([state, absolute, begun] {
-      static_cast<void>(settleElsewhere(absolute, &begun));
-      const std::lock_guard<std::mutex> lock(state->guard);
-      state->running = false;
-      state->ended.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had (a process limit): the next run tries again.
-    const std::lock_guard<std::mutex> lock(state->guard);
-    state->running = false;
-  }
+  // No process to be had (a process limit): the next run tries again.
+  state.ended = settleApart(absolute, begun);
   return removed;
 }
 
 void WaitForSettlesElsewhere() {
-  const std::shared_ptr<Settling> state = settling();
-  std::unique_lock<std::mutex> lock(state->guard);
-  state->ended.wait(lock, [&state] { return !state->running; });
+  Settling& state = settling();
+  const std::lock_guard<std::mutex> lock(state.guard);
+  if (state.ended < 0) return;
+  static_cast<void>(settleEnded(state.ended, -1));
+  ::close(std::exchange(state.ended, -1));
 }
 
 // ---- whole files

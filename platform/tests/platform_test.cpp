@@ -637,7 +637,7 @@ TEST(Platform, EveryKilledStepLeavesNothingOfTheProgramsOnRamfs) {
   everyKilledStepLeavesNothingOfThePrograms(root.path());
 }
 
-// The list of folders elsewhere settled off the run's way (on a thread of its own) while a writer
+// The list of folders elsewhere settled off the run's way (in a process of its own) while a writer
 // adds a line to it: the settle waits for the list's lock, and then drops only the folders it
 // found settled, keeping the one still written in and the line added meanwhile.
 TEST(Platform, ASettleOfTheFoldersElsewhereKeepsTheLinesAddedMeanwhile) {

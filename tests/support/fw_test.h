@@ -139,6 +139,42 @@ class CaseBlindDisk {
   int stopped_ = 0;  // the driver's process while it is stopped
 };
 
+// A disk whose driver can be made to hang as a stick's does: a folder passed through a FUSE
+// driver of the tests' own (fenwix5-stalling-disk in testbinDir()) and mounted at `path()`,
+// where nothing is answered from the kernel's memory of it. stall() has the driver hold every
+// request it takes from then on, unanswered, as the driver of a stick that hangs holds the one
+// it has read: a process with a thread waiting on such a request cannot end. Only where the
+// test may mount one (root, /dev/fuse, the driver built): false otherwise, and why() says what
+// is missing. The driver is known by the process id saved when it mounted the disk. At the end
+// the driver answers again, the disk is unmounted and its folder removed; should the test be
+// killed first, the driver does all that itself once the test's end of its commands closes.
+class StallingDisk {
+ public:
+  StallingDisk();
+  ~StallingDisk();
+  StallingDisk(const StallingDisk&) = delete;
+  StallingDisk& operator=(const StallingDisk&) = delete;
+  explicit operator bool() const { return driver_ > 0; }
+  const std::string& why() const { return why_; }
+  const std::filesystem::path& path() const { return at_; }
+  std::filesystem::path operator/(const std::string& name) const { return at_ / name; }
+  // From now on the driver holds every request it takes.
+  bool stall();
+  // Waits (kHangLimit at most) until the driver holds a request; whether it does.
+  bool holdsARequest();
+  // The driver answers again, the requests it held first.
+  void resume();
+
+ private:
+  void command(char c);
+  TempDir dir_;
+  std::filesystem::path at_;
+  std::string why_;
+  int driver_ = 0;
+  int commands_ = -1, events_ = -1;
+  bool held_ = false;
+};
+
 // The platform's fault hook (FW_TEST_FILE_FAULTS) for the lifetime of the object: a record
 // mapped by this process, the engines' copies of the file layer and forked children alike, that
 // counts every file step and fails or kills at the one armed. It keeps a record of the

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -32,11 +34,14 @@ struct Spawned {
   bool ended = false;  // within the bound
   int code = -1;
   std::string out;
+  // From its start to its end (its output closed, as the end of its every thread closes it).
+  std::chrono::steady_clock::duration took{};
 };
 
 // fenwix-run with `args` as another process, its output gathered, waited for until it ends or
-// the bound passes (a run held up for good; no timing), then killed.
-Spawned spawnTool(std::vector<std::string> args) {
+// the bound passes (a run held up for good; no timing), then killed: before that, `release`
+// lets go what the test holds up, which a killed run may still wait on.
+Spawned spawnTool(std::vector<std::string> args, const std::function<void()>& release = {}) {
   constexpr int kBoundMs = 60000;
   const std::string exe = (fwtest::programDir() / "fenwix-run").string();
   args.insert(args.begin(), {exe, "--program-dir", fwtest::programDir().string()});
@@ -71,6 +76,7 @@ Spawned spawnTool(std::vector<std::string> args) {
     ::close(pipe[0]);
     return r;
   }
+  const auto started = std::chrono::steady_clock::now();
   for (;;) {
     pollfd p{pipe[0], POLLIN, 0};
     if (::poll(&p, 1, kBoundMs) != 1) break;
@@ -78,14 +84,22 @@ Spawned spawnTool(std::vector<std::string> args) {
     const ssize_t n = ::read(pipe[0], chunk, sizeof chunk);
     if (n <= 0) {
       r.ended = true;
+      r.took = std::chrono::steady_clock::now() - started;
       break;
     }
     r.out.append(chunk, static_cast<std::size_t>(n));
   }
   ::close(pipe[0]);
-  if (!r.ended) ::kill(child, SIGKILL);
+  if (!r.ended) {
+    if (release) release();
+    ::kill(child, SIGKILL);
+  }
+  // Never waited on for good: a process that does not end once killed is a hang to report.
   int status = 0;
-  ::waitpid(child, &status, 0);
+  if (!fwtest::WaitUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; })) {
+    ADD_FAILURE() << "fenwix-run did not end once killed";
+    return r;
+  }
   if (r.ended && WIFEXITED(status)) r.code = WEXITSTATUS(status);
   return r;
 }
@@ -115,12 +129,14 @@ std::vector<std::string> notesNaming(const fs::path& record, const fs::path& fol
 
 // A run killed on a stick leaves hidden files there and notes of them in the user's record, and
 // an export to the stick killed from a local folder lists the stick in that folder; then the
-// stick's driver stops answering (as one that hangs, or a share whose server is gone). A PCA in
-// the local folder finishes all the same: nothing of its start waits on the stick. Once the stick
-// answers again, a run there removes what the killed run left, with its notes, and the local
-// folder's next run what the killed export left.
+// stick's driver stops answering: it holds each request it takes, as one that hangs does. A PCA
+// in the local folder finishes all the same, within a second of what it takes with nothing
+// elsewhere (a process that a wait on the stick keeps from ending never ends), though the stick
+// holds the request of its settle of the folders elsewhere. Once the stick answers again,
+// a run there removes what the killed run left, with its notes, and the local folder's next run
+// what the killed export left.
 TEST(FenwixRunLeftovers, AStickThatStopsAnsweringHoldsUpNoRunElsewhere) {
-  fwtest::CaseBlindDisk stick;
+  fwtest::StallingDisk stick;
   if (!stick) GTEST_SKIP() << "no stick can be mounted here: " << stick.why();
   fwtest::TempDir work, state;
   const fwtest::ScopedEnv record{{"XDG_STATE_HOME", state.path().c_str()}};
@@ -134,6 +150,9 @@ TEST(FenwixRunLeftovers, AStickThatStopsAnsweringHoldsUpNoRunElsewhere) {
                                     (folder / "dune.wk1").string(), "PRINAX"};
   };
   ASSERT_EQ(spawnTool(pca(onStick)).code, 0);
+  // The same run in the local folder, with nothing elsewhere: what it takes on this machine now.
+  const Spawned alone = spawnTool(pca(work.path()));
+  ASSERT_EQ(alone.code, 0) << alone.out;
 
   // Killed on the stick as its writers stand: the room of its error report held, a new report
   // being written beside the old one.
@@ -165,13 +184,14 @@ TEST(FenwixRunLeftovers, AStickThatStopsAnsweringHoldsUpNoRunElsewhere) {
   ASSERT_GE(hiddenIn(onStick).size(), 3u);
   ASSERT_FALSE(notesNaming(notes, onStick).empty());
   ASSERT_TRUE(fs::exists(work / fw::platform::kReplacementFolders));
-  // Mounted again, so that nothing of the stick is answered from the kernel's memory of it.
-  ASSERT_TRUE(stick.remount()) << stick.why();
 
-  ASSERT_TRUE(stick.stop()) << stick.why();
-  const Spawned local = spawnTool(pca(work.path()));
+  ASSERT_TRUE(stick.stall());
+  const Spawned local = spawnTool(pca(work.path()), [&stick] { stick.resume(); });
+  EXPECT_TRUE(stick.holdsARequest()) << "nothing of the run reached the stick";
   stick.resume();
-  EXPECT_TRUE(local.ended) << "the run in the local folder waited on the stopped stick";
+  EXPECT_TRUE(local.ended) << "the run in the local folder waited on the stalled stick";
+  EXPECT_LT(local.took - alone.took, std::chrono::seconds(1))
+      << "the run in the local folder was held up at its end";
   EXPECT_EQ(local.code, 0) << local.out;
   if (local.code == 0) {
     EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find("PRINCIPAL COMPONENTS"),
@@ -194,9 +214,54 @@ TEST(FenwixRunLeftovers, AStickThatStopsAnsweringHoldsUpNoRunElsewhere) {
       << err.str();
   fw::platform::WaitForSettlesElsewhere();
   EXPECT_EQ(hiddenIn(work.path()), std::vector<std::string>{});
-  ASSERT_TRUE(stick.remount()) << stick.why();
   EXPECT_EQ(hiddenIn(onStick), std::vector<std::string>{});
   EXPECT_EQ(fwtest::readFile(onStick / "dune.wk1"), fwtest::readFile(dune));
+}
+
+// A test killed at its limit while the driver of its stalled disk holds a request of another
+// process (a cat of a file there): the driver answers, unmounts the disk and removes its folder,
+// and the waiting process ends; nothing of the disk stays on the machine.
+TEST(FenwixRunLeftovers, AStalledDiskOfATestKilledAtItsLimitLeavesNothingBehind) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  const pid_t test = ::fork();
+  if (test == 0) {
+    fwtest::StallingDisk disk;
+    std::string said = "\n";
+    if (disk && disk.stall()) {
+      std::string file = (disk / "field.csv").string();
+      char cat[] = "/bin/cat";
+      char* argv[] = {cat, file.data(), nullptr};
+      pid_t reader = 0;
+      if (::posix_spawn(&reader, cat, nullptr, nullptr, argv, environ) == 0 && disk.holdsARequest())
+        said = disk.path().string() + " " + std::to_string(reader) + "\n";
+    }
+    static_cast<void>(::write(ends[1], said.data(), said.size()));
+    for (;;) ::pause();  // until killed
+  }
+  ::close(ends[1]);
+  std::string said;
+  char c = 0;
+  pollfd p{ends[0], POLLIN, 0};
+  while (::poll(&p, 1, fwtest::kHangLimitMs) == 1 && ::read(ends[0], &c, 1) == 1 && c != '\n')
+    said += c;
+  ::close(ends[0]);
+  ::kill(test, SIGKILL);
+  int status = 0;
+  ASSERT_TRUE(fwtest::WaitUntil([&] { return ::waitpid(test, &status, WNOHANG) == test; }));
+  if (said.empty()) GTEST_SKIP() << "no disk that stalls can be mounted here";
+  const std::size_t space = said.rfind(' ');
+  ASSERT_NE(space, std::string::npos) << said;
+  const fs::path disk = said.substr(0, space);
+  const pid_t reader = std::stoi(said.substr(space + 1));
+  const auto mounted = [&disk] {
+    return fwtest::readFile("/proc/self/mountinfo").find(" " + disk.string() + " ") !=
+           std::string::npos;
+  };
+  EXPECT_TRUE(fwtest::WaitUntil([&] { return !mounted() && !fs::exists(disk.parent_path()); }))
+      << disk << (mounted() ? " is still mounted" : " stays");
+  EXPECT_TRUE(fwtest::WaitUntil([reader] { return ::kill(reader, 0) != 0; }))
+      << "the process that waited on the disk never ended";
 }
 
 namespace {

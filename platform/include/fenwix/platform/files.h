@@ -100,15 +100,16 @@ bool IsAbandonedReplacement(const std::filesystem::path& file);
 // folders listed in its kReplacementFolders, which a replacement made while `folder` was
 // current puts there, with the notes of the program's files gone from those folders; how many
 // went. A replacement that starts removes those of its own target by itself. With
-// Elsewhere::Detached the listed folders are settled on a thread of the process's own that
-// nothing waits for (one at a time; while one is held up, no other starts), so that a disk among
-// them that has stopped answering holds up no run: the number is then of `folder` alone. The list
+// Elsewhere::Detached the listed folders are settled in a process of their own that nothing
+// waits for, not even this process's end (one at a time; while one is held up, no other starts),
+// so that a disk among them that has stopped answering holds up no run: the number is then of
+// `folder` alone. The list
 // keeps a folder that still holds a replacement being written, and every line a writer adds
 // meanwhile.
 enum class Elsewhere : std::uint8_t { Now, Detached };
 int RemoveAbandonedReplacements(const std::filesystem::path& folder,
                                 Elsewhere elsewhere = Elsewhere::Now);
-// Waits until no settle of folders elsewhere started Detached is running in the process.
+// Waits until no settle of folders elsewhere that this process started Detached is running.
 void WaitForSettlesElsewhere();
 // The working folder of the program's runs, where the list of folders elsewhere is kept.
 void SetWorkingFolder(const std::filesystem::path& folder);
