@@ -65,6 +65,7 @@ start_display() {
   PIDS+=("$XPID")
   local number
   read -r number <"$fifo"
+  rm -f "$fifo"  # a case may start a second display
   export DISPLAY=":$number"
   openbox >/dev/null 2>&1 &
   PIDS+=("$!")
@@ -140,10 +141,12 @@ answer_and_wait_idle() {
   wait_for shown -le "$before" || { fail "the menu stayed open"; return 1; }
 }
 
-# Modify Data > Transformations > Main Matrix > Presence-absence; waits for the question whether
-# to use TEMP.WK1 as the new Main Matrix.
-run_presence_absence() {
-  xdotool key alt+m t m r
+# Modify Data > Transpose Matrix > Main Matrix; waits for the question whether to use TEMP.WK1
+# as the new Main Matrix.
+run_transpose() {
+  xdotool key alt+m t m
+  wait_window '^Transpose Main Matrix' >/dev/null || { fail "no transpose dialog"; return 1; }
+  xdotool key Return
   wait_window '^Transformed Matrix' >/dev/null || { fail "the new matrix was never offered"; return 1; }
 }
 
@@ -254,7 +257,7 @@ fi
 CASE="display-at-new-matrix-question"
 new_work "$ROOT"
 if start_program "$WORK" "$DUNE"; then
-  run_presence_absence && end_program display 129 "$WORK"
+  run_transpose && end_program display 129 "$WORK"
   [ -s "$WORK/TEMP.WK1" ] || fail "the new matrix is not in place"
 fi
 
