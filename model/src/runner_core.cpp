@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "fenwix/formats/engine_files.h"
@@ -574,11 +575,14 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   host_.processEvents();
   if (!holdFolder(out)) return out;
   if (outputsShown(req)) return out;
+  // From the last set kept aside until the run's end is recorded.
+  std::optional<RunUnderWay> underWay(std::in_place);
   KeptOutputs kept(startIn_);
   keepRefused_.clear();
   if (!prepareFolder(req, kept)) {
     // Whatever stopped it, the message says where each file of the last set is.
     const bool back = kept.restore();
+    underWay.reset();
     std::string says;
     if (!back) says = msg::KeptNotYetBack(startIn_.string(), notBackState(kept));
     if (!keepRefused_.empty()) {
@@ -621,6 +625,7 @@ RunOutcome EngineRunner::run(const RunRequest& req) {
   // takes back (its record goes with the restore).
   const std::vector<fs::path> outputs = committed ? std::vector<fs::path>() : kept.outputsWritten();
   const bool restored = committed || kept.restore(&aside);
+  underWay.reset();
   const bool keptBefore = !committed && restored && reportBefore.present;
   std::string notBack =
       restored ? std::string() : msg::KeptNotYetBack(startIn_.string(), notBackState(kept));

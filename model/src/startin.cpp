@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -82,6 +83,16 @@ platform::FileLock TakeRunLock(const std::filesystem::path& folder) {
 
 namespace {
 
+std::atomic<int> gRunsUnderWay{0};
+
+}  // namespace
+
+RunUnderWay::RunUnderWay() { ++gRunsUnderWay; }
+RunUnderWay::~RunUnderWay() { --gRunsUnderWay; }
+bool RunUnderWay::Now() { return gRunsUnderWay.load() > 0; }
+
+namespace {
+
 // Every one of them alive, the newest last: read at the program's end (exit, or a signal taken
 // in its loop).
 std::mutex gAliveMutex;
@@ -121,8 +132,12 @@ void FolderLockFiles::LetGo(bool sweepNotes) {
   const std::filesystem::path run = folder_ / files::kRunLock;
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(run, ec))) {
+    // Held by another here: a run of this process (the folder is this holder's, so no other
+    // program's), whose end is cut off at a message once its set stands or the one before is back.
     const platform::FileLock held(run);
-    if (held) static_cast<void>(platform::RemoveOwnFile(run));
+    if (held || (held.state() == platform::FileLock::State::Busy && !RunUnderWay::Now() &&
+                 !platform::FileLock::Displaced(folder_ / files::kProgramLock)))
+      static_cast<void>(platform::RemoveOwnFile(run));
   }
   if (ownsProgramLock_) RemoveProgramLockFile(folder_);
   // The notes of the program's files in folders since removed (a day's temporary folders) would

@@ -23,15 +23,17 @@ namespace {
 using Key = std::pair<unsigned long long, unsigned long long>;  // device, inode
 
 // The files this process holds, by identity, so that two holders in one process
-// exclude each other whatever kind of lock the kernel gives.
+// exclude each other whatever kind of lock the kernel gives. These records outlive every exit
+// handler: a program cut off lets its folder go from one (a lost display), however late they
+// were first used.
 std::mutex& registryMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 
 std::set<Key>& registry() {
-  static std::set<Key> held;
-  return held;
+  static auto* held = new std::set<Key>;
+  return *held;
 }
 
 // What a held file is known by: the file, and the folder that held it when it was taken.
@@ -42,8 +44,8 @@ struct Held {
 
 // The same files by the path they were taken at, and by that path with its links resolved.
 std::map<std::string, Held>& heldPaths() {
-  static std::map<std::string, Held> held;
-  return held;
+  static auto* held = new std::map<std::string, Held>;
+  return *held;
 }
 
 std::string absoluteSpelling(const std::filesystem::path& file) {

@@ -90,8 +90,16 @@ int main(int argc, char** argv) {
   fw::gui::RunnerEngineService engines(mainForm);
   mainForm.SetEngineService(&engines);
   const fw::gui::GraphWindows graphs(mainForm);
+  // Ended by a signal, the program keeps its settings as its own close does.
+  fw::gui::SetWhenSignalEnds([&mainForm] { mainForm.WriteSettingsAtSignal(); });
   mainForm.show();
-  if (!mainForm.FormShow()) return 1;
+  // The start's own messages (a run put right, a file not reopened) run a loop of their own: the
+  // display's end is armed before the first of them.
+  display.LoopStarts();
+  if (!mainForm.FormShow()) {
+    fw::gui::SetWhenSignalEnds({});
+    return 1;
+  }
 
   bool screenshotFailed = false;
   if (args.isSet(QStringLiteral("screenshot"))) {
@@ -126,7 +134,7 @@ int main(int argc, char** argv) {
       mainForm.close();
     });
   }
-  display.LoopStarts();
   const int rc = app.exec();
+  fw::gui::SetWhenSignalEnds({});
   return screenshotFailed ? 2 : rc;
 }

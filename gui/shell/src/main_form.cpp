@@ -18,7 +18,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "fenwix/dialogs/startin_form.h"
@@ -363,9 +365,7 @@ void TMainForm::WriteSettings() {
   // The folder pulled from under the program (a USB stick, its empty mount point left at the
   // path): the settings stay unwritten rather than land on another disk.
   if (platform::FileLock::Displaced(StartInFolder + files::kProgramLock)) {
-    services.messages->Show(QString::fromStdString(model::msg::FolderDisplaced(
-                                StartInFolder, "The settings were not saved.")),
-                            MsgIcon::Error, MsgButtons::Ok);
+    SettingsMessage(model::msg::FolderDisplaced(StartInFolder, "The settings were not saved."));
     return;
   }
   // A file of the user's that the disk takes for the settings' own (fenwix5.ini on a stick that
@@ -373,24 +373,39 @@ void TMainForm::WriteSettings() {
   if (const auto [theirs, ours] =
           model::otherSpelling(StartInFolder, {files::kIni, files::kOptions});
       !theirs.empty()) {
-    services.messages->Show(QString::fromStdString(model::msg::OtherSpelling(
-                                StartInFolder + theirs, ours, "The settings were not saved.",
-                                "the program's settings")),
-                            MsgIcon::Error, MsgButtons::Ok);
+    SettingsMessage(model::msg::OtherSpelling(
+        StartInFolder + theirs, ours, "The settings were not saved.", "the program's settings"));
     return;
   }
   try {
     model::WriteIniFile(StartInFolder + files::kIni, Settings);
   } catch (const model::IniWriteError& e) {
-    services.messages->Show(QString::fromStdString(e.what()), MsgIcon::Error, MsgButtons::Ok);
+    SettingsMessage(e.what());
   }
   if (const std::error_code ec =
-          model::WriteOptionsFile(AnalysisOptions, StartInFolder + files::kOptions)) {
-    services.messages->Show(
-        QString::fromStdString(model::msg::CouldNotOpen(StartInFolder + files::kOptions) + ": " +
-                               ec.message()),
-        MsgIcon::Error, MsgButtons::Ok);
+          model::WriteOptionsFile(AnalysisOptions, StartInFolder + files::kOptions))
+    SettingsMessage(model::msg::CouldNotOpen(StartInFolder + files::kOptions) + ": " +
+                    ec.message());
+}
+
+void TMainForm::SettingsMessage(const std::string& text) {
+  if (QuietSettings)
+    std::fprintf(stderr, "%s\n", text.c_str());
+  else
+    services.messages->Show(QString::fromStdString(text), MsgIcon::Error, MsgButtons::Ok);
+}
+
+void TMainForm::WriteSettingsAtSignal() {
+  if (!StartupDone || !StartInWritable || Closing) return;
+  Closing = true;
+  // The windows' places as the close's questions would have kept them, none asked.
+  for (QMdiSubWindow* w : MdiArea->subWindowList()) {
+    if (auto* m = qobject_cast<TMatrixForm*>(w)) m->KeepPlace();
+    if (auto* t = qobject_cast<TTextForm*>(w)) t->KeepPlace();
   }
+  QuietSettings = true;
+  WriteSettings();
+  QuietSettings = false;
 }
 
 void TMainForm::LoadIniFiles() {

@@ -311,11 +311,14 @@ bool TMatrixForm::FormCloseQuery() {
   if (!Params) return true;
   if (Params->Editing && !main_.EditedOK(Params->Kind)) return false;
   if (!main_.ModifiedOK(Params->Kind)) return false;
-  if (!isMinimized() && !isMaximized()) {
-    Params->Width = width(), Params->Height = height();
-    Params->Top = y(), Params->Left = x();
-  }
+  KeepPlace();
   return true;
+}
+
+void TMatrixForm::KeepPlace() {
+  if (!Params || isMinimized() || isMaximized()) return;
+  Params->Width = width(), Params->Height = height();
+  Params->Top = y(), Params->Left = x();
 }
 
 void TMatrixForm::FormClose() {

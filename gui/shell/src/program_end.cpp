@@ -27,7 +27,14 @@ std::function<void(int)>& EndForTests() {
   return *end;
 }
 
+std::function<void()>& WhenSignalEnds() {
+  static auto* first = new std::function<void()>;
+  return *first;
+}
+
 void EndNow(int signal) {
+  // Taken out first: it runs once, whatever it meets.
+  if (const std::function<void()> first = std::exchange(WhenSignalEnds(), {})) first();
   if (EndForTests()) {
     EndForTests()(signal);
     return;
@@ -110,8 +117,9 @@ void EndOnSignal(int signal) {
 bool EndingWanted() { return gSignal != 0 || (gHolds > 0 && platform::EndSignals::Came()); }
 
 void EndWithoutDisplay() {
-  // The lock files go (the run lock only where no run holds it: a run cut off is the next
-  // run's to settle there, as a killed one is).
+  // The lock files go, the run lock also at a run's message or question once its end is
+  // recorded; a run cut off while its files were in flux leaves it with them, for the next run
+  // to settle there as after a kill (model::RunUnderWay).
   model::LetTheWorkingFolderGoNow();
   ::_exit(kDisplayLostStatus);
 }
@@ -125,14 +133,17 @@ DisplayWatch::DisplayWatch() {
 }
 
 // The exit handlers run the newest first, the destructors of statics among them. The program
-// itself never calls exit() from its loop: one there is the window system's on a lost display
-// (an ordinary end returns from main, and this watch goes first).
+// itself never calls exit() from a loop of its own, the start's messages' included: one there is
+// the window system's on a lost display (an ordinary end returns from main, and this watch goes
+// first).
 void DisplayWatch::LoopStarts() {
   static_cast<void>(std::atexit(AtExit));
   gInLoop = true;
 }
 
 DisplayWatch::~DisplayWatch() { gInLoop = false; }
+
+void SetWhenSignalEnds(std::function<void()> first) { WhenSignalEnds() = std::move(first); }
 
 void SetEndForTests(std::function<void(int)> end) { EndForTests() = std::move(end); }
 

@@ -187,14 +187,20 @@ bool TTextForm::ResultModified() const {
 bool TTextForm::FormCloseQuery() {
   for (TChildParams* p : Panes) {
     if (!p) continue;
-    if (main_.Window(p->Kind) != this) return true;
+    if (main_.Window(p->Kind) != this) break;
     if (!main_.ModifiedOK(p->Kind)) return false;
-    if (!isMinimized() && !isMaximized()) {
-      p->Width = width(), p->Height = height();
-      p->Top = y(), p->Left = x();
-    }
   }
+  KeepPlace();
   return true;
+}
+
+void TTextForm::KeepPlace() {
+  if (isMinimized() || isMaximized()) return;
+  for (TChildParams* p : Panes) {
+    if (!p || main_.Window(p->Kind) != this) continue;
+    p->Width = width(), p->Height = height();
+    p->Top = y(), p->Left = x();
+  }
 }
 
 void TTextForm::FormClose() {

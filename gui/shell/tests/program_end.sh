@@ -6,9 +6,14 @@
 # - told so while a run goes, the run is cancelled at its gauge's next call (the report before
 #   stays), and while the run's message is up (the PCA's "Ordination Graph Message") the run has
 #   ended and its results stay; either way the program then ends as the signal ends it;
+# - told so by SIGTERM or SIGINT, it writes its settings first as its own close does (an option
+#   and the main window's place changed since its start are in FENWIX5.INI), asking nothing;
 # - left by its display (a remote desktop connection dropping), idle or after a PCA whose
 #   message was answered, it ends with status 129 and no crash, on a local disk and on an exFAT
-#   stick (a FUSE mount, where the program is root and the tools are there).
+#   stick (a FUSE mount, where the program is root and the tools are there);
+# - left by its display while a message or question is up (the start's word on an interrupted
+#   run, the PCA's "Ordination Graph Message", the question whether to use TEMP.WK1 as the new
+#   Main Matrix), it ends with status 129 and leaves nothing of its own either.
 # Each case starts the program on a virtual display of its own, with a window manager so that
 # keys reach the program as a user's do, and waits for what it looks for (a file, a window) with
 # a bound that only a broken program reaches.
@@ -60,6 +65,7 @@ start_display() {
   PIDS+=("$XPID")
   local number
   read -r number <"$fifo"
+  rm -f "$fifo"  # a case may start a second display
   export DISPLAY=":$number"
   openbox >/dev/null 2>&1 &
   PIDS+=("$!")
@@ -82,11 +88,12 @@ wait_window() {
 }
 gone() { [ -z "$(windows "$1")" ]; }
 
-# The program started in WORK ($1) with the matrix $2 open, on a display of its own.
+# The program started in WORK ($1) with the matrix $2 open, on a display of its own; $3, if
+# given, is a section of settings more.
 start_program() {
   local work="$1" matrix="$2"
-  printf '[FENWIX Options]\r\nSuppressOpeningMsg=1\r\n[Main Window]\r\nFile=%s\r\n[Module History]\r\n%s=H0\r\n' \
-    "$work/$(basename "$matrix")" "$ROOT/addin/TESTENG.so" >"$work/FENWIX5.INI"
+  printf '[FENWIX Options]\r\nSuppressOpeningMsg=1\r\n%s[Main Window]\r\nFile=%s\r\n[Module History]\r\n%s=H0\r\n' \
+    "${3:-}" "$work/$(basename "$matrix")" "$ROOT/addin/TESTENG.so" >"$work/FENWIX5.INI"
   cp "$matrix" "$work/"
   start_display || return 1
   QT_QPA_PLATFORM=xcb "$PROG" --start-in "$work" >"$ROOT/$CASE.log" 2>&1 &
@@ -134,6 +141,15 @@ answer_and_wait_idle() {
   wait_for shown -le "$before" || { fail "the menu stayed open"; return 1; }
 }
 
+# Modify Data > Transpose Matrix > Main Matrix; waits for the question whether to use TEMP.WK1
+# as the new Main Matrix.
+run_transpose() {
+  xdotool key alt+m t m
+  wait_window '^Transpose Main Matrix' >/dev/null || { fail "no transpose dialog"; return 1; }
+  xdotool key Return
+  wait_window '^Transformed Matrix' >/dev/null || { fail "the new matrix was never offered"; return 1; }
+}
+
 # Ends the program by $1 (a signal's name, or "display"); checks its status against $2 and
 # that the folder holds nothing of the program's.
 end_program() {
@@ -165,6 +181,33 @@ for how in TERM HUP INT display; do
   fi
 done
 
+# Ended by SIGTERM or SIGINT, the program writes its settings as its own close does: an option
+# changed (Window > Graph Col File Only) and the main window moved since the start are in the
+# settings file afterwards.
+ini_value() {  # the value of $2 in the section [$1] of the settings file $3
+  tr -d '\r' <"$3" | awk -v s="[$1]" -v k="$2" '
+    /^\[/ { in_s = ($0 == s) } in_s && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }'
+}
+for how in TERM INT; do
+  CASE="settings-at-$how"
+  new_work "$ROOT"
+  # The main window in a place of its own, not maximized.
+  if start_program "$WORK" "$SAMPLES/gradients.wk1" \
+    $'[FENWIX]\r\nWindowState=0\r\nWidth=800\r\nHeight=500\r\nTop=200\r\nLeft=300\r\n'; then
+    main=$(wait_window '^Fenwix 5')
+    placed=$(xdotool getwindowgeometry "$main" | grep Position)
+    xdotool windowmove "$main" 97 61
+    wait_for sh -c "! xdotool getwindowgeometry $main | grep -qF '$placed'" ||
+      fail "the main window did not move"
+    xdotool key alt+w c
+    end_program "$how" $((128 + $(kill -l "$how"))) "$WORK"
+    [ "$(ini_value 'FENWIX Options' 'Graph File Display' "$WORK/FENWIX5.INI")" = 1 ] ||
+      fail "the option changed is not in the settings: $(tr -d '\r' <"$WORK/FENWIX5.INI")"
+    place="$(ini_value FENWIX Left "$WORK/FENWIX5.INI"),$(ini_value FENWIX Top "$WORK/FENWIX5.INI")"
+    [ "$place" = 97,61 ] || fail "the main window's place is not in the settings: $place"
+  fi
+done
+
 # SIGTERM while a run goes: the run is cancelled, the report before stays.
 CASE="term-during-run"
 new_work "$ROOT"
@@ -181,6 +224,41 @@ if start_program "$WORK" "$DUNE"; then
   run_pca && end_program TERM 143 "$WORK"
   grep -q "PRINCIPAL COMPONENTS" "$WORK/RESULT.TXT" 2>/dev/null || fail "the PCA's report is not in place"
   [ -s "$WORK/GRAPHROW.GPH" ] || fail "the PCA's graph file is not in place"
+fi
+
+# The display lost while a message or question is up.
+# The start's word on a run that was killed: the run before is back, nothing of the program's stays.
+CASE="display-at-start-message"
+new_work "$ROOT"
+if start_program "$WORK" "$DUNE"; then
+  printf 'the report before\r\n' >"$WORK/RESULT.TXT"
+  if run_waiting_engine "$WORK"; then
+    kill -KILL "$PID"
+    wait "$PID" 2>/dev/null
+    kill "$XPID"
+    wait "$XPID" 2>/dev/null
+    if start_program "$WORK" "$DUNE"; then
+      if wait_window '^Fenwix$' >/dev/null; then
+        end_program display 129 "$WORK"
+      else
+        fail "the start never said the last run was interrupted"
+      fi
+      [ "$(cat "$WORK/RESULT.TXT")" = $'the report before\r' ] || fail "the report before is not back"
+    fi
+  fi
+fi
+# The PCA's message, and the question whether to use the new matrix: the run's results stay.
+CASE="display-at-run-message"
+new_work "$ROOT"
+if start_program "$WORK" "$DUNE"; then
+  run_pca && end_program display 129 "$WORK"
+  grep -q "PRINCIPAL COMPONENTS" "$WORK/RESULT.TXT" 2>/dev/null || fail "the PCA's report is not in place"
+fi
+CASE="display-at-new-matrix-question"
+new_work "$ROOT"
+if start_program "$WORK" "$DUNE"; then
+  run_transpose && end_program display 129 "$WORK"
+  [ -s "$WORK/TEMP.WK1" ] || fail "the new matrix is not in place"
 fi
 
 # The display lost after a PCA whose message was answered, on a local disk and on a stick.

@@ -60,11 +60,28 @@ void RemoveProgramLockFile(const std::filesystem::path& folder);
 // made as the program's own hidden files are, so that the holder of the folder removes it.
 platform::FileLock TakeRunLock(const std::filesystem::path& folder);
 
+// While one of these lives, a run of this process has its files in flux in its working folder
+// (its last set kept aside, the engine writing the new one): a program cut off then leaves the
+// run lock file with them, for the next run there to settle, as after a kill. The run's end
+// recorded (its set standing, or the one before back), it ends, though the run's outcome may
+// hold the run lock on through its messages and questions.
+class RunUnderWay {
+ public:
+  RunUnderWay();
+  ~RunUnderWay();
+  RunUnderWay(const RunUnderWay&) = delete;
+  RunUnderWay& operator=(const RunUnderWay&) = delete;
+  // Whether one lives in the process.
+  static bool Now();
+};
+
 // The lock files the holder of `lock`, the program lock of `folder`, leaves nowhere: when it lets
 // the folder go (this object ends first), it removes its program lock file (where
 // OwnsProgramLockFile said so when the folder was taken) and the run lock file, a file of the
-// program's own that no run holds then. A file of the user's at either name stays, and so does
-// a lock file another live holder holds. The lock is kept by reference, and outlives this object.
+// program's own that no run holds then, or that only a run of this process whose files are no
+// longer in flux holds (RunUnderWay: an end that cuts off its messages). A file of the user's at
+// either name stays, and so does a lock file another live holder holds. The lock is kept by
+// reference, and outlives this object.
 class FolderLockFiles {
  public:
   FolderLockFiles(const platform::FileLock& lock, std::filesystem::path folder);

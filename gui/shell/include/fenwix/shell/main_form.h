@@ -84,6 +84,11 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
 
   // ---- Start-up, the engine seam installed by the program, and the application's focus.
   bool FormShow();
+  // Told to end by a signal: the settings written as the program's own close writes them (the
+  // windows' places as they stand, the recent files, the options), asking nothing; a message
+  // the write would show goes to the standard error. Nothing before the start has read the
+  // settings, and nothing once the close has written them.
+  void WriteSettingsAtSignal();
   void SetEngineService(EngineService* engines) { services.engines = engines; }
   // The program became the active application: the progress window of a run that goes on
   // shows again, and the hints of a run that ended meanwhile come up.
@@ -248,6 +253,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   void OpeningMessage();  // the Getting Started dialog unless switched off
   void ReadSettings();
   void WriteSettings();
+  void SettingsMessage(const std::string& text);
   void LoadIniFiles();
   void SetCaption();
   void UpdateProjectModified();
@@ -456,6 +462,7 @@ class TMainForm : public QMainWindow, private ChildWindowHost {
   bool Painted = false;
   bool StartupDone = false;  // FormShow's reads and messages are over
   bool Closing = false;
+  bool QuietSettings = false;    // WriteSettings's messages go to the standard error
   model::SettingsFile Settings;  // preferences, placements, fonts, histories
   model::AnalysisOptions AnalysisOptions = model::DefaultAnalysisOptions;
   model::AdvisorState Advisor;

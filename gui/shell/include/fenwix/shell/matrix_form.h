@@ -111,6 +111,8 @@ class TMatrixForm final : public QMdiSubWindow {
 
   bool FormCloseQuery();
   void FormClose();
+  // The window's size and place kept in its record, where it is neither minimized nor maximized.
+  void KeepPlace();
   // The default cell sizes after the user sized a column or row, or from the popup menu.
   void SetDefaultColWidth(int width);
   void SetDefaultRowHeight(int height);

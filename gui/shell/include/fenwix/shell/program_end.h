@@ -1,6 +1,7 @@
 // How the program ends other than through its own close. Told to end by a signal (SIGTERM as
 // the session or the system ends, SIGHUP as its terminal goes, Ctrl+C), it lets its working
-// folder go and ends as that signal ends a program; while work is under way that must not be
+// folder go and ends as that signal ends a program, its settings written first as its own close
+// writes them; while work is under way that must not be
 // cut off (an analysis run with its messages and questions, an export on a thread of its own),
 // the signal is the user's Cancel: the work is cancelled at its gauge's next call, every
 // dialog up or shown meanwhile closes as its Cancel closes it, and the program ends as soon
@@ -27,6 +28,9 @@ class EndingHold {
 
 // A signal to end came (its number): the program ends now, or once the last hold goes.
 void EndOnSignal(int signal);
+// What the program does first as a signal ends it, while it still holds its working folder:
+// its settings written, as its own close writes them (empty: nothing). A lost display skips it.
+void SetWhenSignalEnds(std::function<void()> first);
 // A signal to end came and waits for the work under way to end: that work stops where it can
 // and asks nothing more.
 bool EndingWanted();
@@ -37,8 +41,9 @@ bool EndingWanted();
 class DisplayWatch {
  public:
   DisplayWatch();
-  // Right before the event loop: an exit() from within it, the window system's on a lost
-  // display, meets this watch before any other exit handler or destructor of a static runs.
+  // Right before the first event loop, the start's own messages' among them: an exit() from
+  // within one, the window system's on a lost display, meets this watch before any other exit
+  // handler or destructor of a static runs (only those first made since then come before).
   void LoopStarts();
   ~DisplayWatch();
   DisplayWatch(const DisplayWatch&) = delete;

@@ -53,6 +53,9 @@ class TTextForm final : public QMdiSubWindow {
 
   bool FormCloseQuery();
   void FormClose();
+  // The window's size and place kept in the records of its panes, where it is neither minimized
+  // nor maximized.
+  void KeepPlace();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
