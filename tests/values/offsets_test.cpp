@@ -1200,6 +1200,28 @@ Printed groupTestOf(const Matrix& m, bool blocked) {
   return p;
 }
 Printed mrppBeyondSevenDigits() { return groupTestOf(beyond(kBeyondVariables), false); }
+// The same with the groups a first column of the data, which the test leaves out.
+Printed mrppOfGroupsInTheData() {
+  const Matrix b = beyond(kBeyondVariables);
+  std::vector<std::string> names = {"Group"};
+  names.insert(names.end(), b.colname.begin(), b.colname.end());
+  Matrix m = fwtest::matrixByRows(b.nrows, b.ncols + 1,
+                                  std::vector<double>(b.xmat.size() + b.nrows, 0.0), {}, names);
+  for (int i = 0; i < b.nrows; ++i) {
+    m.put(static_cast<std::size_t>(i) * m.ncols, i % 3 + 1);
+    for (int j = 0; j < b.ncols; ++j)
+      m.put(static_cast<std::size_t>(i) * m.ncols + j + 1, b.held(i, j));
+  }
+  fwtest::EngineRun run("GRPDIFF");
+  run.set({"MRPPGroupingMatrix=0", "MRPPVarName=Group", "MRPPDistance=3", "MRPPWeight=0",
+           "MRPPExclude=0", "MRPPTransform=0", "MRPPPairwise=0"});
+  run.main(m);
+  const auto lines = report(run);
+  Printed p;
+  for (const char* label : {"Observed delta =", "Expected delta =", "agreement, A ="})
+    addPrinted(p, wordAfter(lines, label));
+  return p;
+}
 Printed mrppOfPlaces() { return groupTestOf(places(0), false); }
 Printed mrbpBeyondSevenDigits() { return groupTestOf(beyond(kBeyondVariables), true); }
 Printed mrbpOfPlaces() { return groupTestOf(places(0), true); }
@@ -1675,6 +1697,10 @@ std::vector<TypedCase> beyondSevenDigitsCases() {
        unitDistancesBeyondSevenDigits, all(kBeyondUnitDistances)},
       {"GRPDIFF", "MRPP typed beyond seven digits: delta, its expectation, A",
        mrppBeyondSevenDigits, all(kBeyondMrpp)},
+      {"GRPDIFF",
+       "MRPP typed beyond seven digits, the groups a column of the data: delta, its expectation, "
+       "A",
+       mrppOfGroupsInTheData, all(kBeyondMrpp)},
       {"BLOCKED", "MRBP typed beyond seven digits: delta, its expectation, A",
        mrbpBeyondSevenDigits, all(kBeyondMrbp)},
       {"PERMANOVA", "PERMANOVA typed beyond seven digits: sums of squares and F",
@@ -1797,7 +1823,7 @@ TEST(Offsets, TheListOfHowEnginesReadValuesIsTheWalks) {
   ASSERT_FALSE(engines.empty());
   // The engines whose reading of values the distance measures decide: their lines come with
   // the double-precision distances (the walk's cases of them are theirs too).
-  const std::set<std::string> outstanding = {"SCALER", "PLACER", "FIDELITY"};
+  const std::set<std::string> outstanding = {"SCALER", "PLACER"};
   std::map<std::string, std::string> caseEngine;
   for (const auto& table : {smallSpreadCases(), beyondSevenDigitsCases()})
     for (const TypedCase& c : table) caseEngine[c.statistic] = c.engine;
