@@ -1235,6 +1235,39 @@ Printed linkageBeyondSevenDigits() {
   return p;
 }
 
+// NMS (SCALER) of the units of `m` in Euclidean distances, two axes, two real runs and two
+// randomized: the distance matrix it lists, pair by pair in the order of dist() ((2,1), (3,1),
+// ... (3,2), ...), as printed.
+Printed nmsDistancesOf(const Matrix& m) {
+  fwtest::EngineRun run("SCALER");
+  run.options = fwtest::nmsOptions();
+  auto& o = run.options.NmsOptions;
+  o.NmsDistance = 3;
+  o.Axes = "2";
+  o.MaxIterations = "20";
+  o.NMSRealRuns = "2";
+  o.NmsRandomizationRuns = "2";
+  o.WriteDistance = 1;
+  run.main(m);
+  const auto lines = report(run);
+  const int n = m.nrows;
+  std::vector<std::string> byPair(static_cast<std::size_t>(n) * (n - 1) / 2);
+  // Below the note and the names' line, unit i's distances to the units before it.
+  const std::size_t head = lineWith(lines, "Not including diagonal") + 2;
+  for (int i = 1; i < n && head + i - 1 < lines.size(); ++i) {
+    const auto w = words(lines[head + i - 1]);
+    for (int j = 0; j < i && j + 1 < static_cast<int>(w.size()); ++j)
+      byPair[static_cast<std::size_t>(j) * n - static_cast<std::size_t>(j) * (j + 1) / 2 + i - j -
+             1] = w[static_cast<std::size_t>(j) + 1];
+  }
+  Printed p;
+  for (const std::string& d : byPair) addPrinted(p, d);
+  return p;
+}
+Printed nmsDistancesOfPlaces() { return nmsDistancesOf(places(0)); }
+// Of the first five variables (their Euclidean distances: kBeyondUnitDistances' first third).
+Printed nmsDistancesBeyondSevenDigits() { return nmsDistancesOf(beyond(5)); }
+
 // PERMANOVA of the units of `m` in Euclidean distances, two crossed factors (three groups 1, 2,
 // 3, 1, 2, 3, ..., and the first half of the units against the second): the sum of squares
 // and F of each factor and of their interaction, then the residual sum of squares, as printed.
@@ -1620,6 +1653,8 @@ std::vector<TypedCase> smallSpreadCases() {
       {"BLOCKED", "MRBP of places: delta, its expectation, A", mrbpOfPlaces, all(kSmallMrbp)},
       {"PERMANOVA", "PERMANOVA of places: sums of squares and F", permanovaOfPlaces,
        all(kSmallPermanova)},
+      {"SCALER", "NMS of places: the distances listed", nmsDistancesOfPlaces,
+       all(kSmallPlaceDistances)},
       {"RANKABUN", "Dominance curves: standard deviations", dominanceOfSmallSpreads,
        all(kSmallDominanceDeviations)},
       {"", "2-D graph: Pearson r with an axis", axisCorrelationOfSmallSpread,
@@ -1709,6 +1744,9 @@ std::vector<TypedCase> beyondSevenDigitsCases() {
        "LINKAGE typed beyond seven digits, the variables as standard deviates: fusion levels of "
        "units and variables",
        linkageBeyondSevenDigits, all(kBeyondLinkageLevels)},
+      {"SCALER", "NMS typed beyond seven digits: the Euclidean distances listed",
+       nmsDistancesBeyondSevenDigits,
+       Values(kBeyondUnitDistances, kBeyondUnitDistances + std::size(kBeyondUnitDistances) / 3)},
       {"ROSTER", "Species lists of values across the half of their last decimal: values, averages",
        speciesListsAcrossHalves, joined(kListedValues, kListedValues, kListedValues)},
   };
@@ -1823,7 +1861,7 @@ TEST(Offsets, TheListOfHowEnginesReadValuesIsTheWalks) {
   ASSERT_FALSE(engines.empty());
   // The engines whose reading of values the distance measures decide: their lines come with
   // the double-precision distances (the walk's cases of them are theirs too).
-  const std::set<std::string> outstanding = {"SCALER", "PLACER"};
+  const std::set<std::string> outstanding = {"PLACER"};
   std::map<std::string, std::string> caseEngine;
   for (const auto& table : {smallSpreadCases(), beyondSevenDigitsCases()})
     for (const TypedCase& c : table) caseEngine[c.statistic] = c.engine;
