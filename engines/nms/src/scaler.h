@@ -102,6 +102,8 @@ class Scaler {
   void savedData();
   // RELOADX: the data back into x (column by column), from the copy kept in memory.
   void typedDistances(const eng::DistanceOptions& o);
+  // The start of the column of x_ that place k lies in.
+  std::size_t columnStart(std::size_t k) const { return k - k % static_cast<std::size_t>(n_); }
   void reloadData() {
     x_ = data_;
     if (!typed_.empty()) rowOf_ = rows_;
