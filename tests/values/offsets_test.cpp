@@ -1859,9 +1859,6 @@ TEST(Offsets, TheListOfHowEnginesReadValuesIsTheWalks) {
         engines.insert(std::string(fw::text::trim(line.substr(10, line.find(',') - 10))));
   }
   ASSERT_FALSE(engines.empty());
-  // The engines whose reading of values the distance measures decide: their lines come with
-  // the double-precision distances (the walk's cases of them are theirs too).
-  const std::set<std::string> outstanding = {"PLACER"};
   std::map<std::string, std::string> caseEngine;
   for (const auto& table : {smallSpreadCases(), beyondSevenDigitsCases()})
     for (const TypedCase& c : table) caseEngine[c.statistic] = c.engine;
@@ -1892,10 +1889,9 @@ TEST(Offsets, TheListOfHowEnginesReadValuesIsTheWalks) {
       named.insert(c);
     }
   }
-  for (const std::string& e : engines)
-    EXPECT_TRUE(reading.count(e) || outstanding.count(e)) << "not in the list: " << e;
+  for (const std::string& e : engines) EXPECT_TRUE(reading.count(e)) << "not in the list: " << e;
   for (const auto& [statistic, engine] : caseEngine) {
-    if (engine.empty() || outstanding.count(engine)) continue;
+    if (engine.empty()) continue;
     EXPECT_EQ(reading[engine], "typed") << "the walk runs " << engine << ": " << statistic;
     EXPECT_TRUE(named.count(statistic)) << "a case the list does not name: " << statistic;
   }
