@@ -421,3 +421,65 @@ rb <- cor(variables)
 db <- sqrt((1 - rb) / 2)[lower.tri(rb)]
 out("kBeyondVarianceShares",
     c(cor(as.vector(dist(place[, 1])), db)^2, cor(as.vector(dist(place)), db)^2))
+
+# The distances among the units written by the distance matrix engine: of the first five
+# variables typed beyond seven digits (10000000 + x / 10), Euclidean, correlation (1 - r) / 2
+# over the five values of a unit, and squared Euclidean; and Euclidean among the places of
+# small spread above. Pair by pair, (2,1), (3,1), ... (3,2), ... as dist() gives them.
+five <- beyond[, 1:5]
+rUnits <- cor(t(five))
+out("kBeyondUnitDistances", c(as.vector(dist(five)), ((1 - rUnits) / 2)[lower.tri(rUnits)],
+                              as.vector(dist(five))^2))
+out("kSmallPlaceDistances", as.vector(dist(coordinates)))
+
+# MRPP and MRBP of the 14 variables typed beyond seven digits and of the places of small
+# spread, Euclidean distances: the units in three groups (1, 2, 3, 1, 2, 3, ...), and for MRBP
+# in eight blocks of three (units 1-3, 4-6, ...), one of each group. MRPP weighs each group by
+# its size: delta, its expectation (the mean of all distances) and A = 1 - delta / E(delta),
+# as vegan's mrpp gives them. MRBP's delta is the mean of the groups' average distances; under
+# relabelling within the blocks its expectation is the mean distance between units of
+# different blocks.
+grp <- rep(1:3, 8)
+blk <- rep(1:8, each = 3)
+mrppOf <- function(x) {
+  D <- as.matrix(dist(x))
+  within <- sapply(1:3, function(g) { w <- D[grp == g, grp == g]; mean(w[lower.tri(w)]) })
+  delta <- sum(table(grp) / length(grp) * within)
+  expected <- mean(D[lower.tri(D)])
+  v <- mrpp(dist(x), grp, permutations = 0)
+  stopifnot(isTRUE(all.equal(c(v$delta, v$E.delta), c(delta, expected), tolerance = 1e-12)))
+  c(delta, expected, 1 - delta / expected)
+}
+mrbpOf <- function(x) {
+  D <- as.matrix(dist(x))
+  delta <- mean(sapply(1:3, function(g) { w <- D[grp == g, grp == g]; mean(w[lower.tri(w)]) }))
+  apart <- outer(blk, blk, "!=")
+  expected <- mean(D[apart & lower.tri(D)])
+  c(delta, expected, 1 - delta / expected)
+}
+out("kBeyondMrpp", mrppOf(variables))
+out("kSmallMrpp", mrppOf(coordinates))
+out("kBeyondMrbp", mrbpOf(variables))
+out("kSmallMrbp", mrbpOf(coordinates))
+
+# PERMANOVA of the same, two crossed factors (the three groups above, and units 1-12 against
+# 13-24), Euclidean distances, as adonis2 gives it: the sum of squares and F of each factor and
+# of their interaction, then the residual sum of squares.
+cells <- data.frame(F3 = factor(grp), F2 = factor(rep(1:2, each = 12)))
+permanovaOf <- function(x) {
+  a <- adonis2(dist(x) ~ F3 * F2, data = cells, permutations = 0, by = "terms")
+  c(as.vector(rbind(a$SumOfSqs[1:3], a$F[1:3])), a$SumOfSqs[4])
+}
+out("kBeyondPermanova", permanovaOf(variables))
+out("kSmallPermanova", permanovaOf(coordinates))
+
+# LINKAGE's two-way run of the 14 variables typed beyond seven digits: the units in Euclidean
+# distances squared, group average, then the variables relativized to standard deviates, the
+# same: the fusion levels of each pass in the order of fusion, each the cumulative height
+# over 2.
+levelsOf <- function(d) {
+  h <- hclust(d, method = "average")
+  if (any(duplicated(h$height))) stop("tied fusion heights")
+  cumsum(h$height) / 2
+}
+out("kBeyondLinkageLevels", c(levelsOf(dist(variables)^2), levelsOf(dist(t(scale(variables)))^2)))

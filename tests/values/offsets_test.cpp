@@ -286,9 +286,9 @@ Values deviatesOf(const Matrix& m) {
 Values deviates(double offset) { return deviatesOf(dune(offset)); }
 
 // LINKAGE's two-way run of `m` with the columns relativized to standard deviates, Euclidean
-// distances and group average: the columns' fusion levels in the order of fusion, from the
-// two-way file.
-Values columnLevelsOf(const Matrix& m) {
+// distances and group average: the fusion levels in the order of fusion, from the two-way
+// file, of the columns, or of the rows and then the columns (`rows`).
+Values levelsOf(const Matrix& m, bool rows) {
   fwtest::EngineRun run("LINKAGE");
   run.set({"ClustrDistance=3", "ClustrMethod=3", "ClusterTwoWay=1", "ColumnRel=3", "CrudeDen=0",
            "TwoWayMainFileAge=133849152000000000"});
@@ -300,9 +300,12 @@ Values columnLevelsOf(const Matrix& m) {
   fw::dendro::TwoWayDendrogram t;
   if (!fw::dendro::readTwoWay(run / fw::files::kTwoWay, t)) return {};
   Values v;
+  if (rows)
+    for (const auto& f : t.rows.fusions) v.push_back(f.level);
   for (const auto& f : t.columns.fusions) v.push_back(f.level);
   return v;
 }
+Values columnLevelsOf(const Matrix& m) { return levelsOf(m, false); }
 // The species' fusion levels of dune.
 Values speciesLevels(double offset) { return columnLevelsOf(dune(offset)); }
 
@@ -322,11 +325,12 @@ Values canonicalOf(const Matrix& species, const Matrix& env) {
 // CCA of dune on the environmental variables with the offset.
 Values canonical(double offset) { return canonicalOf(dune(0), environment(offset)); }
 
-// The correlation distances (1 - r) / 2 among the rows of `m`, written by PAIRWISE, pair by
-// pair.
-Values correlationDistancesOf(const Matrix& m) {
+// The distances among the rows of `m` in the measure of setup code `measure` (5: correlation,
+// (1 - r) / 2), written by PAIRWISE, pair by pair.
+Values distancesOf(const Matrix& m, int measure) {
   fwtest::EngineRun run("PAIRWISE");
-  run.set({"Distance=5", "WriteTo=2", "SpreadsheetFileType=0", "WriteSpreadsheetFile=@dist.wk1"});
+  run.set({"Distance=" + std::to_string(measure), "WriteTo=2", "SpreadsheetFileType=0",
+           "WriteSpreadsheetFile=@dist.wk1"});
   run.main(m);
   const Matrix d = written(run, "dist.wk1");
   Values v;
@@ -334,6 +338,7 @@ Values correlationDistancesOf(const Matrix& m) {
     for (int j = i + 1; j < d.ncols; ++j) v.push_back(d.x(i, j));
   return v;
 }
+Values correlationDistancesOf(const Matrix& m) { return distancesOf(m, 5); }
 // The correlation distances among dune's units.
 Values correlationDistances(double offset) { return correlationDistancesOf(dune(offset)); }
 
@@ -1051,6 +1056,10 @@ Printed correlationDistancesOfSmallSpreads() {
   return singles(correlationDistancesOf(variablesAsRows()), kSingle.absolute);
 }
 
+// PAIRWISE's Euclidean distances among the places of small spread, pair by pair, as it keeps
+// them (singles, to their last bit: a distance of 1E-4 is 1E-4).
+Printed euclideanDistancesOfPlaces() { return singles(distancesOf(places(0), 3), 0); }
+
 // The dominance curves' standard deviation of every variable of varechem with pH and Humdepth
 // of small spread.
 Printed dominanceOfSmallSpreads() {
@@ -1157,6 +1166,137 @@ Printed componentsOfAPair() {
   }
   return pcaEigenvalues(m, 0);
 }
+
+// PAIRWISE's Euclidean, correlation and squared Euclidean distances among the units of the
+// first five variables, pair by pair, one measure after another (singles, to their last bit).
+Printed unitDistancesBeyondSevenDigits() {
+  Values v;
+  for (const int measure : {3, 5, 7}) {
+    const Values d = distancesOf(beyond(5), measure);
+    v.insert(v.end(), d.begin(), d.end());
+  }
+  return singles(v, 0);
+}
+
+// MRPP (GRPDIFF), or MRBP (BLOCKED), of the units of `m` in Euclidean distances, in three
+// groups (1, 2, 3, 1, 2, 3, ...) and for MRBP in blocks of three units, one of each group:
+// delta, its expectation and A, as printed.
+Printed groupTestOf(const Matrix& m, bool blocked) {
+  std::vector<double> design;
+  for (int i = 0; i < m.nrows; ++i) design.insert(design.end(), {i % 3 + 1.0, i / 3 + 1.0});
+  fwtest::EngineRun run(blocked ? "BLOCKED" : "GRPDIFF");
+  if (blocked)
+    run.set({"MRPPGroupingMatrix=1", "MRPPVarName=Group", "BMRPPVarName=Block", "BMRPPDistance=3",
+             "BMRPPAverage=0", "BMRPPMedian=0", "MRPPExclude=0", "MRPPPairwise=0"});
+  else
+    run.set({"MRPPGroupingMatrix=1", "MRPPVarName=Group", "MRPPDistance=3", "MRPPWeight=0",
+             "MRPPExclude=0", "MRPPTransform=0", "MRPPPairwise=0"});
+  run.main(m);
+  run.second(fwtest::matrixByRows(m.nrows, 2, design, {}, {"Group", "Block"}));
+  const auto lines = report(run);
+  Printed p;
+  for (const char* label : {"Observed delta =", "Expected delta =", "agreement, A ="})
+    addPrinted(p, wordAfter(lines, label));
+  return p;
+}
+Printed mrppBeyondSevenDigits() { return groupTestOf(beyond(kBeyondVariables), false); }
+// The same with the groups a first column of the data, which the test leaves out.
+Printed mrppOfGroupsInTheData() {
+  const Matrix b = beyond(kBeyondVariables);
+  std::vector<std::string> names = {"Group"};
+  names.insert(names.end(), b.colname.begin(), b.colname.end());
+  Matrix m = fwtest::matrixByRows(b.nrows, b.ncols + 1,
+                                  std::vector<double>(b.xmat.size() + b.nrows, 0.0), {}, names);
+  for (int i = 0; i < b.nrows; ++i) {
+    m.put(static_cast<std::size_t>(i) * m.ncols, i % 3 + 1);
+    for (int j = 0; j < b.ncols; ++j)
+      m.put(static_cast<std::size_t>(i) * m.ncols + j + 1, b.held(i, j));
+  }
+  fwtest::EngineRun run("GRPDIFF");
+  run.set({"MRPPGroupingMatrix=0", "MRPPVarName=Group", "MRPPDistance=3", "MRPPWeight=0",
+           "MRPPExclude=0", "MRPPTransform=0", "MRPPPairwise=0"});
+  run.main(m);
+  const auto lines = report(run);
+  Printed p;
+  for (const char* label : {"Observed delta =", "Expected delta =", "agreement, A ="})
+    addPrinted(p, wordAfter(lines, label));
+  return p;
+}
+Printed mrppOfPlaces() { return groupTestOf(places(0), false); }
+Printed mrbpBeyondSevenDigits() { return groupTestOf(beyond(kBeyondVariables), true); }
+Printed mrbpOfPlaces() { return groupTestOf(places(0), true); }
+
+// LINKAGE's two-way run of the 14 variables: the units' fusion levels, then the variables'.
+Printed linkageBeyondSevenDigits() {
+  Printed p;
+  p.values = levelsOf(beyond(kBeyondVariables), true);
+  for (const double level : p.values)
+    p.halfUnits.push_back((5e-5 + 2e-6) * std::fabs(level));  // five digits, as kept
+  return p;
+}
+
+// NMS (SCALER) of the units of `m` in Euclidean distances, two axes, two real runs and two
+// randomized: the distance matrix it lists, pair by pair in the order of dist() ((2,1), (3,1),
+// ... (3,2), ...), as printed.
+Printed nmsDistancesOf(const Matrix& m) {
+  fwtest::EngineRun run("SCALER");
+  run.options = fwtest::nmsOptions();
+  auto& o = run.options.NmsOptions;
+  o.NmsDistance = 3;
+  o.Axes = "2";
+  o.MaxIterations = "20";
+  o.NMSRealRuns = "2";
+  o.NmsRandomizationRuns = "2";
+  o.WriteDistance = 1;
+  run.main(m);
+  const auto lines = report(run);
+  const int n = m.nrows;
+  std::vector<std::string> byPair(static_cast<std::size_t>(n) * (n - 1) / 2);
+  // Below the note and the names' line, unit i's distances to the units before it.
+  const std::size_t head = lineWith(lines, "Not including diagonal") + 2;
+  for (int i = 1; i < n && head + i - 1 < lines.size(); ++i) {
+    const auto w = words(lines[head + i - 1]);
+    for (int j = 0; j < i && j + 1 < static_cast<int>(w.size()); ++j)
+      byPair[static_cast<std::size_t>(j) * n - static_cast<std::size_t>(j) * (j + 1) / 2 + i - j -
+             1] = w[static_cast<std::size_t>(j) + 1];
+  }
+  Printed p;
+  for (const std::string& d : byPair) addPrinted(p, d);
+  return p;
+}
+Printed nmsDistancesOfPlaces() { return nmsDistancesOf(places(0)); }
+// Of the first five variables (their Euclidean distances: kBeyondUnitDistances' first third).
+Printed nmsDistancesBeyondSevenDigits() { return nmsDistancesOf(beyond(5)); }
+
+// PERMANOVA of the units of `m` in Euclidean distances, two crossed factors (three groups 1, 2,
+// 3, 1, 2, 3, ..., and the first half of the units against the second): the sum of squares
+// and F of each factor and of their interaction, then the residual sum of squares, as printed.
+Printed permanovaOf(const Matrix& m) {
+  std::vector<double> design;
+  for (int i = 0; i < m.nrows; ++i)
+    design.insert(design.end(), {i % 3 + 1.0, i < m.nrows / 2 ? 1.0 : 2.0});
+  fwtest::EngineRun run("PERMANOVA");
+  run.set({"PerMANOVADesign=1", "PerMANOVAFactor1=F3", "PerMANOVAFactor2=F2",
+           "PerMANOVARandomizationTest=0", "PerMANOVADistance=3"});
+  run.main(m);
+  run.second(fwtest::matrixByRows(m.nrows, 2, design, {}, {"F3", "F2"}));
+  const auto lines = report(run);
+  Printed p;
+  // Below the head and its rule, each source's name and d.f., then SS, MS and F in fields of
+  // 13 from column 16.
+  for (std::size_t i = lineWith(lines, "Source     d.f.") + 2, k = 0; i < lines.size() && k < 4;
+       ++i, ++k) {
+    const std::string& l = lines[i];
+    const auto field = [&](std::size_t f) {
+      return l.size() > 16 + 13 * f ? words(l.substr(16 + 13 * f, 13)).at(0) : std::string();
+    };
+    addPrinted(p, field(0));
+    if (k < 3) addPrinted(p, field(2));
+  }
+  return p;
+}
+Printed permanovaBeyondSevenDigits() { return permanovaOf(beyond(kBeyondVariables)); }
+Printed permanovaOfPlaces() { return permanovaOf(places(0)); }
 
 // MARGINS' summaries of the columns (standard deviation, skewness, kurtosis); of the rows over
 // the 14 variables, with the variance of their totals.
@@ -1507,6 +1647,14 @@ std::vector<TypedCase> smallSpreadCases() {
        all(kSmallLinkageLevels)},
       {"PAIRWISE", "Correlation distances among variables", correlationDistancesOfSmallSpreads,
        all(kSmallCorrelationDistances)},
+      {"PAIRWISE", "Euclidean distances among places", euclideanDistancesOfPlaces,
+       all(kSmallPlaceDistances)},
+      {"GRPDIFF", "MRPP of places: delta, its expectation, A", mrppOfPlaces, all(kSmallMrpp)},
+      {"BLOCKED", "MRBP of places: delta, its expectation, A", mrbpOfPlaces, all(kSmallMrbp)},
+      {"PERMANOVA", "PERMANOVA of places: sums of squares and F", permanovaOfPlaces,
+       all(kSmallPermanova)},
+      {"SCALER", "NMS of places: the distances listed", nmsDistancesOfPlaces,
+       all(kSmallPlaceDistances)},
       {"RANKABUN", "Dominance curves: standard deviations", dominanceOfSmallSpreads,
        all(kSmallDominanceDeviations)},
       {"", "2-D graph: Pearson r with an axis", axisCorrelationOfSmallSpread,
@@ -1578,6 +1726,27 @@ std::vector<TypedCase> beyondSevenDigitsCases() {
        axisReportBeyondSevenDigits, all(kBeyondAxisReport)},
       {"", "2-D graph: percent of variance under correlation, typed beyond seven digits",
        varianceSharesBeyondSevenDigits, all(kBeyondVarianceShares)},
+      {"PAIRWISE",
+       "Distances among units typed beyond seven digits: Euclidean, correlation, squared "
+       "Euclidean",
+       unitDistancesBeyondSevenDigits, all(kBeyondUnitDistances)},
+      {"GRPDIFF", "MRPP typed beyond seven digits: delta, its expectation, A",
+       mrppBeyondSevenDigits, all(kBeyondMrpp)},
+      {"GRPDIFF",
+       "MRPP typed beyond seven digits, the groups a column of the data: delta, its expectation, "
+       "A",
+       mrppOfGroupsInTheData, all(kBeyondMrpp)},
+      {"BLOCKED", "MRBP typed beyond seven digits: delta, its expectation, A",
+       mrbpBeyondSevenDigits, all(kBeyondMrbp)},
+      {"PERMANOVA", "PERMANOVA typed beyond seven digits: sums of squares and F",
+       permanovaBeyondSevenDigits, all(kBeyondPermanova)},
+      {"LINKAGE",
+       "LINKAGE typed beyond seven digits, the variables as standard deviates: fusion levels of "
+       "units and variables",
+       linkageBeyondSevenDigits, all(kBeyondLinkageLevels)},
+      {"SCALER", "NMS typed beyond seven digits: the Euclidean distances listed",
+       nmsDistancesBeyondSevenDigits,
+       Values(kBeyondUnitDistances, kBeyondUnitDistances + std::size(kBeyondUnitDistances) / 3)},
       {"ROSTER", "Species lists of values across the half of their last decimal: values, averages",
        speciesListsAcrossHalves, joined(kListedValues, kListedValues, kListedValues)},
   };
@@ -1690,10 +1859,6 @@ TEST(Offsets, TheListOfHowEnginesReadValuesIsTheWalks) {
         engines.insert(std::string(fw::text::trim(line.substr(10, line.find(',') - 10))));
   }
   ASSERT_FALSE(engines.empty());
-  // The engines whose reading of values the distance measures decide: their lines come with
-  // the double-precision distances (the walk's cases of them are theirs too).
-  const std::set<std::string> outstanding = {"SCALER",  "PLACER",    "LINKAGE",  "GRPDIFF",
-                                             "BLOCKED", "PERMANOVA", "FIDELITY", "PAIRWISE"};
   std::map<std::string, std::string> caseEngine;
   for (const auto& table : {smallSpreadCases(), beyondSevenDigitsCases()})
     for (const TypedCase& c : table) caseEngine[c.statistic] = c.engine;
@@ -1724,10 +1889,9 @@ TEST(Offsets, TheListOfHowEnginesReadValuesIsTheWalks) {
       named.insert(c);
     }
   }
-  for (const std::string& e : engines)
-    EXPECT_TRUE(reading.count(e) || outstanding.count(e)) << "not in the list: " << e;
+  for (const std::string& e : engines) EXPECT_TRUE(reading.count(e)) << "not in the list: " << e;
   for (const auto& [statistic, engine] : caseEngine) {
-    if (engine.empty() || outstanding.count(engine)) continue;
+    if (engine.empty()) continue;
     EXPECT_EQ(reading[engine], "typed") << "the walk runs " << engine << ": " << statistic;
     EXPECT_TRUE(named.count(statistic)) << "a case the list does not name: " << statistic;
   }

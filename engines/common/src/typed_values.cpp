@@ -1,6 +1,12 @@
 // The values of a matrix as typed (see typed_values.h).
 #include "fenwix/engine/typed_values.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "fenwix/engine/exact_data.h"
+
 namespace fw::eng {
 
 void typedValues(const Matrix& m, std::size_t first, std::size_t stride, std::span<double> out) {
@@ -12,6 +18,56 @@ bool singlesAreTyped(const Matrix& m) {
   for (const float v : m.xmat)
     if (decimalValue(v) != static_cast<double>(v)) return false;
   return true;
+}
+
+EngineError retypeDistances(DistanceMeasure measure, const Matrix& m, const DataView& data,
+                            const DistanceOptions& options, PackedDistances& d,
+                            const StepTick& tick) {
+  if (singlesAreTyped(m)) return {};
+  WideDistances wide;
+  if (const EngineError e = computeWideDistances(measure, data, options, wide, tick, &m.values))
+    return e;
+  const std::span<float> out = d.values();
+  if (wide.values.size() != out.size()) {
+    EngineError e;
+    e.set(kErrUnexpected);
+    return e;
+  }
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const double v = options.square ? wide.values[k] * wide.values[k] : wide.values[k];
+    if (std::fabs(v) > std::numeric_limits<float>::max())
+      return distanceBeyondSingle(options.square ? BeyondSingle::Square : BeyondSingle::Distance);
+    out[k] = static_cast<float>(v);
+  }
+  return checkGivenDistances(out);
+}
+
+EngineError retypeSquares(DistanceMeasure measure, const Matrix& m, const DataView& data,
+                          PackedSquares& d, const StepTick& tick) {
+  if (singlesAreTyped(m)) return {};
+  WideDistances wide;
+  if (const EngineError e = computeWideDistances(measure, data, {}, wide, tick, &m.values))
+    return e;
+  const std::span<double> out = d.values();
+  if (wide.values.size() != out.size()) {
+    EngineError e;
+    e.set(kErrUnexpected);
+    return e;
+  }
+  double relative = 0.0, absolute = 0.0;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const double v = wide.values[k], b = wide.bounds[k];
+    out[k] = v * v;
+    // |v'^2 - v^2| <= (2 |v| + b) b, and the product's own rounding.
+    if (!std::isfinite(b)) continue;  // no bound: the computed squares' own stands
+    if (v != 0.0)
+      relative = std::max(relative, (2.0 * std::fabs(v) + b) * b / (v * v));
+    else
+      absolute = std::max(absolute, b * b);
+  }
+  d.setRounding(std::max(d.relativeRounding(), relative + kDoubleRoundoff),
+                std::max(d.absoluteRounding(), absolute));
+  return {};
 }
 
 }  // namespace fw::eng

@@ -276,6 +276,7 @@ void blocked(RunContext& ctx) {
   const int secondRows = second.nrows;
   second = Matrix{};
 
+  r.x.keepValues = true;  // the statistic takes the values as typed
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
                   Orientation::Straight, {SIZE_DATA}, r.x))
     return;

@@ -77,6 +77,7 @@ bool readData(RunContext& ctx, const Settings& s, Matrix& x, std::vector<float>&
     beyond = second.wholeBeyondSingle(col);
     secondRows = second.nrows;
   }
+  x.keepValues = true;  // the test's indicator values take the values as typed
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
                   Orientation::Straight, {SIZE_DATA}, x))
     return false;
@@ -292,7 +293,7 @@ void fidelity(RunContext& ctx) {
   std::vector<bool> empty;
   if (!checkColumns(ctx, x, empty)) return;
 
-  const SpeciesColumns cols = SpeciesColumns::from(x.xmat, x.nrows, x.ncols);
+  const SpeciesColumns cols = SpeciesColumns::from(x.xmat, x.nrows, x.ncols, &x.values);
   const Observed observed = observe(cols, empty, groups);
   writeTables(out, x, groups, empty, observed.tables);
   MonteCarlo mc;

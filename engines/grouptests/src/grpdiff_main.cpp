@@ -91,6 +91,15 @@ std::string emptyInPair(const GroupItems& items, int i, int j) {
          ":\nthe chi-squared distance of two units divides by each variable's total in the two.";
 }
 
+// The distances `d` taken again from the values as typed, in double, where the singles are
+// not the values (10000002.7, held as 10000003): delta and A are then the typed data's.
+bool typedDistances(Run& r, const GroupItems& items, DistanceMeasure measure, bool pairwise,
+                    std::vector<double>& d) {
+  if (const EngineError e = retypeItemDistances(measure, r.x, items, pairwise, d))
+    return r.ctx.fail(e), false;
+  return true;
+}
+
 // Distances among the items in record order as a full double matrix. Each is
 // the distance of the two items alone: the chi-squared distance, which uses
 // variable totals, is formed pair by pair from the two items' own totals.
@@ -109,7 +118,7 @@ bool distances(Run& r, const GroupItems& items, std::vector<double>& d, std::str
       for (int j = 0; j < i; ++j)
         d[static_cast<std::size_t>(i) * n + j] = d[static_cast<std::size_t>(j) * n + i] =
             packed(i, j);
-    return true;
+    return typedDistances(r, items, measure, false, d);
   }
   std::vector<float> two(static_cast<std::size_t>(2) * p);
   for (int i = 0; i + 1 < n; ++i) {
@@ -125,7 +134,7 @@ bool distances(Run& r, const GroupItems& items, std::vector<double>& d, std::str
       d[static_cast<std::size_t>(i) * n + j] = d[static_cast<std::size_t>(j) * n + i] = pair(1, 0);
     }
   }
-  return true;
+  return typedDistances(r, items, measure, true, d);
 }
 
 void writeOverallBlock(Run& r, const GroupItems& items, const std::string& measureName,
@@ -239,6 +248,7 @@ void grpdiff(RunContext& ctx) {
     groupingBeyond = second.wholeBeyondSingle(col);
     secondRows = second.nrows;
   }
+  r.x.keepValues = true;  // the distances take the values as typed
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, "Reading main matrix...",
                   Orientation::Straight, {SIZE_ROWSQUARE}, r.x))
     return;

@@ -10,10 +10,12 @@
 #include "fenwix/engine/exact_data.h"
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/randomization_tests.h"
+#include "fenwix/engine/typed_values.h"
 
 namespace fw::grouptests {
 
-SpeciesColumns SpeciesColumns::from(std::span<const float> x, int n, int p) {
+SpeciesColumns SpeciesColumns::from(std::span<const float> x, int n, int p,
+                                    const fw::eng::CellValues* kept) {
   SpeciesColumns s;
   s.n = n;
   s.p = p;
@@ -22,11 +24,12 @@ SpeciesColumns SpeciesColumns::from(std::span<const float> x, int n, int p) {
   s.exact.resize(p);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < p; ++j) {
-      const float v = x[static_cast<std::size_t>(i) * p + j];
+      const std::size_t k = static_cast<std::size_t>(i) * p + j;
+      const float v = x[k];
       if (v > 0.0f) {
         s.rows[j].push_back(i);
         s.values[j].push_back(v);
-        s.exact[j].push_back(fw::eng::decimalValue(v));
+        s.exact[j].push_back(fw::eng::typedValue(v, kept, k));
       }
     }
   return s;

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "fenwix/engine/cell_values.h"
+
 namespace fw::grouptests {
 
 // The positive values of each column in row order, gathered once: a randomized
@@ -17,10 +19,12 @@ struct SpeciesColumns {
   int n = 0, p = 0;
   std::vector<std::vector<int>> rows;      // per column: rows with a value > 0
   std::vector<std::vector<float>> values;  // and those values
-  std::vector<std::vector<double>> exact;  // and their decimal values (exact_data.h)
+  std::vector<std::vector<double>> exact;  // and their values as typed (typed_values.h)
 
-  // x is n rows by p columns, row major.
-  static SpeciesColumns from(std::span<const float> x, int n, int p);
+  // x is n rows by p columns, row major; `kept` the values its cells keep beside their
+  // singles (Matrix::values, may be null).
+  static SpeciesColumns from(std::span<const float> x, int n, int p,
+                             const fw::eng::CellValues* kept = nullptr);
 };
 
 // Per column j and group g (0-based), at j * groups + g.

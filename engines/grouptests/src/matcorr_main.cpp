@@ -248,7 +248,7 @@ void matcorr(RunContext& ctx) {
   // Each pass over the n by n tables below is long for many units: the caption in force is
   // shown again after each, so that a cancel is seen.
   const char* const inForce =
-      s.secondKind == 1 ? "Reading second matrix..." : "Calculating second distance matrix...";
+      s.secondKind == 1 ? "Calculating second distance matrix..." : "Reading second matrix...";
   if (!ctx.update(inForce)) return;
   const double zObserved = crossProduct(x1.values, x2.values, n);
   if (!ctx.update(inForce)) return;

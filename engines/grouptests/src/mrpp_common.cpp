@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "fenwix/engine/group_codes.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/scratch.h"
 #include "fenwix/workfiles.h"
@@ -85,14 +87,66 @@ std::vector<float> columnOf(const fw::eng::Matrix& m, int col) {
 
 void removeColumn(fw::eng::Matrix& m, int col) {
   const int p = m.ncols;
-  std::vector<float> x;
-  x.reserve(static_cast<std::size_t>(m.nrows) * (p - 1));
+  fw::eng::Matrix rest;
+  rest.xmat.resize(static_cast<std::size_t>(m.nrows) * (p - 1));
+  std::size_t to = 0;
   for (int i = 0; i < m.nrows; ++i)
     for (int k = 0; k < p; ++k)
-      if (k != col) x.push_back(m.x(i, k));
-  m.xmat = std::move(x);
+      if (k != col) fw::eng::copyCell(rest, to++, m, static_cast<std::size_t>(i) * p + k);
+  m.xmat = std::move(rest.xmat);
+  m.values = std::move(rest.values);
   m.colname.erase(m.colname.begin() + col);
   m.ncols = p - 1;
+}
+
+fw::eng::EngineError retypeItemDistances(fw::eng::DistanceMeasure measure, const fw::eng::Matrix& m,
+                                         const GroupItems& items, bool pairwise,
+                                         std::vector<double>& d) {
+  using fw::eng::DataView;
+  if (fw::eng::singlesAreTyped(m)) return {};
+  try {
+    const int n = items.n, p = items.ncols;
+    // The items' rows as typed: those of `rows`, in their order.
+    const auto rowsOf = [&](std::span<const int> rows) {
+      fw::eng::Matrix t;
+      t.nrows = static_cast<int>(rows.size());
+      t.ncols = p;
+      t.xmat.resize(rows.size() * static_cast<std::size_t>(p));
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        for (int k = 0; k < p; ++k)
+          fw::eng::copyCell(t, r * p + k, m, static_cast<std::size_t>(rows[r]) * m.ncols + k);
+      return t;
+    };
+    std::vector<double> out(static_cast<std::size_t>(n) * n, 0.0);
+    fw::eng::WideDistances wide;
+    if (!pairwise) {
+      const fw::eng::Matrix t = rowsOf(items.rows);
+      if (const fw::eng::EngineError e = fw::eng::computeWideDistances(
+              measure, DataView::rowMajor(t.xmat, n, p), {}, wide, {}, &t.values))
+        return e;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < i; ++j)
+          out[static_cast<std::size_t>(i) * n + j] = out[static_cast<std::size_t>(j) * n + i] =
+              wide.value(i, j);
+    } else {
+      for (int i = 0; i + 1 < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+          const int two[] = {items.rows[i], items.rows[j]};
+          const fw::eng::Matrix t = rowsOf(two);
+          if (const fw::eng::EngineError e = fw::eng::computeWideDistances(
+                  measure, DataView::rowMajor(t.xmat, 2, p), {}, wide, {}, &t.values))
+            return e;
+          out[static_cast<std::size_t>(i) * n + j] = out[static_cast<std::size_t>(j) * n + i] =
+              wide.value(1, 0);
+        }
+    }
+    d = std::move(out);
+  } catch (const std::bad_alloc&) {
+    fw::eng::EngineError e;
+    e.set(kErrMemory);
+    return e;
+  }
+  return {};
 }
 
 bool isExcluded(int code, std::span<const int> excluded) {
@@ -113,7 +167,8 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
   // blocked form), each item's rows in row order.
   std::vector<unsigned char> record(recordLength, 0);
   std::vector<std::string> names;
-  std::vector<int> keep;
+  std::vector<int> rows, keep;
+  const bool typed = blocked && !fw::eng::singlesAreTyped(m);
   int records = 0;
   bool twoInBlock = false, emptyCell = false;
   for (int g = 0; g < groups.count(); ++g) {
@@ -130,7 +185,8 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
         std::memcpy(record.data(), &ordinal, 4);
         for (int k = 0; k < ncols; ++k) {
           if (blocked) {
-            const double v = m.x(i, k);
+            // As typed: the blocked statistic computes in double.
+            const double v = typed ? fw::eng::typedValue(m, i, k) : m.x(i, k);
             std::memcpy(record.data() + 4 + 8 * k, &v, 8);
           } else {
             const float v = m.x(i, k);
@@ -141,6 +197,7 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
           return scratchWriteFailure(errno);
         ++records;
         names.push_back(m.rowname[i]);
+        rows.push_back(i);
       }
       if (blocked && inCell > 1) twoInBlock = true;
       if (blocked && inCell == 0) emptyCell = true;
@@ -176,6 +233,7 @@ fw::eng::EngineError groupFile(const fw::eng::Matrix& m, fw::eng::GroupAllocatio
   items.n = records;
   items.ncols = ncols;
   items.names = std::move(names);
+  items.rows = std::move(rows);
   items.ordinal.resize(records);
   items.values.resize(static_cast<std::size_t>(records) * ncols);
   // Buffered records reach the disk here: a full disk shows as a failed write.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fenwix/engine/distance.h"
 #include "fenwix/engine/error.h"
 #include "fenwix/engine/groups.h"
 #include "fenwix/engine/matrix.h"
@@ -33,6 +34,7 @@ int columnOrFailure(std::string_view name, std::span<const std::string> names, i
 
 // Column `col` of `m`, and `m` without it (later columns move left).
 std::vector<float> columnOf(const fw::eng::Matrix& m, int col);
+// Takes column `col` out of `m`, each other cell keeping its value as typed.
 void removeColumn(fw::eng::Matrix& m, int col);
 
 // True when `code` is among `excluded`.
@@ -50,13 +52,23 @@ struct GroupItems {
   int n = 0;
   int ncols = 0;
   std::vector<int> ordinal;
+  std::vector<int> rows;  // each item's row of the matrix (0-based)
   std::vector<double> values;
   std::vector<std::string> names;
 };
 
+// The distances `d` among the items (n by n, by rows) taken again from the values as typed in
+// double (computeWideDistances), each pair of the two items alone with `pairwise` (the
+// chi-squared distance, which uses the variable totals), where the singles of `m` are not its
+// values as typed; a matrix of counts keeps the singles' distances. `m` is the matrix the
+// items came from, its distances' checks already passed. Code 0, or 9 out of memory.
+fw::eng::EngineError retypeItemDistances(fw::eng::DistanceMeasure measure, const fw::eng::Matrix& m,
+                                         const GroupItems& items, bool pairwise,
+                                         std::vector<double>& d);
+
 // Writes TEMP.FIL for the groups of `groups` whose codes are not in `excluded`
 // (records of 4(ncols+1) bytes: ordinal and single values; with `blocks`,
-// 8(ncols+1) bytes: ordinal and double values, the items of a group block by
+// 8(ncols+1) bytes: ordinal and the values as typed, the items of a group block by
 // block) and compacts `groups` (id, size) to the kept groups. The blocked form
 // also refuses a design other than one item of every kept group in every block:
 // 163 for two items of a group in one block, 168 for a group absent from a block.

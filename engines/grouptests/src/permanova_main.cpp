@@ -18,6 +18,7 @@
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/steptick.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/workfiles.h"
 #include "permanova_contrasts.h"
@@ -213,6 +214,7 @@ bool readMain(RunContext& ctx, int secondRows, Matrix& m) {
     return false;
   }
   EngineError e;
+  m.keepValues = true;  // the distances take the values as typed
   if (READ1(in, m, e) != 0) {
     ctx.fail(e, CTX_RDMAIN);
     return false;
@@ -325,6 +327,11 @@ void permanova(RunContext& ctx) {
   if (EngineError e = computeSquares(static_cast<DistanceMeasure>(s.measure),
                                      DataView::rowMajor(x.xmat, x.nrows, x.ncols), {}, d,
                                      measureName, x.colname, gaugeTick(ctx.progress())))
+    return ctx.fail(e);
+  // As typed, where the singles do not hold the values (10000002.7, held as 10000003).
+  if (EngineError e =
+          retypeSquares(static_cast<DistanceMeasure>(s.measure), x,
+                        DataView::rowMajor(x.xmat, x.nrows, x.ncols), d, gaugeTick(ctx.progress())))
     return ctx.fail(e);
   writeMeasure(ctx.result, measureName);
   const std::string colLabel = x.acols;

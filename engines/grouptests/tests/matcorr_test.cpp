@@ -40,6 +40,45 @@ void setMantel(fwtest::EngineRun& run, int mainKind, int secondKind, int test, i
            "MantelRandomSeeds=1234"});
 }
 
+// The captions from the second matrix's reading on, each once however often it is shown
+// again: the matrix read, then its distances where they are computed from data, and the
+// caption last shown stays in force while r and Z are found (a second matrix of distances
+// shows no calculating caption).
+TEST(Matcorr, CaptionsFollowTheStepsOfTheSecondMatrix) {
+  std::vector<double> x1, x2;
+  for (const auto& r : kMantelX1) x1.insert(x1.end(), std::begin(r), std::end(r));
+  for (const auto& r : kMantelX2) x2.insert(x2.end(), std::begin(r), std::end(r));
+  const fw::eng::Matrix first = fwtest::matrixByRows(10, 3, x1);
+  const struct {
+    int secondKind;
+    fw::eng::Matrix second;
+    std::vector<std::string> captions;
+  } cases[] = {
+      {0,
+       fwtest::matrixByRows(10, 2, x2),
+       {"Reading second matrix...", "Calculating second distance matrix..."}},
+      {1, square(kSymB), {"Reading second matrix..."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.secondKind);
+    fwtest::EngineRun run("MATCORR");
+    setMantel(run, c.secondKind == 1 ? 1 : 0, c.secondKind, 0, 0);
+    run.main(c.secondKind == 1 ? square(kSymA) : first);
+    run.second(c.second);
+    bool ok = false;
+    const std::vector<std::string> calls = fwtest::gaugeCalls([&] { ok = run.run(); });
+    ASSERT_TRUE(ok) << run.error();
+    std::vector<std::string> captions;
+    for (const std::string& call : calls) {
+      if (call.rfind("UPDATE ", 0) != 0) continue;
+      const std::string caption = call.substr(7);
+      if (captions.empty() ? caption == "Reading second matrix..." : captions.back() != caption)
+        captions.push_back(caption);
+    }
+    EXPECT_EQ(captions, c.captions);
+  }
+}
+
 TEST(Matcorr, CorrelationEqualsVeganForDataMatrices) {
   std::vector<double> x1, x2;
   for (const auto& r : kMantelX1) x1.insert(x1.end(), std::begin(r), std::end(r));

@@ -18,6 +18,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/outfile.h"
 #include "fenwix/engine/steptick.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/fields.h"
 #include "fenwix/formats/moments.h"
@@ -29,6 +30,17 @@
 namespace fw::nms::placer {
 
 namespace {
+
+// The first column (1-based) of `m` holding a value whose single is not the value as typed
+// (10000002.7 held as 10000003, dates as yyyymmdd), or 0. The fit ranks its distances from the
+// decimals the singles give back, which hold 60.0027 but not these.
+int firstColumnBeyondSingle(const eng::Matrix& m) {
+  if (m.values.empty() || m.ncols <= 0) return 0;
+  for (std::size_t k = 0; k < m.xmat.size(); ++k)
+    if (eng::typedValue(m, k) != eng::decimalValue(m.xmat[k]))
+      return static_cast<int>(k % static_cast<std::size_t>(m.ncols)) + 1;
+  return 0;
+}
 
 using eng::RunContext;
 
@@ -196,6 +208,7 @@ class Placer {
     }
     if (!ctx_.chksize(t.nrows, t.ncols, eng::SIZE_DATA)) throw Stop{};
     if (!t.allocate(t.nrows, t.ncols)) fail(eng::kErrMemory);
+    t.keepValues = true;  // to refuse, by column, values a single does not keep
     if (eng::READ24(work_, t, eng::Orientation::Straight, &ctx_.progress(), werr) != 0) {
       ctx_.fail(werr, eng::CTX_RDMAIN);
       throw Stop{};
@@ -205,6 +218,8 @@ class Placer {
     // name, as the ordination's own data are.
     if (const int j = t.firstColumnBelowSingle(); j != 0)
       fail(eng::kErrDataUnderflow, 0, j, t.colname[static_cast<std::size_t>(j - 1)]);
+    if (const int j = firstColumnBeyondSingle(t); j != 0)
+      fail(eng::kErrDigitsBeyondSingle, 0, j, t.colname[static_cast<std::size_t>(j - 1)]);
     r_.m = t.nrows;
     r_.q = t.ncols;
     r_.testPlace = finestPlace(t.xmat);
@@ -235,6 +250,7 @@ class Placer {
         !ctx_.chksize(r_.n + 1, r_.p, eng::SIZE_ROWHALF))
       throw Stop{};
     if (!c.allocate(r_.n, r_.p)) fail(eng::kErrMemory, eng::CTX_RDCALIB);
+    c.keepValues = true;
     if (eng::READ24(in, c, eng::Orientation::Straight, &ctx_.progress(), werr) != 0) {
       ctx_.fail(werr, eng::CTX_RDCALIB);
       throw Stop{};
@@ -242,6 +258,9 @@ class Placer {
     if (!in.close()) fail(eng::kErrClose, eng::CTX_RDCALIB);
     if (const int j = c.firstColumnBelowSingle(); j != 0)
       fail(eng::kErrDataUnderflow, eng::CTX_RDCALIB, j, c.colname[static_cast<std::size_t>(j - 1)]);
+    if (const int j = firstColumnBeyondSingle(c); j != 0)
+      fail(eng::kErrDigitsBeyondSingle, eng::CTX_RDCALIB, j,
+           c.colname[static_cast<std::size_t>(j - 1)]);
     calibRows_ = c.arows;
     calibCols_ = c.acols;
     c.xmat.resize(static_cast<std::size_t>(r_.n + 1) * r_.p, 0.0f);

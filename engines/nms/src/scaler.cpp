@@ -32,6 +32,7 @@
 #include "fenwix/engine/random.h"
 #include "fenwix/engine/reshead.h"
 #include "fenwix/engine/steptick.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/engine/wascores.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/formats/engine_files.h"
@@ -178,6 +179,7 @@ void Scaler::start() {
       !ctx_.chksize(m_.nrows, m_.ncols, eng::SIZE_ROWHALF))
     throw Stop{};
   if (!m_.allocate(m_.nrows, m_.ncols)) fail(eng::kErrMemory);
+  m_.keepValues = true;  // the distances take the values as typed
   if (eng::READ24(in, m_, eng::Orientation::Straight, &ctx_.progress(), werr) != 0) {
     werr.context = eng::CTX_RDMAIN;
     failWith(werr);
@@ -194,6 +196,16 @@ void Scaler::start() {
   for (int i = 0; i < n_; ++i)
     for (int j = 0; j < p_; ++j) data_[static_cast<std::size_t>(j) * n_ + i] = m_.x(i, j);
   x_ = data_;
+  if (!eng::singlesAreTyped(m_)) {
+    typed_.resize(data_.size());
+    rows_.resize(data_.size());
+    for (int j = 0; j < p_; ++j)
+      for (int i = 0; i < n_; ++i) {
+        typed_[static_cast<std::size_t>(j) * n_ + i] = eng::typedValue(m_, i, j);
+        rows_[static_cast<std::size_t>(j) * n_ + i] = static_cast<float>(i);
+      }
+    rowOf_ = rows_;
+  }
 
   if (s_.randomOption == 1) {
     const eng::RunTime now = ctx_.clock();
@@ -417,8 +429,14 @@ void Scaler::distances(bool randomized) {
         caption("Preparing data...");
         reloadData();
       }
-      const eng::EngineError se = eng::permuteColumns(x_, n_, p_, rng_, &ctx_.progress());
+      // The rows shuffled in place of the values where those are kept as typed: the same
+      // draws, the values then gathered from them.
+      const eng::EngineError se =
+          eng::permuteColumns(typed_.empty() ? x_ : rowOf_, n_, p_, rng_, &ctx_.progress());
       if (se) failWith(se);
+      if (!typed_.empty())
+        for (std::size_t k = 0; k < x_.size(); ++k)
+          x_[k] = data_[columnStart(k) + static_cast<std::size_t>(rowOf_[k])];
     }
     caption("Calculating distance matrix...");
     std::string name;
@@ -427,6 +445,7 @@ void Scaler::distances(bool randomized) {
     const eng::EngineError de = eng::computeDistances(
         static_cast<eng::DistanceMeasure>(s_.measure), eng::DataView::columnMajor(x_, n_, p_), o,
         dist_, name, m_.colname, eng::gaugeTick(ctx_.progress()));
+    if (!de && !typed_.empty()) typedDistances(o);
     if (!de) {
       if (!randomized) refuseEqualDistances();
       break;
@@ -437,6 +456,19 @@ void Scaler::distances(bool randomized) {
     ++reshuffleCount_;
     reshuffling = true;
   }
+}
+
+// The distances of x_ taken again from the values as typed, in double, each rounded once.
+void Scaler::typedDistances(const eng::DistanceOptions& o) {
+  eng::Matrix t;
+  t.xmat = x_;
+  for (std::size_t k = 0; k < x_.size(); ++k)
+    t.values.keep(k, x_[k], typed_[columnStart(k) + static_cast<std::size_t>(rowOf_[k])],
+                  x_.size());
+  if (const eng::EngineError e = eng::retypeDistances(static_cast<eng::DistanceMeasure>(s_.measure),
+                                                      t, eng::DataView::columnMajor(t.xmat, n_, p_),
+                                                      o, dist_, eng::gaugeTick(ctx_.progress())))
+    failWith(e);
 }
 
 // Distances that are all the same (rows all zero or all identical) rank in no

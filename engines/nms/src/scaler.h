@@ -101,7 +101,13 @@ class Scaler {
   void saveData();
   void savedData();
   // RELOADX: the data back into x (column by column), from the copy kept in memory.
-  void reloadData() { x_ = data_; }
+  void typedDistances(const eng::DistanceOptions& o);
+  // The start of the column of x_ that place k lies in.
+  std::size_t columnStart(std::size_t k) const { return k - k % static_cast<std::size_t>(n_); }
+  void reloadData() {
+    x_ = data_;
+    if (!typed_.empty()) rowOf_ = rows_;
+  }
   int analysisPass(bool finalRun);
   void setupFinalRun(int k);
   void finish();
@@ -155,6 +161,12 @@ class Scaler {
   std::future<platform::WriteFailure> dissim_;  // DISSIM.TMP being written: why it failed
   std::vector<float> data_;                     // the data, column by column
   std::vector<float> x_;  // the data as a run uses them (shuffled in a randomized run)
+  // Where the singles are not the values as typed (10000002.7, held as 10000003; 60.0027):
+  // the values as typed column by column, and the row of data_ each place of x_ holds
+  // (column by column, as floats, shuffled as x_ is), from which the distances are taken
+  // in double. Empty for a matrix of counts.
+  std::vector<double> typed_;
+  std::vector<float> rows_, rowOf_;
   eng::PackedDistances dist_;
   eng::PackedDistances realDist_;  // the real data's distances and their ranking
   RankedPairs realRank_;

@@ -266,7 +266,8 @@ TEST_F(PlacerRun, OneAxisAtATimeWritesTheScoreFilesAndSkipsTheAlien) {
 TEST_F(PlacerRun, TheDataUnitChangesNoFitAndNoScore) {
   constexpr int kCalibration = 16;  // dune's first units; the last four are scored
   const fw::eng::Matrix dune = fwtest::duneMatrix();
-  const auto units = [&](double scale, int from, int to, bool own) {
+  // `offset` != 0: the values offset + scale x as typed, in a small spread beside their size.
+  const auto units = [&](double scale, int from, int to, bool own, double offset = 0.0) {
     const fw::eng::Matrix d = fwtest::duneMatrix(scale);
     fw::eng::Matrix m;
     m.arows = d.arows;
@@ -282,6 +283,14 @@ TEST_F(PlacerRun, TheDataUnitChangesNoFitAndNoScore) {
       m.colname[static_cast<std::size_t>(k)] = d.colname[static_cast<std::size_t>(k)];
     if (own) m.colname[static_cast<std::size_t>(d.ncols)] = "Newcomer";
     m.vartype.assign(std::max(m.nrows, m.ncols), 'Q');
+    if (offset != 0.0)
+      for (int i = from; i < to; ++i)
+        for (int k = 0; k < p; ++k) {
+          const double x = k < d.ncols ? dune.x(i, k) : (i % 3) + 1.0;
+          m.put(static_cast<std::size_t>(i - from) * static_cast<std::size_t>(p) +
+                    static_cast<std::size_t>(k),
+                offset + x * scale);
+        }
     return m;
   };
   for (int gui = 0; gui < 8; ++gui) {
@@ -326,6 +335,33 @@ TEST_F(PlacerRun, TheDataUnitChangesNoFitAndNoScore) {
         first = got;
       else
         EXPECT_EQ(got, first);
+    }
+    // 60 + x / 1000, whose singles are off by a 470th of the spread: the measures that no
+    // offset of a whole unit moves rank the distances as the values typed, and place as dune.
+    using M = fw::eng::DistanceMeasure;
+    if (measure != M::Euclidean && measure != M::SquaredEuclidean && measure != M::Correlation)
+      continue;
+    std::string plain;
+    for (const double offset : {0.0, 60.0}) {
+      SCOPED_TRACE(offset);
+      const double scale = offset == 0.0 ? 1.0 : 0.001;
+      fs::remove(work_ / fw::files::kCalibWk1);
+      fwtest::writeMatrix(work_ / fw::files::kCalibWk1,
+                          units(scale, 0, kCalibration, false, offset));
+      fw::model::AnalysisOptions po = placerOptions(2);
+      po.NmsOptions.NmsDistance = static_cast<std::uint16_t>(gui);
+      po.NmsScoresOptions.Intermediate = 0;
+      runPlacer(po, units(scale, kCalibration, dune.nrows, false, offset));
+      ASSERT_FALSE(exists(fw::files::kError)) << file(fw::files::kError);
+      const std::string result = file(fw::files::kResult);
+      const std::size_t table = result.find("BEST-FIT SCORES");
+      ASSERT_NE(table, std::string::npos);
+      const std::string got =
+          file("scores.txt") + result.substr(table, result.find("Writing scores", table) - table);
+      if (plain.empty())
+        plain = got;
+      else
+        EXPECT_EQ(got, plain);
     }
   }
 }
@@ -749,6 +785,30 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
        "Error reading file with calibration data.\r\n"
        "A value of the data is below single precision (too small to hold).\r\n"
        "Consider multiplying the data by a constant.\r\nColumn number     6   Name: Sp6     \r\n",
+       nullptr},
+      // Values with more digits than a single keeps (1e7 + x/10, a date as yyyymmdd) would
+      // rank the distances from singles that are not the values typed: refused by name.
+      {"new units typed beyond seven digits",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.test_.put(1, 10000002.7);
+         t.test_.put(7, 10000001.3);
+         t.writeCalibration();
+       },
+       "A value of the data has more digits than single precision keeps:\r\n"
+       "its distances to the calibration units cannot be ranked as typed.\r\n"
+       "Subtract the part the values share, or round them to seven digits.\r\n"
+       "Column number     2   Name: Sp2     \r\n",
+       nullptr},
+      {"calibration data of a date as yyyymmdd",
+       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
+         t.calib_.put(3 * 6 + 4, 20240105.0);
+         t.writeCalibration();
+       },
+       "Error reading file with calibration data.\r\n"
+       "A value of the data has more digits than single precision keeps:\r\n"
+       "its distances to the calibration units cannot be ranked as typed.\r\n"
+       "Subtract the part the values share, or round them to seven digits.\r\n"
+       "Column number     5   Name: Sp5     \r\n",
        nullptr},
       {"a cancel in the search",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {

@@ -9,6 +9,7 @@
 #include "fenwix/engine/option_checks.h"
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/steptick.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/formats/text.h"
 #include "fenwix/workfiles.h"
@@ -114,6 +115,7 @@ void pairwise(RunContext& ctx) {
   if (!ctx.readOptions([&s](RunContext& c) { readSettings(c, s); })) return;
 
   Matrix x;
+  x.keepValues = true;  // the distances take the values as typed
   if (!readMatrix(ctx, fw::files::kWork, CTX_RDMAIN, kCaptionReading, Orientation::Straight,
                   {SIZE_ROWSQUARE}, x))
     return;
@@ -133,10 +135,15 @@ void pairwise(RunContext& ctx) {
   dopt.similarity = s.correlation;
   PackedDistances d;
   std::string measureName;
-  const EngineError e =
-      computeDistances(static_cast<DistanceMeasure>(s.measure), DataView::rowMajor(x.xmat, n, p),
-                       dopt, d, measureName, x.colname, gaugeTick(ctx.progress()));
-  if (e) return ctx.fail(e);
+  const auto measure = static_cast<DistanceMeasure>(s.measure);
+  const DataView view = DataView::rowMajor(x.xmat, n, p);
+  if (const EngineError e = computeDistances(measure, view, dopt, d, measureName, x.colname,
+                                             gaugeTick(ctx.progress())))
+    return ctx.fail(e);
+  // Written as typed: 10000002.7 is held as 10000003, and the singles of latitudes of 60.0027
+  // to 60.0036 keep a few digits of their differences.
+  if (const EngineError e = retypeDistances(measure, x, view, dopt, d, gaugeTick(ctx.progress())))
+    return ctx.fail(e);
   writeMeasureLine(ctx.result, measureName);
   if (!resultWritten(ctx)) return;
 

@@ -16,6 +16,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/outfile.h"
 #include "fenwix/engine/steptick.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
 #include "fenwix/linkage/agglomerate.h"
@@ -123,7 +124,8 @@ class Linkage {
   TextOut& den_;
   int pass_ = 1;
   int n_ = 0;
-  std::string label_;  // the entity label of the items clustered
+  bool asTyped_ = false;  // the distances from the values as typed (singles do not hold them)
+  std::string label_;     // the entity label of the items clustered
   Method method_ = Method::GroupAverage;
 };
 
@@ -169,6 +171,7 @@ bool Linkage::readMain(Matrix& m) {
   label_ = rows ? m.arows : m.acols;
   if (!ctx_.chksize(n_, vars, SIZE_ROWSQUARE)) return false;
   if (!m.allocate(n_, vars)) return fail(kErrMemory);
+  m.keepValues = true;  // the distances and the deviates take the values as typed
   const Orientation o = rows ? Orientation::Straight : Orientation::Transposed;
   if (READ24(in, m, o, &ctx_.progress(), e) != 0) return ctx_.fail(e, CTX_RDMAIN), false;
   if (!in.close()) return fail(kErrClose, CTX_RDMAIN);
@@ -225,6 +228,16 @@ bool Linkage::distances(const Matrix& m, UpperTriangle& d) {
   if (e) {
     ctx_.fail(e);  // with its detail lines
     return false;
+  }
+  // As typed where the singles do not hold the values (10000002.7, held as 10000003); the
+  // relativized values are computed in double from them, their singles kept.
+  if (asTyped_) {
+    if (const EngineError te = retypeDistances(static_cast<DistanceMeasure>(s_.measure), m,
+                                               DataView::rowMajor(m.xmat, n_, m.ncols), opt, packed,
+                                               gaugeTick(ctx_.progress()))) {
+      ctx_.fail(te);
+      return false;
+    }
   }
   for (int i = 0; i < n_; ++i)
     for (int j = i + 1; j < n_; ++j) d.at(i, j) = packed(j, i);
@@ -319,9 +332,11 @@ bool Linkage::pass(int number) {
     den_.line(dendro::kColumnsLine);
   }
   den_.line(dendro::countRecord(n_));
+  asTyped_ = !singlesAreTyped(m);
   if (pass_ == 2) {
     const EngineError e = relativizeItems(ctx_.result, s_.columnRel, m);
     if (e) return fail(e.code, e.context, e.row, e.name);
+    if (s_.columnRel != static_cast<int>(ColumnRel::None)) asTyped_ = false;
   }
 
   // Names, totals and the test for empty items.

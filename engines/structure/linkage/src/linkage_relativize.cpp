@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "fenwix/engine/exact_data.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/formats/moments.h"
 
 namespace fw::linkage {
@@ -81,10 +81,11 @@ fw::eng::EngineError relativizeItems(fw::eng::TextOut& out, int option, fw::eng:
         break;
       }
       case ColumnRel::StandardDeviates: {
-        // The values as typed (their decimals): the singles' own rounding, which every
-        // deviate would carry, is a 470th of the spread of latitudes of 60.0027 to 60.0036.
+        // The values as typed: the singles' own rounding, which every deviate would carry, is
+        // a 470th of the spread of latitudes of 60.0027 to 60.0036, and 10000002.7 is held
+        // as 10000003.
         std::vector<double> typed(static_cast<std::size_t>(values));
-        fw::eng::decimalValues(std::span<const float>(v, values), typed);
+        fw::eng::typedValues(m, static_cast<std::size_t>(i) * values, 1, typed);
         const fw::stats::Deviations d = fw::stats::deviations(std::span<const double>(typed));
         const double mean = d.mean;
         // One sample unit leaves no variance to divide by.
@@ -101,6 +102,8 @@ fw::eng::EngineError relativizeItems(fw::eng::TextOut& out, int option, fw::eng:
         break;
     }
   }
+  // Every value is now the relativized single: none is kept as typed beside it.
+  if (static_cast<ColumnRel>(option) != ColumnRel::None) m.values = fw::eng::CellValues{};
   out.line();
   out.line(line);
   return e;

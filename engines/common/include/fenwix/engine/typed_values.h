@@ -11,6 +11,9 @@
 #include <span>
 
 #include "fenwix/engine/cell_values.h"
+#include "fenwix/engine/dataview.h"
+#include "fenwix/engine/distance.h"
+#include "fenwix/engine/error.h"
 #include "fenwix/engine/matrix.h"
 #include "fenwix/formats/single_edges.h"
 
@@ -41,5 +44,21 @@ void typedValues(const Matrix& m, std::size_t first, std::size_t stride, std::sp
 // its own decimal (counts, cover classes, halves). The analyses then compute on the singles
 // as they always have, at their cost.
 bool singlesAreTyped(const Matrix& m);
+
+// The distances `d` that computeDistances gave among the items of `data`, a view of `m`'s
+// singles, taken again from the values as typed in double (computeWideDistances) and each
+// rounded once to single (squared first with `options.square`), where the singles are not the
+// values as typed; a matrix of counts keeps its distances as they are, at their cost. Code 0,
+// 50 when cancelled through `tick`, 9 out of memory, or 293 (51 with `options.square`) when
+// a distance as typed leaves single precision.
+EngineError retypeDistances(DistanceMeasure measure, const Matrix& m, const DataView& data,
+                            const DistanceOptions& options, PackedDistances& d,
+                            const StepTick& tick = {});
+
+// The same for the squares of computeSquares: each the square of the distance as typed in
+// double, its rounding bound widened by the root taken and squared back. Code 0, 50 when
+// cancelled through `tick`, or 9 out of memory.
+EngineError retypeSquares(DistanceMeasure measure, const Matrix& m, const DataView& data,
+                          PackedSquares& d, const StepTick& tick = {});
 
 }  // namespace fw::eng
