@@ -97,7 +97,7 @@ class Collector {
   void add(SheetParams& p, const Record& rec, const Cell& c) {
     const bool isLabel = c.kind == CellKind::Label;
     const int row = c.row, col = c.col;
-    places_.push_back(Place{c.row, c.col, !isLabel && row >= 4 && col > 0});
+    places_.push_back(static_cast<std::uint32_t>(c.row) << 16 | c.col);
     if (row <= 1) {
       if (col == 0 && !isLabel) counts_.push_back({{row, col}, truncatedCount(c.value)});
       if (col == 1 && isLabel) entities_.push_back({{row, col}, trimmedLabel(rec, c)});
@@ -131,21 +131,23 @@ class Collector {
   }
 
   void finish(SheetParams& p) {
-    std::stable_sort(places_.begin(), places_.end());
-    // A data row's values stand side by side from column B: the first gap before a value
-    // is a missing value. A cell given twice is refused at its place.
-    int lastRow = -1, lastCol = -1, lastDataCol = 0;
-    for (const Place& at : places_) {
-      if (at.row != lastRow) lastDataCol = 0;
-      if (at.row == lastRow && at.col == lastCol) {
-        markBad(p, at.row, at.col, BadKind::GivenTwice);
-        if (!p.Twice.present()) p.Twice = BadCell{at.row, at.col, BadKind::GivenTwice};
-      } else if (at.value) {
-        if (at.col > lastDataCol + 1) markBad(p, at.row, lastDataCol + 1, BadKind::MissingValue);
-        lastDataCol = at.col;
+    std::sort(places_.begin(), places_.end());
+    // A data row's cells stand side by side from column B: the first gap before a cell is
+    // a missing value (a label there is refused at its own place). A cell given twice is
+    // refused at its place.
+    std::uint32_t last = UINT32_MAX;
+    int lastDataCol = 0;
+    for (const std::uint32_t at : places_) {
+      const int row = static_cast<int>(at >> 16), col = static_cast<int>(at & 0xFFFF);
+      if (last == UINT32_MAX || row != static_cast<int>(last >> 16)) lastDataCol = 0;
+      if (at == last) {
+        markBad(p, row, col, BadKind::GivenTwice);
+        if (!p.Twice.present()) p.Twice = BadCell{row, col, BadKind::GivenTwice};
+      } else if (row >= 4 && col > 0) {
+        if (col > lastDataCol + 1) markBad(p, row, lastDataCol + 1, BadKind::MissingValue);
+        lastDataCol = col;
       }
-      lastRow = at.row;
-      lastCol = at.col;
+      last = at;
     }
     for (const auto& [at, n] : firstAtEach(counts_)) (at.first == 0 ? p.NumRows : p.NumCols) = n;
     for (const auto& [at, t] : firstAtEach(entities_))
@@ -156,11 +158,6 @@ class Collector {
   }
 
  private:
-  struct Place {
-    int row, col;
-    bool value;  // a number in a data row, right of the row names
-    bool operator<(const Place& o) const { return row != o.row ? row < o.row : col < o.col; }
-  };
   using At = std::pair<int, int>;
   template <class T>
   using Found = std::vector<std::pair<At, T>>;
@@ -176,7 +173,7 @@ class Collector {
     return std::move(found);
   }
 
-  std::vector<Place> places_;
+  std::vector<std::uint32_t> places_;  // row << 16 | column of every cell read
   Found<int> counts_;
   Found<std::string> entities_, colNames_, rowNames_;
   Found<char> types_;
