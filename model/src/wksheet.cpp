@@ -450,12 +450,17 @@ WkRowCursor::WkRowCursor(const WkSheet& sheet) : sheet_(sheet) {
 }
 
 const std::vector<WkSheet::RowRecord>& WkRowCursor::Row(int row) {
-  if (!opened_ || row < 0) return empty_;
+  // Past the last row the scan indexed there is nothing to read.
+  if (!opened_ || row < 0 ||
+      static_cast<long long>(row) >=
+          static_cast<long long>(sheet_.RowIndex.size()) * sheet_.IndexStride)
+    return empty_;
   if (row < first_ || row >= first_ + static_cast<int>(chunk_.size())) {
     // The next rows, as many as hold about kChunkCells cells, in one pass over the part of
     // the file that holds them.
     const int cols = std::max(sheet_.GridCols, 1);
-    const int left = std::max(sheet_.GridRows - row, 1);
+    const long long indexed = static_cast<long long>(sheet_.RowIndex.size()) * sheet_.IndexStride;
+    const int left = static_cast<int>(std::max<long long>(indexed - row, 1));
     const int n = std::clamp(static_cast<int>(kChunkCells / cols), 1, left);
     first_ = row;
     chunk_.assign(static_cast<std::size_t>(n), {});
