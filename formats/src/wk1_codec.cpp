@@ -174,4 +174,15 @@ std::string padName(std::string_view name) {
   return out;
 }
 
+std::string cellName(int col, int row) {
+  std::string s;
+  for (int c = std::max(col, 0) + 1; c > 0; c = (c - 1) / 26)
+    s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return s + std::to_string(row + 1);
+}
+
+std::string givenTwiceText(int col, int row) {
+  return "Cell " + cellName(col, row) + " is given twice.";
+}
+
 }  // namespace fw::wk1

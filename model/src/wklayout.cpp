@@ -10,6 +10,7 @@
 #include "fenwix/formats/text.h"
 #include "fenwix/model/cellref.h"
 #include "fenwix/model/celltext.h"
+#include "fenwix/wk1/codec.h"
 
 namespace fw::model {
 
@@ -18,6 +19,8 @@ std::string NotWorksheetMessage(const std::string& path) {
 }
 
 std::string BadEntryMessage(const BadCell& bad) {
+  // A place given twice is said in the words every reader of the sheet uses.
+  if (bad.kind == BadKind::GivenTwice) return wk1::givenTwiceText(bad.col, bad.row);
   return "Bad entry in cell " + CellRef(bad.col, bad.row) + ".\r\r" + BadCellText(bad.kind);
 }
 

@@ -77,50 +77,107 @@ int truncatedCount(double v) {
   return static_cast<int>(v);
 }
 
+// Keeps the first bad cell by its place (row, then column), whatever the order of the
+// records; at one place a cell given twice is said before what is wrong with either cell.
 void markBad(SheetParams& p, int row, int col, BadKind kind) {
-  if (p.Bad.present()) return;  // only the first bad cell is remembered
+  if (p.Bad.present()) {
+    const bool before = row < p.Bad.row || (row == p.Bad.row && col < p.Bad.col);
+    const bool samePlace = row == p.Bad.row && col == p.Bad.col;
+    if (!before && !(samePlace && kind == BadKind::GivenTwice)) return;
+  }
   p.Bad = BadCell{row, col, kind};
 }
 
-// Full-scan checks of one cell by its row; `lastDataCol` tracks the data row.
-void checkCell(SheetParams& p, const Record& rec, const Cell& c, int& lastDataCol) {
-  const bool isLabel = c.kind == CellKind::Label;
-  const int row = c.row, col = c.col;
-  if (row <= 1) {
-    if (!isLabel && col == 0) (row == 0 ? p.NumRows : p.NumCols) = truncatedCount(c.value);
-    if (isLabel && col == 1) (row == 0 ? p.RowEntity : p.ColEntity) = trimmedLabel(rec, c);
-    return;
+constexpr std::uint64_t kNoRecord = UINT64_MAX;
+
+// What a full scan gathers of each cell, set in place order once the file is read: the
+// records may come in any order, and a place may be given twice.
+class Collector {
+ public:
+  void add(SheetParams& p, const Record& rec, const Cell& c) {
+    const bool isLabel = c.kind == CellKind::Label;
+    const int row = c.row, col = c.col;
+    places_.push_back(static_cast<std::uint32_t>(c.row) << 16 | c.col);
+    if (row <= 1) {
+      if (col == 0 && !isLabel) counts_.push_back({{row, col}, truncatedCount(c.value)});
+      if (col == 1 && isLabel) entities_.push_back({{row, col}, trimmedLabel(rec, c)});
+      return;
+    }
+    if (row == 2) {
+      if (col == 0) return;
+      if (!isLabel) return markBad(p, row, col, BadKind::ExpectingType);
+      std::string t = trimmedLabel(rec, c);
+      if (!t.empty() && t[0] >= 'a' && t[0] <= 'z') t[0] = static_cast<char>(t[0] - 32);
+      if (!t.empty() && (t[0] == 'Q' || t[0] == 'C' || t == "M"))
+        types_.push_back({{row, col}, t[0]});
+      else
+        markBad(p, row, col, BadKind::ExpectingType);
+      return;
+    }
+    if (row == 3) {
+      if (col == 0) return;
+      if (!isLabel) return markBad(p, row, col, BadKind::ExpectingLabel);
+      colNames_.push_back({{row, col}, trimmedLabel(rec, c)});
+      return;
+    }
+    if (isLabel) {
+      if (col > 0)
+        markBad(p, row, col, BadKind::ExpectingNumber);
+      else
+        rowNames_.push_back({{row, col}, trimmedLabel(rec, c)});
+      return;
+    }
+    if (col == 0) markBad(p, row, col, BadKind::ExpectingLabel);
   }
-  if (row == 2) {
-    if (col == 0) return;
-    if (!isLabel) return markBad(p, row, col, BadKind::ExpectingType);
-    std::string t = trimmedLabel(rec, c);
-    if (!t.empty() && t[0] >= 'a' && t[0] <= 'z') t[0] = static_cast<char>(t[0] - 32);
-    if (!t.empty() && (t[0] == 'Q' || t[0] == 'C' || t == "M"))
-      p.ColTypes += t[0];
-    else
-      markBad(p, row, col, BadKind::ExpectingType);
-    return;
+
+  void finish(SheetParams& p) {
+    std::sort(places_.begin(), places_.end());
+    // A data row's cells stand side by side from column B: the first gap before a cell is
+    // a missing value (a label there is refused at its own place). A cell given twice is
+    // refused at its place.
+    std::uint32_t last = UINT32_MAX;
+    int lastDataCol = 0;
+    for (const std::uint32_t at : places_) {
+      const int row = static_cast<int>(at >> 16), col = static_cast<int>(at & 0xFFFF);
+      if (last == UINT32_MAX || row != static_cast<int>(last >> 16)) lastDataCol = 0;
+      if (at == last) {
+        markBad(p, row, col, BadKind::GivenTwice);
+        if (!p.Twice.present()) p.Twice = BadCell{row, col, BadKind::GivenTwice};
+      } else if (row >= 4 && col > 0) {
+        if (col > lastDataCol + 1) markBad(p, row, lastDataCol + 1, BadKind::MissingValue);
+        lastDataCol = col;
+      }
+      last = at;
+    }
+    for (const auto& [at, n] : firstAtEach(counts_)) (at.first == 0 ? p.NumRows : p.NumCols) = n;
+    for (const auto& [at, t] : firstAtEach(entities_))
+      (at.first == 0 ? p.RowEntity : p.ColEntity) = t;
+    for (const auto& [at, t] : firstAtEach(types_)) p.ColTypes += t;
+    for (auto& [at, t] : firstAtEach(colNames_)) p.ColNames.push_back(std::move(t));
+    for (auto& [at, t] : firstAtEach(rowNames_)) p.RowNames.push_back(std::move(t));
   }
-  if (row == 3) {
-    if (col == 0) return;
-    if (!isLabel) return markBad(p, row, col, BadKind::ExpectingLabel);
-    p.ColNames.push_back(trimmedLabel(rec, c));
-    return;
+
+ private:
+  using At = std::pair<int, int>;
+  template <class T>
+  using Found = std::vector<std::pair<At, T>>;
+
+  // In place order, the first record read at each place.
+  template <class T>
+  static Found<T> firstAtEach(Found<T>& found) {
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                found.end());
+    return std::move(found);
   }
-  if (isLabel) {
-    if (col > 0)
-      markBad(p, row, col, BadKind::ExpectingNumber);
-    else
-      p.RowNames.push_back(trimmedLabel(rec, c));
-    return;
-  }
-  if (col == 0)
-    markBad(p, row, col, BadKind::ExpectingLabel);
-  else if (col > lastDataCol + 1)
-    markBad(p, row, lastDataCol + 1, BadKind::MissingValue);
-  lastDataCol = col;
-}
+
+  std::vector<std::uint32_t> places_;  // row << 16 | column of every cell read
+  Found<int> counts_;
+  Found<std::string> entities_, colNames_, rowNames_;
+  Found<char> types_;
+};
 
 }  // namespace
 
@@ -134,21 +191,31 @@ const char* BadCellText(BadKind kind) {
       return "Expecting categorical variable 'Q', 'C', or 'M'.";
     case BadKind::MissingValue:
       return "Missing value.";
+    case BadKind::GivenTwice:
+      return "Given twice.";
   }
   return "";
 }
 
-void WkSheet::AddIndexEntries(int row, std::uint64_t offset) {
+void WkSheet::AddIndexEntries(int row, std::uint64_t offset, std::uint64_t end) {
   while (static_cast<long long>(RowIndex.size()) * IndexStride <= row) {
     if (RowIndex.size() == static_cast<std::size_t>(kIndexCapacity)) {
-      // Keep every second entry: entry 2i for stride s is entry i for stride 2s.
-      for (std::size_t i = 0; i < RowIndex.size() / 2; ++i) RowIndex[i] = RowIndex[2 * i];
+      // Entries 2i and 2i + 1 for stride s are entry i for stride 2s.
+      for (std::size_t i = 0; i < RowIndex.size() / 2; ++i) {
+        RowIndex[i] = std::min(RowIndex[2 * i], RowIndex[2 * i + 1]);
+        RowEnd[i] = std::max(RowEnd[2 * i], RowEnd[2 * i + 1]);
+      }
       RowIndex.resize(RowIndex.size() / 2);
+      RowEnd.resize(RowIndex.size());
       IndexStride *= 2;
       continue;
     }
-    RowIndex.push_back(offset);
+    RowIndex.push_back(kNoRecord);
+    RowEnd.push_back(0);
   }
+  const std::size_t k = static_cast<std::size_t>(row / IndexStride);
+  RowIndex[k] = std::min(RowIndex[k], offset);
+  RowEnd[k] = std::max(RowEnd[k], end);
 }
 
 void WkSheet::SetupIndex(bool fullScan) {
@@ -158,6 +225,7 @@ void WkSheet::SetupIndex(bool fullScan) {
   GridCols = 0;
   Params = SheetParams{};
   RowIndex.clear();
+  RowEnd.clear();
   IndexStride = 1;
   HeadBytes = 0;
   File f = openRead(WkFileName);
@@ -167,7 +235,7 @@ void WkSheet::SetupIndex(bool fullScan) {
   RecordStream s(f.get(), 0, kBlock);
   Record rec;
   Cell c;
-  int lastDataCol = 0;
+  Collector found;
   bool started = false;
   for (;;) {
     bool unreadable = false;
@@ -183,7 +251,6 @@ void WkSheet::SetupIndex(bool fullScan) {
         HeadBytes = step == Step::Eof ? rec.offset : s.position();
         return;
       }
-      RowIndex.push_back(rec.offset);
       HeadBytes = rec.offset;
       started = true;
     }
@@ -192,35 +259,45 @@ void WkSheet::SetupIndex(bool fullScan) {
     GridCols = std::max(GridCols, static_cast<int>(c.col));
     const bool ctrlZLabel = c.kind == CellKind::Label && !c.text.empty() &&
                             static_cast<std::uint8_t>(c.text[0]) == kCtrlZByte;
-    if (c.row > GridRows && !ctrlZLabel) {
-      GridRows = c.row;
-      lastDataCol = 0;
-      AddIndexEntries(c.row, rec.offset);
-    }
+    if (!ctrlZLabel) GridRows = std::max(GridRows, static_cast<int>(c.row));
+    // Each stretch of rows knows where in the file its first and last records lie, so that
+    // a sheet in any order of records is read whole from any row.
+    AddIndexEntries(c.row, rec.offset, rec.offset + rec.size());
     if (!fullScan) {
       if (c.row > kQuickScanRows) break;
       continue;
     }
-    checkCell(Params, rec, c, lastDataCol);
+    found.add(Params, rec, c);
   }
+  if (fullScan) found.finish(Params);
   GridRows += 1;
   GridCols += 1;
 }
 
 template <class Visit>
-bool WkSheet::WalkFrom(int row, Visit&& visit) const {
+bool WkSheet::WalkRows(int first, int last, Visit&& visit) const {
   File f = openRead(WkFileName);
   if (!f) return false;
-  const std::size_t k = static_cast<std::size_t>(std::max(row, 0) / IndexStride);
-  if (k >= RowIndex.size()) return true;  // beyond the sheet
+  // From the first record of these rows to the end of their last one, wherever they lie.
+  std::uint64_t from = kNoRecord, to = 0;
+  const std::size_t k0 = static_cast<std::size_t>(std::max(first, 0) / IndexStride);
+  const std::size_t k1 = last < 0 ? 0 : static_cast<std::size_t>(last / IndexStride);
+  for (std::size_t k = k0; k <= k1 && k < RowIndex.size(); ++k) {
+    from = std::min(from, RowIndex[k]);
+    to = std::max(to, RowEnd[k]);
+  }
+  if (from == kNoRecord || from >= to) return true;  // no cell in these rows
+  // Rows to the end of the sheet are read to the end of the file, which may have grown
+  // since the scan.
+  if (k1 + 1 >= RowIndex.size()) to = kNoRecord;
   RecordStream s(f.get(), 0, kCellBlock);
-  if (!s.seek(RowIndex[k])) return true;
+  if (!s.seek(from)) return true;
   Record rec;
   Cell c;
   for (;;) {
     const Step step = nextRecord(s, rec, c);
-    if (step == Step::Eof || step == Step::Stop) return true;
-    if (step == Step::Cell && !visit(rec, c)) return true;
+    if (step == Step::Eof || step == Step::Stop || rec.offset >= to) return true;
+    if (step == Step::Cell && c.row >= first && c.row <= last && !visit(rec, c)) return true;
   }
 }
 
@@ -239,9 +316,9 @@ WkHead CheckWorksheetHead(const std::filesystem::path& file) {
 bool WkSheet::GetCell(int col, int row, std::string& text, bool editMode) const {
   text.clear();
   if (WkFileName.empty() || WkFileName.filename() == files::kUntitled) return true;
-  return WalkFrom(row, [&](const Record& rec, const Cell& c) {
-    if (c.row > row) return false;
-    if (c.row != row || c.col != col) return true;
+  // A place given twice shows the first of its records, as every other reading takes it.
+  return WalkRows(row, row, [&](const Record& rec, const Cell& c) {
+    if (c.col != col) return true;
     if (c.kind == CellKind::Integer)
       text = std::to_string(static_cast<int>(c.value));
     else if (c.kind == CellKind::Number)
@@ -257,22 +334,26 @@ bool WkSheet::GetRowsText(int firstRow, int count,
   rows.assign(static_cast<std::size_t>(std::max(count, 0)),
               std::vector<std::string>(static_cast<std::size_t>(std::max(GridCols, 0))));
   if (WkFileName.empty() || WkFileName.filename() == files::kUntitled) return true;  // no file yet
-  const int end = firstRow + count;
-  int maxRow = -1;  // a cell after a later row is not seen by GetCell either
-  return WalkFrom(firstRow, [&](const Record& rec, const Cell& c) {
-    if (c.row >= end) return false;
-    if (c.row < maxRow) return true;
-    maxRow = c.row;
-    if (c.row < firstRow || c.col >= GridCols) return true;
-    std::string& text = rows[static_cast<std::size_t>(c.row - firstRow)][c.col];
-    if (c.kind == CellKind::Integer)
-      text = std::to_string(static_cast<int>(c.value));
-    else if (c.kind == CellKind::Number)
-      text = ShownNumber(c.value);
-    else
-      text = std::string(labelText(rec, c).substr(0, kShownLabel));
-    return true;
-  });
+  if (count <= 0) return true;
+  std::vector<std::vector<bool>> shown(static_cast<std::size_t>(count));
+  const long long last = static_cast<long long>(firstRow) + count - 1;
+  return WalkRows(firstRow, static_cast<int>(std::min<long long>(last, INT_MAX)),
+                  [&](const Record& rec, const Cell& c) {
+                    if (c.col >= GridCols) return true;
+                    const auto i = static_cast<std::size_t>(c.row - firstRow);
+                    std::vector<bool>& seen = shown[i];
+                    if (seen.empty()) seen.assign(static_cast<std::size_t>(GridCols), false);
+                    if (seen[c.col]) return true;  // the first record of a place given twice
+                    seen[c.col] = true;
+                    std::string& text = rows[i][c.col];
+                    if (c.kind == CellKind::Integer)
+                      text = std::to_string(static_cast<int>(c.value));
+                    else if (c.kind == CellKind::Number)
+                      text = ShownNumber(c.value);
+                    else
+                      text = std::string(labelText(rec, c).substr(0, kShownLabel));
+                    return true;
+                  });
 }
 
 ReadMatrixStatus WkSheet::ReadMatrix(MatrixData& data, BadCell* bad) const {
@@ -294,8 +375,9 @@ ReadMatrixStatus WkSheet::ReadMatrix(MatrixData& data, BadCell* bad) const {
       }
       return t;
     };
-    const bool opened = WalkFrom(4, [&](const Record&, const Cell& c) {
-      if (c.kind == CellKind::Label || c.row < 4) return true;
+    std::vector<std::vector<bool>> loaded(static_cast<std::size_t>(rows));
+    const bool opened = WalkRows(4, INT_MAX, [&](const Record&, const Cell& c) {
+      if (c.kind == CellKind::Label) return true;
       const int i = c.row - 4;
       if (i >= rows || c.col > cols) {
         if (bad) *bad = BadCell{c.row, c.col, BadKind::MissingValue};
@@ -304,6 +386,10 @@ ReadMatrixStatus WkSheet::ReadMatrix(MatrixData& data, BadCell* bad) const {
       }
       auto& r = data.rows[static_cast<std::size_t>(i)];
       if (r.empty()) r.assign(static_cast<std::size_t>(cols) + 1, 0.0f);
+      std::vector<bool>& seen = loaded[static_cast<std::size_t>(i)];
+      if (seen.empty()) seen.assign(static_cast<std::size_t>(cols) + 1, false);
+      if (seen[c.col]) return true;  // the first record of a place given twice
+      seen[c.col] = true;
       r[c.col] = static_cast<float>(c.value);
       if (data.typed.empty() && static_cast<double>(r[c.col]) != c.value)
         data.typed.resize(data.rows.size());
@@ -331,10 +417,8 @@ ReadMatrixStatus WkSheet::ReadMatrix(MatrixData& data, BadCell* bad) const {
 
 bool WkSheet::ReadRowRecords(int row, std::vector<RowRecord>& records) const {
   records.clear();
-  return WalkFrom(row, [&](const Record& rec, const Cell& c) {
-    if (c.row > row) return false;
-    if (c.row == row)
-      records.push_back({c.col, std::string(reinterpret_cast<const char*>(rec.bytes), rec.size())});
+  return WalkRows(row, row, [&](const Record& rec, const Cell& c) {
+    records.push_back({c.col, std::string(reinterpret_cast<const char*>(rec.bytes), rec.size())});
     return true;
   });
 }
@@ -360,46 +444,33 @@ std::string WkSheet::GetLine(int row, int firstCol, int lastCol) const {
   return line;
 }
 
-WkRowCursor::WkRowCursor(const WkSheet& sheet) {
-  file_ = std::fopen(sheet.WkFileName.c_str(), "rb");
-  if (!file_) return;
-  stream_ = std::make_unique<RecordStream>(file_, 0, kBlock);
-  if (sheet.RowIndex.empty() || !stream_->seek(sheet.HeadBytes))
-    ended_ = true;
-  else
-    advance();
-}
-
-WkRowCursor::~WkRowCursor() {
-  stream_.reset();
-  if (file_) std::fclose(file_);
-}
-
-bool WkRowCursor::advance() {
-  Record rec;
-  Cell c;
-  for (;;) {
-    const Step step = nextRecord(*stream_, rec, c);
-    if (step == Step::Eof || step == Step::Stop) {
-      ended_ = true;
-      return false;
-    }
-    if (step != Step::Cell) continue;
-    pendingRow_ = c.row;
-    pending_.col = c.col;
-    pending_.bytes.assign(reinterpret_cast<const char*>(rec.bytes), rec.size());
-    return true;
-  }
+WkRowCursor::WkRowCursor(const WkSheet& sheet) : sheet_(sheet) {
+  File f = openRead(sheet.WkFileName);
+  opened_ = f != nullptr;
 }
 
 const std::vector<WkSheet::RowRecord>& WkRowCursor::Row(int row) {
-  row_.clear();
-  while (!ended_ && pendingRow_ < row) advance();
-  while (!ended_ && pendingRow_ == row) {
-    row_.push_back(pending_);
-    advance();
+  // Past the last row the scan indexed there is nothing to read.
+  if (!opened_ || row < 0 ||
+      static_cast<long long>(row) >=
+          static_cast<long long>(sheet_.RowIndex.size()) * sheet_.IndexStride)
+    return empty_;
+  if (row < first_ || row >= first_ + static_cast<int>(chunk_.size())) {
+    // The next rows, as many as hold about kChunkCells cells, in one pass over the part of
+    // the file that holds them.
+    const int cols = std::max(sheet_.GridCols, 1);
+    const long long indexed = static_cast<long long>(sheet_.RowIndex.size()) * sheet_.IndexStride;
+    const int left = static_cast<int>(std::max<long long>(indexed - row, 1));
+    const int n = std::clamp(static_cast<int>(kChunkCells / cols), 1, left);
+    first_ = row;
+    chunk_.assign(static_cast<std::size_t>(n), {});
+    sheet_.WalkRows(row, row + n - 1, [&](const Record& rec, const Cell& c) {
+      chunk_[static_cast<std::size_t>(c.row - row)].push_back(
+          {c.col, std::string(reinterpret_cast<const char*>(rec.bytes), rec.size())});
+      return true;
+    });
   }
-  return row_;
+  return chunk_[static_cast<std::size_t>(row - first_)];
 }
 
 }  // namespace fw::model

@@ -219,6 +219,7 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
   err.row = 0;
   err.code = 0;
   in.resumeSet = false;
+  in.definitionsEnd = 0;
   detail::TraceLog log;
   if (!log.open()) return logNotOpened(err, errno);
   log.line("OPENED LOG FILE.");
@@ -287,7 +288,10 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
       if (!in.resumeSet) in.resume = rec.offset, in.resumeSet = true;
       continue;
     }
-    if (seen[c.row][c.col]) continue;
+    if (seen[c.row][c.col]) {
+      err.detail = wk1::givenTwiceText(c.col, c.row);
+      return fail(err, kWkDefinitionLines);
+    }
     seen[c.row][c.col] = true;
     const bool isLabel = c.kind == CellKind::Label;
     const std::string where = " " + num(static_cast<long long>(c.row)) + " =ROW " +
@@ -322,6 +326,7 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
         return code;
       }
     }
+    in.definitionsEnd = s.position();
     log.line("FINISHED READ1");
     log.finish(true);
     return kWkOk;
@@ -340,8 +345,10 @@ constexpr int kFirstDataRow = 4;
 // The state of one second pass; the arrays it fills are the caller's.
 class SecondPass {
  public:
-  SecondPass(Matrix& m, bool straight, ProgressSink* progress, EngineError& err)
+  SecondPass(Matrix& m, bool straight, std::uint64_t definitionsEnd, ProgressSink* progress,
+             EngineError& err)
       : m_(m),
+        definitionsEnd_(definitionsEnd),
         straight_(straight),
         sheetCols_(straight ? m.ncols : m.nrows),
         sheetRows_(straight ? m.nrows : m.ncols),
@@ -360,12 +367,19 @@ class SecondPass {
     int row = INT_MAX, col = INT_MAX, rank = INT_MAX;
     int code = 0, errRow = 0;
     bool present() const { return code != 0; }
+    bool twice() const { return rank == 0; }
   };
   void note(int row, int col, int code, int errRow, int rank = 1) {
     if (std::tie(row, col, rank) < std::tie(fault_.row, fault_.col, fault_.rank))
       fault_ = {row, col, rank, code, errRow};
   }
-  int cell(const Cell& c, detail::TraceLog& log);
+  // A second record at a place: said before anything else wrong there.
+  void noteTwice(int row, int col, int code, int errRow) { note(row, col, code, errRow, 0); }
+  int failAt(const Fault& f) {
+    if (f.twice()) err_.detail = wk1::givenTwiceText(f.col, f.row);
+    return fail(err_, f.code, f.errRow);
+  }
+  int cell(const Cell& c, std::uint64_t offset, detail::TraceLog& log);
   bool placedTwice(int row, int col);
   int complete();
   void store(int index, int col, double v) {
@@ -380,6 +394,7 @@ class SecondPass {
   }
 
   Matrix& m_;
+  std::uint64_t definitionsEnd_;
   bool straight_;
   int sheetCols_, sheetRows_;
   std::vector<std::string>& colNames_;  // names row of the sheet
@@ -424,7 +439,7 @@ int SecondPass::run(RecordStream& s, detail::TraceLog& log) {
         if (!wk1::decodeCell(rec, c) ||
             (c.kind == CellKind::Label && rec.length < wk1::kLabelFixedBody))
           return fail(err_, kWkDataReadError);
-        if (const int code = cell(c, log)) return code;
+        if (const int code = cell(c, rec.offset, log)) return code;
         break;
       }
       default:
@@ -446,8 +461,13 @@ bool SecondPass::placedTwice(int row, int col) {
   return false;
 }
 
-int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
+int SecondPass::cell(const Cell& c, std::uint64_t offset, detail::TraceLog& log) {
   lastSheetRow_ = std::max(lastSheetRow_, static_cast<long>(c.row));
+  // The first pass took A1, B1, A2 and B2 before it stopped: one met after that is a second.
+  if (c.row <= 1 && c.col <= 1 && offset >= definitionsEnd_) {
+    noteTwice(c.row, c.col, kWkDefinitionLines, 0);  // as the first pass says it
+    return kWkOk;
+  }
   if (c.row <= 1 && c.col >= 2) {
     log.line(num(static_cast<long long>(c.row) + 1) + " =row " +
              num(static_cast<long long>(c.col) + 1) + " =col " +
@@ -464,7 +484,7 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
   // Column A of the types and names rows holds nothing that is read.
   if (row < kFirstDataRow && col == 0) return kWkOk;
   if (placedTwice(row, col)) {
-    note(row, col, kWkDataReadError, row + 1, 0);
+    noteTwice(row, col, kWkDataReadError, row + 1);
     return kWkOk;
   }
   const bool isLabel = c.kind == CellKind::Label;
@@ -534,7 +554,7 @@ int SecondPass::cell(const Cell& c, detail::TraceLog& log) {
 // The types and names rows come first; then every column must have a type and a name;
 // then the data rows; then every announced row must have come with its name.
 int SecondPass::complete() {
-  if (fault_.present() && fault_.row < kFirstDataRow) return fail(err_, fault_.code, fault_.errRow);
+  if (fault_.present() && (fault_.row < kFirstDataRow || fault_.twice())) return failAt(fault_);
   for (int j = 0; j < sheetCols_; ++j)
     if (m_.vartype[j] == ' ') return fail(err_, kWkVariableTypes);
   for (int j = 0; j < sheetCols_; ++j)
@@ -544,7 +564,7 @@ int SecondPass::complete() {
   if (fault_.present()) {
     if (fault_.code == kWkTooLarge || fault_.code == kWkNotANumber)
       err_.name = colNames_[fault_.col - 1];
-    return fail(err_, fault_.code, fault_.errRow);
+    return failAt(fault_);
   }
   for (int i = 0; i < sheetRows_; ++i) {
     if (!isBlank(rowNames_[i])) continue;
@@ -584,7 +604,7 @@ int READ24(WkInput& in, Matrix& m, Orientation orientation, ProgressSink* progre
     log.finish(false);
     return fail(err, kWkDataReadError);
   }
-  SecondPass pass(m, orientation == Orientation::Straight, progress, err);
+  SecondPass pass(m, orientation == Orientation::Straight, in.definitionsEnd, progress, err);
   int code = kWkOk;
   try {
     code = pass.run(in.stream(), log);

@@ -315,7 +315,7 @@ std::vector<Damage> damages() {
   d.push_back(
       {"RowOutOfOrder",
        Sheet().head(2, 1).typesNames(1).row(4, "a", {1}).row(5, "b", {2}).num(1, 3, 9).eof(), 2, 3,
-       4});
+       4, "Cell B4 is given twice."});
   return d;
 }
 
@@ -421,12 +421,12 @@ TEST_F(WkRead, CellsArePlacedByTheirRowAndColumnWhateverTheirOrder) {
        [](std::vector<Placed>& v) {
          v.push_back({2, 5, "", 9});
        },
-       3, 6},
+       3, 6, "Cell C6 is given twice."},
       {"DuplicateType", 3,
        [](std::vector<Placed>& v) {
          v.push_back({1, 2, "Q"});
        },
-       3, 3},
+       3, 3, "Cell B3 is given twice."},
       {"LabelAmongValues", 3, [](std::vector<Placed>& v) { cellAt(v, 3, 6).text = "x"; }, -1, 7},
       {"FirstOfTwoBadValuesByRow", 3,
        [](std::vector<Placed>& v) {

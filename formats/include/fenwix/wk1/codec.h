@@ -114,4 +114,11 @@ std::string engineName(std::string_view text);
 // Leading blanks removed, cut or padded to exactly 8 characters (the writer's rule).
 std::string padName(std::string_view name);
 
+// A cell's place as the sheet shows it: column letters and row number ("B6" for
+// column 1, row 5; "AA1" after "Z1").
+std::string cellName(int col, int row);
+// Every reader refuses a sheet holding two cell records at one place in the same words:
+// "Cell B6 is given twice."
+std::string givenTwiceText(int col, int row);
+
 }  // namespace fw::wk1

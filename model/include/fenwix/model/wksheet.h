@@ -24,6 +24,7 @@ enum class BadKind : int {
   ExpectingNumber = 1,
   ExpectingType = 2,
   MissingValue = 4,
+  GivenTwice = 5,  // a second record at a place
 };
 const char* BadCellText(BadKind kind);
 
@@ -43,7 +44,8 @@ struct SheetParams {
   std::vector<std::string> RowNames;
   std::vector<std::string> ColNames;
   std::string ColTypes;  // one upper-case letter per accepted type cell
-  BadCell Bad;
+  BadCell Bad;           // the first bad cell by its place (row, then column)
+  BadCell Twice;         // the first place given twice
 };
 
 // Values loaded for the graphs: row i is sheet row i + 4; element j of a row holds
@@ -86,7 +88,11 @@ class WkSheet {
   explicit WkSheet(std::filesystem::path file = {}) : WkFileName(std::move(file)) {}
 
   std::filesystem::path WkFileName;
-  std::vector<std::uint64_t> RowIndex;  // entry k: first record of a row >= k * IndexStride
+  // Entry k: where the records of rows k * IndexStride .. (k + 1) * IndexStride - 1 lie, from
+  // the first byte of the first (RowIndex; none: the largest value) to the end of the last
+  // (RowEnd), in whatever order the file holds them.
+  std::vector<std::uint64_t> RowIndex;
+  std::vector<std::uint64_t> RowEnd;
   int IndexStride = 1;
   int GridRows = 0;  // largest row number + 1
   int GridCols = 0;  // largest column number + 1
@@ -99,7 +105,9 @@ class WkSheet {
   std::uint64_t Scan = 0;
 
   // Scans the file: `fullScan` validates and collects, otherwise it stops after
-  // row 100. A file that cannot be opened leaves everything empty.
+  // row 100. A file that cannot be opened leaves everything empty. Records may come in
+  // any order; names and types are collected in the order of their places, and a place
+  // given twice is a bad cell (every reading takes its first record).
   void SetupIndex(bool fullScan);
 
   // The text of cell (col, row) as shown: INTEGER in decimal, NUMBER in general
@@ -132,33 +140,34 @@ class WkSheet {
   bool ReadRowRecords(int row, std::vector<RowRecord>& records) const;
 
  private:
+  friend class WkRowCursor;
+  // Visits the cells of rows first..last in file order, until `visit` returns false.
   template <class Visit>
-  bool WalkFrom(int row, Visit&& visit) const;
-  void AddIndexEntries(int row, std::uint64_t offset);
+  bool WalkRows(int first, int last, Visit&& visit) const;
+  void AddIndexEntries(int row, std::uint64_t offset, std::uint64_t end);
 };
 
-// Reads the cell records of a sheet row after row in one forward pass over the
-// file (records out of row order are passed over), for rewriting a whole sheet.
+// Reads the cell records of a sheet row after row, for rewriting a whole sheet: the rows
+// are read in stretches, each in one pass over the part of the file that holds it, so that
+// a sheet in any order of records gives every cell to its row.
 class WkRowCursor {
  public:
+  static constexpr std::size_t kChunkCells = 1u << 18;
+
   explicit WkRowCursor(const WkSheet& sheet);
-  ~WkRowCursor();
   WkRowCursor(const WkRowCursor&) = delete;
   WkRowCursor& operator=(const WkRowCursor&) = delete;
 
-  bool opened() const { return file_ != nullptr; }
-  // The records of `row`, in file order; rows are asked in increasing order.
+  bool opened() const { return opened_; }
+  // The records of `row`, in file order; rows are best asked in increasing order.
   const std::vector<WkSheet::RowRecord>& Row(int row);
 
  private:
-  bool advance();  // loads the next cell record into pending_
-
-  std::FILE* file_ = nullptr;
-  std::unique_ptr<wk1::RecordStream> stream_;
-  int pendingRow_ = -1;
-  WkSheet::RowRecord pending_{0, {}};
-  bool ended_ = false;
-  std::vector<WkSheet::RowRecord> row_;
+  const WkSheet& sheet_;
+  bool opened_ = false;
+  int first_ = 0;  // the sheet row of chunk_[0]
+  std::vector<std::vector<WkSheet::RowRecord>> chunk_;
+  std::vector<WkSheet::RowRecord> empty_;
 };
 
 }  // namespace fw::model

@@ -59,6 +59,9 @@ class WkInput {
   // pass went past (their records may come in any order), else where the first pass stopped.
   std::uint64_t resume = 0;
   bool resumeSet = false;
+  // Where the first pass stopped: a definition cell the second pass meets from here on is one
+  // the first pass already took, given twice.
+  std::uint64_t definitionsEnd = 0;
 
  private:
   std::FILE* file_ = nullptr;
