@@ -374,12 +374,14 @@ constexpr int kFirstDataRow = 4;
 // The state of one second pass; the arrays it fills are the caller's.
 class SecondPass {
  public:
-  // Without values (`withValues` false) the pass stores none and keeps its record of the
-  // places met by the cells the file holds, not by the announced size.
+  // Without values (`withValues` false) the pass stores none, and its record of the places
+  // met takes no more than `markBytes`: a bit a place where that is room enough, else the
+  // places of the cells the file holds.
   SecondPass(Matrix& m, bool straight, ProgressSink* progress, EngineError& err,
-             bool withValues = true)
+             bool withValues = true, std::uint64_t markBytes = UINT64_MAX)
       : m_(m),
         withValues_(withValues),
+        markBytes_(markBytes),
         straight_(straight),
         sheetCols_(straight ? m.ncols : m.nrows),
         sheetRows_(straight ? m.nrows : m.ncols),
@@ -420,6 +422,8 @@ class SecondPass {
 
   Matrix& m_;
   bool withValues_;
+  std::uint64_t markBytes_;
+  bool markBits_ = true;  // the places met are a bit a place (placed_), else placedMet_
   bool straight_;
   int sheetCols_, sheetRows_;
   std::vector<std::string>& colNames_;  // names row of the sheet
@@ -439,7 +443,8 @@ int SecondPass::run(RecordStream& s, detail::TraceLog& log) {
   // Types, names and data rows, columns 0..N: one bit each.
   const std::size_t places =
       (static_cast<std::size_t>(sheetRows_) + 2) * (static_cast<std::size_t>(sheetCols_) + 1);
-  if (withValues_) placed_.assign((places + 63) / 64, 0);
+  markBits_ = withValues_ || places / 8 <= markBytes_;
+  if (markBits_) placed_.assign((places + 63) / 64, 0);
   Record rec;
   for (;;) {
     const auto st = s.next(rec);
@@ -480,7 +485,7 @@ bool SecondPass::placedTwice(int row, int col) {
   const std::size_t k =
       static_cast<std::size_t>(row - kTypesRow) * static_cast<std::size_t>(sheetCols_ + 1) +
       static_cast<std::size_t>(col);
-  if (!withValues_) return !placedMet_.insert(k).second;
+  if (!markBits_) return !placedMet_.insert(k).second;
   const std::uint64_t bit = std::uint64_t{1} << (k % 64);
   std::uint64_t& word = placed_[k / 64];
   if ((word & bit) != 0) return true;
@@ -610,7 +615,11 @@ int checkWithoutValues(WkInput& in, const Matrix& m, detail::TraceLog& log, Engi
     probe.rowname.assign(static_cast<std::size_t>(m.nrows), kBlankName);
     probe.colname.assign(static_cast<std::size_t>(m.ncols), kBlankName);
     probe.vartype.assign(static_cast<std::size_t>(std::max(m.nrows, m.ncols)), ' ');
-    SecondPass pass(probe, true, nullptr, err, /*withValues=*/false);
+    // A place's mark in a set costs some 40 bytes, one for each cell the file holds (a cell
+    // record is 11 bytes or more): a bit a place is had where it takes no more than that.
+    constexpr std::uint64_t kSetBytesPerFileByte = 4;
+    SecondPass pass(probe, true, nullptr, err, /*withValues=*/false,
+                    kSetBytesPerFileByte * in.size());
     return pass.run(in.stream(), log);
   } catch (const std::bad_alloc&) {
     return fail(err, 9);

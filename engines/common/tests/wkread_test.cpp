@@ -410,11 +410,11 @@ Sheet inOrder(int n, int p, std::vector<Placed> cells, CellOrder order) {
 struct LeftOut {
   int type = 0, name = 0, rowName = 0;
 };
+std::string name(char c, int k) {
+  std::string s = std::to_string(k);
+  return c + std::string(7 - s.size(), '0') + s;
+}
 Sheet namesOnly(int n, int p, LeftOut out = {}, std::vector<Placed> values = {}) {
-  const auto name = [](char c, int k) {
-    std::string s = std::to_string(k);
-    return c + std::string(7 - s.size(), '0') + s;
-  };
   Sheet s;
   s.head(n, p);
   for (int j = 1; j <= p; ++j)
@@ -431,34 +431,41 @@ Sheet namesOnly(int n, int p, LeftOut out = {}, std::vector<Placed> values = {})
 // before anything is sized by its counts: refused by the first pass as the second would
 // refuse it, read whole (absent cells 0) when it holds them all.
 TEST_F(WkRead, ASheetThatLeavesCellsOutShowsItsNamesBeforeItsSizeIsTaken) {
-  const int n = 300, p = 400;
   struct Case {
     const char* name;
     LeftOut out;
+    bool twice;  // the value at C5 given twice
     int pass, code, row;
   };
-  const Case cases[] = {
-      {"every name there", {}, 0, 0, 0},
-      {"a type left out", {.type = 250}, 1, kWkVariableTypes, 0},
-      {"a column name left out", {.name = 7}, 1, kWkColumnNames, 5},
-      {"the last row name left out", {.rowName = n}, 1, kWkBlankRowName, n},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Sheet s = namesOnly(n, p, c.out, {{3, 4, "", 2.5}, {p, 3 + n, "", -7}});
-    ASSERT_LT(s.b.size() / 11, static_cast<std::size_t>(n) * p);  // not room for every value
-    ReadResult r = read(s);
-    EXPECT_EQ(r.pass, c.pass);
-    EXPECT_EQ(r.err.code, c.code);
-    EXPECT_EQ(r.err.row, c.row);
-    EXPECT_EQ(r.logKept, c.code != 0);
-    if (c.code != 0) continue;
-    EXPECT_EQ(r.m.x(0, 2), 2.5f);
-    EXPECT_EQ(r.m.x(n - 1, p - 1), -7.0f);
-    EXPECT_EQ(std::count(r.m.xmat.begin(), r.m.xmat.end(), 0.0f),
-              static_cast<std::ptrdiff_t>(n) * p - 2);
-    EXPECT_EQ(r.m.colname[p - 1], "c0000400");
-    EXPECT_EQ(r.m.rowname[n - 1], "r0000300");
+  // The places met are a bit each on the smaller sheet, kept by place on the larger one,
+  // whose bits would take more than its bytes.
+  for (const auto& [n, p] : {std::pair{300, 400}, std::pair{2000, 2000}}) {
+    const Case cases[] = {
+        {"every name there", {}, false, 0, 0, 0},
+        {"a type left out", {.type = 250}, false, 1, kWkVariableTypes, 0},
+        {"a column name left out", {.name = 7}, false, 1, kWkColumnNames, 5},
+        {"the last row name left out", {.rowName = n}, false, 1, kWkBlankRowName, n},
+        {"a value given twice", {}, true, 1, kWkDataReadError, 5},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(p) + ", " + c.name);
+      std::vector<Placed> values = {{3, 4, "", 2.5}, {p, 3 + n, "", -7}};
+      if (c.twice) values.push_back({3, 4, "", 1});
+      const Sheet s = namesOnly(n, p, c.out, values);
+      ASSERT_LT(s.b.size() / 11, static_cast<std::size_t>(n) * p);  // not room for every value
+      ReadResult r = read(s);
+      EXPECT_EQ(r.pass, c.pass);
+      EXPECT_EQ(r.err.code, c.code);
+      EXPECT_EQ(r.err.row, c.row);
+      EXPECT_EQ(r.logKept, c.code != 0);
+      if (c.code != 0) continue;
+      EXPECT_EQ(r.m.x(0, 2), 2.5f);
+      EXPECT_EQ(r.m.x(n - 1, p - 1), -7.0f);
+      EXPECT_EQ(std::count(r.m.xmat.begin(), r.m.xmat.end(), 0.0f),
+                static_cast<std::ptrdiff_t>(n) * p - 2);
+      EXPECT_EQ(r.m.colname[p - 1], name('c', p));
+      EXPECT_EQ(r.m.rowname[n - 1], name('r', n));
+    }
   }
 }
 
