@@ -223,8 +223,8 @@ void walk(const ExportPath& path) {
       long cut = 0;
       expectExact(sheetCells(porterImport(file, path.readBack, kListSettings, back)), in, &cut);
       EXPECT_EQ(cut, 5 * kCoded + 1);  // five codes a column, and the one in Sparse
-      EXPECT_NE(r.result().find("Note:      31 whole number(s) have more digits than the list "
-                                "format's field of 12 columns writes;"),
+      EXPECT_NE(r.result().find("Note:      31 value(s) have more digits before the decimal "
+                                "point than the list format's field of 12 columns writes;"),
                 std::string::npos)
           << r.result();
       EXPECT_NE(r.result().find("the first: Row 1 (U1) holds 2147483647 in the column \"C2\", "

@@ -253,6 +253,11 @@ bool readsBackExactly(std::string_view field, double v) {
   return fieldNumber(field, back) && back == v;
 }
 
+bool readsBackWholePart(std::string_view field, double v) {
+  double back = 0;
+  return fieldNumber(field, back) && std::trunc(back) == std::trunc(v);
+}
+
 bool isSingle(double v) { return static_cast<double>(static_cast<float>(v)) == v; }
 
 bool givesBack(std::string_view field, double v) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_set>
 
 #include "fenwix/engine/distance.h"
 #include "fenwix/engine/gaugepos.h"
@@ -169,6 +170,10 @@ bool isBlank(const std::string& s) { return s.find_first_not_of(' ') == std::str
 // name) and every announced row one (its name), so a file shorter than that
 // cannot hold the matrix its definition lines announce.
 constexpr std::uint64_t kMinNameRecord = wk1::kHeaderSize + wk1::kLabelFixedBody;
+// The smallest record that can carry a value: an INTEGER cell. A file with fewer bytes
+// than the announced cells need in such records leaves cells out (they read as 0), so
+// it must show its types and names before the caller takes room for every cell.
+constexpr std::uint64_t kMinValueRecord = wk1::kHeaderSize + wk1::kCellFixed + 2;
 
 // Refuses counts that the rest of the file cannot hold, before the caller sizes its
 // arrays by them: too many columns is error 7 (their names are missing), too many
@@ -201,10 +206,26 @@ HeldCounts countHeld(RecordStream& s) {
 }
 
 // "5000 rows announced in cell A1, the file holds 20."
-std::string announcedText(long long announced, const char* what, const char* cell, long long held) {
-  return std::to_string(announced) + " " + what + " announced in cell " + cell +
-         ", the file holds " + std::to_string(held) + ".";
+std::string announcedText(const std::string& announced, const char* what, const char* cell,
+                          long long held) {
+  return announced + " " + what + " announced in cell " + cell + ", the file holds " +
+         std::to_string(held) + ".";
 }
+
+// A count as its cell holds it: 1e12 in A1 is quoted so, not as the count it gives.
+std::string announcedCount(double value) {
+  constexpr double kWrittenInFull = 1e15;  // below it, a whole number in all its digits
+  char buf[64];
+  const bool whole = std::isfinite(value) && value == std::trunc(value);
+  const auto r = whole && std::fabs(value) < kWrittenInFull
+                     ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 0)
+                     : std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+// Reads the rest of a worksheet as the second pass does, without room for its values,
+// and gives the second pass's refusal, or 0 when it has none (see READ1).
+int checkWithoutValues(WkInput& in, const Matrix& m, detail::TraceLog& log, EngineError& err);
 
 // A value the engines can compute with: finite and within single precision, judged by
 // the single it rounds to (a workbook's 3.402823466385289E+38 is the largest single).
@@ -228,6 +249,7 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
   // A1, B1, A2 and B2, each taken from its own place: the first cell met there.
   bool seen[2][2] = {{false, false}, {false, false}};
   bool count[2] = {false, false};  // A1, A2 hold numbers
+  double countCell[2] = {0, 0};    // A1 and A2 as they hold them
   bool wrongKind = false;
   int lastRow = 0;  // row of the last cell read
   Record rec;
@@ -300,6 +322,7 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
       wrongKind = true;  // a count that is a label, or a label that is a number
     } else if (c.col == 0) {
       (c.row == 0 ? m.nrows : m.ncols) = countOf(c);
+      countCell[c.row] = c.value;
       count[c.row] = true;
     } else {
       (c.row == 0 ? m.arows : m.acols) = wk1::engineName(text);
@@ -307,6 +330,8 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
     }
     if (!(seen[0][0] && seen[0][1] && seen[1][0] && seen[1][1])) continue;
     if (const int code = judge(true)) return code;
+    // Where the definitions end: an A1, B1, A2 or B2 after this is a second.
+    in.definitionsEnd = s.position();
     {
       const std::uint64_t at = in.resumeSet ? in.resume : s.position();
       const std::uint64_t left = in.size() > at ? in.size() - at : 0;
@@ -318,15 +343,25 @@ int READ1(WkInput& in, Matrix& m, EngineError& err) {
         if (in.resumeSet) s.seek(in.resume);
         const HeldCounts held = countHeld(s);
         if (code == kWkColumnNames) {
-          err.detail = announcedText(m.ncols, "columns", "A2", held.cols);
+          err.detail = announcedText(announcedCount(countCell[1]), "columns", "A2", held.cols);
         } else {
-          err.detail = announcedText(m.nrows, "rows", "A1", held.rows);
+          err.detail = announcedText(announcedCount(countCell[0]), "rows", "A1", held.rows);
           err.row = static_cast<int>(std::min<long long>(held.rows + 1, m.nrows));
         }
         return code;
       }
+      // Too few bytes for a value in every announced cell: the sheet must show that it holds
+      // the types and names its counts announce before anything is sized by them. It is read
+      // through once without its values, and refused here as the second pass would refuse it.
+      const std::uint64_t cells =
+          static_cast<std::uint64_t>(m.nrows) * static_cast<std::uint64_t>(m.ncols);
+      if (cells > left / kMinValueRecord) {
+        if (!in.resumeSet) in.resume = s.position(), in.resumeSet = true;
+        if (!s.seek(in.resume)) return fail(err, kWkDataReadError);
+        if (const int code = checkWithoutValues(in, m, log, err)) return code;
+        if (!s.seek(in.resume)) return fail(err, kWkDataReadError);
+      }
     }
-    in.definitionsEnd = s.position();
     log.line("FINISHED READ1");
     log.finish(true);
     return kWkOk;
@@ -345,10 +380,15 @@ constexpr int kFirstDataRow = 4;
 // The state of one second pass; the arrays it fills are the caller's.
 class SecondPass {
  public:
+  // Without values (`withValues` false) the pass stores none, and its record of the places
+  // met takes no more than `markBytes`: a bit a place where that is room enough, else the
+  // places of the cells the file holds.
   SecondPass(Matrix& m, bool straight, std::uint64_t definitionsEnd, ProgressSink* progress,
-             EngineError& err)
+             EngineError& err, bool withValues = true, std::uint64_t markBytes = UINT64_MAX)
       : m_(m),
         definitionsEnd_(definitionsEnd),
+        withValues_(withValues),
+        markBytes_(markBytes),
         straight_(straight),
         sheetCols_(straight ? m.ncols : m.nrows),
         sheetRows_(straight ? m.nrows : m.ncols),
@@ -383,6 +423,7 @@ class SecondPass {
   bool placedTwice(int row, int col);
   int complete();
   void store(int index, int col, double v) {
+    if (!withValues_) return;
     const std::size_t k =
         straight_
             ? static_cast<std::size_t>(index - 1) * m_.ncols + static_cast<std::size_t>(col - 1)
@@ -395,6 +436,9 @@ class SecondPass {
 
   Matrix& m_;
   std::uint64_t definitionsEnd_;
+  bool withValues_;
+  std::uint64_t markBytes_;
+  bool markBits_ = true;  // the places met are a bit a place (placed_), else placedMet_
   bool straight_;
   int sheetCols_, sheetRows_;
   std::vector<std::string>& colNames_;  // names row of the sheet
@@ -402,7 +446,8 @@ class SecondPass {
   ProgressSink* progress_;
   int lastPos_ = 0;
   EngineError& err_;
-  std::vector<std::uint64_t> placed_;  // a bit a place of the sheet: a cell is there
+  std::vector<std::uint64_t> placed_;            // a bit a place of the sheet: a cell is there
+  std::unordered_set<std::uint64_t> placedMet_;  // without values: the places met
   Fault fault_;
   int named_ = 0;           // data rows named so far, for the gauge
   long firstDataRow_ = -1;  // the first sheet row of the data that holds a cell
@@ -413,7 +458,8 @@ int SecondPass::run(RecordStream& s, detail::TraceLog& log) {
   // Types, names and data rows, columns 0..N: one bit each.
   const std::size_t places =
       (static_cast<std::size_t>(sheetRows_) + 2) * (static_cast<std::size_t>(sheetCols_) + 1);
-  placed_.assign((places + 63) / 64, 0);
+  markBits_ = withValues_ || places / 8 <= markBytes_;
+  if (markBits_) placed_.assign((places + 63) / 64, 0);
   Record rec;
   for (;;) {
     const auto st = s.next(rec);
@@ -454,6 +500,7 @@ bool SecondPass::placedTwice(int row, int col) {
   const std::size_t k =
       static_cast<std::size_t>(row - kTypesRow) * static_cast<std::size_t>(sheetCols_ + 1) +
       static_cast<std::size_t>(col);
+  if (!markBits_) return !placedMet_.insert(k).second;
   const std::uint64_t bit = std::uint64_t{1} << (k % 64);
   std::uint64_t& word = placed_[k / 64];
   if ((word & bit) != 0) return true;
@@ -572,10 +619,31 @@ int SecondPass::complete() {
     // file ends before the count in A1 (nothing from this row on), the message says both
     // numbers.
     if (lastSheetRow_ < kFirstDataRow + static_cast<long>(i))
-      err_.detail = announcedText(sheetRows_, "rows", "A1", i);
+      err_.detail = announcedText(std::to_string(sheetRows_), "rows", "A1", i);
     return fail(err_, kWkBlankRowName, i + 1);
   }
   return kWkOk;
+}
+
+int checkWithoutValues(WkInput& in, const Matrix& m, detail::TraceLog& log, EngineError& err) {
+  try {
+    // The names and types only, sized as the counts announce; the file has shown it can hold
+    // that many.
+    Matrix probe;
+    probe.nrows = m.nrows;
+    probe.ncols = m.ncols;
+    probe.rowname.assign(static_cast<std::size_t>(m.nrows), kBlankName);
+    probe.colname.assign(static_cast<std::size_t>(m.ncols), kBlankName);
+    probe.vartype.assign(static_cast<std::size_t>(std::max(m.nrows, m.ncols)), ' ');
+    // A place's mark in a set costs some 40 bytes, one for each cell the file holds (a cell
+    // record is 11 bytes or more): a bit a place is had where it takes no more than that.
+    constexpr std::uint64_t kSetBytesPerFileByte = 4;
+    SecondPass pass(probe, true, in.definitionsEnd, nullptr, err, /*withValues=*/false,
+                    kSetBytesPerFileByte * in.size());
+    return pass.run(in.stream(), log);
+  } catch (const std::bad_alloc&) {
+    return fail(err, 9);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "fenwix/engine/wkread.h"
 
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -263,6 +266,30 @@ std::vector<Damage> damages() {
   d.push_back({"RowCountBeyondFile",
                Sheet().head(20000, 2).typesNames(2).row(4, "a", {1, 2}).row(5, "b", {3, 4}).eof(),
                1, -3, 3, "20000 rows announced in cell A1, the file holds 2."});
+  // A count is quoted as its cell holds it, not as the largest count it could give.
+  d.push_back({"RowCountQuotedAsTyped",
+               Sheet()
+                   .bof()
+                   .num(0, 0, 1e12)
+                   .label(1, 0, "Stands")
+                   .integer(0, 1, 2)
+                   .label(1, 1, "Species")
+                   .typesNames(2)
+                   .row(4, "a", {1, 2})
+                   .row(5, "b", {3, 4})
+                   .eof(),
+               1, -3, 3, "1000000000000 rows announced in cell A1, the file holds 2."});
+  d.push_back({"ColumnCountQuotedAsTyped",
+               Sheet()
+                   .bof()
+                   .integer(0, 0, 2)
+                   .label(1, 0, "Stands")
+                   .num(0, 1, 2.5e9)
+                   .label(1, 1, "Species")
+                   .typesNames(2)
+                   .row(4, "a", {1, 2})
+                   .eof(),
+               1, 7, 0, "2500000000 columns announced in cell A2, the file holds 2."});
   d.push_back({"ColumnCountBeyondFile",
                Sheet().head(2, 20000).typesNames(2).row(4, "a", {1, 2}).eof(), 1, 7, 0,
                "20000 columns announced in cell A2, the file holds 2."});
@@ -375,6 +402,99 @@ Sheet inOrder(int n, int p, std::vector<Placed> cells, CellOrder order) {
   for (const Placed& c : cells)
     c.text.empty() ? s.num(c.col, c.row, c.value) : s.label(c.col, c.row, c.text);
   return s.eof();
+}
+
+// A sheet of n rows and p columns with eight-character names that holds no values but
+// those given: every other cell is left out, as a sheet of mostly zeros may be. A type,
+// name or row name can be left out too (its number, 1-based; 0 leaves none out).
+struct LeftOut {
+  int type = 0, name = 0, rowName = 0;
+};
+std::string name(char c, int k) {
+  std::string s = std::to_string(k);
+  return c + std::string(7 - s.size(), '0') + s;
+}
+Sheet namesOnly(int n, int p, LeftOut out = {}, std::vector<Placed> values = {}) {
+  Sheet s;
+  s.head(n, p);
+  for (int j = 1; j <= p; ++j)
+    if (j != out.type) s.label(j, 2, "Q");
+  for (int j = 1; j <= p; ++j)
+    if (j != out.name) s.label(j, 3, name('c', j));
+  for (int i = 1; i <= n; ++i)
+    if (i != out.rowName) s.label(0, 3 + i, name('r', i));
+  for (const Placed& v : values) s.num(v.col, v.row, v.value);
+  return s.eof();
+}
+
+// A sheet too short to hold a value in every cell it announces must show its types and names
+// before anything is sized by its counts: refused by the first pass as the second would
+// refuse it, read whole (absent cells 0) when it holds them all.
+TEST_F(WkRead, ASheetThatLeavesCellsOutShowsItsNamesBeforeItsSizeIsTaken) {
+  struct Case {
+    const char* name;
+    LeftOut out;
+    bool twice;  // the value at C5 given twice
+    int pass, code, row;
+  };
+  // The places met are a bit each on the smaller sheet, kept by place on the larger one,
+  // whose bits would take more than its bytes.
+  for (const auto& [n, p] : {std::pair{300, 400}, std::pair{2000, 2000}}) {
+    const Case cases[] = {
+        {"every name there", {}, false, 0, 0, 0},
+        {"a type left out", {.type = 250}, false, 1, kWkVariableTypes, 0},
+        {"a column name left out", {.name = 7}, false, 1, kWkColumnNames, 5},
+        {"the last row name left out", {.rowName = n}, false, 1, kWkBlankRowName, n},
+        {"a value given twice", {}, true, 1, kWkDataReadError, 5},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(n) + " x " + std::to_string(p) + ", " + c.name);
+      std::vector<Placed> values = {{3, 4, "", 2.5}, {p, 3 + n, "", -7}};
+      if (c.twice) values.push_back({3, 4, "", 1});
+      const Sheet s = namesOnly(n, p, c.out, values);
+      ASSERT_LT(s.b.size() / 11, static_cast<std::size_t>(n) * p);  // not room for every value
+      ReadResult r = read(s);
+      EXPECT_EQ(r.pass, c.pass);
+      EXPECT_EQ(r.err.code, c.code);
+      EXPECT_EQ(r.err.row, c.row);
+      EXPECT_EQ(r.logKept, c.code != 0);
+      if (c.code != 0) continue;
+      EXPECT_EQ(r.m.x(0, 2), 2.5f);
+      EXPECT_EQ(r.m.x(n - 1, p - 1), -7.0f);
+      EXPECT_EQ(std::count(r.m.xmat.begin(), r.m.xmat.end(), 0.0f),
+                static_cast<std::ptrdiff_t>(n) * p - 2);
+      EXPECT_EQ(r.m.colname[p - 1], name('c', p));
+      EXPECT_EQ(r.m.rowname[n - 1], name('r', n));
+    }
+  }
+}
+
+// The memory such a sheet takes before it is refused is that of its names, not of the matrix
+// it announces (8000 x 8000 singles, 256 MB): read in a child as an engine reads it (first
+// pass, room for the matrix, second pass), whose peak the parent takes from its end.
+TEST_F(WkRead, ASheetThatOverstatesItsSizeTakesNoRoomForIt) {
+  const int n = 8000, p = 8000;
+  fwtest::writeFile(dir / "WORK.WK1", namesOnly(n, p, {.type = 5}).b);
+  rusage self{};
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &self), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Matrix m;
+    EngineError err;
+    WkInput in;
+    int code = in.open(dir / "WORK.WK1") ? READ1(in, m, err) : 1;
+    if (code == 0) code = m.allocate(n, p) ? READ24(in, m, Orientation::Straight, nullptr, err) : 9;
+    _exit(code == kWkVariableTypes ? 0 : 1);
+  }
+  int status = 0;
+  rusage used{};
+  ASSERT_EQ(wait4(child, &status, 0, &used), child);
+  fs::remove(fw::files::kReadLog);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "not refused for its missing type";
+  constexpr long kRoomKb = 64 * 1024;  // the names and the file's cells: far below 256 MB
+  EXPECT_LT(used.ru_maxrss, self.ru_maxrss + kRoomKb);
 }
 
 TEST_F(WkRead, CellsArePlacedByTheirRowAndColumnWhateverTheirOrder) {

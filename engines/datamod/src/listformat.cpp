@@ -597,7 +597,7 @@ void CutWhole::check(int r, int c, double v, std::string_view field) {
   // From here on a whole number is a magnitude (dune times 1e30), no code or count whose
   // digits are its meaning: the exponent form's digits are all the field asks of it.
   constexpr double kCodeLimit = 1e15;
-  if (v != std::trunc(v) || std::fabs(v) >= kCodeLimit || fw::eng::readsBackExactly(field, v))
+  if (!std::isfinite(v) || std::fabs(v) >= kCodeLimit || fw::eng::readsBackWholePart(field, v))
     return;
   if (count++ == 0) {
     row = r, col = c, value = v;

@@ -468,8 +468,9 @@ void Run::noteCut(const Matrix& m, const fw::datamod::CutWhole& cut, const char*
   char digits[32];
   const auto end = std::to_chars(digits, digits + sizeof digits, cut.value).ptr;
   ctx.result.line();
-  ctx.result.line("     Note:" + rightI(cut.count, 8) + " whole number(s) have more digits than " +
-                  format + " writes;");
+  ctx.result.line("     Note:" + rightI(cut.count, 8) +
+                  " value(s) have more digits before the decimal point than " + format +
+                  " writes;");
   ctx.result.line(
       "     the first: Row " + std::to_string(cut.row) + " (" +
       std::string(fw::text::trimRight(m.rowname[static_cast<std::size_t>(cut.row - 1)])) +

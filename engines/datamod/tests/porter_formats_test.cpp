@@ -1246,6 +1246,34 @@ TEST(PorterExport, TheIntegerFormNamesTheValuesItTruncatesToZero) {
   }
 }
 
+// The real form's 12 columns write 10000002.7 as 0.100000E+08: every value whose digits
+// before the decimal point the field does not give back is counted, whole or not, and the
+// first is quoted as the worksheet holds it, not as its single (10000003); a value whose
+// decimals alone are shortened (1234.56789 as 1234.5679) is not counted.
+TEST(PorterList, TheRealFormCountsEveryValueItShortensAndQuotesItAsTyped) {
+  const int rows = 8, cols = 7;  // 48 values beyond the field, and one column of decimals
+  std::vector<double> v;
+  for (int i = 0; i < rows; ++i)
+    for (int j = 0; j < cols; ++j)
+      v.push_back(j == cols - 1 ? 1234.56789 : 10000002.7 + 100 * (i * cols + j));
+  Matrix m = fwtest::matrixByRows(rows, cols, v);
+  for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
+  Porter p;
+  fwtest::writeMatrix(p / "m.wk1", m);
+  p.run(with(kListExport, {"ExpDbsNumbers=1"}));
+  ASSERT_EQ(p.code, 0) << p.err;
+  const std::string r = p.result();
+  EXPECT_NE(r.find("     Note:      48 value(s) have more digits before the decimal point than "
+                   "the list format's field of 12 columns writes;\r\n     the first: Row 1 ("),
+            std::string::npos)
+      << r;
+  EXPECT_NE(r.find(") holds 10000002.7 in the column \""), std::string::npos) << r;
+  EXPECT_NE(r.find("\", written as 0.100000E+08.\r\n"), std::string::npos) << r;
+  const std::string out = fwtest::readFile(p / "out.txt");
+  EXPECT_NE(out.find("1234.5679"), std::string::npos);
+  EXPECT_NE(out.find("0.100000E+08"), std::string::npos);
+}
+
 // ---- imports that would write a worksheet no engine reads ------------------------------
 
 // Each import below used to report success and leave a TEMP.WK1 that the engines' reader

@@ -3,6 +3,9 @@
 // Printed statistics and average distances are compared with R and vegan
 // (reference/margins_reference.R); the outlier example is worked out by hand.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +14,7 @@
 
 #include "engine_run.h"
 #include "fenwix/formats/fields.h"
+#include "fenwix/wk1/codec.h"
 #include "fw_test.h"
 
 namespace {
@@ -372,6 +376,50 @@ TEST(MarginsErrors, AnUnreadableOptionsFileKeepsThePreviousReport) {
                    "the run before.\r\n"),
             std::string::npos)
       << e;
+}
+
+// A worksheet of some 870 KB whose head announces 26,000 units by 20,000 species and which
+// types only ten of them is refused for its types, as it always was, without the run taking
+// room for the 520 million values it announces (2 GB): run in a child, whose peak the parent
+// takes from its end.
+TEST(MarginsErrors, ASheetThatOverstatesItsSizeIsRefusedBeforeTakingItsRoom) {
+  const int n = 26000, p = 20000;
+  const auto name = [](char c, int k) {
+    std::string t = std::to_string(k);
+    return c + std::string(7 - t.size(), '0') + t;
+  };
+  std::string b;
+  namespace wk1 = fw::wk1;
+  wk1::appendBof(b, wk1::kVersionWk1);
+  wk1::appendInteger(b, 0, 0, static_cast<std::int16_t>(n));
+  wk1::appendLabel(b, 1, 0, "Stands");
+  wk1::appendInteger(b, 0, 1, static_cast<std::int16_t>(p));
+  wk1::appendLabel(b, 1, 1, "Species");
+  for (int j = 1; j <= 10; ++j) wk1::appendLabel(b, j, 2, "Q");
+  for (int j = 1; j <= p; ++j) wk1::appendLabel(b, j, 3, name('s', j));
+  for (int i = 1; i <= n; ++i) wk1::appendLabel(b, 0, 3 + i, name('u', i));
+  wk1::appendEof(b);
+  ASSERT_LT(b.size(), 900u * 1024);
+
+  fwtest::EngineRun r("MARGINS");
+  r.main(reference());
+  r.set({"Description=Margins fixture", "RowColOutliersOption=1", "RowColOption=2"});
+  fwtest::writeFile(r / "main.wk1", b);
+  rusage self{};
+  ASSERT_EQ(getrusage(RUSAGE_SELF, &self), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(r.run() ? 1 : 0);
+  int status = 0;
+  rusage used{};
+  ASSERT_EQ(wait4(child, &status, 0, &used), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the run did not fail";
+  EXPECT_EQ(r.error().rfind("Error reading main matrix.\r\nError reading variable types.\r\n", 0),
+            0u)
+      << r.error();
+  constexpr long kRoomKb = 64 * 1024;  // the names and the file's cells: far below 2 GB
+  EXPECT_LT(used.ru_maxrss, self.ru_maxrss + kRoomKb);
 }
 
 }  // namespace

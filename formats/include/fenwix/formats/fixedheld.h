@@ -23,6 +23,9 @@ bool readsBackAs(std::string_view field, float v);
 
 // Whether a field's text, read in double, gives back exactly the double `v`.
 bool readsBackExactly(std::string_view field, double v);
+// Whether a field's text, read in double, gives back the digits of `v` before its decimal
+// point (10000002.7 written as 0.100000E+08 does not; 0.123456 written as 0.1235 does).
+bool readsBackWholePart(std::string_view field, double v);
 
 // Whether a field's text gives back a value a worksheet holds, as an export asks of each: a
 // value that is a single exactly (what every engine writes) as that single (readsBackAs),

@@ -72,8 +72,10 @@ class WkInput {
 // First pass: fills m.nrows, m.ncols (the sheet's counts), m.arows, m.acols from
 // A1, A2, B1 and B2 wherever their records lie in the file, and
 // refuses counts that the rest of the file is too short to hold (7 for columns,
-// -3 with the first data row that cannot be there), so that a damaged count never
-// sizes the caller's arrays.
+// -3 with the first data row that cannot be there, the count quoted as its cell holds
+// it), so that a damaged count never sizes the caller's arrays. A file too short to hold
+// a value in every announced cell is read through once without its values (its memory
+// that of the names and of the cells it holds) and refused here as READ24 would refuse it.
 // err.row is set to 0 first; err.name to blank. Returns err.code.
 int READ1(WkInput& in, Matrix& m, EngineError& err);
 

@@ -28,18 +28,19 @@ struct Truncated {
   }
 };
 
-// The whole numbers that the chosen form writes with fewer digits than they have (20240115
-// as 0.202401E+08 in the six digits of the exponent form, where the fixed form's 12 columns
-// cannot hold it): the export goes on in the form asked for, and its report counts them and
-// names the first, with the field as written, so that no code leaves as another unsaid.
+// The values that the chosen form writes with fewer digits before the decimal point than
+// they have (20240115 as 0.202401E+08 in the six digits of the exponent form, where the
+// fixed form's 12 columns cannot hold it; 10000002.7 as 0.100000E+08): the export goes on in
+// the form asked for, and its report counts them and names the first as the worksheet holds
+// it, with the field as written, so that no code or measurement leaves as another unsaid.
 struct CutWhole {
   long count = 0;
   int row = 0;
   int col = 0;
   double value = 0;
   std::string written;
-  // Counts `v` at (r, c) where it is whole, below 1e15 (the magnitudes beyond are no codes),
-  // and `field` does not give it back.
+  // Counts `v` at (r, c) where it is below 1e15 in magnitude (the magnitudes beyond are no
+  // codes) and `field` does not give back its digits before the decimal point.
   void check(int r, int c, double v, std::string_view field);
 };
 
