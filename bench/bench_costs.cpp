@@ -20,7 +20,9 @@
 // peak is the ranking of a batch's randomized runs, which its budgets hold to 2 GiB across the
 // threads and 768 MiB for the batch. POLAR: Sorensen, variance-regression endpoints, 3 axes.
 // MATCORR: Sorensen on the community against Euclidean on three environmental variables,
-// 99 randomized runs.
+// 99 randomized runs. PAIRWISE, LINKAGE, PERMANOVA, GRPDIFF and FIDELITY (FW_BENCH_JOBS names
+// them): Sorensen, on the community's singles, the path of data that a single holds as typed,
+// beside the build before typed values (819da714) at 1,000 units.
 //
 // Figures are to be taken on a quiet machine: none are recorded here yet. Remove the earlier
 // build's worktree afterwards (git worktree remove /tmp/costs-base).
@@ -49,10 +51,12 @@ using fw::bench::writeInputs;
 
 constexpr int kSpecies = 100;
 
+enum class Second { None, Environment, Groups };
+
 struct Job {
   std::string engine;
   std::vector<std::string> settings;  // "--set" values
-  bool second = false;                // the environmental second matrix
+  Second second = Second::None;
 };
 
 Job jobOf(const std::string& engine) {
@@ -65,7 +69,26 @@ Job jobOf(const std::string& engine) {
     return {"MATCORR",
             {"MainMantelDistance=0", "SecondMantelDistance=3", "MantelRandomizationTest=1",
              "MantelRandomizationRuns=99", "MantelRandomOption=1", "MantelRandomSeeds=5"},
-            true};
+            Second::Environment};
+  // The engines that take values as typed where a single does not hold them, on data a single
+  // holds (the community's values are singles): their cost is that of the single path.
+  if (engine == "PAIRWISE") return {"PAIRWISE", {"Distance=0", "WriteTo=0"}};
+  if (engine == "LINKAGE") return {"LINKAGE", {"ClustrDistance=0", "ClustrMethod=3"}};
+  if (engine == "PERMANOVA")
+    return {"PERMANOVA",
+            {"PerMANOVADesign=0", "PerMANOVAFactor1=Sp1", "PerMANOVADistance=0",
+             "PerMANOVARandomizationTest=1", "PerMANOVARandomizationRuns=99",
+             "PerMANOVARandomOption=1", "PerMANOVARandomSeeds=1234"},
+            Second::Groups};
+  if (engine == "GRPDIFF")
+    return {
+        "GRPDIFF", {"MRPPGroupingMatrix=1", "MRPPVarName=Sp1", "MRPPDistance=0"}, Second::Groups};
+  if (engine == "FIDELITY")
+    return {
+        "FIDELITY",
+        {"MRPPGroupingMatrix=1", "MRPPVarName=Sp1", "IndicatorRandomizationTest=1",
+         "IndicatorRandomizationRuns=99", "IndicatorRandomOption=1", "IndicatorRandomSeeds=1234"},
+        Second::Groups};
   return {engine, {}};
 }
 
@@ -81,7 +104,10 @@ Cost run(const fs::path& driver, const fs::path& dir, const Job& job, int thread
   fs::create_directories(work);
   std::vector<std::string> args = {driver.string(), "--start-in", work.string(), "--main",
                                    (dir / "main.wk1").string()};
-  if (job.second) args.insert(args.end(), {"--second", (dir / "second.wk1").string()});
+  if (job.second != Second::None)
+    args.insert(args.end(),
+                {"--second",
+                 (dir / (job.second == Second::Groups ? "groups.wk1" : "second.wk1")).string()});
   for (const std::string& s : job.settings) args.insert(args.end(), {"--set", s});
   args.push_back(job.engine);
   const std::string threadCount = std::to_string(threads);
@@ -149,6 +175,7 @@ int main() {
   fs::create_directories(dir);
   writeInputs(dir, "main", makeMatrix(n, kSpecies, 11), n, kSpecies);
   writeInputs(dir, "second", environment(n), n, 3);
+  writeInputs(dir, "groups", fw::bench::groups(n), n, 1);
   std::printf("%d units x %d species, %d rounds, load %.1f\n", n, kSpecies, rounds,
               fw::bench::loadAverage());
   for (const std::string& name : jobsChosen()) {

@@ -132,11 +132,13 @@ void FolderLockFiles::LetGo(bool sweepNotes) {
   const std::filesystem::path run = folder_ / files::kRunLock;
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(run, ec))) {
-    // Held by another here: a run of this process (the folder is this holder's, so no other
-    // program's), whose end is cut off at a message once its set stands or the one before is back.
+    // Held by another holder of this process: a run of this process (the folder is this
+    // holder's, so no other program's), whose end is cut off at a message once its set stands or
+    // the one before is back. One another process holds stays theirs.
     const platform::FileLock held(run);
-    if (held || (held.state() == platform::FileLock::State::Busy && !RunUnderWay::Now() &&
-                 !platform::FileLock::Displaced(folder_ / files::kProgramLock)))
+    if (held ||
+        (held.state() == platform::FileLock::State::Busy && platform::FileLock::HeldHere(run) &&
+         !RunUnderWay::Now() && !platform::FileLock::Displaced(folder_ / files::kProgramLock)))
       static_cast<void>(platform::RemoveOwnFile(run));
   }
   if (ownsProgramLock_) RemoveProgramLockFile(folder_);

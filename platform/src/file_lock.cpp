@@ -210,6 +210,14 @@ bool FileLock::Displaced(const std::filesystem::path& file) {
              static_cast<unsigned long long>(st.st_ino)} != folder;
 }
 
+bool FileLock::HeldHere(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  std::lock_guard<std::mutex> guard(registryMutex());
+  return registry().count({static_cast<unsigned long long>(st.st_dev),
+                           static_cast<unsigned long long>(st.st_ino)}) != 0;
+}
+
 bool FileLock::FolderHeld(const std::filesystem::path& folder) {
   const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;

@@ -279,7 +279,9 @@ TEST(DistanceMagnitudes, TheListSetsEveryDistanceMeasureOfEveryEngine) {
 // MRPP on the units in groups 1-3 and 4-6 with squared Euclidean distances, by hand: group
 // averages 16/3 and 22/3, observed delta (16/3 + 22/3) / 2 = 19/3 (equal groups, every
 // weighting gives each half), expected delta 337/15, A = 1 - (19/3) / (337/15) = 0.71810089.
-// Scaled by 2^-33, every distance scales by 2^-66 and A is the same to the last digit.
+// Scaled by 2^-33, every distance scales by 2^-66 and A is the same. The scaled values are
+// singles that are not their own shortest decimals: the analysis takes those decimals as the
+// values typed (1.1641532E-10 for 2^-33), which carry nine digits, so A agrees to the eighth.
 TEST(DistanceMagnitudes, MrppAgreementIsTheSameOnMildlyScaledData) {
   const double s2 = kMild * kMild;
   for (double scale : {1.0, kMild}) {
@@ -291,12 +293,12 @@ TEST(DistanceMagnitudes, MrppAgreementIsTheSameOnMildlyScaledData) {
     const double f = scale == 1.0 ? 1.0 : s2;
     EXPECT_TRUE(fwtest::nearRel(valueBy(text, "Observed delta ="), 19.0 / 3 * f, 1e-7));
     EXPECT_TRUE(fwtest::nearRel(valueBy(text, "Expected delta ="), 337.0 / 15 * f, 1e-7));
-    EXPECT_EQ(valueBy(text, "agreement, A ="), 0.71810089);
+    EXPECT_NEAR(valueBy(text, "agreement, A ="), 0.71810089, 1.5e-8);
   }
 }
 
-// The distance matrix written by PAIRWISE at 2^-33: each squared distance times 2^-66,
-// exactly (the scaled values and their squares lose no digit).
+// The distance matrix written by PAIRWISE at 2^-33: each squared distance times 2^-66, within
+// the single it is written as (the values taken as their nine-digit decimals, as typed).
 TEST(DistanceMagnitudes, PairwiseWritesMildlyScaledSquaredDistancesExactly) {
   bool ran = false;
   const auto run = runAt(kMagnitudeEngines[3], kMild, ran);
@@ -306,7 +308,8 @@ TEST(DistanceMagnitudes, PairwiseWritesMildlyScaledSquaredDistancesExactly) {
   ASSERT_EQ(d.ncols, 6);
   for (int i = 0; i < 6; ++i)
     for (int j = 0; j < 6; ++j)
-      EXPECT_EQ(d.x(i, j), std::ldexp(kSquared[i][j], -66)) << i << "," << j;
+      EXPECT_TRUE(fwtest::nearRel(d.x(i, j), std::ldexp(kSquared[i][j], -66), 1.2e-7))
+          << i << "," << j << ": " << d.x(i, j);
 }
 
 // The outlier analysis at 2^-33: the grand mean of the average distances is the mean of all

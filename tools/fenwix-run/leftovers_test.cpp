@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,22 +247,30 @@ TEST(FenwixRunLeftovers, AStalledDiskOfATestKilledAtItsLimitLeavesNothingBehind)
   while (::poll(&p, 1, fwtest::kHangLimitMs) == 1 && ::read(ends[0], &c, 1) == 1 && c != '\n')
     said += c;
   ::close(ends[0]);
+  // The process that waits on the disk, known by a descriptor of its own before the test is
+  // killed: its number may be another process's by the time the test looks again.
+  const std::size_t space = said.rfind(' ');
+  const int reader =
+      space == std::string::npos
+          ? -1
+          : static_cast<int>(::syscall(SYS_pidfd_open, std::stoi(said.substr(space + 1)), 0));
   ::kill(test, SIGKILL);
   int status = 0;
   ASSERT_TRUE(fwtest::WaitUntil([&] { return ::waitpid(test, &status, WNOHANG) == test; }));
   if (said.empty()) GTEST_SKIP() << "no disk that stalls can be mounted here";
-  const std::size_t space = said.rfind(' ');
   ASSERT_NE(space, std::string::npos) << said;
+  ASSERT_GE(reader, 0) << "the process that waited on the disk ended before the test was killed";
   const fs::path disk = said.substr(0, space);
-  const pid_t reader = std::stoi(said.substr(space + 1));
   const auto mounted = [&disk] {
     return fwtest::readFile("/proc/self/mountinfo").find(" " + disk.string() + " ") !=
            std::string::npos;
   };
   EXPECT_TRUE(fwtest::WaitUntil([&] { return !mounted() && !fs::exists(disk.parent_path()); }))
       << disk << (mounted() ? " is still mounted" : " stays");
-  EXPECT_TRUE(fwtest::WaitUntil([reader] { return ::kill(reader, 0) != 0; }))
+  pollfd ended{reader, POLLIN, 0};
+  EXPECT_EQ(::poll(&ended, 1, fwtest::kHangLimitMs), 1)
       << "the process that waited on the disk never ended";
+  ::close(reader);
 }
 
 namespace {

@@ -5,6 +5,9 @@
 // or with Cancel nothing happens and nothing changes. A run is refused only for a file of
 // the user's shown in a window, and a run the engine refuses leaves its own report in the
 // Result window, in front.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -472,8 +475,32 @@ TEST(WorkingDay, NothingOfTheProgramsStaysInItsFolderOnceItEnds) {
     ASSERT_TRUE(w.ChooseMenuItem("PCA"));
     QApplication::processEvents();
     ASSERT_TRUE(fs::exists(w.work / fw::files::kResult));
-    std::optional<fw::platform::FileLock> other;
-    if (c.runLockHeld) other.emplace(w.work / fw::files::kRunLock);
+    // Another process holds the run lock (a lock of this process is the program's own run's).
+    int release[2] = {-1, -1};
+    pid_t holder = 0;
+    if (c.runLockHeld) {
+      ASSERT_EQ(::pipe(release), 0);
+      int told[2];
+      ASSERT_EQ(::pipe(told), 0);
+      holder = ::fork();
+      ASSERT_GE(holder, 0);
+      if (holder == 0) {
+        ::close(release[1]);
+        ::close(told[0]);
+        const fw::platform::FileLock lock(w.work / fw::files::kRunLock);
+        const char held = lock ? 'y' : 'n';
+        static_cast<void>(::write(told[1], &held, 1));
+        char end;
+        static_cast<void>(::read(release[0], &end, 1));  // until the test lets it go, or ends
+        ::_exit(0);
+      }
+      ::close(release[0]);
+      ::close(told[1]);
+      char held = 'n';
+      const bool answered = ::read(told[0], &held, 1) == 1;
+      ::close(told[0]);
+      ASSERT_TRUE(answered && held == 'y');
+    }
     for (ChildKind k : kAllChildKinds)
       fwgui::TMainFormTestAccess::Record(*w.form, k).Temporary = false;
     w.Close();
@@ -496,6 +523,9 @@ TEST(WorkingDay, NothingOfTheProgramsStaysInItsFolderOnceItEnds) {
       }
     } else if (c.runLockHeld) {
       EXPECT_EQ(own, std::vector<std::string>{fw::files::kRunLock});
+      ::close(release[1]);
+      int status = 0;
+      EXPECT_EQ(::waitpid(holder, &status, 0), holder);
     } else {
       EXPECT_EQ(own, std::vector<std::string>{});
     }

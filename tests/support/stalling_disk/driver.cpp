@@ -220,8 +220,10 @@ void listen(fuse* f) {
     g_holding = false;
     g_answer.notify_all();
   }
-  ::umount2(g_mount.c_str(), MNT_DETACH);
+  // The loop told first: the mount's end returns it, and the main thread then destroys `f`,
+  // which this thread must not touch after that.
   fuse_exit(f);
+  ::umount2(g_mount.c_str(), MNT_DETACH);
 }
 
 }  // namespace
@@ -277,13 +279,14 @@ int main(int argc, char** argv) {
     const std::lock_guard<std::mutex> lock(g_guard);
     orphaned = g_orphaned;
   }
-  // The mount point may stay held by the kernel a moment after the mount has gone: a few tries.
-  for (int tries = 0; orphaned && tries < 100; ++tries) {
+  // The mount point may stay held by the kernel a while after the mount has gone (seconds on a
+  // busy machine): tries for up to five minutes, below the limit of any test that uses it.
+  for (int tries = 0; orphaned && tries < 1500; ++tries) {
     std::error_code ec;
     std::filesystem::remove_all(g_folder, ec);
     if (!std::filesystem::exists(g_folder, ec)) break;
     ::umount2(g_mount.c_str(), MNT_DETACH);
-    ::usleep(100'000);
+    ::usleep(200'000);
   }
   ::_exit(0);
 }

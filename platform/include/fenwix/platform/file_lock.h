@@ -68,6 +68,9 @@ class FileLock {
   // links of its folder resolved.
   static bool Displaced(const std::filesystem::path& file);
 
+  // True when a holder in this process holds the file at `file` now (known by its identity).
+  static bool HeldHere(const std::filesystem::path& file);
+
   // True when some holder of Hold::FileAndFolder (this process or another) holds `folder`
   // now; asked without making anything in it.
   static bool FolderHeld(const std::filesystem::path& folder);
