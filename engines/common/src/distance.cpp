@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "fenwix/engine/exact_data.h"
 #include "fenwix/formats/moments.h"
@@ -45,6 +46,39 @@ constexpr std::string_view measureText(DistanceMeasure m) {
 constexpr std::string_view kOlderRelativeSorensen = "Relative Sorensen (Kulcynski) ";
 
 using M = DistanceMeasure;
+
+// Calls f with the measure as a constant of its type (std::integral_constant), for the known
+// measures; whether the measure is one of them.
+template <typename F>
+bool withKnownMeasure(DistanceMeasure measure, F&& f) {
+  switch (measure) {
+    case M::Sorensen:
+      f(std::integral_constant<M, M::Sorensen>{});
+      return true;
+    case M::RelativeSorensen:
+      f(std::integral_constant<M, M::RelativeSorensen>{});
+      return true;
+    case M::Jaccard:
+      f(std::integral_constant<M, M::Jaccard>{});
+      return true;
+    case M::Euclidean:
+      f(std::integral_constant<M, M::Euclidean>{});
+      return true;
+    case M::RelativeEuclidean:
+      f(std::integral_constant<M, M::RelativeEuclidean>{});
+      return true;
+    case M::Correlation:
+      f(std::integral_constant<M, M::Correlation>{});
+      return true;
+    case M::ChiSquared:
+      f(std::integral_constant<M, M::ChiSquared>{});
+      return true;
+    case M::SquaredEuclidean:
+      f(std::integral_constant<M, M::SquaredEuclidean>{});
+      return true;
+  }
+  return false;
+}
 
 // Per-call work: totals, sums of squares, variable totals and, for the measures
 // that rescale items first, the rescaled data (double, column by column).
@@ -561,39 +595,15 @@ EngineError compute(DistanceMeasure measure, const DataView& data, const Distanc
     prepare(measure, w, variableNames, emptyCode, err);
     if (err) return err;
     double* sq = squares ? squares->values().data() : nullptr;
-    switch (measure) {
-      case M::Sorensen:
-        pairLoop<M::Sorensen>(w, options, emptyCode, values, sq, name, tick, err);
-        break;
-      case M::RelativeSorensen:
-        pairLoop<M::RelativeSorensen>(w, options, emptyCode, values, sq, name, tick, err);
-        break;
-      case M::Jaccard:
-        pairLoop<M::Jaccard>(w, options, emptyCode, values, sq, name, tick, err);
-        break;
-      case M::Euclidean:
-        pairLoop<M::Euclidean>(w, options, emptyCode, values, sq, name, tick, err);
-        break;
-      case M::RelativeEuclidean:
-        pairLoop<M::RelativeEuclidean>(w, options, emptyCode, values, sq, name, tick, err);
-        break;
-      case M::Correlation:
-        pairLoop<M::Correlation>(w, options, emptyCode, values, sq, name, tick, err);
-        break;
-      case M::ChiSquared:
-        pairLoop<M::ChiSquared>(w, options, emptyCode, values, sq, name, tick, err);
-        break;
-      case M::SquaredEuclidean:
-        pairLoop<M::SquaredEuclidean>(w, options, emptyCode, values, sq, name, tick, err);
-        break;
-      default: {
-        // An unknown code fails only once a pair is reached (not with fewer than two items).
-        const bool pairs = n >= 2;
-        if (pairs) {
-          const bool cancel = full ? (tick && tick(1, n - 1, 1)) : (tick && tick(2, n, 2));
-          err.set(cancel ? kErrCancelled : kErrUnknownOption);
-        }
-        break;
+    const bool known = withKnownMeasure(measure, [&](auto m) {
+      pairLoop<decltype(m)::value>(w, options, emptyCode, values, sq, name, tick, err);
+    });
+    if (!known) {
+      // An unknown code fails only once a pair is reached (not with fewer than two items).
+      const bool pairs = n >= 2;
+      if (pairs) {
+        const bool cancel = full ? (tick && tick(1, n - 1, 1)) : (tick && tick(2, n, 2));
+        err.set(cancel ? kErrCancelled : kErrUnknownOption);
       }
     }
     if (squares && !err && isKnownMeasure(measure)) {
@@ -982,32 +992,9 @@ EngineError computeCheckedWideDistances(DistanceMeasure measure, const DataView&
       return err;
     }
     if ((err = wideDistances(measure, data, options, out, tick, typed, false))) return err;
-    switch (measure) {
-      case M::Sorensen:
-        pairChecks<M::Sorensen>(w, options, emptyCode, out, name, err);
-        break;
-      case M::RelativeSorensen:
-        pairChecks<M::RelativeSorensen>(w, options, emptyCode, out, name, err);
-        break;
-      case M::Jaccard:
-        pairChecks<M::Jaccard>(w, options, emptyCode, out, name, err);
-        break;
-      case M::Euclidean:
-        pairChecks<M::Euclidean>(w, options, emptyCode, out, name, err);
-        break;
-      case M::RelativeEuclidean:
-        pairChecks<M::RelativeEuclidean>(w, options, emptyCode, out, name, err);
-        break;
-      case M::Correlation:
-        pairChecks<M::Correlation>(w, options, emptyCode, out, name, err);
-        break;
-      case M::ChiSquared:
-        pairChecks<M::ChiSquared>(w, options, emptyCode, out, name, err);
-        break;
-      case M::SquaredEuclidean:
-        pairChecks<M::SquaredEuclidean>(w, options, emptyCode, out, name, err);
-        break;
-    }
+    withKnownMeasure(measure, [&](auto m) {
+      pairChecks<decltype(m)::value>(w, options, emptyCode, out, name, err);
+    });
   } catch (const std::bad_alloc&) {
     err.set(kErrMemory);
   }
