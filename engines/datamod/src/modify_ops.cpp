@@ -340,7 +340,7 @@ bool addConstant(Pass& ps) {
   if (refused) return refuse(ps, *refused);
   // A value its single does not hold (10000002.7, held as 10000003) takes the constant as
   // typed, in double, and leaves as computed: less 10000000 it is 2.7, not 3. Any other
-  // takes it in single precision, as the Parts compute it.
+  // takes it in single precision, as the matrix holds it.
   const double typedConstant = fw::eng::decimalValue(c);
   for (int j = 0; j < n; ++j) {
     const std::string& name = w.colname[static_cast<std::size_t>(j)];
