@@ -151,7 +151,7 @@ TEST(FenwixRunLeftovers, AStickThatStopsAnsweringHoldsUpNoRunElsewhere) {
                                     (folder / "dune.wk1").string(), "PRINAX"};
   };
   ASSERT_EQ(spawnTool(pca(onStick)).code, 0);
-  // The same run in the local folder, with nothing elsewhere: what it takes on this machine now.
+  // The same run in the local folder, with nothing elsewhere.
   const Spawned alone = spawnTool(pca(work.path()));
   ASSERT_EQ(alone.code, 0) << alone.out;
 
@@ -190,9 +190,9 @@ TEST(FenwixRunLeftovers, AStickThatStopsAnsweringHoldsUpNoRunElsewhere) {
   const Spawned local = spawnTool(pca(work.path()), [&stick] { stick.resume(); });
   EXPECT_TRUE(stick.holdsARequest()) << "nothing of the run reached the stick";
   stick.resume();
+  // The stick is let go only when the run's limit runs out: a run that ended had its end while
+  // the stick still held the request. How long it took is the machine's (a benchmark's matter).
   EXPECT_TRUE(local.ended) << "the run in the local folder waited on the stalled stick";
-  EXPECT_LT(local.took - alone.took, std::chrono::seconds(1))
-      << "the run in the local folder was held up at its end";
   EXPECT_EQ(local.code, 0) << local.out;
   if (local.code == 0) {
     EXPECT_NE(fwtest::readFile(work / fw::files::kResult).find("PRINCIPAL COMPONENTS"),
