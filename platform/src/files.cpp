@@ -1770,6 +1770,11 @@ int settleElsewhere(const fs::path& folder, const std::timespec* notesBefore) {
   return removed;
 }
 
+// Set in a settle's own process only. Its steps are none of the run's: the run never waits for
+// them, so they fall before, among or after the run's own, and the run's count of its file
+// steps (the fault hook's) would depend on when the settle got the processor.
+bool g_settlingApart = false;
+
 // One settle of folders elsewhere at a time runs in a process of its own, which nothing waits
 // for: a thread would not do, since a process ends only once each of its threads has, and one
 // waiting on a disk whose driver holds its request and never answers cannot end. Its process
@@ -1818,6 +1823,7 @@ int settleApart(const fs::path& folder, const std::timespec& begun) {
     if (::fork() != 0) ::_exit(0);
     ::setsid();
     if (::chdir("/") != 0) ::_exit(1);
+    g_settlingApart = true;
     static_cast<void>(settleElsewhere(folder, &begun));
     ::_exit(0);  // no handler of the parent's at exit
   }
@@ -1956,6 +1962,7 @@ std::uint64_t RunRecordChecksum(std::string_view bytes, std::uint64_t sum) {
 }
 
 int FileStep() {
+  if (g_settlingApart) return 0;
   FaultRecord* r = faultRecord();
   if (!r) return 0;
   const std::uint64_t failAt = __atomic_load_n(&r->failAt, __ATOMIC_SEQ_CST);

@@ -679,6 +679,35 @@ TEST(Platform, ASettleOfTheFoldersElsewhereKeepsTheLinesAddedMeanwhile) {
   fw::platform::SetWorkingFolder({});
 }
 
+// A settle of the folders elsewhere, in its process of its own, takes no step of the run's
+// fault hook: the run does not wait for it, so its steps would fall among the run's anywhere,
+// and a run's count of its steps (a kill or a failure at each in turn) would depend on the
+// machine's pace. With every step of the run failing from here on, the settle still does its
+// work, and the count stays where the run left it.
+TEST(Platform, ASettleOfTheFoldersElsewhereTakesNoStepOfTheRuns) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir work, settled, hookDir, state;
+  const fwtest::ScopedEnv ownRecord{{"XDG_STATE_HOME", state.path().c_str()}};
+  fw::platform::SetWorkingFolder(work.path());
+  ASSERT_FALSE(fw::platform::ReplaceFileContents(settled / "out.csv", "exported"));
+  const fs::path list = work / fw::platform::kReplacementFolders;
+  ASSERT_TRUE(fs::exists(list));
+  auto* hook = armedFaultHook(hookDir / "faults");
+  ASSERT_NE(hook, MAP_FAILED);
+  hook->error = EIO;
+  hook->sticky = 1;
+  hook->failAt = 1;
+  fw::platform::RemoveAbandonedReplacements(work.path(), fw::platform::Elsewhere::Detached);
+  fw::platform::WaitForSettlesElsewhere();
+  const std::uint64_t steps = hook->steps;
+  ::unsetenv(fw::platform::kFaultVariable);
+  ::munmap(hook, sizeof(fw::platform::FaultRecord));
+  EXPECT_FALSE(fs::exists(list)) << "the settle apart met the run's faults";
+  EXPECT_EQ(steps, 0u) << "the settle apart counted its steps as the run's";
+  EXPECT_EQ(fwtest::readFile(settled / "out.csv"), "exported");
+  fw::platform::SetWorkingFolder({});
+}
+
 // On a disk without marks, a writer and the room of an error report, both killed, then the
 // folder renamed or moved elsewhere: the program's own hidden files are still known as its own
 // at the new place and go, with every note of theirs; a copy of them, and a user's file at such
