@@ -311,36 +311,97 @@ double squares(const DistanceTable& d) {
 
 }  // namespace
 
+namespace {
+
+// centredBoundSquares of a square `d` whose cells are within `e` (n by n, by rows).
+double centredSquaresOf(std::span<const double> d, std::span<const double> e, int n) {
+  const DistanceTable t = DistanceTable::fromSquare(d, n);
+  return centredBoundSquares(t, centringOf(t), [&](int i, int j) {
+    return e[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+             static_cast<std::size_t>(j)];
+  });
+}
+
+}  // namespace
+
 CentredCross::CentredCross(std::span<const double> d1, std::span<const double> d2,
                            std::span<const double> e1, std::span<const double> e2, int n)
-    : CentredCross(DistanceTable::fromSquare(d1, n), DistanceTable::fromSquare(d2, n), 0.0, 0.0) {
-  // The bounds of the cells as given, with the rounding of their centring.
-  const auto centredSquares = [n](std::span<const double> d, std::span<const double> e) {
-    const DistanceTable t = DistanceTable::fromSquare(d, n);
-    return centredBoundSquares(t, centringOf(t), [&](int i, int j) {
-      return e[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
-               static_cast<std::size_t>(j)];
-    });
-  };
-  bound_ =
-      boundOfSquares(squares(c1_), squares(c2_), centredSquares(d1, e1), centredSquares(d2, e2), n);
-}
+    : CentredCross(DistanceTable::fromSquare(d1, n), DistanceTable::fromSquare(d2, n),
+                   centredSquaresOf(d1, e1, n), centredSquaresOf(d2, e2, n)) {}
 
 CentredCross::CentredCross(DistanceTable d1, DistanceTable d2, double b1, double b2)
-    : c1_(std::move(d1)), c2_(std::move(d2)) {
+    : c1_(std::move(d1)), symmetric2_(d2.symmetric()) {
   // The off-diagonal cells less their mean, the diagonal ones less theirs.
-  const Centring m1 = centringOf(c1_), m2 = centringOf(c2_);
+  const Centring m1 = centringOf(c1_), m2 = centringOf(d2);
   c1_.subtract(m1.off, m1.diagonal);
-  c2_.subtract(m2.off, m2.diagonal);
-  bound_ = boundOfSquares(squares(c1_), squares(c2_), b1, b2, c1_.size());
+  d2.subtract(m2.off, m2.diagonal);
+  const int n = c1_.size();
+  bound_ = boundOfSquares(squares(c1_), squares(d2), b1, b2, n);
+  const std::size_t units = static_cast<std::size_t>(n);
+  c2_.resize(units * units);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) c2_[static_cast<std::size_t>(i) * units + j] = d2(i, j);
 }
 
+namespace {
+
+// Z of a table d1 and a square d2 under the relabelling `perm`, as crossProductOf sums it from
+// two squares, to the last bit: tableCrossProduct's order, with the relabelled rows of d2
+// read whole from the square.
+double relabelledCrossProduct(const DistanceTable& d1, std::span<const double> d2, bool symmetric2,
+                              std::span<const std::int32_t> perm, std::vector<double>& rows) {
+  const int n = d1.size();
+  const std::size_t units = static_cast<std::size_t>(n);
+  rows.assign(units, 0.0);
+  const double* const below1 = d1.lower().data();
+  const double* const above1 = d1.symmetric() ? below1 : d1.upper().data();
+  const std::span<const double> diagonal1 = d1.diagonal();
+  const bool mirrored = d1.symmetric() && symmetric2;
+  const bool identity = perm.empty();
+  for (int i = 0; i < n; ++i) {
+    const std::size_t a =
+        static_cast<std::size_t>(identity ? i : perm[static_cast<std::size_t>(i)]);
+    const std::size_t start = DistanceTable::index(i, 0);
+    const double* const left = below1 + start;   // (i, j), j < i
+    const double* const right = above1 + start;  // (j, i), j < i
+    const double* const row2 = d2.data() + a * units;
+    double row = 0;
+    if (mirrored) {
+      for (int j = 0; j < i; ++j) {
+        const double x = left[j] * row2[identity ? j : perm[static_cast<std::size_t>(j)]];
+        row += x;
+        rows[static_cast<std::size_t>(j)] += x;
+      }
+    } else {
+      for (int j = 0; j < i; ++j) {
+        const std::size_t b =
+            static_cast<std::size_t>(identity ? j : perm[static_cast<std::size_t>(j)]);
+        row += left[j] * row2[b];
+        rows[static_cast<std::size_t>(j)] += right[j] * d2[b * units + a];
+      }
+    }
+    row += diagonal1[static_cast<std::size_t>(i)] * row2[a];
+    rows[static_cast<std::size_t>(i)] = row;
+  }
+  double z = 0;
+  for (const double row : rows) z += row;
+  return z;
+}
+
+}  // namespace
+
 double CentredCross::z(std::span<const std::int32_t> perm) const {
-  return crossProduct(c1_, c2_, perm);
+  std::vector<double> rows;
+  return relabelledCrossProduct(c1_, c2_, symmetric2_, perm, rows);
 }
 
 void CentredCross::z(std::span<const std::int32_t> perms, int count, std::span<double> out) const {
-  crossProducts(c1_, c2_, perms, count, out);
+  const std::size_t n = static_cast<std::size_t>(c1_.size());
+  fw::eng::parallelFor(0, count, [&](int k) {
+    std::vector<double> rows;
+    out[k] = relabelledCrossProduct(c1_, c2_, symmetric2_,
+                                    perms.subspan(static_cast<std::size_t>(k) * n, n), rows);
+  });
 }
 
 fw::eng::Versus CentredCross::versus(double run, double observed) const {

@@ -130,7 +130,10 @@ class CentredCross {
   // d1, d2: the distances' decimal values; e1, e2: the bound of each (n by n, by rows).
   CentredCross(std::span<const double> d1, std::span<const double> d2, std::span<const double> e1,
                std::span<const double> e2, int n);
-  // The same of two tables, centred in place: b1, b2 are centredBoundSquares of each.
+  // The same of two tables, centred in place: b1, b2 are centredBoundSquares of each. The
+  // relabelled matrix (d2) is then held as a square, whose rows a relabelling reads whole in
+  // its own order (a triangle would give half of each row from as many distant places); the
+  // other stays a triangle, read in its order.
   CentredCross(DistanceTable d1, DistanceTable d2, double b1, double b2);
   // The centred Z under the relabelling `perm` (empty: the identity). A relabelling's Z
   // is its centred Z plus the difference of the observed Z and the observed centred Z.
@@ -140,13 +143,15 @@ class CentredCross {
   // The absolute rounding bound of one centred Z, under every relabelling.
   double bound() const { return bound_; }
   // The bytes that hold the centred matrices.
-  std::size_t bytes() const { return c1_.bytes() + c2_.bytes(); }
+  std::size_t bytes() const { return c1_.bytes() + c2_.capacity() * sizeof(double); }
   // Where a relabelling's centred Z stands against the observed one: a tie within the
   // two values' bounds.
   fw::eng::Versus versus(double run, double observed) const;
 
  private:
-  DistanceTable c1_, c2_;
+  DistanceTable c1_;
+  std::vector<double> c2_;  // n x n, by rows
+  bool symmetric2_ = true;
   double bound_ = 0;
 };
 

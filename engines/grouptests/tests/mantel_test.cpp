@@ -167,7 +167,8 @@ TEST(MantelTables, GiveTheSquaresValuesToTheLastBit) {
 
 // What the test holds of a matrix: one triangle of doubles with its diagonal, 36 MB at 3,000
 // units (where it held a square of doubles, another of their bounds and a third of singles,
-// 180 MB), both triangles only for a square typed asymmetric; and centring takes no copy.
+// 180 MB), both triangles only for a square typed asymmetric; and the randomization test
+// holds each matrix once, the relabelled one as a square.
 TEST(MantelTables, HoldEachMatrixOnce) {
   const int n = 3000;
   const std::size_t below = 3000ull * 2999 / 2;
@@ -181,7 +182,8 @@ TEST(MantelTables, HoldEachMatrixOnce) {
   d.cell(2, 1) = 3.0;
   EXPECT_EQ(d(1, 2), 3.0);
   const CentredCross centred(std::move(c), std::move(d), 0.0, 0.0);
-  EXPECT_EQ(centred.bytes(), 2 * DistanceTable::bytesFor(300, true));
+  // Centred: the relabelled matrix as one square of doubles, the other as its triangle.
+  EXPECT_EQ(centred.bytes(), DistanceTable::bytesFor(300, true) + 300u * 300 * sizeof(double));
   // A square is held as a triangle where every cell is its mirror, bit for bit.
   const SquarePair m = squarePair(40, true, 3);
   EXPECT_EQ(DistanceTable::fromSquare(m.a, 40).bytes(), DistanceTable::bytesFor(40, true));
