@@ -111,8 +111,8 @@ double rowOrderedZ(const SquarePair& m, const std::vector<std::int32_t>& p) {
 }
 
 // Held as triangles, the matrices give the values their squares gave, to the last bit: Z under
-// relabellings (one at a time and in a batch), r, the moments, and the centred Z with its
-// bound; the asymmetric matrix keeps both its triangles and its diagonal.
+// relabellings (one at a time and in a batch), r, the moments, and the centred Z of the
+// randomization test; the asymmetric matrix keeps both its triangles and its diagonal.
 TEST(MantelTables, GiveTheSquaresValuesToTheLastBit) {
   for (const bool asymmetric : {false, true}) {
     SCOPED_TRACE(asymmetric ? "asymmetric" : "symmetric");
@@ -148,20 +148,34 @@ TEST(MantelTables, GiveTheSquaresValuesToTheLastBit) {
     EXPECT_EQ(fromTables.mean, fromSquares.mean);
     EXPECT_EQ(fromTables.variance, fromSquares.variance);
     EXPECT_EQ(fromTables.p, fromSquares.p);
-    // Each cell within a unit roundoff of its value, as a typed square's are.
-    std::vector<double> ea(m.a.size()), eb(m.b.size());
-    for (std::size_t c = 0; c < ea.size(); ++c) {
-      ea[c] = 0x1p-53 * std::fabs(m.a[c]);
-      eb[c] = 0x1p-53 * std::fabs(m.b[c]);
+    // The randomization test's centred Z, one relabelling at a time and in a batch: each
+    // matrix less the mean of its off-diagonal cells (each row's summed, then the rows) off
+    // the diagonal, and less the mean of its diagonal on it.
+    SquarePair centred = m;
+    for (std::vector<double>* c : {&centred.a, &centred.b}) {
+      double off = 0, diagonal = 0;
+      for (int i = 0; i < n; ++i) {
+        double row = 0;
+        for (int j = 0; j < n; ++j)
+          if (i != j) row += (*c)[static_cast<std::size_t>(i) * n + j];
+        off += row;
+        diagonal += (*c)[static_cast<std::size_t>(i) * n + i];
+      }
+      off /= static_cast<double>(n) * (n - 1);
+      diagonal /= n;
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+          (*c)[static_cast<std::size_t>(i) * n + j] -= i == j ? diagonal : off;
     }
-    const auto ownBound = [](const DistanceTable& t) {
-      return centredBoundSquares(t, centringOf(t),
-                                 [&t](int i, int j) { return 0x1p-53 * std::fabs(t(i, j)); });
-    };
-    const CentredCross square(sa, sb, ea, eb, n);
-    const CentredCross table(ta, tb, ownBound(ta), ownBound(tb));
-    EXPECT_EQ(table.bound(), square.bound());
-    for (const auto& p : perms) EXPECT_EQ(table.z(p), square.z(p));
+    const CentredCross cross(ta, tb, 0.0, 0.0);
+    std::vector<double> zc(perms.size());
+    cross.z(batch, static_cast<int>(perms.size()), zc);
+    for (std::size_t k = 0; k < perms.size(); ++k) {
+      SCOPED_TRACE(k);
+      const double expected = rowOrderedZ(centred, perms[k]);
+      EXPECT_EQ(cross.z(perms[k]), expected);
+      EXPECT_EQ(zc[k], expected);
+    }
   }
 }
 
