@@ -2,7 +2,12 @@
 // in the sums A1..A11 of each matrix.
 #include "mantel.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "fenwix/engine/exact_data.h"
@@ -19,18 +24,82 @@ constexpr double kAsymptoticDf = 1000.0;
 constexpr const fw::eng::RandomizationTest& kMantelTest = fw::eng::randomizationTest("MATCORR");
 }  // namespace
 
+DistanceTable::DistanceTable(int n, bool symmetric)
+    : n_(n),
+      lower_(bytesFor(n, true) / sizeof(double) - static_cast<std::size_t>(n), 0.0),
+      upper_(symmetric ? 0 : lower_.size(), 0.0),
+      diagonal_(static_cast<std::size_t>(n), 0.0) {}
+
+DistanceTable DistanceTable::fromLower(int n, std::vector<double> lower, double diagonal) {
+  DistanceTable t;
+  t.n_ = n;
+  t.lower_ = std::move(lower);
+  t.lower_.resize(bytesFor(n, true) / sizeof(double) - static_cast<std::size_t>(n), 0.0);
+  t.diagonal_.assign(static_cast<std::size_t>(n), diagonal);
+  return t;
+}
+
+DistanceTable DistanceTable::fromSquare(std::span<const double> square, int n) {
+  const auto at = [&](int i, int j) {
+    return square[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                  static_cast<std::size_t>(j)];
+  };
+  bool mirrored = true;
+  for (int i = 1; i < n && mirrored; ++i)
+    for (int j = 0; j < i && mirrored; ++j)
+      mirrored = std::bit_cast<std::uint64_t>(at(i, j)) == std::bit_cast<std::uint64_t>(at(j, i));
+  DistanceTable t(n, mirrored);
+  for (int i = 0; i < n; ++i) {
+    t.diagonal_[static_cast<std::size_t>(i)] = at(i, i);
+    for (int j = 0; j < i; ++j) {
+      t.lower_[index(i, j)] = at(i, j);
+      if (!mirrored) t.upper_[index(i, j)] = at(j, i);
+    }
+  }
+  return t;
+}
+
+void DistanceTable::subtract(double off, double diagonal) {
+  for (double& x : lower_) x -= off;
+  for (double& x : upper_) x -= off;
+  for (double& x : diagonal_) x -= diagonal;
+}
+
+std::size_t DistanceTable::bytes() const {
+  return (lower_.capacity() + upper_.capacity() + diagonal_.capacity()) * sizeof(double);
+}
+
+std::size_t DistanceTable::bytesFor(int n, bool symmetric) {
+  const std::size_t units = n > 0 ? static_cast<std::size_t>(n) : 0;
+  const std::size_t below = units * (units > 0 ? units - 1 : 0) / 2;
+  return ((symmetric ? 1 : 2) * below + units) * sizeof(double);
+}
+
 namespace {
 
+// A square by rows, read as a table is: m(i, j).
 template <typename T>
-MantelSums mantelSumsOf(std::span<const T> m, int n) {
+struct Square {
+  std::span<const T> cells;
+  int n;
+  int size() const { return n; }
+  T operator()(int i, int j) const {
+    return cells[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+                 static_cast<std::size_t>(j)];
+  }
+};
+
+template <class M>
+MantelSums mantelSumsOf(const M& m) {
+  const int n = m.size();
   MantelSums a{};
   std::vector<double> row(n, 0.0), col(n, 0.0);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
-      const double x = m[static_cast<std::size_t>(i) * n + j];
+      const double x = m(i, j);
       a[1] += x;
       a[2] += x * x;
-      a[3] += x * m[static_cast<std::size_t>(j) * n + i];
+      a[3] += x * m(j, i);
       row[i] += x;
       col[j] += x;
     }
@@ -67,7 +136,7 @@ std::vector<double> offDiagonalCentred(std::span<const T> m, int n) {
 
 }  // namespace
 
-MantelSums mantelSums(std::span<const float> m, int n) { return mantelSumsOf(m, n); }
+MantelSums mantelSums(std::span<const float> m, int n) { return mantelSumsOf(Square<float>{m, n}); }
 
 namespace {
 
@@ -120,6 +189,87 @@ void crossProducts(std::span<const double> d1, std::span<const double> d2, int n
   crossProductsOf(d1, d2, n, perms, count, z);
 }
 
+namespace {
+
+// Z of two tables as crossProductOf sums it from their squares, to the last bit. Row i's sum
+// takes its products in the order of their columns: those left of the diagonal when row i is
+// reached, then the diagonal's, then those right of it, each as the later row of its mirror is
+// reached. So each cell below the diagonal is read once, and both matrices' triangles are read
+// where the square took both halves of each row.
+double tableCrossProduct(const DistanceTable& d1, const DistanceTable& d2,
+                         std::span<const std::int32_t> perm, std::vector<double>& rows) {
+  const int n = d1.size();
+  rows.assign(static_cast<std::size_t>(n), 0.0);
+  const double* const below1 = d1.lower().data();
+  const double* const above1 = d1.symmetric() ? below1 : d1.upper().data();
+  const double* const below2 = d2.lower().data();
+  const double* const above2 = d2.symmetric() ? below2 : d2.upper().data();
+  const std::span<const double> diagonal1 = d1.diagonal(), diagonal2 = d2.diagonal();
+  const bool mirrored = d1.symmetric() && d2.symmetric();
+  const bool identity = perm.empty();
+  for (int i = 0; i < n; ++i) {
+    const int a = identity ? i : perm[static_cast<std::size_t>(i)];
+    const std::size_t start = DistanceTable::index(i, 0);
+    const double* const left = below1 + start;   // (i, j), j < i
+    const double* const right = above1 + start;  // (j, i), j < i
+    double row = 0;
+    if (mirrored) {
+      for (int j = 0; j < i; ++j) {
+        const int b = identity ? j : perm[static_cast<std::size_t>(j)];
+        const double x = left[j] * below2[DistanceTable::index(std::max(a, b), std::min(a, b))];
+        row += x;
+        rows[static_cast<std::size_t>(j)] += x;
+      }
+    } else {
+      for (int j = 0; j < i; ++j) {
+        const int b = identity ? j : perm[static_cast<std::size_t>(j)];
+        const std::size_t k = DistanceTable::index(std::max(a, b), std::min(a, b));
+        const double ab = a > b ? below2[k] : above2[k], ba = a > b ? above2[k] : below2[k];
+        row += left[j] * ab;
+        rows[static_cast<std::size_t>(j)] += right[j] * ba;
+      }
+    }
+    row += diagonal1[static_cast<std::size_t>(i)] * diagonal2[static_cast<std::size_t>(a)];
+    rows[static_cast<std::size_t>(i)] = row;
+  }
+  double z = 0;
+  for (const double row : rows) z += row;
+  return z;
+}
+
+}  // namespace
+
+double crossProduct(const DistanceTable& d1, const DistanceTable& d2,
+                    std::span<const std::int32_t> perm) {
+  std::vector<double> rows;
+  return tableCrossProduct(d1, d2, perm, rows);
+}
+
+void crossProducts(const DistanceTable& d1, const DistanceTable& d2,
+                   std::span<const std::int32_t> perms, int count, std::span<double> z) {
+  const std::size_t n = static_cast<std::size_t>(d1.size());
+  fw::eng::parallelFor(0, count, [&](int k) {
+    std::vector<double> rows;
+    z[k] = tableCrossProduct(d1, d2, perms.subspan(static_cast<std::size_t>(k) * n, n), rows);
+  });
+}
+
+namespace {
+
+// The bound of crossProductBound from the sums of the squares of the distances (s1, s2) and of
+// their bounds (b1, b2), each over the n^2 cells.
+double boundOfSquares(double s1, double s2, double b1, double b2, int n) {
+  const double cells = static_cast<double>(n) * static_cast<double>(n);
+  // The norms are sums of their own, of n^2 squares and a root: their rounding widens
+  // each by gamma(n^2 + 2) at most, taken on the whole bound.
+  const double n1 = std::sqrt(s1), n2 = std::sqrt(s2), f1 = std::sqrt(b1), f2 = std::sqrt(b2);
+  const double norms = 1.0 + fw::eng::roundingBound(cells + 2.0);
+  const double sum = fw::eng::roundingBound(2.0 * n);
+  return ((f1 * n2 + n1 * f2 + f1 * f2) + sum * (n1 + f1) * (n2 + f2)) * norms * norms;
+}
+
+}  // namespace
+
 double crossProductBound(std::span<const double> d1, std::span<const double> d2,
                          std::span<const double> e1, std::span<const double> e2, int n) {
   const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
@@ -130,58 +280,128 @@ double crossProductBound(std::span<const double> d1, std::span<const double> d2,
     b1 += e1[c] * e1[c];
     b2 += e2[c] * e2[c];
   }
-  // The norms are sums of their own, of n^2 squares and a root: their rounding widens
-  // each by gamma(n^2 + 2) at most, taken on the whole bound.
-  const double n1 = std::sqrt(s1), n2 = std::sqrt(s2), f1 = std::sqrt(b1), f2 = std::sqrt(b2);
-  const double norms = 1.0 + fw::eng::roundingBound(static_cast<double>(cells) + 2.0);
-  const double sum = fw::eng::roundingBound(2.0 * n);
-  return ((f1 * n2 + n1 * f2 + f1 * f2) + sum * (n1 + f1) * (n2 + f2)) * norms * norms;
+  return boundOfSquares(s1, s2, b1, b2, n);
+}
+
+Centring centringOf(const DistanceTable& d) {
+  const int n = d.size();
+  Centring c;
+  for (int i = 0; i < n; ++i) {
+    double row = 0;
+    for (int j = 0; j < n; ++j)
+      if (i != j) row += d(i, j);
+    c.off += row;
+    c.diagonal += d(i, i);
+  }
+  c.off /= static_cast<double>(n) * (n - 1);
+  c.diagonal /= n;
+  return c;
 }
 
 namespace {
 
-// The off-diagonal cells of `d` less their mean, the diagonal ones less theirs; `e` grows
-// by each subtraction's rounding.
-void centre(std::span<const double> d, std::span<const double> e, int n, std::vector<double>& c,
-            std::vector<double>& bound) {
-  const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
-  double off = 0, diag = 0;
-  for (int i = 0; i < n; ++i) {
-    double row = 0;
-    for (int j = 0; j < n; ++j)
-      if (i != j) row += d[static_cast<std::size_t>(i) * n + j];
-    off += row;
-    diag += d[static_cast<std::size_t>(i) * n + i];
-  }
-  off /= static_cast<double>(n) * (n - 1);
-  diag /= n;
-  c.resize(cells);
-  bound.resize(cells);
+// The sum of the squares of a table's cells, over the square by rows.
+double squares(const DistanceTable& d) {
+  const int n = d.size();
+  double s = 0;
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      const std::size_t at = static_cast<std::size_t>(i) * n + j;
-      c[at] = d[at] - (i == j ? diag : off);
-      bound[at] = e[at] + fw::eng::kDoubleRoundoff * std::fabs(c[at]);
-    }
+    for (int j = 0; j < n; ++j) s += d(i, j) * d(i, j);
+  return s;
+}
+
+}  // namespace
+
+namespace {
+
+// centredBoundSquares of a square `d` whose cells are within `e` (n by n, by rows).
+double centredSquaresOf(std::span<const double> d, std::span<const double> e, int n) {
+  const DistanceTable t = DistanceTable::fromSquare(d, n);
+  return centredBoundSquares(t, centringOf(t), [&](int i, int j) {
+    return e[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) +
+             static_cast<std::size_t>(j)];
+  });
 }
 
 }  // namespace
 
 CentredCross::CentredCross(std::span<const double> d1, std::span<const double> d2,
                            std::span<const double> e1, std::span<const double> e2, int n)
-    : n_(n) {
-  std::vector<double> b1, b2;
-  centre(d1, e1, n, c1_, b1);
-  centre(d2, e2, n, c2_, b2);
-  bound_ = crossProductBound(c1_, c2_, b1, b2, n);
+    : CentredCross(DistanceTable::fromSquare(d1, n), DistanceTable::fromSquare(d2, n),
+                   centredSquaresOf(d1, e1, n), centredSquaresOf(d2, e2, n)) {}
+
+CentredCross::CentredCross(DistanceTable d1, DistanceTable d2, double b1, double b2)
+    : c1_(std::move(d1)), symmetric2_(d2.symmetric()) {
+  // The off-diagonal cells less their mean, the diagonal ones less theirs.
+  const Centring m1 = centringOf(c1_), m2 = centringOf(d2);
+  c1_.subtract(m1.off, m1.diagonal);
+  d2.subtract(m2.off, m2.diagonal);
+  const int n = c1_.size();
+  bound_ = boundOfSquares(squares(c1_), squares(d2), b1, b2, n);
+  const std::size_t units = static_cast<std::size_t>(n);
+  c2_.resize(units * units);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) c2_[static_cast<std::size_t>(i) * units + j] = d2(i, j);
 }
 
+namespace {
+
+// Z of a table d1 and a square d2 under the relabelling `perm`, as crossProductOf sums it from
+// two squares, to the last bit: tableCrossProduct's order, with the relabelled rows of d2
+// read whole from the square.
+double relabelledCrossProduct(const DistanceTable& d1, std::span<const double> d2, bool symmetric2,
+                              std::span<const std::int32_t> perm, std::vector<double>& rows) {
+  const int n = d1.size();
+  const std::size_t units = static_cast<std::size_t>(n);
+  rows.assign(units, 0.0);
+  const double* const below1 = d1.lower().data();
+  const double* const above1 = d1.symmetric() ? below1 : d1.upper().data();
+  const std::span<const double> diagonal1 = d1.diagonal();
+  const bool mirrored = d1.symmetric() && symmetric2;
+  const bool identity = perm.empty();
+  for (int i = 0; i < n; ++i) {
+    const std::size_t a =
+        static_cast<std::size_t>(identity ? i : perm[static_cast<std::size_t>(i)]);
+    const std::size_t start = DistanceTable::index(i, 0);
+    const double* const left = below1 + start;   // (i, j), j < i
+    const double* const right = above1 + start;  // (j, i), j < i
+    const double* const row2 = d2.data() + a * units;
+    double row = 0;
+    if (mirrored) {
+      for (int j = 0; j < i; ++j) {
+        const double x = left[j] * row2[identity ? j : perm[static_cast<std::size_t>(j)]];
+        row += x;
+        rows[static_cast<std::size_t>(j)] += x;
+      }
+    } else {
+      for (int j = 0; j < i; ++j) {
+        const std::size_t b =
+            static_cast<std::size_t>(identity ? j : perm[static_cast<std::size_t>(j)]);
+        row += left[j] * row2[b];
+        rows[static_cast<std::size_t>(j)] += right[j] * d2[b * units + a];
+      }
+    }
+    row += diagonal1[static_cast<std::size_t>(i)] * row2[a];
+    rows[static_cast<std::size_t>(i)] = row;
+  }
+  double z = 0;
+  for (const double row : rows) z += row;
+  return z;
+}
+
+}  // namespace
+
 double CentredCross::z(std::span<const std::int32_t> perm) const {
-  return crossProduct(std::span<const double>(c1_), std::span<const double>(c2_), n_, perm);
+  std::vector<double> rows;
+  return relabelledCrossProduct(c1_, c2_, symmetric2_, perm, rows);
 }
 
 void CentredCross::z(std::span<const std::int32_t> perms, int count, std::span<double> out) const {
-  crossProducts(std::span<const double>(c1_), std::span<const double>(c2_), n_, perms, count, out);
+  const std::size_t n = static_cast<std::size_t>(c1_.size());
+  fw::eng::parallelFor(0, count, [&](int k) {
+    std::vector<double> rows;
+    out[k] = relabelledCrossProduct(c1_, c2_, symmetric2_,
+                                    perms.subspan(static_cast<std::size_t>(k) * n, n), rows);
+  });
 }
 
 fw::eng::Versus CentredCross::versus(double run, double observed) const {
@@ -192,27 +412,29 @@ namespace {
 
 // r of distances held as T: in single precision the means are singles, as the result prints
 // them; in double (the distances of the data as typed) they are doubles.
-template <typename T>
-fw::eng::EngineError mantelROf(std::span<const T> d1, std::span<const T> d2, int n, float& r) {
+template <class M>
+fw::eng::EngineError mantelROf(const M& d1, const M& d2, float& r) {
+  using T = std::remove_cvref_t<decltype(d1(0, 0))>;
+  const int n = d1.size();
   fw::eng::EngineError err;
   if (n <= 1) return err.set(kErrEmptyVariable), err;
   double s1 = 0, s2 = 0;
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
       if (i != j) {
-        s1 += d1[static_cast<std::size_t>(i) * n + j];
-        s2 += d2[static_cast<std::size_t>(i) * n + j];
+        s1 += d1(i, j);
+        s2 += d2(i, j);
       }
   const double cells = static_cast<double>(n) * (n - 1);
   const T mean1 = static_cast<T>(s1 / cells), mean2 = static_cast<T>(s2 / cells);
   double sab = 0, saa = 0, sbb = 0, ra = 0, rb = 0;
   bool spread1 = false, spread2 = false;
-  const T first1 = d1[1], first2 = d2[1];
+  const T first1 = d1(0, 1), first2 = d2(0, 1);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
       if (i != j) {
-        const T x1 = d1[static_cast<std::size_t>(i) * n + j];
-        const T x2 = d2[static_cast<std::size_t>(i) * n + j];
+        const T x1 = d1(i, j);
+        const T x2 = d2(i, j);
         spread1 = spread1 || x1 != first1;
         spread2 = spread2 || x2 != first2;
         const double a = x1 - static_cast<double>(mean1);
@@ -239,11 +461,14 @@ fw::eng::EngineError mantelROf(std::span<const T> d1, std::span<const T> d2, int
 
 fw::eng::EngineError mantelR(std::span<const float> d1, std::span<const float> d2, int n,
                              float& r) {
-  return mantelROf(d1, d2, n, r);
+  return mantelROf(Square<float>{d1, n}, Square<float>{d2, n}, r);
 }
 fw::eng::EngineError mantelR(std::span<const double> d1, std::span<const double> d2, int n,
                              float& r) {
-  return mantelROf(d1, d2, n, r);
+  return mantelROf(Square<double>{d1, n}, Square<double>{d2, n}, r);
+}
+fw::eng::EngineError mantelR(const DistanceTable& d1, const DistanceTable& d2, float& r) {
+  return mantelROf(d1, d2, r);
 }
 
 namespace {
@@ -276,7 +501,7 @@ namespace {
 
 template <typename T>
 MantelMoments mantelMomentsOf(std::span<const T> d1, std::span<const T> d2, double z, int n) {
-  const MantelSums a = mantelSumsOf(d1, n), b = mantelSumsOf(d2, n);
+  const MantelSums a = mantelSumsOf(Square<T>{d1, n}), b = mantelSumsOf(Square<T>{d2, n});
   MantelMoments m = mantelMoments(a, b, z, n);
   if (n < 4) return m;
   // The variance from the centred matrices: moving every off-diagonal value of a matrix by
@@ -284,12 +509,29 @@ MantelMoments mantelMomentsOf(std::span<const T> d1, std::span<const T> d2, doub
   // off-diagonal sum times it), so Var(Z) is theirs; and their sums no longer carry the
   // common part, whose squares cancel in the formula with all the digits of the spread.
   const std::vector<double> c1 = offDiagonalCentred(d1, n), c2 = offDiagonalCentred(d2, n);
-  const MantelMoments centred = mantelMoments(mantelSumsOf(std::span<const double>(c1), n),
-                                              mantelSumsOf(std::span<const double>(c2), n), 0.0, n);
+  const MantelMoments centred = mantelMoments(mantelSumsOf(Square<double>{c1, n}),
+                                              mantelSumsOf(Square<double>{c2, n}), 0.0, n);
   m.variance = centred.variance;
   m.se = m.t = m.p = 0;
   m.defined = false;
   return withTest(m, z);
+}
+
+// The mean of a table's off-diagonal cells as fw::stats::deviations takes it of them in the
+// order of the square's rows: their sum over their count, corrected by the mean of their
+// deviations from it.
+double offDiagonalMean(const DistanceTable& d) {
+  const int n = d.size();
+  const double count = static_cast<double>(static_cast<std::size_t>(n) * (n - 1));
+  double sum = 0, residual = 0;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (i != j) sum += d(i, j);
+  const double mean = sum / count;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (i != j) residual += d(i, j) - mean;
+  return mean + residual / count;
 }
 
 }  // namespace
@@ -300,6 +542,19 @@ MantelMoments mantelMoments(std::span<const float> d1, std::span<const float> d2
 MantelMoments mantelMoments(std::span<const double> d1, std::span<const double> d2, double z,
                             int n) {
   return mantelMomentsOf(d1, d2, z, n);
+}
+
+MantelMoments mantelMoments(DistanceTable d1, DistanceTable d2, double z) {
+  const int n = d1.size();
+  MantelMoments m = mantelMoments(mantelSumsOf(d1), mantelSumsOf(d2), z, n);
+  if (n < 4) return m;
+  // As from the squares, each table centred in place of a copy.
+  d1.subtract(offDiagonalMean(d1), 0.0);
+  d2.subtract(offDiagonalMean(d2), 0.0);
+  m.variance = mantelMoments(mantelSumsOf(d1), mantelSumsOf(d2), 0.0, n).variance;
+  m.se = m.t = m.p = 0;
+  m.defined = false;
+  return withTest(m, z);
 }
 
 }  // namespace fw::grouptests

@@ -3,9 +3,11 @@
 // by uniform random permutations) or by Mantel's asymptotic approximation. Each
 // matrix holds data (distances are computed) or is itself a square distance matrix.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batches.h"
@@ -66,57 +68,66 @@ void readSettings(RunContext& ctx, Settings& s) {
   s.seed = o.MantelRandomSeeds[0];
 }
 
-// A matrix's distances: computed from data, or the square matrix as it stands; and the
-// same distances in double from the data's decimals (`exact`), each with the bound of its
-// rounding (n by n, by rows), from which r, Z, their moments and the randomization test
-// are all found. Computed from data, the distances listed are those in double: the singles
-// of data whose spread is small beside their size (latitudes of 60.0027 to 60.0036) keep
-// a few digits of their differences.
-struct ExactDistances {
-  std::vector<double> values, bounds;
+// A matrix's distances in double, held once: computed from the data's decimals, or the square
+// as typed (1000060.0027, held as 1000060, with its digits); from them r, Z, their moments and
+// the randomization test are all found, and the distances listed are their singles. With them,
+// for the randomization test, the sum of the squares of their centred bounds (each distance's
+// rounding), on which the test's ties are decided. Computed from data, the distances are those
+// in double: the singles of data whose spread is small beside their size (latitudes of 60.0027
+// to 60.0036) keep a few digits of their differences.
+struct Distances {
+  DistanceTable table;
+  double boundSquares = 0;
 };
 bool distancesOf(RunContext& ctx, Matrix& m, bool data, int measure, const char* caption,
-                 std::vector<float>& d, std::string& name, ExactDistances& exact) {
+                 bool withBounds, std::string& name, Distances& out) {
   const int n = m.nrows;
-  const std::size_t cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
   if (!data) {
     // Values flushed to zero or without their digits would pass for zero variance or
     // give a wrong r.
     if (const EngineError e = checkGivenDistances(m.xmat)) return ctx.fail(e), false;
-    // As typed: the worksheet's value where it keeps one beside the single it rounds to
-    // (1000060.0027, held as 1000060), else the double nearest the single's decimal; each
-    // within a unit roundoff of its value.
-    exact.values.resize(cells);
-    for (std::size_t c = 0; c < cells; ++c) {
+    // As typed: the worksheet's value where it keeps one beside the single it rounds to,
+    // else the double nearest the single's decimal; each within a unit roundoff of its value.
+    const auto typed = [&m, n](int i, int j) {
+      const std::size_t c =
+          static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j);
       const double held = m.held(c);
-      exact.values[c] = held != static_cast<double>(m.xmat[c]) ? held : decimalValue(m.xmat[c]);
-    }
-    d = std::move(m.xmat);
-    exact.bounds.resize(cells);
-    for (std::size_t c = 0; c < cells; ++c)
-      exact.bounds[c] = kDoubleRoundoff * std::fabs(exact.values[c]);
+      return held != static_cast<double>(m.xmat[c]) ? held : decimalValue(m.xmat[c]);
+    };
+    // A square typed as distances need not be symmetric: its cells above the diagonal are
+    // then held too, since Z, r and their moments take every cell of it.
+    bool symmetric = true;
+    for (int i = 1; i < n && symmetric; ++i)
+      for (int j = 0; j < i && symmetric; ++j)
+        symmetric =
+            std::bit_cast<std::uint64_t>(typed(i, j)) == std::bit_cast<std::uint64_t>(typed(j, i));
+    out.table = DistanceTable(n, symmetric);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < (symmetric ? i + 1 : n); ++j) out.table.cell(i, j) = typed(i, j);
+    std::vector<float>().swap(m.xmat);
+    if (withBounds)
+      out.boundSquares = centredBoundSquares(
+          out.table, centringOf(out.table),
+          [&out](int i, int j) { return kDoubleRoundoff * std::fabs(out.table(i, j)); });
     return true;
   }
   if (!ctx.update(caption)) return false;
-  PackedDistances packed;
   const DataView view = DataView::rowMajor(m.xmat, n, m.ncols);
-  const EngineError e = computeDistances(static_cast<DistanceMeasure>(measure), view, {}, packed,
-                                         name, m.colname, gaugeTick(ctx.progress()));
-  if (e) return ctx.fail(e), false;
+  {
+    // The measure's checks and refusals, and its name.
+    PackedDistances packed;
+    const EngineError e = computeDistances(static_cast<DistanceMeasure>(measure), view, {}, packed,
+                                           name, m.colname, gaugeTick(ctx.progress()));
+    if (e) return ctx.fail(e), false;
+  }
   WideDistances wide;
   if (const EngineError we = computeWideDistances(static_cast<DistanceMeasure>(measure), view, {},
                                                   wide, gaugeTick(ctx.progress()), &m.values))
     return ctx.fail(we), false;
-  exact.values.resize(cells);
-  exact.bounds.resize(cells);
-  d.resize(cells);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      const std::size_t c = static_cast<std::size_t>(i) * n + j;
-      exact.values[c] = wide.value(i, j);
-      exact.bounds[c] = wide.bound(i, j);
-      d[c] = static_cast<float>(exact.values[c]);
-    }
+  out.table = DistanceTable::fromLower(n, std::move(wide.values), wide.diagonal);
+  if (withBounds)
+    out.boundSquares = centredBoundSquares(out.table, centringOf(out.table),
+                                           [&wide](int i, int j) { return wide.bound(i, j); });
   m.xmat.clear();
   return true;
 }
@@ -220,25 +231,25 @@ void matcorr(RunContext& ctx) {
   if (s.secondKind != 1 && s.secondKind != 2) return ctx.fail(kErrUnknownOption);
   writeMethod(out, s.secondKind == 1, randomization, s.runs, s.seed);
 
-  std::vector<float> d1, d2;
-  ExactDistances x1, x2;
+  const int runs = randomization ? s.runs : 0;
+  Distances x1, x2;
   std::string name;
   if (!distancesOf(ctx, first, s.mainKind == 1, s.mainMeasure,
-                   "Calculating first distance matrix...", d1, name, x1))
+                   "Calculating first distance matrix...", runs > 0, name, x1))
     return;
-  writeDistances(out, "first", s.mainKind == 1, name, s.listFirst, d1, n, first.rowname);
+  writeDistances(out, "first", s.mainKind == 1, name, s.listFirst, x1.table, first.rowname);
   if (!readMatrix(ctx, fw::files::kWork2, CTX_RDSECOND, "Reading second matrix...",
                   Orientation::Straight, {s.secondKind == 1 ? SIZE_ROWSQUARE : SIZE_DATA}, second))
     return;
   if (!refuseBelowSingle(ctx, second, Orientation::Straight, WhichMatrix::Second)) return;
   if (s.secondKind == 2 && second.ncols != n) return ctx.fail(kErrDistanceShape);
   if (!distancesOf(ctx, second, s.secondKind == 1, s.secondMeasure,
-                   "Calculating second distance matrix...", d2, name, x2))
+                   "Calculating second distance matrix...", runs > 0, name, x2))
     return;
-  writeDistances(out, "second", s.secondKind == 1, name, s.listSecond, d2, n, second.rowname);
+  writeDistances(out, "second", s.secondKind == 1, name, s.listSecond, x2.table, second.rowname);
   if (!out.ok()) return ctx.fail(kErrWriteOutput, CTX_WRRESULT);
   if (n <= 3) return ctx.fail(kErrTooSmall);
-  if (s.pairList) writePairs(out, d1, d2, n);
+  if (s.pairList) writePairs(out, x1.table, x2.table);
 
   // Z is summed in double, and printed from that sum, as its mean and range are: the sum
   // of cross products of distances from about 1e19 up passes the single-precision
@@ -250,20 +261,22 @@ void matcorr(RunContext& ctx) {
   const char* const inForce =
       s.secondKind == 1 ? "Calculating second distance matrix..." : "Reading second matrix...";
   if (!ctx.update(inForce)) return;
-  const double zObserved = crossProduct(x1.values, x2.values, n);
+  const double zObserved = crossProduct(x1.table, x2.table);
   if (!ctx.update(inForce)) return;
   float r = 0;
-  if (const EngineError e = mantelR(x1.values, x2.values, n, r)) return ctx.fail(e.code);
+  if (const EngineError e = mantelR(x1.table, x2.table, r)) return ctx.fail(e.code);
   if (!ctx.update(inForce)) return;
-  const int runs = randomization ? s.runs : 0;
+  // From here each table is centred in place: the test takes no copy of them.
   if (runs > 0) {
     RandomizedZ rz;
-    const CentredCross cross(x1.values, x2.values, x1.bounds, x2.bounds, n);
+    const CentredCross cross(std::move(x1.table), std::move(x2.table), x1.boundSquares,
+                             x2.boundSquares);
     if (!ctx.update(inForce)) return;
     if (!randomize(ctx, runs, random, cross, n, zObserved, rz)) return;
     writeRandomization(out, runs, n, r, zObserved, rz, summarize(rz, runs, r));
   } else {
-    writeAsymptotic(out, r, zObserved, mantelMoments(x1.values, x2.values, zObserved, n));
+    writeAsymptotic(out, r, zObserved,
+                    mantelMoments(std::move(x1.table), std::move(x2.table), zObserved));
   }
   out.line();
   out.line(std::string(29, '*') + " Mantel test completed " + std::string(29, '*'));

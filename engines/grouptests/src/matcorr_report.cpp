@@ -18,8 +18,8 @@ constexpr std::size_t kCitationWidth = 59;  // the citation and its year
 constexpr std::size_t kSourceWidth = 37;    // "Original source:", author and year
 
 // LISTDIST: the title line and the matrix, 10 values a line from 30 items on.
-void listDistances(TextOut& out, const std::vector<float>& d, int n,
-                   const std::vector<std::string>& names) {
+void listDistances(TextOut& out, const DistanceTable& d, const std::vector<std::string>& names) {
+  const int n = d.size();
   out.line();
   out.line(std::string(23, ' ') + " D I S T A N C E    M A T R I X");
   const int perLine = n < 30 ? n : 10;
@@ -40,7 +40,7 @@ void listDistances(TextOut& out, const std::vector<float>& d, int n,
         line.assign(8, ' ');
       }
       line += ' ';
-      putG(line, d[static_cast<std::size_t>(i) * n + j], 11, 4);
+      putG(line, static_cast<float>(d(i, j)), 11, 4);
     }
     out.line(line);
   }
@@ -112,8 +112,7 @@ void writeMethod(TextOut& out, bool secondFromData, bool randomization, int runs
 // The measure's line (for distances computed from data) and, when asked, the
 // listing of the "first" or "second" distance matrix.
 void writeDistances(TextOut& out, const char* which, bool data, const std::string& measure,
-                    bool list, const std::vector<float>& d, int n,
-                    const std::vector<std::string>& names) {
+                    bool list, const DistanceTable& d, const std::vector<std::string>& names) {
   if (data) {
     out.line();
     out.line();
@@ -125,11 +124,12 @@ void writeDistances(TextOut& out, const char* which, bool data, const std::strin
     out.line();
     out.line(title);
     out.line();
-    listDistances(out, d, n, names);
+    listDistances(out, d, names);
   }
 }
 
-void writePairs(TextOut& out, const std::vector<float>& d1, const std::vector<float>& d2, int n) {
+void writePairs(TextOut& out, const DistanceTable& d1, const DistanceTable& d2) {
+  const int n = d1.size();
   out.line();
   out.line();
   out.line("    Row Column           Matrix1           Matrix2");
@@ -138,8 +138,8 @@ void writePairs(TextOut& out, const std::vector<float>& d1, const std::vector<fl
       std::string line;
       putI(line, i + 1, 7);
       putI(line, j + 1, 7);
-      putPairDistance(line, d1[static_cast<std::size_t>(i) * n + j]);
-      putPairDistance(line, d2[static_cast<std::size_t>(i) * n + j]);
+      putPairDistance(line, static_cast<float>(d1(i, j)));
+      putPairDistance(line, static_cast<float>(d2(i, j)));
       out.line(line);
     }
 }

@@ -37,10 +37,8 @@ void writeMethod(eng::TextOut& out, bool secondFromData, bool randomization, int
 // The measure's line (for distances computed from data) and, when asked, the
 // listing of the "first" or "second" distance matrix.
 void writeDistances(eng::TextOut& out, const char* which, bool data, const std::string& measure,
-                    bool list, const std::vector<float>& d, int n,
-                    const std::vector<std::string>& names);
-void writePairs(eng::TextOut& out, const std::vector<float>& d1, const std::vector<float>& d2,
-                int n);
+                    bool list, const DistanceTable& d, const std::vector<std::string>& names);
+void writePairs(eng::TextOut& out, const DistanceTable& d1, const DistanceTable& d2);
 void writeRandomization(eng::TextOut& out, int runs, int n, float r, double zObs,
                         const RandomizedZ& rz, const RandomizedSummary& sum);
 void writeAsymptotic(eng::TextOut& out, float r, double zObs, const MantelMoments& m);
