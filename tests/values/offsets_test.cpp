@@ -1268,6 +1268,69 @@ Printed nmsDistancesOfPlaces() { return nmsDistancesOf(places(0)); }
 // Of the first five variables (their Euclidean distances: kBeyondUnitDistances' first third).
 Printed nmsDistancesBeyondSevenDigits() { return nmsDistancesOf(beyond(5)); }
 
+// PLACER of units 4, 10, 15 and 21 of column `column` of beyond() into the one-axis
+// ordination of the other 20 (in their order) that R's classical scaling gives
+// (offsets_reference.R: `reference`, their 20 scores, then R's four placements), Euclidean
+// distances, one axis at a time: the score each is placed at, from the table of best-fit
+// scores. Those scores' distances are the calibration units' own, so a new unit fits with
+// stress 0 where its distances to them are its own to the units: its value less their mean.
+// The search's last level steps by 1.4 / 700 of the axis's range and any point that keeps
+// the distances' ranks fits as well: each placement is held to two of those steps.
+Printed placedBeyondSevenDigits(int column, const double* reference) {
+  constexpr int kPlaced[] = {3, 9, 14, 20};
+  constexpr int kCalibration = kBeyondUnits - 4;
+  const std::string name = beyond().colname[static_cast<std::size_t>(column)];
+  std::vector<double> calib, placed;
+  std::vector<std::string> calibNames, placedNames;
+  for (int i = 0; i < kBeyondUnits; ++i) {
+    const double v = kBeyondValues[i * kBeyondColumns + column];
+    const bool isPlaced = std::find(std::begin(kPlaced), std::end(kPlaced), i) != std::end(kPlaced);
+    (isPlaced ? placed : calib).push_back(v);
+    (isPlaced ? placedNames : calibNames).push_back("R" + std::to_string(i + 1));
+  }
+  const auto typed = [&](const std::vector<double>& v, const std::vector<std::string>& names) {
+    Matrix m = fwtest::matrixByRows(static_cast<int>(v.size()), 1, v, names, {name});
+    for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
+    return m;
+  };
+  fwtest::EngineRun run("PLACER");
+  fwtest::writeMatrix(run / fw::files::kCalibWk1, typed(calib, calibNames));
+  std::string g = "Calibration scores" + std::string(62, ' ') + "\r\n" + "    20 points\r\n";
+  double low = reference[0], high = reference[0];
+  for (int i = 0; i < kCalibration; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%-8s%12.4E%12.4E%12.4E\r\n", calibNames[i].c_str(),
+                  reference[i], 0.0, 0.0);
+    g += line;
+    low = std::min(low, reference[i]);
+    high = std::max(high, reference[i]);
+  }
+  fwtest::writeFile(run / fw::files::kCalibGph, g);
+  run.options.Description = "Placed beyond seven digits";
+  run.options.NmsOptions.NmsDistance = 3;  // Euclidean
+  run.options.CalibrationDataFile = fw::files::kCalibWk1;
+  run.options.CalibrationScoresFile = fw::files::kCalibGph;
+  run.options.NmsScoresOptions.Method = 1;  // one axis at a time
+  run.options.NmsScoresOptions.Limit = "5";
+  run.main(typed(placed, placedNames));
+  const auto lines = report(run);
+  const std::size_t from = lineWith(lines, "BEST-FIT SCORES ON EACH AXIS");
+  const std::size_t first = lineWith(lines, "Item    ", from) + 2;
+  const double step = 1.4 * (high - low) / 700.0;
+  Printed p;
+  for (std::size_t u = 0; u < std::size(kPlaced) && first + u < lines.size(); ++u) {
+    const auto w = words(lines[first + u]);
+    if (w.size() < 2) break;
+    p.values.push_back(number(w[1]));
+    p.halfUnits.push_back(halfUnit(w[1]) + 2.0 * step);
+  }
+  return p;
+}
+Printed placedNBeyondSevenDigits() { return placedBeyondSevenDigits(0, kPlacerN); }
+Printed placedDatesBeyondSevenDigits() {
+  return placedBeyondSevenDigits(kBeyondColumns - 1, kPlacerDates);
+}
+
 // PERMANOVA of the units of `m` in Euclidean distances, two crossed factors (three groups 1, 2,
 // 3, 1, 2, 3, ..., and the first half of the units against the second): the sum of squares
 // and F of each factor and of their interaction, then the residual sum of squares, as printed.
@@ -1744,6 +1807,12 @@ std::vector<TypedCase> beyondSevenDigitsCases() {
        "LINKAGE typed beyond seven digits, the variables as standard deviates: fusion levels of "
        "units and variables",
        linkageBeyondSevenDigits, all(kBeyondLinkageLevels)},
+      {"PLACER",
+       "New units placed into an ordination of one variable typed beyond seven digits, "
+       "10000000 + N / 10: their scores",
+       placedNBeyondSevenDigits, Values(kPlacerN + 20, kPlacerN + 24)},
+      {"PLACER", "New units placed into an ordination of dates typed as yyyymmdd: their scores",
+       placedDatesBeyondSevenDigits, Values(kPlacerDates + 20, kPlacerDates + 24)},
       {"SCALER", "NMS typed beyond seven digits: the Euclidean distances listed",
        nmsDistancesBeyondSevenDigits,
        Values(kBeyondUnitDistances, kBeyondUnitDistances + std::size(kBeyondUnitDistances) / 3)},
