@@ -1913,6 +1913,46 @@ TEST(Offsets, VariablesTypedBeyondSevenDigitsAreReportedAsTyped) {
   expectRs(beyondSevenDigitsCases());
 }
 
+// NMS (SCALER) ranks the distances of the real data, and of each randomized run's shuffle of
+// the values as typed, by the ties of those values: in Euclidean distances an offset the values
+// share changes neither a distance nor its rank, so the units of the first five variables typed
+// beyond seven digits (10000000 + x / 10) and the same values less 10000000 (x / 10, which a
+// single holds as typed) give, with the same seed, the same shuffles and every run, real and
+// randomized, the same final stress in the same iterations, as the run log lists them. From
+// the singles (10000001.98 held as 10000002) the distances and ranks were those of values a
+// tenth of a unit apart rounded to whole units.
+TEST(Offsets, NmsRandomizedRunsTakeTheValuesAsTyped) {
+  const auto randomizedRuns = [](const Matrix& m) {
+    fwtest::EngineRun run("SCALER");
+    run.options = fwtest::nmsOptions();
+    auto& o = run.options.NmsOptions;
+    o.NmsDistance = 3;  // Euclidean
+    o.Axes = "2";
+    o.MaxIterations = "40";
+    o.NMSRealRuns = "2";
+    o.NmsRandomizationRuns = "4";
+    run.main(m);
+    EXPECT_TRUE(run.run()) << run.told();
+    // The log's lines: run, randomized, start file, axes, final stress (E15.8), iterations,
+    // instability.
+    return fwtest::lines(run.read(fw::files::kNmsLog));
+  };
+  const Matrix typed = beyond(5);
+  std::vector<double> less;
+  for (int i = 0; i < kBeyondUnits; ++i)
+    for (int j = 0; j < 5; ++j)
+      less.push_back(std::round((kBeyondValues[i * kBeyondColumns + j] - 1e7) * 1000.0) / 1000.0);
+  const Matrix shifted = fwtest::matrixByRows(kBeyondUnits, 5, less, {}, typed.colname);
+  const std::vector<std::string> atOffset = randomizedRuns(typed),
+                                 without = randomizedRuns(shifted);
+  // Two real runs and four randomized, each of two axes and one.
+  ASSERT_EQ(atOffset.size(), 12u);
+  EXPECT_EQ(std::count_if(atOffset.begin(), atOffset.end(),
+                          [](const std::string& line) { return line.substr(7, 2) == " 1"; }),
+            8);
+  EXPECT_EQ(atOffset, without);
+}
+
 // The list of how the engines read values (engines/typed_values.list) names each engine of the
 // list of engines once, with a reading the list knows, and the cases of the walks that run
 // it, each a case of that engine; every case of the walks is of an engine the list says reads
