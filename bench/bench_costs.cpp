@@ -22,7 +22,13 @@
 // MATCORR: Sorensen on the community against Euclidean on three environmental variables,
 // 99 randomized runs. PAIRWISE, LINKAGE, PERMANOVA, GRPDIFF and FIDELITY (FW_BENCH_JOBS names
 // them): Sorensen, on the community's singles, the path of data that a single holds as typed,
-// beside the build before typed values (819da714) at 1,000 units.
+// beside the build before typed values (819da714) at 1,000 units. PLACER (FW_BENCH_JOBS names
+// it): 20 new units of another such community placed, Sorensen, one axis at a time, into the
+// two axes of a calibration of the community's units (scores along two gradients of the unit
+// numbers; a count matrix, the single path), beside 819da714 at 1,000 units:
+//   FW_BENCH_JOBS=PLACER FW_BENCH_UNITS=1000
+//   FW_BENCH_BASE=/tmp/costs-base/build/bin/fenwix-run build/bench/bench_costs
+// (the base built as above, with PLACER among its targets)
 //
 // Figures are to be taken on a quiet machine: none are recorded here yet. Remove the earlier
 // build's worktree afterwards (git worktree remove /tmp/costs-base).
@@ -57,9 +63,19 @@ struct Job {
   std::string engine;
   std::vector<std::string> settings;  // "--set" values
   Second second = Second::None;
+  std::string main = "main";  // the main matrix, <main>.wk1 in the bench's folder
 };
 
-Job jobOf(const std::string& engine) {
+constexpr int kPlacedUnits = 20;
+
+Job jobOf(const std::string& engine, const fs::path& dir) {
+  if (engine == "PLACER")
+    return {"PLACER",
+            {"NmsDistance=0", "CalibrationDataFile=" + (dir / "main.wk1").string(),
+             "CalibrationScoresFile=" + (dir / "calib.gph").string(), "Method=1", "Flag=0",
+             "Intermediate=0", "ScoresGraphFile=0", "ScoresTextFile=0", "ScoresSpreadsheet=0"},
+            Second::None,
+            "placed"};
   if (engine == "SCALER")
     return {"SCALER",
             {"58=0", "60=2", "61=50", "150=4", "73=1", "74=19", "153=0", "NMSAutopilot=0", "70=1",
@@ -103,7 +119,7 @@ Cost run(const fs::path& driver, const fs::path& dir, const Job& job, int thread
   fs::remove_all(work);
   fs::create_directories(work);
   std::vector<std::string> args = {driver.string(), "--start-in", work.string(), "--main",
-                                   (dir / "main.wk1").string()};
+                                   (dir / (job.main + ".wk1")).string()};
   if (job.second != Second::None)
     args.insert(args.end(),
                 {"--second",
@@ -144,6 +160,21 @@ std::vector<std::string> jobsChosen() {
   return jobs;
 }
 
+// PLACER's calibration scores for units U1..Un of main.wk1: two axes along the unit numbers
+// and along a stride through them, in the graph file's layout.
+void writeCalibrationScores(const fs::path& file, int n) {
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (f == nullptr) {
+    std::printf("cannot write %s\n", file.c_str());
+    return;
+  }
+  std::fprintf(f, "%-80s\r\n%6d points\r\n", "Calibration scores", n);
+  for (int i = 0; i < n; ++i)
+    std::fprintf(f, "%-8s%12.5f%12.5f%12.5f\r\n", ("U" + std::to_string(i + 1)).c_str(),
+                 static_cast<double>(i) / n, static_cast<double>((i * 7919) % n) / n, 0.0);
+  std::fclose(f);
+}
+
 void print(const char* side, const std::vector<Cost>& costs) {
   std::vector<double> t, m;
   for (const Cost& c : costs) t.push_back(c.seconds), m.push_back(c.peakMB);
@@ -176,10 +207,12 @@ int main() {
   writeInputs(dir, "main", makeMatrix(n, kSpecies, 11), n, kSpecies);
   writeInputs(dir, "second", environment(n), n, 3);
   writeInputs(dir, "groups", fw::bench::groups(n), n, 1);
+  writeInputs(dir, "placed", makeMatrix(kPlacedUnits, kSpecies, 12), kPlacedUnits, kSpecies);
+  writeCalibrationScores(dir / "calib.gph", n);
   std::printf("%d units x %d species, %d rounds, load %.1f\n", n, kSpecies, rounds,
               fw::bench::loadAverage());
   for (const std::string& name : jobsChosen()) {
-    const Job job = jobOf(name);
+    const Job job = jobOf(name, dir);
     for (const int threads :
          threadsGiven > 0 ? std::vector<int>{threadsGiven} : std::vector<int>{1, cores}) {
       std::vector<Cost> ours, theirs;

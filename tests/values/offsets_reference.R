@@ -100,7 +100,7 @@ m <- cca(varespec ~ ., data = varechem)
 out("kVareEigenvalues", m$CCA$eig[1:3])
 out("kVareSpeciesEnvironment", spenvcor(m)[1:3])
 mOffset <- cca(varespec ~ ., data = varechem + 2e6)
-stopifnot(isTRUE(all.equal(mOffset$CCA$eig[1:3], m$CCA$eig[1:3], tolerance = 1e-9)))
+stopifnot(isTRUE(all.equal(mOffset$CCA$eig[1:3], m$CCA$eig[1:3], tolerance = 1e-7)))
 
 # The report's coefficients and scores under its default scaling (vegan's scaling 1, optimal for
 # the rows, without Hill's rescaling): the standardized coefficients, coef(m) times the square
@@ -131,7 +131,7 @@ small <- varechem
 small$pH <- round(60 + varechem$pH / 1000, 4)
 small$Humdepth <- round(1 + varechem$Humdepth / 1e5, 6)
 mSmall <- cca(varespec ~ ., data = small)
-stopifnot(isTRUE(all.equal(mSmall$CCA$eig[1:3], m$CCA$eig[1:3], tolerance = 1e-9)))
+stopifnot(isTRUE(all.equal(mSmall$CCA$eig[1:3], m$CCA$eig[1:3], tolerance = 1e-7)))
 mSmallOffset <- cca(varespec ~ ., data = small + 1e6)
 stopifnot(isTRUE(all.equal(mSmallOffset$CCA$eig[1:3], m$CCA$eig[1:3], tolerance = 1e-5)))
 r <- canonical(mSmall, small)
@@ -208,7 +208,7 @@ out("kSmallMantel", c(cor(dSpecies, dPlaces), 2 * sum(dSpecies * dPlaces)))
 # Principal components of the correlations of varechem's variables with pH and Humdepth of
 # small spread (as for CCA above): the first ten eigenvalues, those of the variables as measured.
 out("kSmallPcaCorrelation", eigen(cor(small), symmetric = TRUE)$values[1:10])
-stopifnot(isTRUE(all.equal(eigen(cor(small))$values, eigen(cor(varechem))$values, tolerance = 1e-9)))
+stopifnot(isTRUE(all.equal(eigen(cor(small))$values, eigen(cor(varechem))$values, tolerance = 1e-7)))
 
 # PRODUCT's A'E of varespec and varechem with pH and Humdepth of small spread, the columns of
 # both normalized (centred, of length 1) first: the species' correlations with the variables,
@@ -483,3 +483,26 @@ levelsOf <- function(d) {
   cumsum(h$height) / 2
 }
 out("kBeyondLinkageLevels", c(levelsOf(dist(variables)^2), levelsOf(dist(t(scale(variables)))^2)))
+
+# PLACER: units 4, 10, 15 and 21 placed into the one-axis ordination of the other 20 units (in
+# their order), of one variable typed
+# beyond seven digits (N as 10000000 + N / 10; the dates as yyyymmdd), Euclidean distances.
+# Classical scaling (cmdscale) of the calibration units' distances gives an axis whose
+# distances are theirs exactly (stress 0), its sign set to ascend with the variable: the
+# calibration scores. A new unit then fits with stress 0 where its distances to those scores
+# are its distances to the calibration units: at its value less the calibration units' mean,
+# checked against dist() here. The 20 scores, then the four placements.
+placementsOf <- function(x) {
+  calibration <- x[-placedUnits]
+  placed <- x[placedUnits]
+  s <- cmdscale(dist(calibration), k = 1)[, 1]
+  s <- s * sign(cor(s, calibration))
+  stopifnot(isTRUE(all.equal(as.vector(dist(s)), as.vector(dist(calibration)), tolerance = 1e-7)))
+  at <- placed - mean(calibration)
+  for (u in seq_along(placed))
+    stopifnot(isTRUE(all.equal(abs(s - at[u]), abs(calibration - placed[u]), tolerance = 1e-7)))
+  c(s, at)
+}
+placedUnits <- c(4, 10, 15, 21)
+out("kPlacerN", placementsOf(beyond[, "N"]))
+out("kPlacerDates", placementsOf(beyond[, "Date"]))

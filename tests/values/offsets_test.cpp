@@ -1268,6 +1268,69 @@ Printed nmsDistancesOfPlaces() { return nmsDistancesOf(places(0)); }
 // Of the first five variables (their Euclidean distances: kBeyondUnitDistances' first third).
 Printed nmsDistancesBeyondSevenDigits() { return nmsDistancesOf(beyond(5)); }
 
+// PLACER of units 4, 10, 15 and 21 of column `column` of beyond() into the one-axis
+// ordination of the other 20 (in their order) that R's classical scaling gives
+// (offsets_reference.R: `reference`, their 20 scores, then R's four placements), Euclidean
+// distances, one axis at a time: the score each is placed at, from the table of best-fit
+// scores. Those scores' distances are the calibration units' own, so a new unit fits with
+// stress 0 where its distances to them are its own to the units: its value less their mean.
+// The search's last level steps by 1.4 / 700 of the axis's range and any point that keeps
+// the distances' ranks fits as well: each placement is held to two of those steps.
+Printed placedBeyondSevenDigits(int column, const double* reference) {
+  constexpr int kPlaced[] = {3, 9, 14, 20};
+  constexpr int kCalibration = kBeyondUnits - 4;
+  const std::string name = beyond().colname[static_cast<std::size_t>(column)];
+  std::vector<double> calib, placed;
+  std::vector<std::string> calibNames, placedNames;
+  for (int i = 0; i < kBeyondUnits; ++i) {
+    const double v = kBeyondValues[i * kBeyondColumns + column];
+    const bool isPlaced = std::find(std::begin(kPlaced), std::end(kPlaced), i) != std::end(kPlaced);
+    (isPlaced ? placed : calib).push_back(v);
+    (isPlaced ? placedNames : calibNames).push_back("R" + std::to_string(i + 1));
+  }
+  const auto typed = [&](const std::vector<double>& v, const std::vector<std::string>& names) {
+    Matrix m = fwtest::matrixByRows(static_cast<int>(v.size()), 1, v, names, {name});
+    for (std::size_t k = 0; k < v.size(); ++k) m.put(k, v[k]);
+    return m;
+  };
+  fwtest::EngineRun run("PLACER");
+  fwtest::writeMatrix(run / fw::files::kCalibWk1, typed(calib, calibNames));
+  std::string g = "Calibration scores" + std::string(62, ' ') + "\r\n" + "    20 points\r\n";
+  double low = reference[0], high = reference[0];
+  for (int i = 0; i < kCalibration; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%-8s%12.4E%12.4E%12.4E\r\n", calibNames[i].c_str(),
+                  reference[i], 0.0, 0.0);
+    g += line;
+    low = std::min(low, reference[i]);
+    high = std::max(high, reference[i]);
+  }
+  fwtest::writeFile(run / fw::files::kCalibGph, g);
+  run.options.Description = "Placed beyond seven digits";
+  run.options.NmsOptions.NmsDistance = 3;  // Euclidean
+  run.options.CalibrationDataFile = fw::files::kCalibWk1;
+  run.options.CalibrationScoresFile = fw::files::kCalibGph;
+  run.options.NmsScoresOptions.Method = 1;  // one axis at a time
+  run.options.NmsScoresOptions.Limit = "5";
+  run.main(typed(placed, placedNames));
+  const auto lines = report(run);
+  const std::size_t from = lineWith(lines, "BEST-FIT SCORES ON EACH AXIS");
+  const std::size_t first = lineWith(lines, "Item    ", from) + 2;
+  const double step = 1.4 * (high - low) / 700.0;
+  Printed p;
+  for (std::size_t u = 0; u < std::size(kPlaced) && first + u < lines.size(); ++u) {
+    const auto w = words(lines[first + u]);
+    if (w.size() < 2) break;
+    p.values.push_back(number(w[1]));
+    p.halfUnits.push_back(halfUnit(w[1]) + 2.0 * step);
+  }
+  return p;
+}
+Printed placedNBeyondSevenDigits() { return placedBeyondSevenDigits(0, kPlacerN); }
+Printed placedDatesBeyondSevenDigits() {
+  return placedBeyondSevenDigits(kBeyondColumns - 1, kPlacerDates);
+}
+
 // PERMANOVA of the units of `m` in Euclidean distances, two crossed factors (three groups 1, 2,
 // 3, 1, 2, 3, ..., and the first half of the units against the second): the sum of squares
 // and F of each factor and of their interaction, then the residual sum of squares, as printed.
@@ -1744,6 +1807,12 @@ std::vector<TypedCase> beyondSevenDigitsCases() {
        "LINKAGE typed beyond seven digits, the variables as standard deviates: fusion levels of "
        "units and variables",
        linkageBeyondSevenDigits, all(kBeyondLinkageLevels)},
+      {"PLACER",
+       "New units placed into an ordination of one variable typed beyond seven digits, "
+       "10000000 + N / 10: their scores",
+       placedNBeyondSevenDigits, Values(kPlacerN + 20, kPlacerN + 24)},
+      {"PLACER", "New units placed into an ordination of dates typed as yyyymmdd: their scores",
+       placedDatesBeyondSevenDigits, Values(kPlacerDates + 20, kPlacerDates + 24)},
       {"SCALER", "NMS typed beyond seven digits: the Euclidean distances listed",
        nmsDistancesBeyondSevenDigits,
        Values(kBeyondUnitDistances, kBeyondUnitDistances + std::size(kBeyondUnitDistances) / 3)},
@@ -1842,6 +1911,46 @@ TEST(Offsets, EveryUserOfTheMomentsIsWalked) {
 // the species-area curves measured composites that single precision held as one.
 TEST(Offsets, VariablesTypedBeyondSevenDigitsAreReportedAsTyped) {
   expectRs(beyondSevenDigitsCases());
+}
+
+// NMS (SCALER) ranks the distances of the real data, and of each randomized run's shuffle of
+// the values as typed, by the ties of those values: in Euclidean distances an offset the values
+// share changes neither a distance nor its rank, so the units of the first five variables typed
+// beyond seven digits (10000000 + x / 10) and the same values less 10000000 (x / 10, which a
+// single holds as typed) give, with the same seed, the same shuffles and every run, real and
+// randomized, the same final stress in the same iterations, as the run log lists them. From
+// the singles (10000001.98 held as 10000002) the distances and ranks were those of values a
+// tenth of a unit apart rounded to whole units.
+TEST(Offsets, NmsRandomizedRunsTakeTheValuesAsTyped) {
+  const auto randomizedRuns = [](const Matrix& m) {
+    fwtest::EngineRun run("SCALER");
+    run.options = fwtest::nmsOptions();
+    auto& o = run.options.NmsOptions;
+    o.NmsDistance = 3;  // Euclidean
+    o.Axes = "2";
+    o.MaxIterations = "40";
+    o.NMSRealRuns = "2";
+    o.NmsRandomizationRuns = "4";
+    run.main(m);
+    EXPECT_TRUE(run.run()) << run.told();
+    // The log's lines: run, randomized, start file, axes, final stress (E15.8), iterations,
+    // instability.
+    return fwtest::lines(run.read(fw::files::kNmsLog));
+  };
+  const Matrix typed = beyond(5);
+  std::vector<double> less;
+  for (int i = 0; i < kBeyondUnits; ++i)
+    for (int j = 0; j < 5; ++j)
+      less.push_back(std::round((kBeyondValues[i * kBeyondColumns + j] - 1e7) * 1000.0) / 1000.0);
+  const Matrix shifted = fwtest::matrixByRows(kBeyondUnits, 5, less, {}, typed.colname);
+  const std::vector<std::string> atOffset = randomizedRuns(typed),
+                                 without = randomizedRuns(shifted);
+  // Two real runs and four randomized, each of two axes and one.
+  ASSERT_EQ(atOffset.size(), 12u);
+  EXPECT_EQ(std::count_if(atOffset.begin(), atOffset.end(),
+                          [](const std::string& line) { return line.substr(7, 2) == " 1"; }),
+            8);
+  EXPECT_EQ(atOffset, without);
 }
 
 // The list of how the engines read values (engines/typed_values.list) names each engine of the

@@ -119,9 +119,8 @@ TEST(ErrorFile, EveryCodeOfTheTableWritesAMessage) {
   // With 294-296 (excluded codes that are no group, a negative distance), 301-305 (values
   // below or beyond single precision, no axis), 306-307 (values that are not counts,
   // densities below single precision), 308 (values too small for their densities), 309
-  // (normalizing with a division by totals), 310 (cut levels between thousandths) and 311
-  // (values with more digits than a single keeps).
-  EXPECT_EQ(written, 235);
+  // (normalizing with a division by totals) and 310 (cut levels between thousandths).
+  EXPECT_EQ(written, 234);
   for (int code : {-11, 23, 24, 28, 29, 53, 56, 78, 79, 88, 89, 92, 94, 103, 109, 121, 162, 271})
     EXPECT_EQ(errorFileText(code, 0, 0, ""), "") << code;
 }

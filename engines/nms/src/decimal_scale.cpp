@@ -44,16 +44,10 @@ Decimal normalized(std::int64_t digits, int exponent) {
 
 }  // namespace
 
-Decimal decimalOf(float v) {
-  if (!std::isfinite(v)) return {0, 0, false};
-  // A whole number up to 2^24 is its own shortest decimal (counts and cover classes).
-  const double wide = static_cast<double>(v);
-  if (std::fabs(wide) <= 0x1p24 && wide == std::trunc(wide))
-    return normalized(static_cast<std::int64_t>(wide), 0);
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  if (ec != std::errc()) return {0, 0, false};
-  // d.ddddde+XX: at most nine digits.
+namespace {
+
+// The shortest digits of `buf` .. `end`, written as d.ddddde+XX, as digits and exponent.
+Decimal fromScientific(const char* buf, const char* end) {
   std::int64_t digits = 0;
   int fraction = 0;
   bool negative = false, point = false;
@@ -76,14 +70,48 @@ Decimal decimalOf(float v) {
   return normalized(negative ? -digits : digits, exponent - fraction);
 }
 
-int finestPlace(std::span<const float> data) {
+}  // namespace
+
+Decimal decimalOf(float v) {
+  if (!std::isfinite(v)) return {0, 0, false};
+  // A whole number up to 2^24 is its own shortest decimal (counts and cover classes).
+  const double wide = static_cast<double>(v);
+  if (std::fabs(wide) <= 0x1p24 && wide == std::trunc(wide))
+    return normalized(static_cast<std::int64_t>(wide), 0);
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  if (ec != std::errc()) return {0, 0, false};
+  // d.ddddde+XX: at most nine digits.
+  return fromScientific(buf, end);
+}
+
+Decimal decimalOf(double v) {
+  if (!std::isfinite(v)) return {0, 0, false};
+  if (std::fabs(v) < kExactWhole && v == std::trunc(v))
+    return normalized(static_cast<std::int64_t>(v), 0);
+  char buf[40];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  if (ec != std::errc()) return {0, 0, false};
+  // d.dddde+XX: at most seventeen digits, which an int64 holds.
+  return fromScientific(buf, end);
+}
+
+namespace {
+
+template <class T>
+int finestPlaceOf(std::span<const T> data) {
   int place = kNoPlace;
-  for (const float v : data) {
+  for (const T v : data) {
     const Decimal d = decimalOf(v);
     if (d.finite && d.digits != 0) place = std::min(place, d.exponent);
   }
   return place;
 }
+
+}  // namespace
+
+int finestPlace(std::span<const float> data) { return finestPlaceOf(data); }
+int finestPlace(std::span<const double> data) { return finestPlaceOf(data); }
 
 Scaled onScale(const Decimal& d, int place) {
   if (!d.finite) return {std::nan(""), false};

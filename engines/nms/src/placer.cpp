@@ -31,17 +31,6 @@ namespace fw::nms::placer {
 
 namespace {
 
-// The first column (1-based) of `m` holding a value whose single is not the value as typed
-// (10000002.7 held as 10000003, dates as yyyymmdd), or 0. The fit ranks its distances from the
-// decimals the singles give back, which hold 60.0027 but not these.
-int firstColumnBeyondSingle(const eng::Matrix& m) {
-  if (m.values.empty() || m.ncols <= 0) return 0;
-  for (std::size_t k = 0; k < m.xmat.size(); ++k)
-    if (eng::typedValue(m, k) != eng::decimalValue(m.xmat[k]))
-      return static_cast<int>(k % static_cast<std::size_t>(m.ncols)) + 1;
-  return 0;
-}
-
 using eng::RunContext;
 
 constexpr int kScoreColumns = 3;  // score fields read from each line of the calibration scores
@@ -208,7 +197,7 @@ class Placer {
     }
     if (!ctx_.chksize(t.nrows, t.ncols, eng::SIZE_DATA)) throw Stop{};
     if (!t.allocate(t.nrows, t.ncols)) fail(eng::kErrMemory);
-    t.keepValues = true;  // to refuse, by column, values a single does not keep
+    t.keepValues = true;  // the distances take the values as typed
     if (eng::READ24(work_, t, eng::Orientation::Straight, &ctx_.progress(), werr) != 0) {
       ctx_.fail(werr, eng::CTX_RDMAIN);
       throw Stop{};
@@ -218,11 +207,13 @@ class Placer {
     // name, as the ordination's own data are.
     if (const int j = t.firstColumnBelowSingle(); j != 0)
       fail(eng::kErrDataUnderflow, 0, j, t.colname[static_cast<std::size_t>(j - 1)]);
-    if (const int j = firstColumnBeyondSingle(t); j != 0)
-      fail(eng::kErrDigitsBeyondSingle, 0, j, t.colname[static_cast<std::size_t>(j - 1)]);
     r_.m = t.nrows;
     r_.q = t.ncols;
-    r_.testPlace = finestPlace(t.xmat);
+    if (!eng::singlesAreTyped(t)) {
+      r_.testTyped.resize(t.xmat.size());
+      for (std::size_t k = 0; k < t.xmat.size(); ++k) r_.testTyped[k] = eng::typedValue(t, k);
+    }
+    r_.testPlace = r_.testTyped.empty() ? finestPlace(t.xmat) : finestPlace(r_.testTyped);
     r_.testRows = t.arows;
     r_.testCols = t.acols;
     r_.testNames = std::move(t.rowname);
@@ -258,9 +249,10 @@ class Placer {
     if (!in.close()) fail(eng::kErrClose, eng::CTX_RDCALIB);
     if (const int j = c.firstColumnBelowSingle(); j != 0)
       fail(eng::kErrDataUnderflow, eng::CTX_RDCALIB, j, c.colname[static_cast<std::size_t>(j - 1)]);
-    if (const int j = firstColumnBeyondSingle(c); j != 0)
-      fail(eng::kErrDigitsBeyondSingle, eng::CTX_RDCALIB, j,
-           c.colname[static_cast<std::size_t>(j - 1)]);
+    if (!r_.testTyped.empty() || !eng::singlesAreTyped(c)) {
+      r_.calibTyped.assign(static_cast<std::size_t>(r_.n + 1) * r_.p, 0.0);
+      for (std::size_t k = 0; k < c.xmat.size(); ++k) r_.calibTyped[k] = eng::typedValue(c, k);
+    }
     calibRows_ = c.arows;
     calibCols_ = c.acols;
     c.xmat.resize(static_cast<std::size_t>(r_.n + 1) * r_.p, 0.0f);
@@ -342,18 +334,23 @@ class Placer {
     r_.sumsq.assign(static_cast<std::size_t>(n + 1), 0.0);
     r_.spread.assign(static_cast<std::size_t>(n), 0.0);
     bool empty = false;
+    const auto row = static_cast<std::size_t>(p);
     for (int i = 0; i < n; ++i) {
       double t = 0.0, ss = 0.0;
       for (int j = 0; j < p; ++j) {
-        const double v = r_.calib.x(i, j);
+        const double v =
+            r_.typed() ? r_.calibTyped[static_cast<std::size_t>(i) * row + j] : r_.calib.x(i, j);
         t += v;
         ss += v * v;
       }
       r_.total[static_cast<std::size_t>(i)] = t;
       r_.sumsq[static_cast<std::size_t>(i)] = ss;
       r_.spread[static_cast<std::size_t>(i)] =
-          stats::deviations(std::span<const float>(&r_.calib.x(i, 0), static_cast<std::size_t>(p)))
-              .m2;
+          r_.typed()
+              ? stats::deviations(
+                    std::span<const double>(&r_.calibTyped[static_cast<std::size_t>(i) * row], row))
+                    .m2
+              : stats::deviations(std::span<const float>(&r_.calib.x(i, 0), row)).m2;
       const std::string& name = r_.calib.rowname[static_cast<std::size_t>(i)];
       if (ss == 0.0) {
         out_.line("Empty row in calibration data: ");
@@ -375,10 +372,14 @@ class Placer {
     o.form = eng::DistanceForm::Pairs;
     eng::PackedDistances d;
     std::string name;
-    const eng::EngineError e =
-        eng::computeDistances(static_cast<eng::DistanceMeasure>(r_.s.measure),
-                              eng::DataView::rowMajor(r_.calib.xmat, r_.n + 1, r_.p), o, d, name,
-                              r_.calib.colname, eng::gaugeTick(ctx_.progress()));
+    const auto measure = static_cast<eng::DistanceMeasure>(r_.s.measure);
+    const eng::DataView data = eng::DataView::rowMajor(r_.calib.xmat, r_.n + 1, r_.p);
+    eng::EngineError e = eng::computeDistances(measure, data, o, d, name, r_.calib.colname,
+                                               eng::gaugeTick(ctx_.progress()));
+    // The calibration units' distances again from their values as typed, in double, where
+    // their singles are not those (a matrix of counts keeps its distances).
+    if (!e)
+      e = eng::retypeDistances(measure, r_.calib, data, o, d, eng::gaugeTick(ctx_.progress()));
     if (e) {
       ctx_.err = e;
       if (!e.reported) ctx_.fail(e);

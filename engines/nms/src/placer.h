@@ -54,6 +54,13 @@ struct Run {
   // Calibration data: n rows plus the test slot (row n), p columns.
   int n = 0, p = 0;
   eng::Matrix calib;
+  // Where the singles of either matrix are not the values as typed (10000002.7, held as
+  // 10000003; a date as yyyymmdd): the calibration data as typed, n + 1 rows (the test slot
+  // last) of p, row by row, and the test data as typed, m rows of q (empty where those are
+  // their singles). The distances, their ties and the totals then take these, in double.
+  // Both empty for counts, which keep the singles' path.
+  std::vector<double> calibTyped, testTyped;
+  bool typed() const { return !calibTyped.empty(); }
   std::vector<double> total, sumsq;  // n + 1 entries
   // The sums of squared deviations of the calibration rows from their means (n entries), for
   // the correlation: one pass of sums of squares less squared totals loses the digits of

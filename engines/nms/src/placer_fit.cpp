@@ -41,11 +41,21 @@ class Fitter {
       // The calibration units' keys, column by column as the tie data take them, on a
       // scale that holds the test data's decimals too.
       const int n = r_.n, p = r_.p;
-      std::vector<float> columns(static_cast<std::size_t>(n) * p);
-      for (int i = 0; i < n; ++i)
-        for (int c = 0; c < p; ++c) columns[static_cast<std::size_t>(c) * n + i] = r_.calib.x(i, c);
-      tieData_ = std::make_unique<TieData>(static_cast<eng::DistanceMeasure>(r_.s.measure), columns,
-                                           n, p, r_.testPlace);
+      const auto measure = static_cast<eng::DistanceMeasure>(r_.s.measure);
+      if (r_.typed()) {
+        std::vector<double> columns(static_cast<std::size_t>(n) * p);
+        for (int i = 0; i < n; ++i)
+          for (int c = 0; c < p; ++c)
+            columns[static_cast<std::size_t>(c) * n + i] = calibTyped(i)[c];
+        tieData_ = std::make_unique<TieData>(measure, std::span<const double>(columns), n, p,
+                                             r_.testPlace);
+      } else {
+        std::vector<float> columns(static_cast<std::size_t>(n) * p);
+        for (int i = 0; i < n; ++i)
+          for (int c = 0; c < p; ++c)
+            columns[static_cast<std::size_t>(c) * n + i] = r_.calib.x(i, c);
+        tieData_ = std::make_unique<TieData>(measure, columns, n, p, r_.testPlace);
+      }
       tieData_->pairKeys(keys_);
       keys_.resize(pairCount_);
     }
@@ -62,7 +72,7 @@ class Fitter {
       if (!in.isOpen()) fail(0, eng::CTX_RDTEMP);
       for (int item = 0; item < r_.m; ++item) {
         update();
-        readItem(in);
+        readItem(in, item);
         if (r_.s.intermediate) itemHeading(item);
         if (!prepare(item)) {
           skip(pass, item);
@@ -96,23 +106,41 @@ class Fitter {
     return v;
   }
 
-  // The q values of the next item, one free-form record each.
-  void readItem(eng::LineReader& in) {
+  // The q values of the next item, one free-form record each: its singles, or its values
+  // as typed where the test data keep those.
+  void readItem(eng::LineReader& in, int item) {
     std::string line;
-    for (float& v : values_) {
+    const std::size_t q = values_.size();
+    for (std::size_t j = 0; j < q; ++j) {
+      float v = 0.0f;
       if (!in.next(line)) fail(0, eng::CTX_RDTEMP);
       const auto items = eng::listItems(line);
       if (items.empty() || !eng::parseListReal(items[0], v)) fail(0, eng::CTX_RDTEMP);
+      values_[j] = r_.testTyped.empty() ? static_cast<double>(v)
+                                        : r_.testTyped[static_cast<std::size_t>(item) * q + j];
     }
+  }
+
+  // Calibration unit i's values as typed (the test slot at n).
+  double* calibTyped(int i) {
+    return &r_.calibTyped[static_cast<std::size_t>(i) * static_cast<std::size_t>(r_.p)];
   }
 
   // ---- preparation of one item ------------------------------------------------------------
   // Puts the item into the test slot and computes its dissimilarities; false when it
-  // has nothing in common with the calibration data.
+  // has nothing in common with the calibration data. In double from the values as typed
+  // where the data keep those, else on the singles.
   bool prepare(int item) {
+    if (r_.typed()) return prepareWith<double>(item, calibTyped(0), othersTyped_);
+    return prepareWith<float>(item, &r_.calib.x(0, 0), others_);
+  }
+
+  // `calib`: the calibration units' values, row by row, the test slot last.
+  template <class T>
+  bool prepareWith(int item, T* calib, std::vector<T>& others) {
     const int n = r_.n, p = r_.p;
-    float* slot = &r_.calib.x(n, 0);
-    std::fill(slot, slot + p, 0.0f);
+    T* slot = calib + static_cast<std::size_t>(n) * static_cast<std::size_t>(p);
+    std::fill(slot, slot + p, T{0});
     double t = 0.0, ssAll = 0.0, absU = 0.0, sqU = 0.0;
     // The total of the values the slot does not hold (unmatched, or matched to a column a
     // later value took): the slot's total is t less it, without a difference of two sums.
@@ -126,7 +154,7 @@ class Fitter {
       if (c >= 0) {
         if (taken_[static_cast<std::size_t>(c)]) left += slot[c];
         taken_[static_cast<std::size_t>(c)] = true;
-        slot[c] = values_[static_cast<std::size_t>(j)];
+        slot[c] = static_cast<T>(v);
       } else {
         absU += std::fabs(v);
         sqU += v * v;
@@ -136,8 +164,8 @@ class Fitter {
     double sc = 0.0;
     for (int c = 0; c < p; ++c) sc += static_cast<double>(slot[c]) * slot[c];
     const stats::Deviations slotSpread =
-        stats::deviations(std::span<const float>(slot, static_cast<std::size_t>(p)));
-    const Slot held{slot, t, sc, absU, sqU, left, slotSpread.mean, slotSpread.m2};
+        stats::deviations(std::span<const T>(slot, static_cast<std::size_t>(p)));
+    const Slot<T> held{slot, t, sc, absU, sqU, left, slotSpread.mean, slotSpread.m2};
     r_.total[static_cast<std::size_t>(n)] = t;
     r_.sumsq[static_cast<std::size_t>(n)] = ssAll;
     if (sc <= 0.0 || ssAll <= 0.0) return false;
@@ -147,15 +175,17 @@ class Fitter {
     const std::size_t first = pairCount_ - static_cast<std::size_t>(n);
     for (int i = 0; i < n; ++i) {
       update();
-      diss_[first + static_cast<std::size_t>(i)] = distance(item, i, held);
+      diss_[first + static_cast<std::size_t>(i)] = distance(
+          item, calib + static_cast<std::size_t>(i) * static_cast<std::size_t>(p), i, held);
     }
     update();
     // The pairs tie, and rank, as the data's decimals order them: the calibration pairs'
     // keys were found once, the item's against each calibration unit are found here.
-    others_.clear();
-    for (const int j : r_.unmatched) others_.push_back(values_[static_cast<std::size_t>(j)]);
-    tieData_->newItemKeys(std::span<const float>(slot, static_cast<std::size_t>(p)), others_,
-                          itemKeys_);
+    others.clear();
+    for (const int j : r_.unmatched)
+      others.push_back(static_cast<T>(values_[static_cast<std::size_t>(j)]));
+    tieData_->newItemKeys(std::span<const T>(slot, static_cast<std::size_t>(p)),
+                          std::span<const T>(others), itemKeys_);
     std::copy(itemKeys_.begin(), itemKeys_.end(),
               keys_.begin() + static_cast<std::ptrdiff_t>(first));
     tieGroups(keys_, groups_);
@@ -169,18 +199,19 @@ class Fitter {
   // total t over all test columns, the sum of squares over the slot, the sums of the
   // magnitudes and squares of the unmatched values, the total of the values the slot does
   // not hold, and the slot's mean and sum of squared deviations from it.
+  template <class T>
   struct Slot {
-    const float* x;
+    const T* x;
     double t, sc, absU, sqU, left, mean, spread;
   };
 
-  // The dissimilarity of the test slot to calibration unit i; the unmatched test
-  // columns enter as columns in which every calibration unit has 0.
-  float distance(int item, int i, const Slot& held) {
-    const float* slot = held.x;
+  // The dissimilarity of the test slot to calibration unit i, whose values are `x`; the
+  // unmatched test columns enter as columns in which every calibration unit has 0.
+  template <class T>
+  float distance(int item, const T* x, int i, const Slot<T>& held) {
+    const T* slot = held.x;
     const double t = held.t, sc = held.sc, absU = held.absU, sqU = held.sqU;
     const int p = r_.p;
-    const float* x = &r_.calib.x(i, 0);
     const double xi = r_.total[static_cast<std::size_t>(i)];
     const double yi = r_.sumsq[static_cast<std::size_t>(i)];
     double d = 0.0;
@@ -520,7 +551,8 @@ class Fitter {
   eng::TextOut& out_;
   int n1_;
   std::size_t pairCount_;
-  std::vector<float> savedDiss_, diss_, values_, others_;
+  std::vector<float> savedDiss_, diss_, others_;
+  std::vector<double> values_, othersTyped_;  // the item's values; its unmatched values as typed
   std::vector<bool> taken_;              // the calibration columns the test slot holds a value for
   std::unique_ptr<TieData> tieData_;     // the calibration units as their keys need them
   std::vector<TieKey> keys_, itemKeys_;  // every pair's key in pair order; the item's

@@ -284,6 +284,17 @@ void rankByTies(eng::DistanceMeasure measure, std::span<const float> data, int n
   rankPairs(dist, groups, n, out, poll, threads);
 }
 
+void rankByTies(eng::DistanceMeasure measure, std::span<const double> typed, int n, int p,
+                std::span<const float> dist, RankedPairs& out, const RankPoll& poll, int threads) {
+  std::vector<std::uint32_t> groups;
+  {
+    std::vector<TieKey> keys;
+    dissimilarityKeys(measure, typed, n, p, keys, poll, threads);
+    tieGroups(keys, groups, poll);
+  }
+  rankPairs(dist, groups, n, out, poll, threads);
+}
+
 std::size_t rankingBytes(std::size_t pairs, int threads) {
   using Rec = Record<std::uint32_t>;
   const std::size_t groups = pairs * sizeof(std::uint32_t);

@@ -462,9 +462,8 @@ void Scaler::distances(bool randomized) {
 void Scaler::typedDistances(const eng::DistanceOptions& o) {
   eng::Matrix t;
   t.xmat = x_;
-  for (std::size_t k = 0; k < x_.size(); ++k)
-    t.values.keep(k, x_[k], typed_[columnStart(k) + static_cast<std::size_t>(rowOf_[k])],
-                  x_.size());
+  const std::vector<double> typed = typedData();
+  for (std::size_t k = 0; k < x_.size(); ++k) t.values.keep(k, x_[k], typed[k], x_.size());
   if (const eng::EngineError e = eng::retypeDistances(static_cast<eng::DistanceMeasure>(s_.measure),
                                                       t, eng::DataView::columnMajor(t.xmat, n_, p_),
                                                       o, dist_, eng::gaugeTick(ctx_.progress())))
@@ -500,7 +499,7 @@ void Scaler::realDistances() {
     return stop.load();
   };
   try {
-    rankByTies(x_, realDist_.values(), realRank_, poll);
+    rankByTies(x_, typedData(), realDist_.values(), realRank_, poll);
   } catch (const RankStopped&) {
     fail(eng::kErrCancelled);
   }
@@ -510,10 +509,25 @@ void Scaler::realDistances() {
 
 // Ranks the distances of the data `x` (n by p, column by column) by their tie groups,
 // which the data's decimals decide.
-void Scaler::rankByTies(std::span<const float> x, std::span<const float> dist, RankedPairs& out,
-                        const RankPoll& poll, int threads) const {
-  nms::rankByTies(static_cast<eng::DistanceMeasure>(s_.measure), x, n_, p_, dist, out, poll,
-                  threads);
+// which the data's decimals decide: those of the values as typed where the singles do not
+// hold them.
+void Scaler::rankByTies(std::span<const float> x, std::span<const double> typed,
+                        std::span<const float> dist, RankedPairs& out, const RankPoll& poll,
+                        int threads) const {
+  const auto measure = static_cast<eng::DistanceMeasure>(s_.measure);
+  if (!typed.empty())
+    nms::rankByTies(measure, typed, n_, p_, dist, out, poll, threads);
+  else
+    nms::rankByTies(measure, x, n_, p_, dist, out, poll, threads);
+}
+
+std::vector<double> Scaler::typedData() const {
+  std::vector<double> t;
+  if (typed_.empty()) return t;
+  t.resize(x_.size());
+  for (std::size_t k = 0; k < x_.size(); ++k)
+    t[k] = typed_[columnStart(k) + static_cast<std::size_t>(rowOf_[k])];
+  return t;
 }
 
 // A poll after each point's pair keys, after the pieces of the sort of the keys and its

@@ -65,6 +65,7 @@ class Scaler {
     std::vector<float> rounded;  // as read back from the starting-configuration file
     eng::PackedDistances dist;   // a randomized run's own distances, until ranked
     std::vector<float> data;     // and its shuffled data, whose decimals decide their ties
+    std::vector<double> typed;   // those data as typed, where the singles do not hold them
     RankedPairs own;             // a randomized run's own ranking
     const RankedPairs* ranked = nullptr;
     std::vector<Level> levels;
@@ -120,8 +121,12 @@ class Scaler {
   void refuseEqualDistances();
   void realDistances();
   // `threads`: the threads the ranking spreads its pieces over (0: the workerCount()).
-  void rankByTies(std::span<const float> x, std::span<const float> dist, RankedPairs& out,
-                  const RankPoll& poll = {}, int threads = 0) const;
+  // `typed`: the values as typed of x (typedData()), or empty where the singles are they.
+  void rankByTies(std::span<const float> x, std::span<const double> typed,
+                  std::span<const float> dist, RankedPairs& out, const RankPoll& poll = {},
+                  int threads = 0) const;
+  // The values as typed of x_ as a run uses them, column by column; empty for counts.
+  std::vector<double> typedData() const;
   // The pieces of work rankByTies polls between, about, for n points ranked on `threads`
   // threads (0: the workerCount()).
   std::int64_t rankingUnits(int threads = 0) const;

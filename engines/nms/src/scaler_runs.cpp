@@ -212,6 +212,7 @@ void Scaler::prepare(Slot& slot, int r, int kmax) {
     slot.dist = std::move(dist_);
     dist_ = eng::PackedDistances();
     slot.data = x_;
+    slot.typed = typedData();
   } else {
     slot.ranked = &realRank_;
     if (s_.realRuns >= 2 && r == 1) writeDissim();
@@ -287,9 +288,10 @@ void Scaler::solveBatch(std::vector<Slot>& batch, int kmax, int threads, int ran
         [&](int i) {
           Slot& slot = batch[i];
           if (!slot.randomized) return;
-          rankByTies(slot.data, slot.dist.values(), slot.own, rankPoll, rankThreads[i]);
+          rankByTies(slot.data, slot.typed, slot.dist.values(), slot.own, rankPoll, rankThreads[i]);
           slot.dist = eng::PackedDistances();
           slot.data = std::vector<float>();
+          slot.typed = std::vector<double>();
           slot.ranked = &slot.own;
         },
         rankings,

@@ -357,6 +357,18 @@ TieData::TieData(eng::DistanceMeasure measure, std::span<const float> data, int 
 TieData::TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p, int place,
                  int threadCount)
     : w_(std::make_unique<Items>()), measure_(measure) {
+  make(data, n, p, place, threadCount);
+}
+
+TieData::TieData(eng::DistanceMeasure measure, std::span<const double> typed, int n, int p,
+                 int place, int threadCount)
+    : w_(std::make_unique<Items>()), measure_(measure) {
+  make(typed, n, p, place, threadCount);
+}
+
+template <class T>
+void TieData::make(std::span<const T> data, int n, int p, int place, int threadCount) {
+  const M measure = measure_;
   Items& w = *w_;
   w.n = std::max(n, 0);
   w.p = std::max(p, 0);
@@ -469,11 +481,22 @@ void TieData::pairKeys(std::vector<TieKey>& keys, const RankPoll& poll, int thre
 
 void TieData::newItemKeys(std::span<const float> values, std::span<const float> others,
                           std::vector<TieKey>& keys) const {
+  itemKeys(values, others, keys);
+}
+
+void TieData::newItemKeys(std::span<const double> values, std::span<const double> others,
+                          std::vector<TieKey>& keys) const {
+  itemKeys(values, others, keys);
+}
+
+template <class T>
+void TieData::itemKeys(std::span<const T> values, std::span<const T> others,
+                       std::vector<TieKey>& keys) const {
   const Items& w = *w_;
   std::vector<Scaled> v(static_cast<std::size_t>(w.p)), o(others.size());
   std::vector<double> x(static_cast<std::size_t>(w.p));
   for (int k = 0; k < w.p; ++k) {
-    v[k] = onScale(decimalOf(k < static_cast<int>(values.size()) ? values[k] : 0.0f), w.place);
+    v[k] = onScale(decimalOf(k < static_cast<int>(values.size()) ? values[k] : T{0}), w.place);
     x[k] = v[k].value;
   }
   for (std::size_t k = 0; k < others.size(); ++k) o[k] = onScale(decimalOf(others[k]), w.place);
@@ -489,6 +512,14 @@ void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data
                        std::vector<TieKey>& keys, const RankPoll& poll, int threads) {
   pollRanking(poll);
   const TieData items(measure, data, n, p, kNoPlace, threads);
+  pollRanking(poll);
+  items.pairKeys(keys, poll, threads);
+}
+
+void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const double> typed, int n, int p,
+                       std::vector<TieKey>& keys, const RankPoll& poll, int threads) {
+  pollRanking(poll);
+  const TieData items(measure, typed, n, p, kNoPlace, threads);
   pollRanking(poll);
   items.pairKeys(keys, poll, threads);
 }

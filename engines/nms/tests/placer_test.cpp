@@ -786,30 +786,6 @@ TEST_F(PlacerErrors, BadCalibrationsAndOptionsGiveTheirErrorFiles) {
        "A value of the data is below single precision (too small to hold).\r\n"
        "Consider multiplying the data by a constant.\r\nColumn number     6   Name: Sp6     \r\n",
        nullptr},
-      // Values with more digits than a single keeps (1e7 + x/10, a date as yyyymmdd) would
-      // rank the distances from singles that are not the values typed: refused by name.
-      {"new units typed beyond seven digits",
-       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
-         t.test_.put(1, 10000002.7);
-         t.test_.put(7, 10000001.3);
-         t.writeCalibration();
-       },
-       "A value of the data has more digits than single precision keeps:\r\n"
-       "its distances to the calibration units cannot be ranked as typed.\r\n"
-       "Subtract the part the values share, or round them to seven digits.\r\n"
-       "Column number     2   Name: Sp2     \r\n",
-       nullptr},
-      {"calibration data of a date as yyyymmdd",
-       [](PlacerErrors& t, fw::model::AnalysisOptions&) {
-         t.calib_.put(3 * 6 + 4, 20240105.0);
-         t.writeCalibration();
-       },
-       "Error reading file with calibration data.\r\n"
-       "A value of the data has more digits than single precision keeps:\r\n"
-       "its distances to the calibration units cannot be ranked as typed.\r\n"
-       "Subtract the part the values share, or round them to seven digits.\r\n"
-       "Column number     5   Name: Sp5     \r\n",
-       nullptr},
       {"a cancel in the search",
        [](PlacerErrors& t, fw::model::AnalysisOptions&) {
          t.cancelAfter(40);

@@ -21,11 +21,15 @@ struct Decimal {
   bool finite = true;
 };
 Decimal decimalOf(float v);
+// The same for a value as typed, held in double: the shortest decimal that reads back as it
+// (10000002.7, 20240105), which a single may not hold.
+Decimal decimalOf(double v);
 
 // The finest decimal place among `data` (the least exponent of a datum that is not zero);
 // kNoPlace when every datum is zero.
 inline constexpr int kNoPlace = 1 << 20;
 int finestPlace(std::span<const float> data);
+int finestPlace(std::span<const double> data);
 
 // A datum on the scale of the place `place`: its digits times 10^(exponent - place), and
 // whether that double is the decimal exactly (a whole number below 2^53). Otherwise it is

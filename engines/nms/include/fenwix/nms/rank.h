@@ -42,6 +42,11 @@ void rankPairs(std::span<const float> values, std::span<const std::uint32_t> gro
 void rankByTies(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
                 std::span<const float> dist, RankedPairs& out, const RankPoll& poll = {},
                 int threads = 0);
+// The same with the ties decided by the values as typed (`typed`, n by p, column by column),
+// where the singles do not hold them.
+void rankByTies(eng::DistanceMeasure measure, std::span<const double> typed, int n, int p,
+                std::span<const float> dist, RankedPairs& out, const RankPoll& poll = {},
+                int threads = 0);
 
 // The most rankByTies holds at once for so many pairs, the ranking it returns included,
 // beside its data and its dissimilarities (and a few bytes an item).

@@ -46,6 +46,10 @@ class TieData {
   TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p, int finestPlace,
           int threads = 0);
   TieData(eng::DistanceMeasure measure, std::span<const float> data, int n, int p);
+  // The same of the values as typed, held in double where a single would lose their digits
+  // (10000002.7, a date as yyyymmdd): the keys take each value's own decimal.
+  TieData(eng::DistanceMeasure measure, std::span<const double> typed, int n, int p,
+          int finestPlace, int threads = 0);
   ~TieData();
   TieData(const TieData&) = delete;
   TieData& operator=(const TieData&) = delete;
@@ -63,8 +67,17 @@ class TieData {
   // the item's total). Not for the chi-squared distance.
   void newItemKeys(std::span<const float> values, std::span<const float> others,
                    std::vector<TieKey>& keys) const;
+  // The same of a new item's values as typed.
+  void newItemKeys(std::span<const double> values, std::span<const double> others,
+                   std::vector<TieKey>& keys) const;
 
  private:
+  template <class T>
+  void make(std::span<const T> data, int n, int p, int place, int threads);
+  template <class T>
+  void itemKeys(std::span<const T> values, std::span<const T> others,
+                std::vector<TieKey>& keys) const;
+
   struct Items;
   std::unique_ptr<Items> w_;
   eng::DistanceMeasure measure_;
@@ -72,6 +85,9 @@ class TieData {
 
 // The keys of the dissimilarities among the n items of `data` (TieData::pairKeys).
 void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
+                       std::vector<TieKey>& keys, const RankPoll& poll = {}, int threads = 0);
+// The same of the values as typed (TieData's typed constructor).
+void dissimilarityKeys(eng::DistanceMeasure measure, std::span<const double> typed, int n, int p,
                        std::vector<TieKey>& keys, const RankPoll& poll = {}, int threads = 0);
 
 // The tie group of each pair, in pair order: pairs whose keys lie within their bounds
