@@ -66,10 +66,8 @@
 // the commit before computed on the singles, and the species-area curves' composites and
 // distances in double for every subset.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +80,7 @@
 #include <vector>
 
 #include "fenwix/engine/wkwrite.h"
+#include "support/driver_run.h"
 #include "support/side_by_side.h"
 
 namespace {
@@ -229,23 +228,9 @@ struct Folder {
     fs::copy_file(dir / "species.txt", work / "species.txt");
     args.insert(args.end(), job.settings.begin(), job.settings.end());
     args.push_back(job.engine);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
     Use use;
-    if (pid < 0) return use;
-    int status = 0;
-    struct rusage used {};
-    if (::wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return use;
+    rusage used{};
+    if (!fw::bench::finishedWell(fw::bench::startQuiet(args), &used)) return use;
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     // The CPU of time itself and of the driver it waited for.
     use.cpuMs = ms(used.ru_utime) + ms(used.ru_stime);
