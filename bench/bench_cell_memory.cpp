@@ -94,24 +94,6 @@ constexpr int kSmallUnits = 300, kSmallSpecies = 100;
 
 constexpr const char* kTime = "/usr/bin/time";
 
-fs::path before() {
-  const char* other = std::getenv("FW_BENCH_BEFORE");
-  return other && *other ? fs::path(other) : fs::path();
-}
-
-int runs() {
-  const char* n = std::getenv("FW_BENCH_RUNS");
-  return n && std::atoi(n) > 0 ? std::atoi(n) : 15;
-}
-
-// The median of all entries (the paired differences may be below 0).
-double middle(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 // The jobs: their engine and settings, as fenwix-run takes them, and whether the job reads
 // the second matrix (three variables of the units) and the species file (the species' names).
 struct Job {
@@ -231,9 +213,8 @@ struct Folder {
     Use use;
     rusage used{};
     if (!fw::bench::finishedWell(fw::bench::startQuiet(args), &used)) return use;
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     // The CPU of time itself and of the driver it waited for.
-    use.cpuMs = ms(used.ru_utime) + ms(used.ru_stime);
+    use.cpuMs = fw::bench::cpuMs(used);
     std::ifstream in(peak);
     double kb = -1;
     if (!(in >> kb)) use.cpuMs = -1;
@@ -258,7 +239,7 @@ void cellRuns(benchmark::State& state) {
   std::vector<Folder> folders;
   folders.reserve(2);
   folders.emplace_back(driver, tenths);
-  if (!before().empty()) folders.emplace_back(before(), tenths);
+  if (!fw::bench::earlierDriver().empty()) folders.emplace_back(fw::bench::earlierDriver(), tenths);
   std::vector<std::vector<double>> cpu(folders.size()), rss(folders.size());
   bool turn = false;
   for (auto _ : state) {
@@ -282,13 +263,13 @@ void cellRuns(benchmark::State& state) {
     paired.push_back(cpu[0][i] - cpu[1][i]);
   state.counters["before_cpu_ms"] = fw::bench::median(cpu[1]);
   state.counters["before_rss_mb"] = fw::bench::median(rss[1]);
-  state.counters["paired_ms"] = middle(paired);
+  state.counters["paired_ms"] = fw::bench::medianOfAll(paired);
 }
 BENCHMARK(cellRuns)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(runs());
+    ->Iterations(fw::bench::runsChosen(15));
 
 }  // namespace
 

@@ -140,6 +140,7 @@
 #include "fenwix/nms/rank.h"
 #include "fenwix/nms/solve.h"
 #include "fenwix/nms/tie_groups.h"
+#include "support/benchmark_main.h"
 #include "support/side_by_side.h"
 
 namespace {
@@ -559,10 +560,7 @@ BENCHMARK(BM_TieGroups)->ArgsProduct({{1000, 3000}, {1, 8}, {0, 1}})->Unit(bench
 BENCHMARK(BM_MonotoneRegression)->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (std::getenv("FW_BENCH_KERNEL_ONLY") == nullptr) compareWithMonoMDS();
-  return 0;
+  return fw::bench::runBenchmarksThen(argc, argv, [] {
+    if (std::getenv("FW_BENCH_KERNEL_ONLY") == nullptr) compareWithMonoMDS();
+  });
 }

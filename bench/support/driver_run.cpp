@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace fw::bench {
@@ -64,6 +66,28 @@ bool finishedWell(pid_t pid, rusage* use) {
   while (got < 0 && errno == EINTR);
   if (use) *use = used;
   return got == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double cpuMs(const rusage& use) {
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
+std::filesystem::path earlierDriver() {
+  const char* other = std::getenv("FW_BENCH_BEFORE");
+  return other && *other ? std::filesystem::path(other) : std::filesystem::path();
+}
+
+int runsChosen(int fallback) {
+  const char* n = std::getenv("FW_BENCH_RUNS");
+  return n && std::atoi(n) > 0 ? std::atoi(n) : fallback;
+}
+
+double medianOfAll(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 }  // namespace fw::bench

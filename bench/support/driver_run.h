@@ -1,5 +1,6 @@
 // Starting fenwix-run (or any program) from a benchmark as a child that prints nothing, and
-// waiting for it with what it used.
+// waiting for it with what it used; what the benchmarks that pair this build's driver with an
+// earlier build's read from the environment.
 #pragma once
 
 #include <sys/resource.h>
@@ -32,5 +33,18 @@ pid_t startQuiet(const std::vector<std::string>& args,
 // Waits for the child `pid`: true when it exited with 0. `use`, where given, receives what it
 // used (its peak resident set in ru_maxrss).
 bool finishedWell(pid_t pid, rusage* use = nullptr);
+
+// The user and system CPU time of `use`, in milliseconds.
+double cpuMs(const rusage& use);
+
+// An earlier build's fenwix-run to pair this build's with: FW_BENCH_BEFORE, or empty.
+std::filesystem::path earlierDriver();
+
+// How many runs a paired benchmark makes: FW_BENCH_RUNS when it is a positive number, else
+// `fallback`.
+int runsChosen(int fallback);
+
+// The median of all entries, negative ones too (paired differences), or 0 when there are none.
+double medianOfAll(std::vector<double> v);
 
 }  // namespace fw::bench
