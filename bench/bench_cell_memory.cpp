@@ -66,10 +66,8 @@
 // the commit before computed on the singles, and the species-area curves' composites and
 // distances in double for every subset.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +80,7 @@
 #include <vector>
 
 #include "fenwix/engine/wkwrite.h"
+#include "support/driver_run.h"
 #include "support/side_by_side.h"
 
 namespace {
@@ -94,24 +93,6 @@ constexpr int kDeleted = 100;
 constexpr int kSmallUnits = 300, kSmallSpecies = 100;
 
 constexpr const char* kTime = "/usr/bin/time";
-
-fs::path before() {
-  const char* other = std::getenv("FW_BENCH_BEFORE");
-  return other && *other ? fs::path(other) : fs::path();
-}
-
-int runs() {
-  const char* n = std::getenv("FW_BENCH_RUNS");
-  return n && std::atoi(n) > 0 ? std::atoi(n) : 15;
-}
-
-// The median of all entries (the paired differences may be below 0).
-double middle(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
 
 // The jobs: their engine and settings, as fenwix-run takes them, and whether the job reads
 // the second matrix (three variables of the units) and the species file (the species' names).
@@ -229,26 +210,11 @@ struct Folder {
     fs::copy_file(dir / "species.txt", work / "species.txt");
     args.insert(args.end(), job.settings.begin(), job.settings.end());
     args.push_back(job.engine);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
     Use use;
-    if (pid < 0) return use;
-    int status = 0;
-    struct rusage used {};
-    if (::wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return use;
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    rusage used{};
+    if (!fw::bench::finishedWell(fw::bench::startQuiet(args), &used)) return use;
     // The CPU of time itself and of the driver it waited for.
-    use.cpuMs = ms(used.ru_utime) + ms(used.ru_stime);
+    use.cpuMs = fw::bench::cpuMs(used);
     std::ifstream in(peak);
     double kb = -1;
     if (!(in >> kb)) use.cpuMs = -1;
@@ -273,7 +239,7 @@ void cellRuns(benchmark::State& state) {
   std::vector<Folder> folders;
   folders.reserve(2);
   folders.emplace_back(driver, tenths);
-  if (!before().empty()) folders.emplace_back(before(), tenths);
+  if (!fw::bench::earlierDriver().empty()) folders.emplace_back(fw::bench::earlierDriver(), tenths);
   std::vector<std::vector<double>> cpu(folders.size()), rss(folders.size());
   bool turn = false;
   for (auto _ : state) {
@@ -297,13 +263,13 @@ void cellRuns(benchmark::State& state) {
     paired.push_back(cpu[0][i] - cpu[1][i]);
   state.counters["before_cpu_ms"] = fw::bench::median(cpu[1]);
   state.counters["before_rss_mb"] = fw::bench::median(rss[1]);
-  state.counters["paired_ms"] = middle(paired);
+  state.counters["paired_ms"] = fw::bench::medianOfAll(paired);
 }
 BENCHMARK(cellRuns)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(runs());
+    ->Iterations(fw::bench::runsChosen(15));
 
 }  // namespace
 

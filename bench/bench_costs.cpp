@@ -32,9 +32,7 @@
 //
 // Figures are to be taken on a quiet machine: none are recorded here yet. Remove the earlier
 // build's worktree afterwards (git worktree remove /tmp/costs-base).
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -46,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/driver_run.h"
 #include "support/side_by_side.h"
 
 namespace {
@@ -118,34 +117,16 @@ Cost run(const fs::path& driver, const fs::path& dir, const Job& job, int thread
   const fs::path work = dir / "work";
   fs::remove_all(work);
   fs::create_directories(work);
-  std::vector<std::string> args = {driver.string(), "--start-in", work.string(), "--main",
-                                   (dir / (job.main + ".wk1")).string()};
-  if (job.second != Second::None)
-    args.insert(args.end(),
-                {"--second",
-                 (dir / (job.second == Second::Groups ? "groups.wk1" : "second.wk1")).string()});
-  for (const std::string& s : job.settings) args.insert(args.end(), {"--set", s});
-  args.push_back(job.engine);
-  const std::string threadCount = std::to_string(threads);
+  const fs::path second = job.second == Second::None
+                              ? fs::path()
+                              : dir / (job.second == Second::Groups ? "groups.wk1" : "second.wk1");
+  const std::vector<std::string> args =
+      fw::bench::jobArgs(driver, work, dir / (job.main + ".wk1"), second, job.settings, job.engine);
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setenv("FW_THREADS", threadCount.c_str(), 1);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  const pid_t pid = fw::bench::startQuiet(args, {{"FW_THREADS", std::to_string(threads)}});
   Cost c;
-  if (pid < 0) return c;
-  int status = 0;
   rusage use{};
-  if (::wait4(pid, &status, 0, &use) != pid) return c;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return c;
+  if (!fw::bench::finishedWell(pid, &use)) return c;
   c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   c.peakMB = static_cast<double>(use.ru_maxrss) / 1024.0;  // kilobytes on Linux
   return c;

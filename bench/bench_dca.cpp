@@ -37,6 +37,7 @@
 #include "fenwix/formats/format.h"
 #include "fenwix/secondstage/community.h"
 #include "fenwix/secondstage/detrend.h"
+#include "support/benchmark_main.h"
 #include "support/side_by_side.h"
 
 namespace {
@@ -177,10 +178,5 @@ void compareWithDecorana() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  compareWithDecorana();
-  return 0;
+  return fw::bench::runBenchmarksThen(argc, argv, compareWithDecorana);
 }

@@ -101,6 +101,7 @@
 #include "fenwix/engine/parallel.h"
 #include "fenwix/engine/randomization_tests.h"
 #include "fenwix/meter.h"
+#include "support/driver_run.h"
 #include "support/side_by_side.h"
 
 namespace {
@@ -231,27 +232,13 @@ pid_t start(const fs::path& driver, const fs::path& work, const fs::path& dir, c
             const fs::path& log, int threads) {
   fs::remove_all(work);
   fs::create_directories(work);
-  std::vector<std::string> args = {driver.string(), "--start-in", work.string(), "--main",
-                                   (dir / "main.wk1").string()};
-  if (job.second != Second::None)
-    args.insert(args.end(), {"--second", (dir / "second.wk1").string()});
-  for (const std::string& s : job.settings) args.insert(args.end(), {"--set", s});
-  args.push_back(job.engine);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setenv(FW_METER_LOG_ENV, log.c_str(), 1);
-    ::setenv("FW_THREADS", std::to_string(threads).c_str(), 1);
-    ::setenv("LD_PRELOAD", FW_TEST_HARNESS_LIB, 1);  // the gauge's record is a test switch
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
+  return startQuiet(jobArgs(driver, work, dir / "main.wk1",
+                            job.second == Second::None ? fs::path() : dir / "second.wk1",
+                            job.settings, job.engine),
+                    {{FW_METER_LOG_ENV, log.string()},
+                     {"FW_THREADS", std::to_string(threads)},
+                     // the gauge's record is a test switch
+                     {"LD_PRELOAD", FW_TEST_HARNESS_LIB}});
 }
 
 Silence measure(const fs::path& driver, const fs::path& dir, const Job& job, int threads) {

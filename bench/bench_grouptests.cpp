@@ -80,6 +80,17 @@ double rSeconds(const std::string& body) {
   return seconds;
 }
 
+// A benchmark of the R side: `body` (after the data and `grp`, with `package` loaded) prints
+// the seconds of the timed call, kept as the counter "R_seconds"; skipped where R or the
+// package is missing.
+void timeInR(benchmark::State& state, const std::string& package, const std::string& body) {
+  double seconds = -1;
+  for (auto _ : state) seconds = rSeconds("suppressMessages(library(" + package + "))\n" + body);
+  const std::string missing = "Rscript with " + package + " not installed";
+  if (seconds < 0) return state.SkipWithError(missing.c_str());
+  state.counters["R_seconds"] = seconds;
+}
+
 void mrppExactMoments(benchmark::State& state) {
   const std::vector<float>& x = data();
   std::vector<int> groupOf(kItems), sizes(kGroups, 0);
@@ -149,30 +160,42 @@ void mrppTriangleRowByRow(benchmark::State& state) {
 BENCHMARK(mrppTriangleRowByRow)->Arg(200)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void mrppVegan999(benchmark::State& state) {
-  double seconds = -1;
-  for (auto _ : state) {
-    seconds = rSeconds(
-        "suppressMessages(library(vegan))\n"
-        "cat(system.time(mrpp(x, grp, permutations = 999, distance = 'euclidean'))[['elapsed']])");
-  }
-  if (seconds < 0) return state.SkipWithError("Rscript with vegan not installed");
-  state.counters["R_seconds"] = seconds;
+  timeInR(
+      state, "vegan",
+      "cat(system.time(mrpp(x, grp, permutations = 999, distance = 'euclidean'))[['elapsed']])");
 }
 BENCHMARK(mrppVegan999)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void mrppVeganNoPermutations(benchmark::State& state) {
-  double seconds = -1;
-  for (auto _ : state) {
-    seconds = rSeconds(
-        "suppressMessages(library(vegan))\n"
-        "cat(system.time(mrpp(x, grp, permutations = 0, distance = 'euclidean'))[['elapsed']])");
-  }
-  if (seconds < 0) return state.SkipWithError("Rscript with vegan not installed");
-  state.counters["R_seconds"] = seconds;
+  timeInR(state, "vegan",
+          "cat(system.time(mrpp(x, grp, permutations = 0, distance = 'euclidean'))[['elapsed']])");
 }
 BENCHMARK(mrppVeganNoPermutations)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 constexpr int kRuns = 999;
+
+// kRuns relabellings of `labels`, drawn in run order from one seed (the labels left as the
+// last run drew them), in batches of as many runs as runsPerBatch gives for `workPerRun`: each
+// batch, its runs' labels one run after the other, goes to `evaluate` with its count.
+template <class Evaluate>
+void relabelledInBatches(std::vector<std::int32_t>& labels, std::int64_t workPerRun,
+                         Evaluate evaluate) {
+  fw::eng::RandomState random;
+  std::int32_t seed = -1234;
+  fw::eng::urand(seed, random);
+  std::vector<std::int32_t> work(labels.size()), batch;
+  const int perBatch = fw::grouptests::runsPerBatch(kItems, workPerRun, fw::eng::workerCount());
+  for (int first = 0; first < kRuns; first += perBatch) {
+    const int count = std::min(perBatch, kRuns - first);
+    batch.resize(static_cast<std::size_t>(count) * kItems);
+    for (int k = 0; k < count; ++k) {
+      fw::eng::permute(labels, work, random);
+      std::copy(labels.begin(), labels.end(),
+                batch.begin() + static_cast<std::ptrdiff_t>(k) * kItems);
+    }
+    evaluate(batch, count);
+  }
+}
 
 // Draws the relabellings in run order, evaluates each batch on all cores.
 void mantel999(benchmark::State& state) {
@@ -191,88 +214,53 @@ void mantel999(benchmark::State& state) {
     d[h] = packed.toSquare();
   }
   for (auto _ : state) {
-    fw::eng::RandomState random;
-    std::int32_t seed = -1234;
-    fw::eng::urand(seed, random);
-    std::vector<std::int32_t> perm(kItems), work(kItems), batch;
+    std::vector<std::int32_t> perm(kItems);
     for (int i = 0; i < kItems; ++i) perm[i] = i;
     std::vector<double> z;
     double sum = 0;
-    const int perBatch = fw::grouptests::runsPerBatch(
-        kItems, static_cast<std::int64_t>(kItems) * kItems, fw::eng::workerCount());
-    for (int first = 0; first < kRuns; first += perBatch) {
-      const int count = std::min(perBatch, kRuns - first);
-      batch.resize(static_cast<std::size_t>(count) * kItems);
-      for (int k = 0; k < count; ++k) {
-        fw::eng::permute(perm, work, random);
-        std::copy(perm.begin(), perm.end(),
-                  batch.begin() + static_cast<std::ptrdiff_t>(k) * kItems);
-      }
-      z.assign(count, 0.0);
-      fw::grouptests::crossProducts(d[0], d[1], kItems, batch, count, z);
-      for (double v : z) sum += v;
-    }
+    relabelledInBatches(perm, static_cast<std::int64_t>(kItems) * kItems,
+                        [&](const std::vector<std::int32_t>& batch, int count) {
+                          z.assign(count, 0.0);
+                          fw::grouptests::crossProducts(d[0], d[1], kItems, batch, count, z);
+                          for (double v : z) sum += v;
+                        });
     benchmark::DoNotOptimize(sum);
   }
 }
 BENCHMARK(mantel999)->Unit(benchmark::kMillisecond);
 
 void mantelVegan999(benchmark::State& state) {
-  double seconds = -1;
-  for (auto _ : state) {
-    seconds = rSeconds(
-        "suppressMessages(library(vegan))\n"
-        "d1 <- dist(x[, 1:10]); d2 <- dist(x[, 11:20])\n"
-        "cat(system.time(mantel(d1, d2, permutations = 999))[['elapsed']])");
-  }
-  if (seconds < 0) return state.SkipWithError("Rscript with vegan not installed");
-  state.counters["R_seconds"] = seconds;
+  timeInR(state, "vegan",
+          "d1 <- dist(x[, 1:10]); d2 <- dist(x[, 11:20])\n"
+          "cat(system.time(mantel(d1, d2, permutations = 999))[['elapsed']])");
 }
 BENCHMARK(mantelVegan999)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void indicator999(benchmark::State& state) {
   const std::vector<float>& x = data();
-  std::vector<int> labels(kItems), sizes(kGroups, 0);
+  std::vector<std::int32_t> labels(kItems);
+  std::vector<int> sizes(kGroups, 0);
   for (int i = 0; i < kItems; ++i) ++sizes[labels[i] = i % kGroups];
   const fw::grouptests::SpeciesColumns cols =
       fw::grouptests::SpeciesColumns::from(x, kItems, kVariables);
   const std::vector<bool> empty(kVariables, false);
   for (auto _ : state) {
-    fw::eng::RandomState random;
-    std::int32_t seed = -1234;
-    fw::eng::urand(seed, random);
-    std::vector<std::int32_t> work(kItems);
-    std::vector<int> batch;
     std::vector<double> maxima;
     double sum = 0;
-    const int perBatch = fw::grouptests::runsPerBatch(kItems, kItems * (kVariables + kGroups),
-                                                      fw::eng::workerCount());
-    for (int first = 0; first < kRuns; first += perBatch) {
-      const int count = std::min(perBatch, kRuns - first);
-      batch.resize(static_cast<std::size_t>(count) * kItems);
-      for (int k = 0; k < count; ++k) {
-        fw::eng::permute(labels, work, random);
-        std::copy(labels.begin(), labels.end(),
-                  batch.begin() + static_cast<std::ptrdiff_t>(k) * kItems);
-      }
-      maxima.assign(static_cast<std::size_t>(count) * kVariables, 0.0);
-      fw::grouptests::arrangementMaxima(cols, empty, batch, count, sizes, maxima);
-      for (double m : maxima) sum += m;
-    }
+    relabelledInBatches(labels, kItems * (kVariables + kGroups),
+                        [&](const std::vector<std::int32_t>& batch, int count) {
+                          maxima.assign(static_cast<std::size_t>(count) * kVariables, 0.0);
+                          fw::grouptests::arrangementMaxima(cols, empty, batch, count, sizes,
+                                                            maxima);
+                          for (double m : maxima) sum += m;
+                        });
     benchmark::DoNotOptimize(sum);
   }
 }
 BENCHMARK(indicator999)->Unit(benchmark::kMillisecond);
 
 void indvalLabdsv999(benchmark::State& state) {
-  double seconds = -1;
-  for (auto _ : state) {
-    seconds = rSeconds(
-        "suppressMessages(library(labdsv))\n"
-        "cat(system.time(indval(x, grp, numitr = 1000))[['elapsed']])");
-  }
-  if (seconds < 0) return state.SkipWithError("Rscript with labdsv not installed");
-  state.counters["R_seconds"] = seconds;
+  timeInR(state, "labdsv", "cat(system.time(indval(x, grp, numitr = 1000))[['elapsed']])");
 }
 BENCHMARK(indvalLabdsv999)->Iterations(1)->Unit(benchmark::kMillisecond);
 

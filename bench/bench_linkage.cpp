@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fenwix/linkage/agglomerate.h"
+#include "support/benchmark_main.h"
 
 namespace {
 
@@ -78,11 +79,4 @@ void timeR() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  timeR();
-  return 0;
-}
+int main(int argc, char** argv) { return fw::bench::runBenchmarksThen(argc, argv, timeR); }

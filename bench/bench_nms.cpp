@@ -140,6 +140,7 @@
 #include "fenwix/nms/rank.h"
 #include "fenwix/nms/solve.h"
 #include "fenwix/nms/tie_groups.h"
+#include "support/benchmark_main.h"
 #include "support/side_by_side.h"
 
 namespace {
@@ -186,39 +187,10 @@ Ranked makeData(int n, int p, unsigned seed) {
   return r;
 }
 
-void BM_FiftyRandomStarts(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  constexpr int kAxes = 3;
-  const Ranked data = makeData(n, 100, 42);
-  fw::nms::Workspace ws;
-  ws.reset(n, kAxes, data.pairs.size());
-  std::vector<float> y(static_cast<std::size_t>(n) * kAxes);
-  fw::nms::SolveSettings st;
-  st.maxIterations = 200;
-  st.stable = 0.00001f;
-  fw::eng::NullProgress progress;
-  long iterations = 0;
-  for (auto _ : state) {
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<float> u(0.0f, 100.0f);
-    for (int start = 0; start < 50; ++start) {
-      for (float& v : y) v = u(rng);
-      int lastPos = 0;
-      const auto res = fw::nms::solve({y.data(), n, kAxes, n}, data.pairs, data.group, st, ws,
-                                      progress, lastPos);
-      benchmark::DoNotOptimize(res.stress);
-      iterations += res.iterations;
-    }
-  }
-  state.counters["iterations"] =
-      benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
-  state.counters["pair_iters/s"] = benchmark::Counter(
-      static_cast<double>(iterations) * data.pairs.size(), benchmark::Counter::kIsRate);
-}
-
-// As the engine runs them: 50 random starts, each solved in 3, then 2, then 1
-// dimensions, each lower dimensionality from the first axes of the solution above.
-void FiftyStartsSteppingDown(benchmark::State& state, const Ranked& data, int n) {
+// 50 random starts in 3 dimensions, each solved in 3 and then in each lower dimensionality
+// down to `lowestAxes`, a lower one from the first axes of the solution above (as the engine
+// steps down); the iterations taken, also set as the counter "iterations".
+long FiftyStarts(benchmark::State& state, const Ranked& data, int n, int lowestAxes) {
   constexpr int kAxes = 3;
   fw::nms::Workspace ws;
   ws.reset(n, kAxes, data.pairs.size());
@@ -233,7 +205,7 @@ void FiftyStartsSteppingDown(benchmark::State& state, const Ranked& data, int n)
     std::uniform_real_distribution<float> u(0.0f, 100.0f);
     for (int start = 0; start < 50; ++start) {
       for (float& v : y) v = u(rng);
-      for (int k = kAxes; k >= 1; --k) {
+      for (int k = kAxes; k >= lowestAxes; --k) {
         int lastPos = 0;
         const auto res =
             fw::nms::solve({y.data(), n, k, n}, data.pairs, data.group, st, ws, progress, lastPos);
@@ -244,6 +216,21 @@ void FiftyStartsSteppingDown(benchmark::State& state, const Ranked& data, int n)
   }
   state.counters["iterations"] =
       benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
+  return iterations;
+}
+
+void BM_FiftyRandomStarts(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Ranked data = makeData(n, 100, 42);
+  const long iterations = FiftyStarts(state, data, n, 3);
+  state.counters["pair_iters/s"] = benchmark::Counter(
+      static_cast<double>(iterations) * data.pairs.size(), benchmark::Counter::kIsRate);
+}
+
+// As the engine runs them: 50 random starts, each solved in 3, then 2, then 1
+// dimensions, each lower dimensionality from the first axes of the solution above.
+void FiftyStartsSteppingDown(benchmark::State& state, const Ranked& data, int n) {
+  FiftyStarts(state, data, n, 1);
 }
 
 void BM_FiftyStartsSteppingDown(benchmark::State& state) {
@@ -573,10 +560,7 @@ BENCHMARK(BM_TieGroups)->ArgsProduct({{1000, 3000}, {1, 8}, {0, 1}})->Unit(bench
 BENCHMARK(BM_MonotoneRegression)->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (std::getenv("FW_BENCH_KERNEL_ONLY") == nullptr) compareWithMonoMDS();
-  return 0;
+  return fw::bench::runBenchmarksThen(argc, argv, [] {
+    if (std::getenv("FW_BENCH_KERNEL_ONLY") == nullptr) compareWithMonoMDS();
+  });
 }

@@ -21,6 +21,7 @@
 #include "fenwix/engine/random.h"
 #include "fenwix/formats/format.h"
 #include "permanova_permtest.h"
+#include "support/benchmark_main.h"
 #include "support/side_by_side.h"
 
 namespace {
@@ -153,10 +154,5 @@ void compareWithAdonis2() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  compareWithAdonis2();
-  return 0;
+  return fw::bench::runBenchmarksThen(argc, argv, compareWithAdonis2);
 }

@@ -25,11 +25,8 @@
 // The calls one run makes on the stick (strace -f): 1,243 before, 1,127 after, 1,058 pre; notes
 // of the user's record written 28 before, 20 after, 22 pre; readlink 168, 128, 112.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "support/driver_run.h"
 #include "support/side_by_side.h"
 
 extern char** environ;
@@ -46,22 +44,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path before() {
-  const char* other = std::getenv("FW_BENCH_BEFORE");
-  return other && *other ? fs::path(other) : fs::path();
-}
-
-int runs() {
-  const char* n = std::getenv("FW_BENCH_RUNS");
-  return n && std::atoi(n) > 0 ? std::atoi(n) : 40;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
+using fw::bench::earlierDriver;
+using fw::bench::medianOfAll;
 
 // A working folder in `parent` with the 5 x 5 matrix and the report of a run before, for
 // `driver`.
@@ -87,24 +71,9 @@ struct Folder {
   }
   // The CPU (user and system, ms) one run took; negative when it failed.
   double run() const {
-    std::vector<std::string> args = arguments();
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return -1;
-    int status = 0;
-    struct rusage used {};
-    if (::wait4(pid, &status, 0, &used) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return -1;
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(used.ru_utime) + ms(used.ru_stime);
+    rusage used{};
+    if (!fw::bench::finishedWell(fw::bench::startQuiet(arguments()), &used)) return -1;
+    return fw::bench::cpuMs(used);
   }
   // The syncs of one run, from strace's summary of the calls it traced; -1 without strace.
   double syncs() const {
@@ -130,7 +99,7 @@ void smallRuns(benchmark::State& state, const fs::path& parent, bool keep) {
   std::vector<Folder> folders;
   folders.reserve(2);
   folders.emplace_back(parent, driver, keep);
-  if (!before().empty()) folders.emplace_back(parent, before(), keep);
+  if (!earlierDriver().empty()) folders.emplace_back(parent, earlierDriver(), keep);
   for (const Folder& f : folders)
     if (f.run() < 0) {  // the report of the run before
       state.SkipWithError(("the first run failed: " + f.driver.string()).c_str());
@@ -147,14 +116,14 @@ void smallRuns(benchmark::State& state, const fs::path& parent, bool keep) {
     }
     turn = !turn;
   }
-  state.counters["cpu_ms"] = median(cpu[0]);
+  state.counters["cpu_ms"] = medianOfAll(cpu[0]);
   state.counters["syncs"] = folders[0].syncs();
   if (folders.size() < 2) return;
   std::vector<double> paired;
   for (std::size_t i = 0; i < cpu[0].size() && i < cpu[1].size(); ++i)
     paired.push_back(cpu[0][i] - cpu[1][i]);
-  state.counters["before_cpu_ms"] = median(cpu[1]);
-  state.counters["paired_ms"] = median(paired);
+  state.counters["before_cpu_ms"] = medianOfAll(cpu[1]);
+  state.counters["paired_ms"] = medianOfAll(paired);
   state.counters["before_syncs"] = folders[1].syncs();
 }
 
@@ -166,7 +135,10 @@ bool keepFolders() {
 void BM_SmallRun(benchmark::State& state) {
   smallRuns(state, fs::temp_directory_path(), keepFolders());
 }
-BENCHMARK(BM_SmallRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs());
+BENCHMARK(BM_SmallRun)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(fw::bench::runsChosen(40));
 
 void BM_SmallRunOnStick(benchmark::State& state) {
   const char* stick = std::getenv("FW_BENCH_STICK");
@@ -177,7 +149,10 @@ void BM_SmallRunOnStick(benchmark::State& state) {
   }
   smallRuns(state, stick, keepFolders());
 }
-BENCHMARK(BM_SmallRunOnStick)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs());
+BENCHMARK(BM_SmallRunOnStick)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(fw::bench::runsChosen(40));
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -447,13 +448,37 @@ TEST(EngineFaults, EveryFileStepOnADiskWithoutLinksOrMarksLeavesOneWholeSet) {
   ::unsetenv(fw::platform::kPlainDiskVariable);
 }
 
+// Runs `run` with `disk` filled to leave it none, then one, two... files (inodes), or 4 KiB
+// blocks, free until a run succeeds, settling each interrupted run before the next; hands
+// `check` what every run the disk stopped told and how much it had left. At least one run stops.
+void untilARunFits(fwtest::EngineRun& run, fwtest::SmallDisk& disk, bool files,
+                   const std::function<void(const std::string& told, unsigned leave)>& check) {
+  constexpr unsigned kMostSteps = 120;  // a run needs fewer files and 4 KiB blocks than this
+  unsigned stopped = 0;
+  for (unsigned leave = 0;; ++leave) {
+    ASSERT_LT(leave, kMostSteps) << "no run succeeds";
+    if (files)
+      disk.fillFiles(leave);
+    else
+      disk.fill(leave * 4096ull);
+    const bool ran = run.run();
+    const std::string told = run.told();
+    run.dropOutcome();
+    disk.unfill();
+    fw::model::settleInterruptedRun(run.path());
+    if (ran) break;
+    ++stopped;
+    check(told, leave);
+  }
+  EXPECT_GT(stopped, 0u);
+}
+
 // A disk really full, out of files (inodes) or of room, at every amount left from none to
 // what a run needs, for every run of the cases above (PCA, NMS, DCA's and TWINSPAN's two
 // engines, a transformation): every run the disk stops names the full disk and the file it
 // stopped at, and each note stands on a line of its own.
 TEST(EngineFaults, ARealFullDiskIsNamedWithTheFileItStopped) {
   const fwtest::ScopedEnv env{{"FW_TEST_CLOCK", "2026-01-02 03:04:05"}, {"FW_THREADS", "1"}};
-  constexpr unsigned kMostSteps = 120;  // a run needs fewer files and 4 KiB blocks than this
   for (const Case& c : allCases()) {
     for (const bool files : {true, false}) {
       SCOPED_TRACE(std::string(c.engine) + (files ? ", out of files" : ", out of room"));
@@ -469,43 +494,32 @@ TEST(EngineFaults, ARealFullDiskIsNamedWithTheFileItStopped) {
       run.main(fwtest::smallGroupedMatrix());
       ASSERT_TRUE(run.run()) << run.told();
       run.dropOutcome();
-      unsigned stopped = 0;
-      for (unsigned leave = 0;; ++leave) {
-        ASSERT_LT(leave, kMostSteps) << "no run succeeds";
-        if (files)
-          disk.fillFiles(leave);
-        else
-          disk.fill(leave * 4096ull);
-        const bool ran = run.run();
-        const std::string told = run.told();
-        run.dropOutcome();
-        disk.unfill();
-        fw::model::settleInterruptedRun(run.path());
-        if (ran) break;
-        ++stopped;
-        const std::string at = " with " + std::to_string(leave) + (files ? " files" : " blocks");
-        EXPECT_TRUE(namesAFullDisk(told)) << at << ": " << told;
-        // The file it stopped is named: by its path in the working folder, or as the run's
-        // options name it (an export).
-        EXPECT_TRUE(told.find("Could not ") != std::string::npos ||
-                    told.find(run.path().string() + "/") != std::string::npos)
-            << "no file named" << at << ": " << told;
-        // The matrix is whole: no failed write is told as a failed read.
-        EXPECT_EQ(told.find("Error reading"), std::string::npos) << at << ": " << told;
-        // A file that goes with a report is never called a temporary file.
-        if (const std::size_t temp = told.find("Error writing temporary file.\n");
-            temp != std::string::npos) {
-          const std::string line = told.substr(temp, told.find('\n', temp + 31) - temp);
-          for (const std::string& companion : fw::allReportCompanions()) {
-            EXPECT_EQ(line.find("/" + companion + ":"), std::string::npos) << at << ": " << told;
-          }
-        }
-        const std::size_t kept = told.find(fw::model::msg::kReportKept);
-        if (kept != std::string::npos) {
-          EXPECT_TRUE(kept == 0 || told[kept - 1] == '\n') << at << ": " << told;
-        }
-      }
-      EXPECT_GT(stopped, 0u);
+      ASSERT_NO_FATAL_FAILURE(
+          untilARunFits(run, disk, files, [&](const std::string& told, unsigned leave) {
+            const std::string at =
+                " with " + std::to_string(leave) + (files ? " files" : " blocks");
+            EXPECT_TRUE(namesAFullDisk(told)) << at << ": " << told;
+            // The file it stopped is named: by its path in the working folder, or as the run's
+            // options name it (an export).
+            EXPECT_TRUE(told.find("Could not ") != std::string::npos ||
+                        told.find(run.path().string() + "/") != std::string::npos)
+                << "no file named" << at << ": " << told;
+            // The matrix is whole: no failed write is told as a failed read.
+            EXPECT_EQ(told.find("Error reading"), std::string::npos) << at << ": " << told;
+            // A file that goes with a report is never called a temporary file.
+            if (const std::size_t temp = told.find("Error writing temporary file.\n");
+                temp != std::string::npos) {
+              const std::string line = told.substr(temp, told.find('\n', temp + 31) - temp);
+              for (const std::string& companion : fw::allReportCompanions()) {
+                EXPECT_EQ(line.find("/" + companion + ":"), std::string::npos)
+                    << at << ": " << told;
+              }
+            }
+            const std::size_t kept = told.find(fw::model::msg::kReportKept);
+            if (kept != std::string::npos) {
+              EXPECT_TRUE(kept == 0 || told[kept - 1] == '\n') << at << ": " << told;
+            }
+          }));
     }
   }
 }
@@ -517,7 +531,6 @@ TEST(EngineFaults, ARealFullDiskIsNamedWithTheFileItStopped) {
 // every full-disk message, whatever it was writing (the graph file or the result file among them).
 TEST(EngineFaults, AFullDiskIsNamedWithTheFileAndWhyByEveryEngine) {
   const fwtest::ScopedEnv env{{"FW_TEST_CLOCK", "2026-01-02 03:04:05"}, {"FW_THREADS", "1"}};
-  constexpr unsigned kMostSteps = 120;
   const std::vector<Case> cases = {
       {"LINKAGE", {}, false},
       {"ACCUM", {}, false},
@@ -542,42 +555,30 @@ TEST(EngineFaults, AFullDiskIsNamedWithTheFileAndWhyByEveryEngine) {
       if (c.second) run.second(fwtest::smallEnvironment());
       ASSERT_TRUE(run.run()) << run.told();
       run.dropOutcome();
-      unsigned stopped = 0;
-      for (unsigned leave = 0;; ++leave) {
-        ASSERT_LT(leave, kMostSteps) << "no run succeeds";
-        if (files)
-          disk.fillFiles(leave);
-        else
-          disk.fill(leave * 4096ull);
-        const bool ran = run.run();
-        const std::string told = run.told();
-        run.dropOutcome();
-        disk.unfill();
-        fw::model::settleInterruptedRun(run.path());
-        if (ran) break;
-        ++stopped;
-        SCOPED_TRACE("with " + std::to_string(leave) + (files ? " files" : " blocks") +
-                     " left: " + told);
-        // A line that names the file the run could not write ("Could not write <file>", "Could
-        // not create a new file beside <file>", "could not keep <file>", "did not write <file>")
-        // with why, in the engines' words or the system's; never only that the disk is full.
-        const std::string why = fw::platform::WriteFailure{
-            fw::platform::WriteFailure::Step::Write,
-            std::make_error_code(std::errc::no_space_on_device),
-            {}}.reason();
-        bool said = false;
-        for (const std::string& line : fwtest::lines(told)) {
-          const bool names = line.find("ould not ") != std::string::npos ||
-                             line.find("did not write ") != std::string::npos;
-          const bool full =
-              line.find(": " + why) != std::string::npos ||
-              line.find(std::generic_category().message(ENOSPC)) != std::string::npos ||
-              line.find(" is full") != std::string::npos;
-          said = said || (names && full);
-        }
-        EXPECT_TRUE(said) << "no file named with why";
-      }
-      EXPECT_GT(stopped, 0u);
+      ASSERT_NO_FATAL_FAILURE(
+          untilARunFits(run, disk, files, [&](const std::string& told, unsigned leave) {
+            SCOPED_TRACE("with " + std::to_string(leave) + (files ? " files" : " blocks") +
+                         " left: " + told);
+            // A line that names the file the run could not write ("Could not write <file>", "Could
+            // not create a new file beside <file>", "could not keep <file>", "did not write
+            // <file>") with why, in the engines' words or the system's; never only that the disk is
+            // full.
+            const std::string why = fw::platform::WriteFailure{
+                fw::platform::WriteFailure::Step::Write,
+                std::make_error_code(std::errc::no_space_on_device),
+                {}}.reason();
+            bool said = false;
+            for (const std::string& line : fwtest::lines(told)) {
+              const bool names = line.find("ould not ") != std::string::npos ||
+                                 line.find("did not write ") != std::string::npos;
+              const bool full =
+                  line.find(": " + why) != std::string::npos ||
+                  line.find(std::generic_category().message(ENOSPC)) != std::string::npos ||
+                  line.find(" is full") != std::string::npos;
+              said = said || (names && full);
+            }
+            EXPECT_TRUE(said) << "no file named with why";
+          }));
     }
 }
 

@@ -1,6 +1,5 @@
 // A disk that ignores letter case for the tests: an exFAT image mounted through FUSE (see
 // fw_test.h).
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuse_mount.h"
 #include "fw_test.h"
 
 namespace fs = std::filesystem;
@@ -41,14 +41,8 @@ bool onPath(const char* tool) {
 CaseBlindDisk::CaseBlindDisk(unsigned long mib) {
   image_ = dir_ / "stick.img";
   at_ = dir_ / "stick";
-  if (::geteuid() != 0) {
-    why_ = "a mount needs root";
-    return;
-  }
-  if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-    why_ = "no /dev/fuse";
-    return;
-  }
+  why_ = fuseMountMissing();
+  if (!why_.empty()) return;
   for (const char* tool : {"mkfs.exfat", "mount.exfat-fuse", "losetup"})
     if (!onPath(tool)) {
       why_ = std::string("no ") + tool + " (packages exfatprogs, exfat-fuse)";
@@ -103,13 +97,7 @@ void CaseBlindDisk::unmount() {
   if (!mounted_) return;
   // The driver writes its last blocks when it is let go: waited for, so that the image is whole
   // before it is mounted again (the pattern's brackets keep the shell that asks out of it).
-  // A process whose current folder is on the disk keeps it busy (a run makes its working folder
-  // current): it leaves it first.
-  std::error_code ec;
-  const std::string here = fs::current_path(ec).string();
-  if (!ec && (here == at_.string() || here.starts_with(at_.string() + "/")))
-    fs::current_path(dir_.path(), ec);
-  if (::umount2(at_.c_str(), 0) != 0) ::umount2(at_.c_str(), MNT_DETACH);
+  unmountDisk(at_, dir_.path());
   fwtest::WaitUntil(
       [this] { return shell("pgrep -f '[m]ount.exfat-fuse .* " + loop_ + " ' >/dev/null") != 0; });
   mounted_ = false;

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuse_mount.h"
 #include "fw_test.h"
 
 namespace fs = std::filesystem;
@@ -21,14 +21,8 @@ StallingDisk::StallingDisk() {
   at_ = dir_ / "disk";
   const fs::path backing = dir_ / "backing";
   const std::string driver = (testbinDir() / "fenwix5-stalling-disk").string();
-  if (::geteuid() != 0) {
-    why_ = "a mount needs root";
-    return;
-  }
-  if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-    why_ = "no /dev/fuse";
-    return;
-  }
+  why_ = fuseMountMissing();
+  if (!why_.empty()) return;
   if (::access(driver.c_str(), X_OK) != 0) {
     why_ = "no " + driver + " (built only with libfuse3-dev)";
     return;
@@ -104,11 +98,7 @@ void StallingDisk::resume() { command('r'); }
 StallingDisk::~StallingDisk() {
   if (driver_ > 0) {
     resume();
-    std::error_code ec;
-    const std::string here = fs::current_path(ec).string();
-    if (!ec && (here == at_.string() || here.starts_with(at_.string() + "/")))
-      fs::current_path(dir_.path(), ec);
-    if (::umount2(at_.c_str(), 0) != 0) ::umount2(at_.c_str(), MNT_DETACH);
+    unmountDisk(at_, dir_.path());
     // The driver ends once the disk is gone; one that does not is killed, never waited on for
     // good.
     int status = 0;
