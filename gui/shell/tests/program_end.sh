@@ -106,21 +106,31 @@ start_display() {
     { fail "the window manager did not start"; return 1; }
 }
 
-# The visible windows whose title matches $1.
-windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+# The visible windows whose title matches $1, one a line. A window that goes while the search
+# looks at it (a menu closing) makes the search fail with an X error, its list cut short: that
+# search fails here too, so that a list cut short is never taken for what is on the screen.
+windows() {
+  local ids
+  ids=$(xdotool search --onlyvisible --name "$1" 2>"$ROOT/search.err")
+  [ -s "$ROOT/search.err" ] && return 1
+  [ -z "$ids" ] || echo "$ids"
+}
 # Waits for a visible window whose title matches $1 and that is none of $2 (ids); prints it.
 wait_window() {
   local end id
   end=$(step_end)
   while :; do
-    for id in $(windows "$1"); do
+    for id in $(windows "$1" || true); do
       case " ${2:-} " in *" $id "*) ;; *) echo "$id"; return 0;; esac
     done
     [ "$EPOCHSECONDS" -ge "$end" ] && return 1
     sleep 0.1
   done
 }
-gone() { [ -z "$(windows "$1")" ]; }
+gone() {
+  local ids
+  ids=$(windows "$1") && [ -z "$ids" ]
+}
 # Keys ($2...) typed into the window $1 once the window manager has made it the active one: a
 # window shows before it has the keyboard, and keys typed in between go elsewhere and are lost.
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
@@ -174,10 +184,16 @@ run_waiting_engine() {
 # A round trip through the program's main loop: its Ordination menu opens (one more window
 # shows) and closes. The loop takes keys in the order they came, so what was typed before has
 # been done once the menu shows.
-shown() { [ "$(xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l)" "$1" "$2" ]; }
+count_shown() {  # the number of visible windows, in SHOWN
+  local ids
+  ids=$(windows '.*') || return 1
+  SHOWN=$(grep -c . <<<"$ids")
+}
+shown() { count_shown && [ "$SHOWN" "$1" "$2" ]; }
 round_trip() {
   local before
-  before=$(xdotool search --onlyvisible --name '.*' | wc -l)
+  wait_for count_shown || { fail "the windows shown could not be counted"; return 1; }
+  before=$SHOWN
   keys_to "$MAIN" key alt+o || return 1
   wait_for shown -gt "$before" || { fail "the menu never opened"; return 1; }
   xdotool key Escape
@@ -217,6 +233,11 @@ end_program() {
   [ -z "$left" ] || fail "left in the folder: $left"
   [ "$status" -eq "$expected" ] || { fail "ended with status $status, not $expected"; cat "$ROOT/$CASE.log"; }
   echo "$CASE: status $status, left: ${left:-nothing}"
+  # The case's display goes with it (its window manager with it), not at the run's end.
+  if [ "$how" != display ]; then
+    kill "$XPID" 2>/dev/null
+    wait_ended "$XPID" || fail "the display did not end"
+  fi
 }
 
 new_work() {  # a fresh working folder under $1, if the run has time for the case
