@@ -15,8 +15,12 @@
 #   run, the PCA's "Ordination Graph Message", the question whether to use TEMP.WK1 as the new
 #   Main Matrix), it ends with status 129 and leaves nothing of its own either.
 # Each case starts the program on a virtual display of its own, with a window manager so that
-# keys reach the program as a user's do, and waits for what it looks for (a file, a window) with
-# a bound that only a broken program reaches.
+# keys reach the program as a user's do. Every wait is on a condition (a file, a window, the
+# window that has the keyboard, the program's end), never on the machine's pace: keys go only to
+# a window the window manager has made active, and what must have reached the program before it
+# ends is seen done by a round trip through its menus. Each wait has a bound that only a broken
+# program reaches, and the whole run one below CTest's limit (FW_TEST_LIMIT), so that a hang
+# names the case and the step it hung at rather than being killed silently.
 #   program_end.sh PROGRAM SAMPLES DUNE.WK1 TESTENG.so
 set -uo pipefail
 set -m  # jobs of their own: a program started in the background here still takes SIGINT
@@ -25,14 +29,24 @@ ROOT="$(mktemp -d)"
 PIDS=()
 STICK_LOOP="" STICK=""
 cleanup() {
+  # What is still running is told to end, and made to if it does not within a few seconds.
+  local p end=$((EPOCHSECONDS + 5))
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${PIDS[@]}"; do
+    while kill -0 "$p" 2>/dev/null && [ "$EPOCHSECONDS" -lt "$end" ]; do sleep 0.1; done
+    kill -KILL "$p" 2>/dev/null || true
+  done
   if [ -n "$STICK" ]; then umount "$STICK" 2>/dev/null || umount -l "$STICK" 2>/dev/null || true; fi
   if [ -n "$STICK_LOOP" ]; then losetup -d "$STICK_LOOP" 2>/dev/null || true; fi
   rm -rf "$ROOT"
 }
 trap cleanup EXIT
 failed=0
-BOUND=3000  # tenths of a second: a guard against a hang, reached only by a program that is broken
+# A step (a window showing, the program ending) that takes under a second alone takes seconds on
+# a machine whose every core is busy; STEP_LIMIT is reached only by a step that will never come.
+# The run as a whole stops at four fifths of CTest's limit, every case after it reported.
+STEP_LIMIT=60
+RUN_END=$((EPOCHSECONDS + ${FW_TEST_LIMIT:-300} * 4 / 5))
 
 for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "program_end: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
@@ -47,14 +61,31 @@ ln -s "$(dirname "$PROG")/METER.so" "$ROOT/addin/METER.so"
 
 fail() { echo "FAIL $CASE: $*"; failed=1; }
 
+# The moment a wait begun now gives up: STEP_LIMIT on, or the run's end if that is sooner.
+step_end() {
+  local end=$((EPOCHSECONDS + STEP_LIMIT))
+  echo $((end < RUN_END ? end : RUN_END))
+}
+# Whether the run still has time for a case; a case not run is a failure that says so.
+time_left() {
+  [ "$EPOCHSECONDS" -lt "$RUN_END" ] && return 0
+  fail "not run: the run reached its own bound ($((${FW_TEST_LIMIT:-300} * 4 / 5)) s) before it"
+  return 1
+}
+
 # Waits (bounded) until the command succeeds.
 wait_for() {
-  local n=0
+  local end
+  end=$(step_end)
   until "$@" >/dev/null 2>&1; do
-    n=$((n + 1)); [ $n -ge $BOUND ] && return 1
+    [ "$EPOCHSECONDS" -ge "$end" ] && return 1
     sleep 0.1
   done
 }
+
+# Waits (bounded) until the process $1, a child of this script, has ended; its status is then
+# `wait`'s. Bash reaps an ended child at once (jobs are on), so `kill -0` fails from then on.
+wait_ended() { wait_for eval "! kill -0 $1"; }
 
 # A virtual display of its own with a window manager: DISPLAY set, XPID kept.
 start_display() {
@@ -63,9 +94,11 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   XPID=$!
   PIDS+=("$XPID")
-  local number
-  read -r number <"$fifo"
+  local number=""
+  # The display's number, or nothing if it did not start (a bound of its own: the read blocks).
+  read -r -t "$STEP_LIMIT" number <"$fifo"
   rm -f "$fifo"  # a case may start a second display
+  [ -n "$number" ] || { fail "the virtual display did not start"; return 1; }
   export DISPLAY=":$number"
   openbox >/dev/null 2>&1 &
   PIDS+=("$!")
@@ -73,20 +106,40 @@ start_display() {
     { fail "the window manager did not start"; return 1; }
 }
 
-# The visible windows whose title matches $1.
-windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+# The visible windows whose title matches $1, one a line. A window that goes while the search
+# looks at it (a menu closing) makes the search fail with an X error, its list cut short: that
+# search fails here too, so that a list cut short is never taken for what is on the screen.
+windows() {
+  local ids
+  ids=$(xdotool search --onlyvisible --name "$1" 2>"$ROOT/search.err")
+  [ -s "$ROOT/search.err" ] && return 1
+  [ -z "$ids" ] || echo "$ids"
+}
 # Waits for a visible window whose title matches $1 and that is none of $2 (ids); prints it.
 wait_window() {
-  local n=0 id
+  local end id
+  end=$(step_end)
   while :; do
-    for id in $(windows "$1"); do
+    for id in $(windows "$1" || true); do
       case " ${2:-} " in *" $id "*) ;; *) echo "$id"; return 0;; esac
     done
-    n=$((n + 1)); [ $n -ge $BOUND ] && return 1
+    [ "$EPOCHSECONDS" -ge "$end" ] && return 1
     sleep 0.1
   done
 }
-gone() { [ -z "$(windows "$1")" ]; }
+gone() {
+  local ids
+  ids=$(windows "$1") && [ -z "$ids" ]
+}
+# Keys ($2...) typed into the window $1 once the window manager has made it the active one: a
+# window shows before it has the keyboard, and keys typed in between go elsewhere and are lost.
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+keys_to() {
+  local id="$1"
+  shift
+  wait_for active "$id" || { fail "the window never had the keyboard: $(xdotool getwindowname "$id")"; return 1; }
+  xdotool "$@"
+}
 
 # The program started in WORK ($1) with the matrix $2 open, on a display of its own; $3, if
 # given, is a section of settings more.
@@ -99,7 +152,7 @@ start_program() {
   QT_QPA_PLATFORM=xcb "$PROG" --start-in "$work" >"$ROOT/$CASE.log" 2>&1 &
   PID=$!
   PIDS+=("$PID")
-  if ! wait_window '^Fenwix 5' >/dev/null; then
+  if ! MAIN=$(wait_window '^Fenwix 5'); then
     fail "the program's window never showed"; cat "$ROOT/$CASE.log"; return 1
   fi
   [ -e "$work/.fenwix5-program.lock" ] || { fail "the program does not hold its folder"; return 1; }
@@ -107,46 +160,60 @@ start_program() {
 
 # Ordination > PCA with its settings as they are, titled "t"; waits for its message.
 run_pca() {
-  xdotool key alt+o p
+  keys_to "$MAIN" key alt+o p || return 1
   local settings title
   settings=$(wait_window '^Principal Components Analysis') || { fail "no PCA dialog"; return 1; }
-  xdotool key Return
+  keys_to "$settings" key Return || return 1
   title=$(wait_window '^Principal Components Analysis' "$settings") || { fail "no title dialog"; return 1; }
-  xdotool type t
+  keys_to "$title" type t || return 1
   xdotool key Return
-  wait_window '^Ordination Graph Message' >/dev/null || { fail "the PCA's message never showed"; return 1; }
+  MESSAGE=$(wait_window '^Ordination Graph Message') || { fail "the PCA's message never showed"; return 1; }
 }
 
-# Tools > the test engine as an add-in, which waits at its gauge until cancelled; waits for
-# the progress window.
+# Tools > the test engine as an add-in, which waits at its gauge until cancelled (its ten minutes
+# outlast any run of this test); waits for the progress window.
 run_waiting_engine() {
-  printf 'wait 6000\r\n' >"$1/TESTCMD.TXT"  # a minute at most
-  xdotool key alt+t 1
-  wait_window '^Run Add-In' >/dev/null || { fail "no title dialog for the add-in"; return 1; }
-  xdotool key Return
+  printf 'wait 60000\r\n' >"$1/TESTCMD.TXT"
+  keys_to "$MAIN" key alt+t 1 || return 1
+  local title
+  title=$(wait_window '^Run Add-In') || { fail "no title dialog for the add-in"; return 1; }
+  keys_to "$title" key Return || return 1
   wait_window '^Progress' >/dev/null || { fail "the run's progress window never showed"; return 1; }
 }
 
-# The message answered and gone, the program idle again: its Ordination menu opens (one more
-# window shows), which the main loop does only once the run has ended.
-shown() { [ "$(xdotool search --onlyvisible --name '.*' 2>/dev/null | wc -l)" "$1" "$2" ]; }
-answer_and_wait_idle() {
-  xdotool key Return
-  wait_for gone '^Ordination Graph Message' || { fail "the message stayed"; return 1; }
+# A round trip through the program's main loop: its Ordination menu opens (one more window
+# shows) and closes. The loop takes keys in the order they came, so what was typed before has
+# been done once the menu shows.
+count_shown() {  # the number of visible windows, in SHOWN
+  local ids
+  ids=$(windows '.*') || return 1
+  SHOWN=$(grep -c . <<<"$ids")
+}
+shown() { count_shown && [ "$SHOWN" "$1" "$2" ]; }
+round_trip() {
   local before
-  before=$(xdotool search --onlyvisible --name '.*' | wc -l)
-  xdotool key alt+o
-  wait_for shown -gt "$before" || { fail "the menu never opened after the run"; return 1; }
+  wait_for count_shown || { fail "the windows shown could not be counted"; return 1; }
+  before=$SHOWN
+  keys_to "$MAIN" key alt+o || return 1
+  wait_for shown -gt "$before" || { fail "the menu never opened"; return 1; }
   xdotool key Escape
   wait_for shown -le "$before" || { fail "the menu stayed open"; return 1; }
+}
+# The message answered and gone, the program idle again: the menu opens only once the run has
+# ended.
+answer_and_wait_idle() {
+  keys_to "$MESSAGE" key Return || return 1
+  wait_for gone '^Ordination Graph Message' || { fail "the message stayed"; return 1; }
+  round_trip
 }
 
 # Modify Data > Transpose Matrix > Main Matrix; waits for the question whether to use TEMP.WK1
 # as the new Main Matrix.
 run_transpose() {
-  xdotool key alt+m t m
-  wait_window '^Transpose Main Matrix' >/dev/null || { fail "no transpose dialog"; return 1; }
-  xdotool key Return
+  keys_to "$MAIN" key alt+m t m || return 1
+  local dialog
+  dialog=$(wait_window '^Transpose Main Matrix') || { fail "no transpose dialog"; return 1; }
+  keys_to "$dialog" key Return || return 1
   wait_window '^Transformed Matrix' >/dev/null || { fail "the new matrix was never offered"; return 1; }
 }
 
@@ -155,6 +222,10 @@ run_transpose() {
 end_program() {
   local how="$1" expected="$2" work="$3"
   if [ "$how" = display ]; then kill "$XPID"; else kill -"$how" "$PID"; fi
+  if ! wait_ended "$PID"; then
+    fail "the program did not end"
+    kill -KILL "$PID" 2>/dev/null
+  fi
   local status=0
   wait "$PID" || status=$?
   local left
@@ -162,18 +233,23 @@ end_program() {
   [ -z "$left" ] || fail "left in the folder: $left"
   [ "$status" -eq "$expected" ] || { fail "ended with status $status, not $expected"; cat "$ROOT/$CASE.log"; }
   echo "$CASE: status $status, left: ${left:-nothing}"
+  # The case's display goes with it (its window manager with it), not at the run's end.
+  if [ "$how" != display ]; then
+    kill "$XPID" 2>/dev/null
+    wait_ended "$XPID" || fail "the display did not end"
+  fi
 }
 
-new_work() {  # a fresh working folder under $1
+new_work() {  # a fresh working folder under $1, if the run has time for the case
   WORK="$1/$CASE"
   mkdir -p "$WORK"
+  time_left
 }
 
 # Idle, ended by each signal and by the loss of its display.
 for how in TERM HUP INT display; do
   CASE="idle-$how"
-  new_work "$ROOT"
-  if start_program "$WORK" "$SAMPLES/gradients.wk1"; then
+  if new_work "$ROOT" && start_program "$WORK" "$SAMPLES/gradients.wk1"; then
     expected=129
     [ "$how" = display ] || expected=$((128 + $(kill -l "$how")))
     end_program "$how" "$expected" "$WORK"
@@ -190,16 +266,15 @@ ini_value() {  # the value of $2 in the section [$1] of the settings file $3
 }
 for how in TERM INT; do
   CASE="settings-at-$how"
-  new_work "$ROOT"
   # The main window in a place of its own, not maximized.
-  if start_program "$WORK" "$SAMPLES/gradients.wk1" \
+  if new_work "$ROOT" && start_program "$WORK" "$SAMPLES/gradients.wk1" \
     $'[FENWIX]\r\nWindowState=0\r\nWidth=800\r\nHeight=500\r\nTop=200\r\nLeft=300\r\n'; then
-    main=$(wait_window '^Fenwix 5')
-    placed=$(xdotool getwindowgeometry "$main" | grep Position)
-    xdotool windowmove "$main" 97 61
-    wait_for sh -c "! xdotool getwindowgeometry $main | grep -qF '$placed'" ||
+    placed=$(xdotool getwindowgeometry "$MAIN" | grep Position)
+    xdotool windowmove "$MAIN" 97 61
+    wait_for sh -c "! xdotool getwindowgeometry $MAIN | grep -qF '$placed'" ||
       fail "the main window did not move"
-    xdotool key alt+w c
+    # The option toggled, and the move and the toggle seen by the program before the signal.
+    keys_to "$MAIN" key alt+w c && round_trip
     end_program "$how" $((128 + $(kill -l "$how"))) "$WORK"
     [ "$(ini_value 'FENWIX Options' 'Graph File Display' "$WORK/FENWIX5.INI")" = 1 ] ||
       fail "the option changed is not in the settings: $(tr -d '\r' <"$WORK/FENWIX5.INI")"
@@ -210,8 +285,7 @@ done
 
 # SIGTERM while a run goes: the run is cancelled, the report before stays.
 CASE="term-during-run"
-new_work "$ROOT"
-if start_program "$WORK" "$DUNE"; then
+if new_work "$ROOT" && start_program "$WORK" "$DUNE"; then
   printf 'the report before\r\n' >"$WORK/RESULT.TXT"
   run_waiting_engine "$WORK" && end_program TERM 143 "$WORK"
   [ "$(cat "$WORK/RESULT.TXT")" = $'the report before\r' ] || fail "the report before was not kept"
@@ -219,8 +293,7 @@ fi
 
 # SIGTERM while the PCA's message is up: the run has ended, its results stay.
 CASE="term-during-message"
-new_work "$ROOT"
-if start_program "$WORK" "$DUNE"; then
+if new_work "$ROOT" && start_program "$WORK" "$DUNE"; then
   run_pca && end_program TERM 143 "$WORK"
   grep -q "PRINCIPAL COMPONENTS" "$WORK/RESULT.TXT" 2>/dev/null || fail "the PCA's report is not in place"
   [ -s "$WORK/GRAPHROW.GPH" ] || fail "the PCA's graph file is not in place"
@@ -229,14 +302,15 @@ fi
 # The display lost while a message or question is up.
 # The start's word on a run that was killed: the run before is back, nothing of the program's stays.
 CASE="display-at-start-message"
-new_work "$ROOT"
-if start_program "$WORK" "$DUNE"; then
+if new_work "$ROOT" && start_program "$WORK" "$DUNE"; then
   printf 'the report before\r\n' >"$WORK/RESULT.TXT"
-  if run_waiting_engine "$WORK"; then
+  # Killed once the run has set the report before aside (its record of what it keeps stands):
+  # killed sooner, there was nothing yet to put back and nothing to say.
+  if run_waiting_engine "$WORK" && { wait_for compgen -G "$WORK/.fenwix5-kept.*/JOURNAL" ||
+    { fail "the run never recorded what it keeps"; false; }; }; then
     kill -KILL "$PID"
-    wait "$PID" 2>/dev/null
     kill "$XPID"
-    wait "$XPID" 2>/dev/null
+    wait_ended "$PID" && wait_ended "$XPID" || fail "the killed program or its display did not end"
     if start_program "$WORK" "$DUNE"; then
       if wait_window '^Fenwix$' >/dev/null; then
         end_program display 129 "$WORK"
@@ -249,22 +323,19 @@ if start_program "$WORK" "$DUNE"; then
 fi
 # The PCA's message, and the question whether to use the new matrix: the run's results stay.
 CASE="display-at-run-message"
-new_work "$ROOT"
-if start_program "$WORK" "$DUNE"; then
+if new_work "$ROOT" && start_program "$WORK" "$DUNE"; then
   run_pca && end_program display 129 "$WORK"
   grep -q "PRINCIPAL COMPONENTS" "$WORK/RESULT.TXT" 2>/dev/null || fail "the PCA's report is not in place"
 fi
 CASE="display-at-new-matrix-question"
-new_work "$ROOT"
-if start_program "$WORK" "$DUNE"; then
+if new_work "$ROOT" && start_program "$WORK" "$DUNE"; then
   run_transpose && end_program display 129 "$WORK"
   [ -s "$WORK/TEMP.WK1" ] || fail "the new matrix is not in place"
 fi
 
 # The display lost after a PCA whose message was answered, on a local disk and on a stick.
 display_after_pca() {
-  new_work "$1"
-  if start_program "$WORK" "$DUNE"; then
+  if new_work "$1" && start_program "$WORK" "$DUNE"; then
     run_pca && answer_and_wait_idle && end_program display 129 "$WORK"
     grep -q "PRINCIPAL COMPONENTS" "$WORK/RESULT.TXT" 2>/dev/null || fail "the PCA's report is not in place"
     grep -qi "malloc\|corrupt\|segmentation" "$ROOT/$CASE.log" && fail "it crashed: $(cat "$ROOT/$CASE.log")"
