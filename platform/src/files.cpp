@@ -172,7 +172,10 @@ bool isNoteTemporary(std::string_view name) {
 // the same one, unchanged (its inode, size and change time), what it holds is known without
 // opening it again. A run asks the same notes many times (every sweep reads the whole record,
 // and a note of an identity sends it to the note of the path it names): with many notes of
-// other folders, those opens would be most of the run's fixed cost.
+// other folders, those opens would be most of the run's fixed cost. Only a note changed
+// kSettledNoteAge before it was read is kept: the disk stamps a change from a coarse clock, and
+// a file made at the name since, which may get the inode of one removed, then has a later time
+// of change than the one kept, whatever its size.
 struct KnownNote {
   dev_t device = 0;
   ino_t inode = 0;
@@ -195,6 +198,9 @@ bool sameFile(const KnownNote& known, const struct stat& st) {
 // checks then refuse it).
 std::optional<std::string> noteFileText(const fs::path& file, struct stat& st) {
   constexpr off_t kLongestNote = 16384;
+  const std::int64_t readAt = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
   if (::lstat(file.c_str(), &st) != 0) {
     const std::lock_guard<std::mutex> lock(g_knownNotesGuard);
     g_knownNotes.erase(file.string());
@@ -222,9 +228,10 @@ std::optional<std::string> noteFileText(const fs::path& file, struct stat& st) {
       text.append(chunk, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (failed) return std::nullopt;
+  if (failed || !S_ISREG(opened.st_mode)) return std::nullopt;
   st = opened;
-  if (plain && S_ISREG(opened.st_mode)) {
+  if (plain && text.size() == static_cast<std::size_t>(opened.st_size) &&
+      opened.st_ctim.tv_sec + kSettledNoteAge <= readAt) {
     const std::lock_guard<std::mutex> lock(g_knownNotesGuard);
     g_knownNotes[file.string()] =
         KnownNote{opened.st_dev, opened.st_ino, opened.st_size, opened.st_ctim, text};

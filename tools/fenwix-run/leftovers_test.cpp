@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "fenwix/model/kept_outputs.h"
@@ -809,6 +810,8 @@ TEST(FenwixRunLeftovers, ARunReadsEachNoteOfOtherFoldersOnce) {
   };
   const std::vector<std::string> made = noteNames();
   ASSERT_EQ(made.size(), 2u * kFolders);
+  // Notes left by runs before (a note just written is read each time it is asked).
+  std::this_thread::sleep_for(std::chrono::seconds(fw::platform::kSettledNoteAge + 1));
 
   const fs::path work = root / "work";
   fs::create_directory(work);
