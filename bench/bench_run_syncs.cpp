@@ -12,6 +12,11 @@
 // the other's median and the median of the paired differences. Pin it to one core (taskset -c
 // 5). FW_BENCH_RUNS sets the number of iterations (40 by default). FW_BENCH_KEEP=1 keeps the
 // working folders (their paths are printed), for timing the same run with hyperfine.
+// Each record gives the runs a record of the program's own files of its own (XDG_STATE_HOME):
+// BM_SmallRun an empty one, BM_SmallRunWithNotes one holding 150 notes of other folders (the
+// kept folders of 75 runs killed elsewhere, each noted by its path and its identity, left there
+// before the runs), whose fixed cost is to stay within 10 % of the first's:
+//   taskset -c 5 build/bench/bench_run_syncs --benchmark_filter='BM_SmallRun(WithNotes)?/'
 //
 // Figures: taskset -c 5 on a shared 8-core virtual machine, 250 runs, the medians of the CPU of
 // a run and of the paired differences (after less before); "before" is the commit before the
@@ -29,12 +34,15 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "fenwix/platform/files.h"
 #include "support/driver_run.h"
 #include "support/side_by_side.h"
 
@@ -90,7 +98,61 @@ struct Folder {
   }
 };
 
-void smallRuns(benchmark::State& state, const fs::path& parent, bool keep) {
+// A record of the program's own files (XDG_STATE_HOME) for the runs of one benchmark, holding
+// the notes of `killedElsewhere` kept folders in folders of their own beside it, as runs killed
+// there leave them; removed, with those folders, at its end.
+class OwnRecord {
+ public:
+  explicit OwnRecord(int killedElsewhere) {
+    std::string tmpl = (fs::temp_directory_path() / "fwbench-record-XXXXXX").string();
+    root_ = ::mkdtemp(tmpl.data());
+    const char* was = std::getenv("XDG_STATE_HOME");
+    if (was) was_ = was;
+    hadOne_ = was != nullptr;
+    ::setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+    for (int i = 0; i < killedElsewhere; ++i) {
+      const fs::path folder = root_ / ("field" + std::to_string(i));
+      fs::create_directory(folder);
+      if (fw::platform::MakeNotedFolder(folder, ".fenwix5-kept.").empty()) ok_ = false;
+    }
+    // Left by runs before: a note just written is read again each time it is asked.
+    if (killedElsewhere > 0)
+      std::this_thread::sleep_for(std::chrono::seconds(fw::platform::kSettledNoteAge + 1));
+  }
+  ~OwnRecord() {
+    if (hadOne_)
+      ::setenv("XDG_STATE_HOME", was_.c_str(), 1);
+    else
+      ::unsetenv("XDG_STATE_HOME");
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  OwnRecord(const OwnRecord&) = delete;
+  OwnRecord& operator=(const OwnRecord&) = delete;
+  bool ok() const { return ok_ && !root_.empty(); }
+  // How many notes it holds.
+  std::size_t notes() const {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (fs::directory_iterator it(root_ / "state" / "fenwix5" / "own", ec), end; !ec && it != end;
+         it.increment(ec))
+      ++n;
+    return n;
+  }
+
+ private:
+  fs::path root_;
+  std::string was_;
+  bool hadOne_ = false, ok_ = true;
+};
+
+void smallRuns(benchmark::State& state, const fs::path& parent, bool keep,
+               int killedElsewhere = 0) {
+  const OwnRecord record(killedElsewhere);
+  if (!record.ok()) {
+    state.SkipWithError("the notes of other folders could not be made");
+    return;
+  }
   const fs::path driver = fw::bench::engineDriver();
   if (driver.empty() || !fs::exists(driver)) {
     state.SkipWithError("fenwix-run not found");
@@ -118,6 +180,7 @@ void smallRuns(benchmark::State& state, const fs::path& parent, bool keep) {
   }
   state.counters["cpu_ms"] = medianOfAll(cpu[0]);
   state.counters["syncs"] = folders[0].syncs();
+  state.counters["notes"] = static_cast<double>(record.notes());
   if (folders.size() < 2) return;
   std::vector<double> paired;
   for (std::size_t i = 0; i < cpu[0].size() && i < cpu[1].size(); ++i)
@@ -136,6 +199,15 @@ void BM_SmallRun(benchmark::State& state) {
   smallRuns(state, fs::temp_directory_path(), keepFolders());
 }
 BENCHMARK(BM_SmallRun)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(fw::bench::runsChosen(40));
+
+// The same run with 150 notes of other folders in the record (75 kept folders, two notes each).
+void BM_SmallRunWithNotes(benchmark::State& state) {
+  smallRuns(state, fs::temp_directory_path(), keepFolders(), 75);
+}
+BENCHMARK(BM_SmallRunWithNotes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(fw::bench::runsChosen(40));

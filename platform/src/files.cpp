@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -166,6 +167,82 @@ bool isNoteTemporary(std::string_view name) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+// What a note held when this process last read it, and which file that was: a note is never
+// changed in place (writeNote renames a new file over it), so while the file at its name is
+// the same one, unchanged (its inode, size and change time), what it holds is known without
+// opening it again. A run asks the same notes many times (every sweep reads the whole record,
+// and a note of an identity sends it to the note of the path it names): with many notes of
+// other folders, those opens would be most of the run's fixed cost. Only a note changed
+// kSettledNoteAge before it was read is kept: the disk stamps a change from a coarse clock, and
+// a file made at the name since, which may get the inode of one removed, then has a later time
+// of change than the one kept, whatever its size.
+struct KnownNote {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::timespec changed{};
+  std::string text;
+};
+std::mutex g_knownNotesGuard;
+std::map<std::string, KnownNote> g_knownNotes;
+
+bool sameFile(const KnownNote& known, const struct stat& st) {
+  return known.device == st.st_dev && known.inode == st.st_ino && known.size == st.st_size &&
+         known.changed.tv_sec == st.st_ctim.tv_sec && known.changed.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+// What the note file `file` holds, nullopt when it is not there, cannot be read, or is no plain
+// file (a link, a pipe: never a note, and never followed or waited on); `st` gets what lstat
+// gives of it (the time it was written). Opened only when this process has not read that very
+// file yet. A file too long for a note is read as it stands every time (the callers' own
+// checks then refuse it).
+std::optional<std::string> noteFileText(const fs::path& file, struct stat& st) {
+  constexpr off_t kLongestNote = 16384;
+  const std::int64_t readAt = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+  if (::lstat(file.c_str(), &st) != 0) {
+    const std::lock_guard<std::mutex> lock(g_knownNotesGuard);
+    g_knownNotes.erase(file.string());
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  const bool plain = st.st_size <= kLongestNote;
+  if (plain) {
+    const std::lock_guard<std::mutex> lock(g_knownNotesGuard);
+    if (const auto it = g_knownNotes.find(file.string());
+        it != g_knownNotes.end() && sameFile(it->second, st))
+      return it->second.text;
+  }
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  struct stat opened {};
+  std::string text;
+  bool failed = ::fstat(fd, &opened) != 0;
+  char chunk[4096];
+  for (ssize_t n; !failed && (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      failed = true;
+    else
+      text.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (failed || !S_ISREG(opened.st_mode)) return std::nullopt;
+  st = opened;
+  if (plain && text.size() == static_cast<std::size_t>(opened.st_size) &&
+      opened.st_ctim.tv_sec + kSettledNoteAge <= readAt) {
+    const std::lock_guard<std::mutex> lock(g_knownNotesGuard);
+    g_knownNotes[file.string()] =
+        KnownNote{opened.st_dev, opened.st_ino, opened.st_size, opened.st_ctim, text};
+  }
+  return text;
+}
+std::optional<std::string> noteFileText(const fs::path& file) {
+  struct stat st {};
+  return noteFileText(file, st);
+}
+
 // One note: the file ownRecord(key) holding `key` and `tag`. Written whole beside the note
 // and renamed over it, so that a kill at any moment leaves the note before or the new one,
 // never an empty or half note. A `durable` note (one made before the entry it proves) has
@@ -211,16 +288,12 @@ int noteOwn(const fs::path& path, std::string_view tag = {}, bool durable = true
 std::optional<std::string> readNote(const std::string& key) {
   const fs::path record = ownRecord(key);
   if (record.empty()) return std::nullopt;
-  const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return std::nullopt;
+  const std::optional<std::string> text = noteFileText(record);
   constexpr std::size_t kMostTag = 4200;  // a path as long as the system takes
-  std::string text(key.size() + kMostTag + 1, '\0');
-  const ssize_t n = ::read(fd, text.data(), text.size());
-  ::close(fd);
-  if (n < static_cast<ssize_t>(key.size()) || n > static_cast<ssize_t>(key.size() + kMostTag) ||
-      text.compare(0, key.size(), key) != 0)
+  if (!text || text->size() < key.size() || text->size() > key.size() + kMostTag ||
+      text->compare(0, key.size(), key) != 0)
     return std::nullopt;  // a note of another path under the same hash is not this one's
-  return text.substr(key.size(), static_cast<std::size_t>(n) - key.size());
+  return text->substr(key.size());
 }
 
 // The tag noted with `path`, nullopt when there is no note of it.
@@ -442,10 +515,9 @@ std::vector<PathNote> notesNaming(const std::string& name) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(ownRecordFolder(), ec)) {
     if (entry.path().filename().string().size() != 16) continue;
-    const std::optional<std::string> text = ReadWholeFile(entry.path());
     struct stat st {};
-    if (!text || text->starts_with('#') || text->starts_with('%') || text->starts_with('!') ||
-        ::lstat(entry.path().c_str(), &st) != 0)
+    const std::optional<std::string> text = noteFileText(entry.path(), st);
+    if (!text || text->starts_with('#') || text->starts_with('%') || text->starts_with('!'))
       continue;
     const std::size_t nl = text->find('\n');
     if (nl != std::string::npos && fs::path(text->substr(0, nl)).filename() == name &&
@@ -2214,7 +2286,8 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
             return std::isxdigit(static_cast<unsigned char>(c)) != 0;
           }))
         continue;
-      const std::optional<std::string> text = ReadWholeFile(entry);
+      struct stat noteStat {};
+      const std::optional<std::string> text = noteFileText(entry, noteStat);
       if (!text) continue;
       // An empty note (one rewritten in place by the version before and cut short) names
       // nothing: it goes.
@@ -2236,11 +2309,11 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
         }
         const std::string pathKey = text->substr(1, nl);
         const fs::path pathNote = ownRecord(pathKey);
-        struct stat noteStat {};
+        struct stat pathStat {};
         const std::size_t stampAt = tag.find('\n');
         const bool stands = stampAt != std::string::npos && readNote(pathKey) &&
-                            ::lstat(pathNote.c_str(), &noteStat) == 0 &&
-                            tag.substr(stampAt + 1) == writtenStamp(noteStat.st_mtim);
+                            ::lstat(pathNote.c_str(), &pathStat) == 0 &&
+                            tag.substr(stampAt + 1) == writtenStamp(pathStat.st_mtim);
         if (!stands && RemoveFile(entry) == 0) ++removed;
         continue;
       }
@@ -2273,9 +2346,7 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
       // Stale: the folder is there and nothing is at the name, or another file than the one
       // noted. A folder not there (a disk not mounted now) keeps its notes.
       if (everywhere) {
-        struct stat noteStat {};
-        if (::lstat(entry.c_str(), &noteStat) == 0 &&
-            provesNothing(mounts, text->substr(0, nl + 1), tag, noteStat.st_mtim, now) &&
+        if (provesNothing(mounts, text->substr(0, nl + 1), tag, noteStat.st_mtim, now) &&
             RemoveFile(entry) == 0) {
           ++removed;
           forgetGone(text->substr(0, nl + 1));

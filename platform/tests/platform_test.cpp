@@ -13,13 +13,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fenwix/platform/file_meta.h"
@@ -941,6 +944,46 @@ TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
   EXPECT_LE(static_cast<std::size_t>(first), fw::platform::kNotesSweptAtOnce);
   EXPECT_EQ(fw::platform::SweepStaleNotes(now), static_cast<int>(made) - first);
   EXPECT_EQ(naming(many), std::vector<fs::path>{});
+}
+
+// A note read once is known without reading it again only while its file is the very one read,
+// unchanged: one another process writes anew (renamed over it, or rewritten in place), with a
+// tag of the same length, is read again, and one removed proves nothing.
+TEST(Platform, ANoteAnotherProcessChangesIsReadAgain) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir dir;
+  const fs::path kept = dir / ".fenwix5-kept.Ab12Cd";
+  ASSERT_EQ(fw::platform::NoteOwn(kept, "12 34"), 0);
+  fs::path note;
+  std::string key;
+  for (const auto& e : fs::directory_iterator(fw::platform::OwnRecordFolder())) {
+    const std::string text = fwtest::readFile(e.path());
+    if (text.find(kept.filename().string() + "\n") != std::string::npos &&
+        text.find(dir.path().filename().string()) != std::string::npos) {
+      note = e.path();
+      key = text.substr(0, text.find('\n') + 1);
+    }
+  }
+  ASSERT_FALSE(note.empty());
+  // A note left by a run before, as the notes of other folders are.
+  std::this_thread::sleep_for(std::chrono::seconds(fw::platform::kSettledNoteAge + 1));
+  EXPECT_EQ(fw::platform::NotedTag(kept), "12 34");
+  EXPECT_EQ(fw::platform::NotedTag(kept), "12 34");
+  const fs::path written = note.string() + ".Xy12Zw";
+  fwtest::writeFile(written, key + "56 78");
+  fs::rename(written, note);
+  EXPECT_EQ(fw::platform::NotedTag(kept), "56 78");
+  std::this_thread::sleep_for(std::chrono::seconds(fw::platform::kSettledNoteAge + 1));
+  EXPECT_EQ(fw::platform::NotedTag(kept), "56 78");
+  {
+    std::ofstream inPlace(note, std::ios::binary | std::ios::in | std::ios::out);
+    inPlace.seekp(static_cast<std::streamoff>(key.size()));
+    inPlace << "90 12";
+  }
+  EXPECT_EQ(fw::platform::NotedTag(kept), "90 12");
+  fs::remove(note);
+  EXPECT_EQ(fw::platform::NotedTag(kept), std::nullopt);
+  EXPECT_FALSE(fw::platform::IsNotedOwn(kept, "90 12"));
 }
 
 // A note proves a path the program's own only at that path, with the tag it was made with.

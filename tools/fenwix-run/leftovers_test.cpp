@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "fenwix/model/kept_outputs.h"
@@ -24,6 +26,7 @@
 #include "fenwix/platform/files.h"
 #include "fenwix/platform/own_record.h"
 #include "fenwix/workfiles.h"
+#include "fw_sheets.h"
 #include "fw_test.h"
 #include "runtool.h"
 
@@ -39,13 +42,17 @@ struct Spawned {
   std::chrono::steady_clock::duration took{};
 };
 
-// fenwix-run with `args` as another process, its output gathered, waited for until it ends or
-// the bound passes (a run held up for good; no timing), then killed: before that, `release`
-// lets go what the test holds up, which a killed run may still wait on.
-Spawned spawnTool(std::vector<std::string> args, const std::function<void()>& release = {}) {
+// fenwix-run with `args` as another process (run by the command `under` names, where given),
+// its output gathered, waited for until it ends or the bound passes (a run held up for good; no
+// timing), then killed: before that, `release` lets go what the test holds up, which a killed
+// run may still wait on.
+Spawned spawnTool(std::vector<std::string> args, const std::function<void()>& release = {},
+                  const std::vector<std::string>& under = {}) {
   constexpr int kBoundMs = 60000;
-  const std::string exe = (fwtest::programDir() / "fenwix-run").string();
-  args.insert(args.begin(), {exe, "--program-dir", fwtest::programDir().string()});
+  args.insert(args.begin(), {(fwtest::programDir() / "fenwix-run").string(), "--program-dir",
+                             fwtest::programDir().string()});
+  args.insert(args.begin(), under.begin(), under.end());
+  const std::string exe = args.front();
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -69,7 +76,7 @@ Spawned spawnTool(std::vector<std::string> args, const std::function<void()>& re
   posix_spawn_file_actions_adddup2(&actions, pipe[1], 2);
   pid_t child = 0;
   const int spawned =
-      ::posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+      ::posix_spawnp(&child, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe[1]);
   Spawned r;
@@ -779,4 +786,52 @@ TEST(FenwixRunLeftovers, AKilledNmsLeavesTheStartingConfigurationOfTheSetThatSta
     putBack += now == before;
   }
   EXPECT_GT(putBack, 0u) << "no kill put the set before back";
+}
+
+// Many notes of other folders (kept folders of runs killed elsewhere, each noted by its path and
+// by its identity) cost a run little: a run in another folder reads each of them once at the
+// most, as strace sees its opens, and leaves every one of them, their folders all there.
+TEST(FenwixRunLeftovers, ARunReadsEachNoteOfOtherFoldersOnce) {
+  fwtest::TempDir root, state;
+  const fwtest::ScopedEnv record{{"XDG_STATE_HOME", state.path().c_str()}};
+  const fs::path notes = fw::platform::OwnRecordFolder();
+  constexpr int kFolders = 75;  // two notes each
+  for (int i = 0; i < kFolders; ++i) {
+    const fs::path elsewhere = root / ("field" + std::to_string(i));
+    fs::create_directory(elsewhere);
+    ASSERT_FALSE(fw::platform::MakeNotedFolder(elsewhere, ".fenwix5-kept.").empty()) << elsewhere;
+  }
+  const auto noteNames = [&notes] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(notes))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> made = noteNames();
+  ASSERT_EQ(made.size(), 2u * kFolders);
+  // Notes left by runs before (a note just written is read each time it is asked).
+  std::this_thread::sleep_for(std::chrono::seconds(fw::platform::kSettledNoteAge + 1));
+
+  const fs::path work = root / "work";
+  fs::create_directory(work);
+  fwtest::writeFile(work / "main.wk1", fwtest::twoByTwoSheet("Agrostis", "Poa"));
+  const std::vector<std::string> margins = {"--start-in", work.string(), "--main",
+                                            (work / "main.wk1").string(), "MARGINS"};
+  // The second run keeps the report of the first aside, as every run but a folder's first does.
+  ASSERT_EQ(spawnTool(margins).code, 0);
+  const fs::path trace = root / "trace";
+  const Spawned traced = spawnTool(
+      margins, {}, {"strace", "-f", "-qq", "-e", "trace=open,openat", "-o", trace.string()});
+  ASSERT_EQ(traced.code, 0) << traced.out;
+  std::map<std::string, int> opens;
+  std::istringstream lines(fwtest::readFile(trace));
+  const std::string within = "\"" + notes.string() + "/";
+  for (std::string line; std::getline(lines, line);)
+    if (const std::size_t at = line.find(within); at != std::string::npos) {
+      const std::size_t from = at + within.size();
+      ++opens[line.substr(from, line.find('"', from) - from)];
+    }
+  for (const std::string& note : made) EXPECT_LE(opens[note], 1) << note;
+  EXPECT_EQ(noteNames(), made);
 }

@@ -303,6 +303,11 @@ int SweepStaleNotes(std::int64_t now);
 inline constexpr std::int64_t kStaleNoteAge = 24 * 60 * 60;          // seconds: a day
 inline constexpr std::int64_t kUnplacedNoteAge = 30 * 24 * 60 * 60;  // seconds: a month
 inline constexpr std::size_t kNotesSweptAtOnce = 128;
+// A process reads a note of the record once, and knows what it holds from then on while the
+// file at its name is that very one, unchanged, when it was last changed this many seconds or
+// more before it was read (a later file at its name, on an inode given again, is then changed
+// later): a younger note is read each time it is asked.
+inline constexpr std::int64_t kSettledNoteAge = 2;
 // A field of /proc/self/mountinfo with its escapes ("\040" for a space, ...) read back.
 std::string MountinfoField(std::string_view field);
 // The types of file system (as /proc/self/mountinfo names them) SweepStaleNotes asks.
