@@ -1298,10 +1298,16 @@ Printed placedBeyondSevenDigits(int column, const double* reference) {
   std::string g = "Calibration scores" + std::string(62, ' ') + "\r\n" + "    20 points\r\n";
   double low = reference[0], high = reference[0];
   for (int i = 0; i < kCalibration; ++i) {
-    char line[64];
-    std::snprintf(line, sizeof line, "%-8s%12.4E%12.4E%12.4E\r\n", calibNames[i].c_str(),
-                  reference[i], 0.0, 0.0);
-    g += line;
+    // In the file's own decimal point, whatever the test's locale.
+    const auto field = [](double v) {
+      char text[32];
+      const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 4);
+      const std::string t(text, end.ptr);
+      return std::string(t.size() < 12 ? 12 - t.size() : 0, ' ') + t;
+    };
+    std::string item = calibNames[i];
+    item.resize(std::max<std::size_t>(item.size(), 8), ' ');
+    g += item + field(reference[i]) + field(0.0) + field(0.0) + "\r\n";
     low = std::min(low, reference[i]);
     high = std::max(high, reference[i]);
   }
