@@ -9,6 +9,8 @@
 //   FW_BENCH_UNITS=1000                           another size
 //   FW_BENCH_THREADS=8                            only that thread count (else 1 and all cores)
 //   FW_BENCH_BASE=/tmp/costs-base/build/bin/fenwix-run   beside an earlier build
+//   FW_BENCH_COUNTS=1                             the community rounded to whole counts, whose
+//                                                 singles are the values as typed
 //
 // The earlier build is a worktree of the commit before, built with the same configuration
 // (819da714 for SCALER's rankings held to its budgets and POLAR's one pass of distances):
@@ -36,6 +38,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -185,13 +188,21 @@ int main() {
   const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const fs::path dir = fs::temp_directory_path() / ("fw_bench_costs_" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  writeInputs(dir, "main", makeMatrix(n, kSpecies, 11), n, kSpecies);
+  // FW_BENCH_COUNTS=1: the community as whole counts, whose singles are the values as typed.
+  const bool counts = std::getenv("FW_BENCH_COUNTS") != nullptr;
+  const auto community = [counts](int units, unsigned seed) {
+    std::vector<double> x = makeMatrix(units, kSpecies, seed);
+    if (counts)
+      for (double& v : x) v = std::round(v);
+    return x;
+  };
+  writeInputs(dir, "main", community(n, 11), n, kSpecies);
   writeInputs(dir, "second", environment(n), n, 3);
   writeInputs(dir, "groups", fw::bench::groups(n), n, 1);
-  writeInputs(dir, "placed", makeMatrix(kPlacedUnits, kSpecies, 12), kPlacedUnits, kSpecies);
+  writeInputs(dir, "placed", community(kPlacedUnits, 12), kPlacedUnits, kSpecies);
   writeCalibrationScores(dir / "calib.gph", n);
-  std::printf("%d units x %d species, %d rounds, load %.1f\n", n, kSpecies, rounds,
-              fw::bench::loadAverage());
+  std::printf("%d units x %d species%s, %d rounds, load %.1f\n", n, kSpecies,
+              counts ? " (whole counts)" : "", rounds, fw::bench::loadAverage());
   for (const std::string& name : jobsChosen()) {
     const Job job = jobOf(name, dir);
     for (const int threads :
@@ -204,6 +215,7 @@ int main() {
       std::printf("  %s, %d thread%s:\n", name.c_str(), threads, threads == 1 ? "" : "s");
       if (!base.empty()) print("before", theirs);
       print("now", ours);
+      std::fflush(stdout);
     }
   }
   fs::remove_all(dir);

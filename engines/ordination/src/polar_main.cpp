@@ -17,6 +17,7 @@
 #include "fenwix/engine/options.h"
 #include "fenwix/engine/outfile.h"
 #include "fenwix/engine/steptick.h"
+#include "fenwix/engine/typed_values.h"
 #include "fenwix/engine/wascores.h"
 #include "fenwix/engine/wkmatrix.h"
 #include "fenwix/engine/wkread.h"
@@ -132,13 +133,15 @@ bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
   return true;
 }
 
-// The distances among the rows of x as a square matrix; x is released, its row
-// names kept in `names`. The distances are computed in double from the values as typed (the
-// worksheet's value beside its single, else the single's decimal) and kept in single, with
-// the checks and refusals of the single-precision kernel made on them: the distances among
-// sample units of small spread beside their size (latitudes of 60.0027 to 60.0036, or
-// 1000060.0027 held as 1000060) keep their digits, and the endpoints, spreads and scores
-// built on them with them.
+// The distances among the rows of x as a square matrix; x is released, its row names kept
+// in `names`. Where the singles are the values as typed (counts, cover classes, halves), the
+// single-precision kernel gives them, at its cost. Otherwise they are computed in double from
+// the values as typed (the worksheet's value beside its single, else the single's decimal) and
+// kept in single, with the checks and refusals of the single-precision kernel made on them:
+// the distances among sample units of small spread beside their size (latitudes of 60.0027 to
+// 60.0036, or 1000060.0027 held as 1000060) keep their digits, and the endpoints, spreads and
+// scores built on them with them. Either way the pairs are held in single before the square is
+// made, so that the square never stands beside the wider pairs.
 bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistances& dm,
                std::vector<std::string>& names) {
   if (!ctx.update(kCaptionDistances)) return false;
@@ -148,10 +151,22 @@ bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistanc
   DistanceOptions dopt;
   dopt.form = DistanceForm::Pairs;
   dopt.squaresUsed = true;  // the axes' sums of squares and variances are kept in single
-  WideDistances wide;
+  PackedDistances packed;
   std::string name;
-  if (const EngineError e =
-          computeCheckedWideDistances(measure, view, dopt, wide, name, x.colname, {}, &x.values)) {
+  EngineError e;
+  if (singlesAreTyped(x)) {
+    e = computeDistances(measure, view, dopt, packed, name, x.colname);
+  } else {
+    WideDistances wide;
+    e = computeCheckedWideDistances(measure, view, dopt, wide, name, x.colname, {}, &x.values);
+    if (!e) {
+      packed = PackedDistances(n);
+      const std::span<float> out = packed.values();
+      for (std::size_t k = 0; k < out.size() && k < wide.values.size(); ++k)
+        out[k] = static_cast<float>(wide.values[k]);
+    }
+  }
+  if (e) {
     ctx.fail(e);
     ctx.err.context = CTX_NONE;
     return false;
@@ -161,7 +176,7 @@ bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistanc
   if (!ctx.chksize(n, n, SIZE_DATA)) return false;
   dm = SquareDistances(n);
   for (int i = 1; i < n; ++i)
-    for (int j = 0; j < i; ++j) dm.set(i, j, static_cast<float>(wide.value(i, j)));
+    for (int j = 0; j < i; ++j) dm.set(i, j, packed(i, j));
   return true;
 }
 
