@@ -273,8 +273,14 @@ void rankPairs(std::span<const float> values, std::span<const std::uint32_t> gro
   ranked(rec, values, n, out, threads, poll);
 }
 
-void rankByTies(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
-                std::span<const float> dist, RankedPairs& out, const RankPoll& poll, int threads) {
+namespace {
+
+// The pairs' ranks by `dist`, their ties those of the dissimilarities of `data` (singles, or
+// the values as typed).
+template <class Value>
+void rankByTiesOf(eng::DistanceMeasure measure, std::span<const Value> data, int n, int p,
+                  std::span<const float> dist, RankedPairs& out, const RankPoll& poll,
+                  int threads) {
   std::vector<std::uint32_t> groups;
   {
     std::vector<TieKey> keys;
@@ -284,15 +290,16 @@ void rankByTies(eng::DistanceMeasure measure, std::span<const float> data, int n
   rankPairs(dist, groups, n, out, poll, threads);
 }
 
+}  // namespace
+
+void rankByTies(eng::DistanceMeasure measure, std::span<const float> data, int n, int p,
+                std::span<const float> dist, RankedPairs& out, const RankPoll& poll, int threads) {
+  rankByTiesOf(measure, data, n, p, dist, out, poll, threads);
+}
+
 void rankByTies(eng::DistanceMeasure measure, std::span<const double> typed, int n, int p,
                 std::span<const float> dist, RankedPairs& out, const RankPoll& poll, int threads) {
-  std::vector<std::uint32_t> groups;
-  {
-    std::vector<TieKey> keys;
-    dissimilarityKeys(measure, typed, n, p, keys, poll, threads);
-    tieGroups(keys, groups, poll);
-  }
-  rankPairs(dist, groups, n, out, poll, threads);
+  rankByTiesOf(measure, typed, n, p, dist, out, poll, threads);
 }
 
 std::size_t rankingBytes(std::size_t pairs, int threads) {
