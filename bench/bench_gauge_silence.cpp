@@ -78,6 +78,21 @@
 // RESULT.TXT) are byte-equal between this build and the one before, on all cores and on one
 // thread (FW_THREADS=1), at 500 units (99 randomized runs) and 3,000 (19; before on one thread
 // not run).
+//
+// Quiet machine, 18 December (load 1.7 to 3.6, nothing else running), 3,000 units, the longest
+// silence on one thread and on all cores (SIGTERM half way: time to the end), after MATCORR
+// held each matrix once and NMS ranked by the values as typed:
+//                 1 thread                        | all cores
+//   MATCORR       0.45 s (0.03 s), 4.3 s run      | 0.46 s (0.02 s), 2.4 s run
+//   FIDELITY      0.07 s (start of the run)       | 0.06 s
+//   PERMANOVA     0.32 s (0.28 s)                 | 0.30 s (0.22 s)
+//   PRINAX        0.05 s (0.01 s)                 | 0.07 s (0.01 s)
+//   DIRGRAD       0.06 s (0.01 s)                 | 0.07 s (0.01 s)
+//   SCALER        0.73 s (0.11 s), 148 s run      | 0.40 s (0.21 s), 43 s run
+//   NESTEDNESS    0.04 s (0.04 s), 14 s run       | 0.05 s (0.04 s)
+// Every engine answers within a second on both. MATCORR's longest is one step of its second
+// distance matrix; PERMANOVA's a step of its distances; SCALER's on one thread a piece of the
+// real data's ranking, on all cores the first iteration of the first solution.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
