@@ -6,7 +6,9 @@
 // disk.
 //
 // Figures: on a shared 8-core virtual machine (ext4, others building: load 8), the wall time of
-// one sweep, against some 40 ms of CPU for a run's whole process (bench_run_syncs):
+// one sweep, against some 40 ms of CPU for a run's whole process (bench_run_syncs), when a sweep
+// read 128 notes from a place the clock chose (it now reads kNotesSweptAtOnce, on from where the
+// one before stopped; figures to be taken again):
 //   0 notes 0.06 ms; 300 notes (128 read) 4.7 ms; 3,000 notes (128 read) 8.9 ms
 // With every note read (no bound) 3,000 notes took 75 ms. A day's work leaves a few hundred
 // notes at most (315 in the user's record that was counted), gone the next day with their

@@ -2,6 +2,7 @@
 // held for a report on POSIX (see files.h).
 #include "fenwix/platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -142,28 +143,85 @@ std::string ownKey(const fs::path& path) {
   return (folder / absolute.filename()).string() + "\n";
 }
 
-// The note of `key`: one small file named after the key's 64-bit FNV-1a hash, holding the key.
-fs::path ownRecord(const std::string& key) {
-  const fs::path folder = ownRecordFolder();
-  if (folder.empty()) return {};
+std::uint64_t fnv1a(std::string_view text) {
   std::uint64_t h = 14695981039346656037ull;
-  for (const char c : key) {
+  for (const char c : text) {
     h ^= static_cast<unsigned char>(c);
     h *= 1099511628211ull;
   }
+  return h;
+}
+
+// The folder a path lies in, as its note spells it ("/" for one at the top).
+std::string_view folderOfPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string_view::npos ? std::string_view("/")
+                                                       : path.substr(0, slash);
+}
+
+// The start of the names of the notes of the paths in `folder`: its hash, 8 hex digits, and '-'.
+std::string folderNoteStart(std::string_view folder) {
+  const std::uint64_t h = fnv1a(folder);
+  char start[10] = {};
+  std::snprintf(start, sizeof start, "%08llx-",
+                static_cast<unsigned long long>((h ^ (h >> 32)) & 0xffffffffull));
+  return start;
+}
+
+std::string keyHash(std::string_view key) {
   char name[17] = {};
-  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
-  return folder / name;
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
+  return name;
+}
+
+bool pathNoteKey(std::string_view key) { return key.starts_with('/'); }
+
+// The note of `key`: one small file holding the key, named after its 64-bit FNV-1a hash; the
+// name of a note of a path starts with the hash of its folder (folderNoteStart), so that the
+// sweep of one folder's notes finds them by their names alone, and opens and asks nothing of
+// the notes of other folders.
+fs::path ownRecord(const std::string& key) {
+  const fs::path folder = ownRecordFolder();
+  if (folder.empty()) return {};
+  if (!pathNoteKey(key)) return folder / keyHash(key);
+  const std::string_view path(key.data(), key.size() - (key.ends_with('\n') ? 1 : 0));
+  return folder / (folderNoteStart(folderOfPath(path)) + keyHash(key));
+}
+
+// Where earlier versions kept the note of the path `key`: a name of its hash alone. Such a note
+// is still read where there is none at the name ownRecord gives, and goes with it; empty for a
+// key of any other kind, whose note has kept its name.
+fs::path earlierRecord(const std::string& key) {
+  const fs::path folder = ownRecordFolder();
+  if (folder.empty() || !pathNoteKey(key)) return {};
+  return folder / keyHash(key);
+}
+
+bool hexDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A note's name: "<16 hex digits>", or for a note of a path, "<8 hex digits>-<16 hex digits>".
+bool isNoteName(std::string_view name) {
+  if (name.size() == 16) return hexDigits(name);
+  return name.size() == 25 && name[8] == '-' && hexDigits(name.substr(0, 8)) &&
+         hexDigits(name.substr(9));
+}
+
+// Whether `file` is a note's own name for `key` (now or as earlier versions named it).
+bool namedFor(const std::string& key, const fs::path& file) {
+  return file == ownRecord(key) || (pathNoteKey(key) && file == earlierRecord(key));
 }
 
 // A note being written: "<note>.XXXXXX" beside it, locked while it is written, so that one
 // a killed writer left is told from one being written (SweepOwnNotes).
 bool isNoteTemporary(std::string_view name) {
-  constexpr std::size_t kHash = 16, kRandom = 6;
-  if (name.size() != kHash + 1 + kRandom || name[kHash] != '.') return false;
-  return std::all_of(name.begin(), name.begin() + kHash,
-                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }) &&
-         std::all_of(name.begin() + kHash + 1, name.end(),
+  constexpr std::size_t kRandom = 6;
+  if (name.size() < kRandom + 1 || name[name.size() - kRandom - 1] != '.') return false;
+  const std::string_view tail = name.substr(name.size() - kRandom);
+  return isNoteName(name.substr(0, name.size() - kRandom - 1)) &&
+         std::all_of(tail.begin(), tail.end(),
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
@@ -277,6 +335,10 @@ int writeNote(const std::string& key, std::string_view tag, bool durable = true)
   if (error == 0 && ::rename(temp.c_str(), record.c_str()) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) static_cast<void>(RemoveFile(temp));
+  // The note an earlier version kept of the path, which this one now stands for (while both
+  // are there, this one is read).
+  if (const fs::path earlier = earlierRecord(key); error == 0 && !earlier.empty())
+    static_cast<void>(::unlink(earlier.c_str()));
   return error;
 }
 
@@ -284,11 +346,32 @@ int noteOwn(const fs::path& path, std::string_view tag = {}, bool durable = true
   return writeNote(ownKey(path), tag, durable);
 }
 
+// The file that holds the note of `key`: its own name, or where there is none, the name an
+// earlier version gave it; empty when there is neither.
+fs::path noteFileOf(const std::string& key) {
+  struct stat st {};
+  for (const fs::path& file : {ownRecord(key), earlierRecord(key)})
+    if (!file.empty() && ::lstat(file.c_str(), &st) == 0) return file;
+  return {};
+}
+
+// Forgets the note of `key`, at either name: the earlier version's first, which the note at
+// its own name stands for meanwhile; 0 or the errno.
+int forgetNote(const std::string& key) {
+  struct stat st {};
+  if (const fs::path earlier = earlierRecord(key);
+      !earlier.empty() && ::lstat(earlier.c_str(), &st) == 0)
+    if (const int e = RemoveFile(earlier)) return e;
+  return RemoveFile(ownRecord(key));
+}
+
 // The tag of the note of `key`, nullopt when there is none.
 std::optional<std::string> readNote(const std::string& key) {
   const fs::path record = ownRecord(key);
   if (record.empty()) return std::nullopt;
-  const std::optional<std::string> text = noteFileText(record);
+  std::optional<std::string> text = noteFileText(record);
+  if (const fs::path earlier = earlierRecord(key); !text && !earlier.empty())
+    text = noteFileText(earlier);
   constexpr std::size_t kMostTag = 4200;  // a path as long as the system takes
   if (!text || text->size() < key.size() || text->size() > key.size() + kMostTag ||
       text->compare(0, key.size(), key) != 0)
@@ -402,6 +485,15 @@ int noteIdentity(const fs::path& path, const std::string& identity) {
 }
 int noteOwnEntry(const fs::path& path, const std::string& identity) {
   if (identity.empty()) return errno ? errno : EIO;
+  // The note of the identity of another entry noted at this path before (one a killed run left
+  // there) goes: once the note of the path names this one, only a sweep of every folder's notes
+  // would find it.
+  const std::string key = ownKey(path);
+  if (const std::optional<std::string> before = readNote(key); before && before->starts_with('@'))
+    if (const std::string was = fileKey(*before); !was.empty() && was != fileKey(identity))
+      if (const std::optional<std::string> madeAt = readNote(was);
+          madeAt && madeAt->substr(0, madeAt->find('\n')) + "\n" == key)
+        static_cast<void>(RemoveFile(ownRecord(was)));
   if (const int e = noteOwn(path, identity, false)) return e;
   return noteIdentity(path, identity);
 }
@@ -514,14 +606,14 @@ std::vector<PathNote> notesNaming(const std::string& name) {
   std::vector<PathNote> found;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(ownRecordFolder(), ec)) {
-    if (entry.path().filename().string().size() != 16) continue;
+    if (!isNoteName(entry.path().filename().string())) continue;
     struct stat st {};
     const std::optional<std::string> text = noteFileText(entry.path(), st);
     if (!text || text->starts_with('#') || text->starts_with('%') || text->starts_with('!'))
       continue;
     const std::size_t nl = text->find('\n');
     if (nl != std::string::npos && fs::path(text->substr(0, nl)).filename() == name &&
-        ownRecord(text->substr(0, nl + 1)) == entry.path())
+        namedFor(text->substr(0, nl + 1), entry.path()))
       found.push_back({entry.path(), text->substr(0, nl), text->substr(nl + 1), st.st_mtim});
   }
   return found;
@@ -553,7 +645,7 @@ bool notedElsewhere(const fs::path& path) {
                             : n.tag.empty() && born >= n.written.tv_sec - kBefore &&
                                   born <= n.written.tv_sec + kAfter;
     if (!proves) continue;
-    if (noteOwnEntry(path, identityAt(path)) == 0 && RemoveFile(n.record) == 0)
+    if (noteOwnEntry(path, identityAt(path)) == 0 && forgetNote(n.path.string() + "\n") == 0)
       forgetGone(n.path.string() + "\n");
     return true;
   }
@@ -568,7 +660,7 @@ bool notedBeforeMade(const fs::path& path) {
   const std::string name = path.filename().string();
   if (!name.starts_with(kOwnNameStart) || !emptyEntry(path)) return false;
   struct stat cut {};
-  const fs::path note = ownRecord(ownKey(path));
+  const fs::path note = noteFileOf(ownKey(path));
   if (notedTag(path) || (!note.empty() && ::lstat(note.c_str(), &cut) == 0 && cut.st_size == 0))
     return true;
   return notedElsewhere(path);
@@ -606,20 +698,23 @@ bool notedOwn(const fs::path& path) {
   return notedBeforeMade(path);
 }
 
-// Forgets the note of `identity` alone, and the note of the path it was made at while that
-// names it; 0 or the errno.
+// Forgets the note of `identity` alone, and then the note of the path it was made at while
+// that names it; 0 or the errno. The note of the identity goes first: a kill or a failure
+// between the two leaves the note of the path, which the sweep of its folder finds (and the
+// note of an identity with it), never a note of an identity that only a sweep of every
+// folder's notes would find.
 int forgetIdentity(const std::string& identity) {
   const std::string key = fileKey(identity);
   const std::optional<std::string> madeAt = key.empty() ? std::nullopt : readNote(key);
   if (!madeAt) return 0;
-  int error = 0;
   const std::string madeKey = madeAt->substr(0, madeAt->find('\n')) + "\n";
   const std::optional<std::string> made = readNote(madeKey);
+  if (const int e = RemoveFile(ownRecord(key))) return e;
+  int error = 0;
   if (made && (*made == identity || made->starts_with(identity + "~"))) {
-    error = RemoveFile(ownRecord(madeKey));
+    error = forgetNote(madeKey);
     if (error == 0) forgetGone(madeKey);
   }
-  if (const int e = RemoveFile(ownRecord(key)); error == 0) error = e;
   return error;
 }
 
@@ -629,8 +724,12 @@ int forgetOwn(const fs::path& path, std::string identity = {}) {
   if (identity.empty()) identity = identityAt(path);
   const std::optional<std::string> tag = notedTag(path);
   if (tag && identity.empty() && tag->starts_with('@')) identity = *tag;
-  int error = tag ? RemoveFile(ownRecord(ownKey(path))) : 0;
-  if (const int e = forgetIdentity(identity); error == 0) error = e;
+  // The note of its identity first (see forgetIdentity), and that of another entry the note of
+  // the path names (one a killed run left, where another stands now).
+  int error = forgetIdentity(identity);
+  if (tag && tag->starts_with('@') && error == 0 && fileKey(*tag) != fileKey(identity))
+    error = forgetIdentity(*tag);
+  if (tag && error == 0) error = forgetNote(ownKey(path));
   if (nameWithToken(path.filename().string()))
     if (const int e = forgetToken(tokenKey(path)); error == 0) error = e;
   return error;
@@ -664,7 +763,7 @@ int removeOwn(const fs::path& path, const std::string& identity) {
   // note, which its token names, goes with it.
   if (const std::optional<std::string> tokenOf = token.empty() ? std::nullopt : readNote(token);
       tokenOf && *tokenOf != ownKey(path) && readNote(*tokenOf) == std::string())
-    static_cast<void>(RemoveFile(ownRecord(*tokenOf)));
+    static_cast<void>(forgetNote(*tokenOf));
   static_cast<void>(forgetToken(token));
   return error;
 }
@@ -2223,6 +2322,67 @@ bool provesNothing(const std::vector<Mounted>& mounts, const std::string& key,
   return now - *since >= (device ? kStaleNoteAge : kUnplacedNoteAge);
 }
 
+// The names of the entries of the folder `dir`; none when it cannot be read.
+std::vector<std::string> entryNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* e = ::readdir(listing)) {
+    const std::string_view name = e->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  return names;
+}
+
+// The file beside the record that names the last note the sweep of every folder's notes read;
+// the next one reads on from there.
+constexpr const char* kSweptUpTo = "own-swept-up-to";
+
+// The note `cursor` names; empty when there is none, or the file holds no note's name.
+std::string sweptUpTo(const fs::path& cursor) {
+  const int fd = ::open(cursor.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return {};
+  char text[64] = {};
+  const ssize_t n = ::read(fd, text, sizeof text);
+  ::close(fd);
+  const std::string_view held(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+  const std::string_view name = held.substr(0, std::min(held.size(), held.find('\n')));
+  return isNoteName(name) ? std::string(name) : std::string();
+}
+
+// Names `note` in `cursor`: one write of its name and a line break over the start of the file,
+// so that a reader finds the name before, or this one (a name cut short is none, and the next
+// sweep reads from the first note). Not synced: a name lost moves the sweep back, no more.
+void noteSweptUpTo(const fs::path& cursor, const std::string& note) {
+  const int fd = ::open(cursor.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                        S_IRUSR | S_IWUSR);
+  if (fd < 0) return;
+  struct stat st {};
+  const std::string line = note + "\n";
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    static_cast<void>(::pwrite(fd, line.data(), line.size(), 0));
+  ::close(fd);
+}
+
+// Removes the stale note `entry` of the path `key`, of `tag`: the note of the identity it names,
+// made at that path, first (see forgetIdentity), then the note; how many went. The sweep of one
+// folder reads no note of an identity, which would otherwise stay until a sweep of every
+// folder's notes came to it.
+int forgetStaleNote(const fs::path& entry, const std::string& key, const std::string& tag) {
+  int removed = 0;
+  if (const std::string identity = fileKey(tag); !identity.empty()) {
+    const std::optional<std::string> madeAt = readNote(identity);
+    if (madeAt && madeAt->substr(0, madeAt->find('\n')) + "\n" == key) {
+      if (RemoveFile(ownRecord(identity)) != 0) return removed;
+      ++removed;
+    }
+  }
+  if (RemoveFile(entry) != 0) return removed;
+  forgetGone(key);
+  return removed + 1;
+}
+
 // The notes of `folder`'s paths (`everywhere`: of every path, see SweepStaleNotes) that prove
 // nothing any more, and the record's own leftovers.
 int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool everywhere,
@@ -2233,13 +2393,25 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
   // A sweep of every folder's notes asks nothing of the current folder, which may lie on a disk
   // that has stopped answering.
   std::string within;
+  // The sweep of one folder reads the notes of its paths, which their names tell (ownRecord),
+  // and on a stick, the notes named by their key alone as well (its tokens, and the notes an
+  // earlier version kept); those of other folders wait for a sweep of every folder's notes,
+  // which reads the rest of the record as well, a few notes at a time.
+  std::string start;
+  bool keyNamed = everywhere;
   if (!everywhere) {
     const fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : folder, ec);
     fs::path resolved = fs::weakly_canonical(absolute, ec);
     if (ec) resolved = absolute.lexically_normal();
     within = (resolved / "").string();
+    start = folderNoteStart(folderOfPath(within));
+    keyNamed = tokenDisk(resolved);
   }
   const auto ofFolder = [&within](const std::string& path) { return path.starts_with(within); };
+  const auto readsNote = [&](const std::string& name) {
+    return isNoteName(name) &&
+           (everywhere || name.starts_with(start) || (keyNamed && name.size() == 16));
+  };
   const std::vector<Mounted> mounts = everywhere ? mountedNow() : std::vector<Mounted>();
   // A note written since the sweep began is one being made, never a stale one; its time comes
   // from the file system's coarse clock, which may lag the clock read before it.
@@ -2249,43 +2421,46 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
                              st.st_mtim.tv_sec >= writtenBefore->tv_sec - kNoteClockLag);
   };
   // The notes of paths first, then those of identities, which stand on them.
-  std::vector<fs::path> entries;
-  for (const auto& entry : fs::directory_iterator(ownRecordFolder(), ec)) {
-    if (madeSince(entry.path())) continue;
+  std::vector<std::string> names;
+  const fs::path record = ownRecordFolder();
+  for (std::string& name : entryNames(record)) {
+    if (!readsNote(name) && !isNoteTemporary(name)) continue;
+    const fs::path entry = record / name;
+    if (madeSince(entry)) continue;
     // A note a killed writer left half made beside the one it replaced: never a note.
-    if (isNoteTemporary(entry.path().filename().string())) {
-      const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (isNoteTemporary(name)) {
+      const int fd = ::open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
       struct flock lk {};
       lk.l_type = F_WRLCK;
       lk.l_whence = SEEK_SET;
       const bool left = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &lk) == 0 && lk.l_type == F_UNLCK;
       if (fd >= 0) ::close(fd);
-      if (left && RemoveFile(entry.path()) == 0) ++removed;
+      if (left && RemoveFile(entry) == 0) ++removed;
       continue;
     }
-    entries.push_back(entry.path());
+    names.push_back(std::move(name));
   }
-  // A sweep of every folder's notes reads at most kNotesSweptAtOnce of them, from a place in the
-  // record that changes from sweep to sweep: what it costs a run's end stays bounded however
-  // many notes of disks not mounted the record holds, and every note is read in a few runs.
-  if (everywhere && entries.size() > kNotesSweptAtOnce) {
-    const auto from = static_cast<std::size_t>(
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) %
-        entries.size());
-    std::rotate(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(from),
-                entries.end());
-    entries.resize(kNotesSweptAtOnce);
+  // A sweep of every folder's notes reads at most kNotesSweptAtOnce of them, in the order of
+  // their names, from the one after the last the sweep before read (named beside the record),
+  // round to the first: what it costs a run stays small however many notes of other folders the
+  // record holds, and every note is read within a few runs.
+  if (everywhere && names.size() > kNotesSweptAtOnce) {
+    std::sort(names.begin(), names.end());
+    const fs::path cursor = record.parent_path() / kSweptUpTo;
+    const std::string after = sweptUpTo(cursor);
+    auto from = after.empty() ? names.begin() : std::upper_bound(names.begin(), names.end(), after);
+    if (from == names.end()) from = names.begin();
+    std::rotate(names.begin(), from, names.end());
+    names.resize(kNotesSweptAtOnce);
+    noteSweptUpTo(cursor, names.back());
   }
+  std::vector<fs::path> entries;
+  for (const std::string& name : names) entries.push_back(record / name);
   // The notes of identities, and of when a folder was found gone, after the notes of paths they
   // stand on.
   std::vector<fs::path> identities;
   for (int pass = 0; pass < 2; ++pass)
     for (const fs::path& entry : pass == 0 ? entries : identities) {
-      const std::string name = entry.filename().string();
-      if (name.size() != 16 || !std::all_of(name.begin(), name.end(), [](char c) {
-            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-          }))
-        continue;
       struct stat noteStat {};
       const std::optional<std::string> text = noteFileText(entry, noteStat);
       if (!text) continue;
@@ -2299,7 +2474,15 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
       if (nl == std::string::npos || nl == 0) continue;
       const fs::path path = text->substr(0, nl);
       const std::string tag = text->substr(nl + 1);
-      if (ownRecord(text->substr(0, nl + 1)) != entry) continue;  // none of ours
+      const std::string key = text->substr(0, nl + 1);
+      if (!namedFor(key, entry)) continue;  // none of ours
+      // The note an earlier version kept of a path noted since at the name of its own stands
+      // for nothing.
+      if (struct stat own{};
+          entry != ownRecord(key) && ::lstat(ownRecord(key).c_str(), &own) == 0) {
+        if (RemoveFile(entry) == 0) ++removed;
+        continue;
+      }
       // When the folder of a note of a path was found gone stands while that note, as it was
       // written then, does.
       if (text->starts_with('!')) {
@@ -2308,11 +2491,10 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
           continue;
         }
         const std::string pathKey = text->substr(1, nl);
-        const fs::path pathNote = ownRecord(pathKey);
         struct stat pathStat {};
         const std::size_t stampAt = tag.find('\n');
         const bool stands = stampAt != std::string::npos && readNote(pathKey) &&
-                            ::lstat(pathNote.c_str(), &pathStat) == 0 &&
+                            ::lstat(noteFileOf(pathKey).c_str(), &pathStat) == 0 &&
                             tag.substr(stampAt + 1) == writtenStamp(pathStat.st_mtim);
         if (!stands && RemoveFile(entry) == 0) ++removed;
         continue;
@@ -2346,10 +2528,9 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
       // Stale: the folder is there and nothing is at the name, or another file than the one
       // noted. A folder not there (a disk not mounted now) keeps its notes.
       if (everywhere) {
-        if (provesNothing(mounts, text->substr(0, nl + 1), tag, noteStat.st_mtim, now) &&
-            RemoveFile(entry) == 0) {
+        if (provesNothing(mounts, key, tag, noteStat.st_mtim, now) && RemoveFile(entry) == 0) {
           ++removed;
-          forgetGone(text->substr(0, nl + 1));
+          forgetGone(key);
         }
         continue;
       }
@@ -2358,10 +2539,7 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
       const bool there = ::lstat(path.c_str(), &st) == 0;
       const bool gone = !there && errno == ENOENT && fs::is_directory(path.parent_path(), ec);
       const bool other = there && tag.starts_with('@') && !namesNow(tag, path, identityAt(path));
-      if ((gone || other) && RemoveFile(entry) == 0) {
-        ++removed;
-        forgetGone(text->substr(0, nl + 1));
-      }
+      if (gone || other) removed += forgetStaleNote(entry, key, tag);
     }
   return removed;
 }

@@ -43,6 +43,25 @@ std::size_t OwnNoteCount() {
   return n;
 }
 
+// What the notes of that record hold, one a line, for a message.
+std::string OwnNotes() {
+  std::string all;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(fw::platform::OwnRecordFolder(), ec))
+    all += e.path().filename().string() + ": " + fwtest::readFile(e.path()) + "\n";
+  return all;
+}
+
+// Sweeps of every folder's notes at the clock `now` until each note of the record has been read
+// once at the least (a sweep reads kNotesSweptAtOnce of them, on from where the one before
+// stopped): the same sweep at one moment, read again, removes nothing more.
+void SweepWholeRecord(std::int64_t now) {
+  const std::size_t notes = OwnNoteCount();
+  for (std::size_t read = 0; read < notes + fw::platform::kNotesSweptAtOnce;
+       read += fw::platform::kNotesSweptAtOnce)
+    fw::platform::SweepStaleNotes(now);
+}
+
 TEST(Platform, FileTimeCountsFrom1601) {
   fwtest::TempDir dir;
   const auto file = dir / "f";
@@ -484,7 +503,7 @@ void aUsersFileAtAReservedNameIsNeverThePrograms() {
       // Each folder's notes go with a run there.
       for (const fs::path& folder : {dir.path(), elsewhere.path()})
         fw::platform::SweepOwnNotes(folder);
-      EXPECT_EQ(OwnNoteCount(), 0u);
+      EXPECT_EQ(OwnNoteCount(), 0u) << OwnNotes();
     }
   }
   ::unsetenv(fw::platform::kFaultVariable);
@@ -900,7 +919,7 @@ TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
   for (const std::int64_t at : sweeps) {
     for (const Case& c : cases)
       if (!c.folderStays && c.goneFor == at) fs::remove_all(parent / c.folder);
-    fw::platform::SweepStaleNotes(now - at);
+    SweepWholeRecord(now - at);
   }
   for (const Case& c : cases) EXPECT_EQ(naming(parent / c.folder).empty(), c.notesGo) << c.folder;
   // What stays still proves what it did.
@@ -915,35 +934,95 @@ TEST(Platform, NotesThatCanProveNothingGoWhicheverFolderTheyName) {
     ASSERT_FALSE(kept.empty());
     date(dir, kWeek);
     fs::rename(dir, parent / "away");
-    fw::platform::SweepStaleNotes(now);
+    SweepWholeRecord(now);
     fs::rename(parent / "away", dir);
-    fw::platform::SweepStaleNotes(now + kDay - 60);
+    SweepWholeRecord(now + kDay - 60);
     EXPECT_TRUE(fw::platform::IsNotedOwn(kept));
     // Gone again: counted from the sweep that finds it gone this time.
     fs::rename(dir, parent / "away");
-    fw::platform::SweepStaleNotes(now + kDay + 60);
+    SweepWholeRecord(now + kDay + 60);
     EXPECT_FALSE(naming(dir).empty());
-    fw::platform::SweepStaleNotes(now + 2 * kDay + 120);
+    SweepWholeRecord(now + 2 * kDay + 120);
     EXPECT_EQ(naming(dir), std::vector<fs::path>{});
     // What it noted of the folders found gone goes with their notes.
     for (const Case& c : cases)
       EXPECT_TRUE(!c.notesGo || naming(parent / c.folder).empty()) << c.folder;
   }
 
-  // More notes than one sweep reads: each sweep removes no more than it reads, the next the rest.
+  // More notes than one sweep reads: each sweep removes no more than it reads, and reads on from
+  // where the one before stopped, so that the sweeps that read the record once remove every note
+  // of a path gone, and those that read it once more the notes of their identities (a note of an
+  // identity read before the note of its path went stands until it is read again).
   const fs::path many = parent / "many";
   fs::create_directory(many);
-  for (std::size_t i = 0; i < fw::platform::kNotesSweptAtOnce / 2 + 20; ++i)
+  for (std::size_t i = 0; i < 3 * fw::platform::kNotesSweptAtOnce; ++i)
     ASSERT_FALSE(fw::platform::MakeNotedFolder(many, ".fenwix5-kept.").empty());
   for (const auto& e : fs::directory_iterator(many)) fs::remove(e.path());
   date(many, 60);
-  const std::size_t made = naming(many).size();
-  ASSERT_GT(made, fw::platform::kNotesSweptAtOnce);
-  const int first = fw::platform::SweepStaleNotes(now);
-  EXPECT_GT(first, 0);
-  EXPECT_LE(static_cast<std::size_t>(first), fw::platform::kNotesSweptAtOnce);
-  EXPECT_EQ(fw::platform::SweepStaleNotes(now), static_cast<int>(made) - first);
+  const auto pathNotes = [&naming, &many] {
+    std::vector<fs::path> notes = naming(many);
+    std::erase_if(notes,
+                  [](const fs::path& note) { return fwtest::readFile(note).starts_with('#'); });
+    return notes;
+  };
+  ASSERT_GT(pathNotes().size(), 2 * fw::platform::kNotesSweptAtOnce);
+  const std::size_t inRecord = OwnNoteCount();
+  for (int twice = 0; twice < 2; ++twice) {
+    for (std::size_t read = 0; read < inRecord; read += fw::platform::kNotesSweptAtOnce)
+      EXPECT_LE(static_cast<std::size_t>(fw::platform::SweepStaleNotes(now)),
+                fw::platform::kNotesSweptAtOnce);
+    EXPECT_EQ(pathNotes(), std::vector<fs::path>{});
+  }
   EXPECT_EQ(naming(many), std::vector<fs::path>{});
+}
+
+// The notes of paths an earlier version kept, each named by the hash of its key alone (the name
+// the note of a path now has less the hash of its folder before it): still read where no note
+// stands at the name of its own, and gone with a forget; a note written since stands for it, and
+// it goes; and one of an entry gone goes with the sweeps of every folder's notes.
+TEST(Platform, NotesOfPathsAnEarlierVersionNamedByTheirKeyAreStillReadAndSwept) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir parent, state;
+  const fwtest::ScopedEnv ownRecord{{"XDG_STATE_HOME", state.path().c_str()}};
+  const fs::path record = fw::platform::OwnRecordFolder();
+  const auto naming = [&record](const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(record))
+      if (fwtest::readFile(e.path()).find(dir.string() + "/") != std::string::npos)
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  // A kept folder in `dir`, the note of its path named as an earlier version named it; the name
+  // of its own.
+  const auto keptAsEarlier = [&](const char* dir) {
+    fs::create_directory(parent / dir);
+    const fs::path kept = fw::platform::MakeNotedFolder(parent / dir, ".fenwix5-kept.");
+    std::vector<std::string> own = naming(parent / dir);
+    std::erase_if(own, [](const std::string& name) { return name.size() != 25 || name[8] != '-'; });
+    EXPECT_EQ(own.size(), 1u) << dir;
+    if (own.size() != 1) return std::pair{kept, fs::path()};
+    fs::rename(record / own[0], record / own[0].substr(9));
+    return std::pair{kept, record / own[0]};
+  };
+  const auto [a, aNote] = keptAsEarlier("a");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(fw::platform::IsNotedOwn(a));
+  EXPECT_EQ(fw::platform::ForgetOwn(a), 0);
+  EXPECT_EQ(naming(parent / "a"), std::vector<std::string>{});
+
+  const auto [b, bNote] = keptAsEarlier("b");
+  ASSERT_FALSE(bNote.empty());
+  ASSERT_EQ(fw::platform::NoteOwn(b, "aside"), 0);
+  EXPECT_EQ(fw::platform::NotedTag(b), "aside");
+  EXPECT_TRUE(fs::exists(bNote));
+  EXPECT_FALSE(fs::exists(record / bNote.filename().string().substr(9)));
+
+  const auto [c, cNote] = keptAsEarlier("c");
+  fs::remove(c);
+  SweepWholeRecord(std::time(nullptr) + 60);
+  EXPECT_EQ(naming(parent / "c"), std::vector<std::string>{});
+  EXPECT_TRUE(fw::platform::IsNotedOwn(b, "aside"));
 }
 
 // A note read once is known without reading it again only while its file is the very one read,

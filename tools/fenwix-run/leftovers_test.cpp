@@ -14,6 +14,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -340,6 +341,20 @@ void dateNotes(const fs::path& notes, const fs::path& folder, std::int64_t ago) 
       if (fwtest::readFile(e.path()) == text) ::utimensat(AT_FDCWD, e.path().c_str(), when, 0);
 }
 
+// As many passes as it takes to read each note of the user's record `notes` once at the least: a
+// sweep of every folder's notes (a run's end, or one at the clock `now`) reads kNotesSweptAtOnce
+// of them, on from where the one before stopped.
+void readWholeRecord(const fs::path& notes, const std::function<void()>& sweep) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(notes)) ++count;
+  for (std::size_t read = 0; read < count + fw::platform::kNotesSweptAtOnce;
+       read += fw::platform::kNotesSweptAtOnce)
+    sweep();
+}
+void sweepWholeRecord(const fs::path& notes, std::int64_t now) {
+  readWholeRecord(notes, [now] { fw::platform::SweepStaleNotes(now); });
+}
+
 // Every step, or (FW_FAULT_STRIDE=k, in the sanitizers' build) every k-th step, the two disks a
 // step apart.
 std::uint64_t faultStride() {
@@ -601,10 +616,11 @@ TEST(FenwixRunWrittenNames, AReportWrittenAgainWithinTheDisksTimeIsListedOnAStic
 }
 
 // A day's work leaves notes in the user's record of the kept folders of runs killed in folders
-// since removed, where no run will ever sweep them. A run's end notes when it first found each
-// such folder gone and leaves its notes, however old (the folder may have been renamed, a run
-// there to come); a sweep a day after that (its clock given) removes them, and leaves those of a
-// folder found gone within the day and those of a stick no longer mounted (it may be put back).
+// since removed, where no run will ever sweep them. The ends of the runs after (as many as read
+// the record once) note when they first found each such folder gone and leave its notes, however
+// old (the folder may have been renamed, a run there to come); a sweep a day after that (its
+// clock given) removes them, and leaves those of a folder found gone within the day and those of
+// a stick no longer mounted (it may be put back).
 TEST(FenwixRunLeftovers, ARunsEndSweepsTheNotesOfFoldersRemovedSince) {
   fwtest::FaultHook hook;
   const fs::path notes = fw::platform::OwnRecordFolder();
@@ -639,10 +655,12 @@ TEST(FenwixRunLeftovers, ARunsEndSweepsTheNotesOfFoldersRemovedSince) {
   const fs::path work = root / "work";
   fs::create_directory(work);
   std::string said;
-  EXPECT_EQ(runHere({"--start-in", work.string(), "TESTENG"}, &said), 0) << said;
+  readWholeRecord(notes, [&] {
+    EXPECT_EQ(runHere({"--start-in", work.string(), "TESTENG"}, &said), 0) << said;
+  });
   for (const fs::path& folder : removed) EXPECT_FALSE(notesNaming(notes, folder).empty()) << folder;
   fs::remove_all(today);
-  fw::platform::SweepStaleNotes(std::time(nullptr) + fw::platform::kStaleNoteAge + 60);
+  sweepWholeRecord(notes, std::time(nullptr) + fw::platform::kStaleNoteAge + 60);
   for (const fs::path& folder : removed)
     EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{}) << folder;
   EXPECT_FALSE(notesNaming(notes, today).empty());
@@ -678,7 +696,9 @@ TEST(FenwixRunLeftovers, AFolderRenamedAWeekAfterAKillKeepsItsKeptFolderProvedFo
     ASSERT_FALSE(left.empty());
     dateNotes(notes, folder, 7 * fw::platform::kStaleNoteAge);
     fs::rename(folder, away);
-    EXPECT_EQ(runHere({"--start-in", work.string(), "TESTENG"}, &said), 0) << said;
+    readWholeRecord(notes, [&] {
+      EXPECT_EQ(runHere({"--start-in", work.string(), "TESTENG"}, &said), 0) << said;
+    });
     EXPECT_FALSE(notesNaming(notes, folder).empty());
     if (back) {
       fs::rename(away, folder);
@@ -690,7 +710,7 @@ TEST(FenwixRunLeftovers, AFolderRenamedAWeekAfterAKillKeepsItsKeptFolderProvedFo
       // The notes of the kept folder a day on; those of a lock file noted before it was made,
       // which record no disk, a month on.
       const std::int64_t now = std::time(nullptr);
-      fw::platform::SweepStaleNotes(now + fw::platform::kStaleNoteAge + 60);
+      sweepWholeRecord(notes, now + fw::platform::kStaleNoteAge + 60);
       for (const std::string& name : left) {
         if (!fw::model::KeptOutputs::isKeptFolderName(name)) continue;
         std::vector<std::string> ofIt = notesNaming(notes, folder);
@@ -700,7 +720,7 @@ TEST(FenwixRunLeftovers, AFolderRenamedAWeekAfterAKillKeepsItsKeptFolderProvedFo
         EXPECT_EQ(ofIt, std::vector<std::string>{}) << name;
         EXPECT_TRUE(fs::is_directory(away / name));  // the user's now, as any folder of theirs
       }
-      fw::platform::SweepStaleNotes(now + fw::platform::kUnplacedNoteAge + 60);
+      sweepWholeRecord(notes, now + fw::platform::kUnplacedNoteAge + 60);
       EXPECT_EQ(notesNaming(notes, folder), std::vector<std::string>{});
     }
   }
@@ -789,9 +809,10 @@ TEST(FenwixRunLeftovers, AKilledNmsLeavesTheStartingConfigurationOfTheSetThatSta
 }
 
 // Many notes of other folders (kept folders of runs killed elsewhere, each noted by its path and
-// by its identity) cost a run little: a run in another folder reads each of them once at the
-// most, as strace sees its opens, and leaves every one of them, their folders all there.
-TEST(FenwixRunLeftovers, ARunReadsEachNoteOfOtherFoldersOnce) {
+// by its identity) cost a run little: a run in another folder opens or asks about few of them
+// (those its end's sweep of every folder's notes reads), reads each of them once at the most, as
+// strace sees its calls, and leaves every one of them, their folders all there.
+TEST(FenwixRunLeftovers, ARunReadsFewNotesOfOtherFoldersAndEachOnce) {
   fwtest::TempDir root, state;
   const fwtest::ScopedEnv record{{"XDG_STATE_HOME", state.path().c_str()}};
   const fs::path notes = fw::platform::OwnRecordFolder();
@@ -821,17 +842,23 @@ TEST(FenwixRunLeftovers, ARunReadsEachNoteOfOtherFoldersOnce) {
   // The second run keeps the report of the first aside, as every run but a folder's first does.
   ASSERT_EQ(spawnTool(margins).code, 0);
   const fs::path trace = root / "trace";
-  const Spawned traced = spawnTool(
-      margins, {}, {"strace", "-f", "-qq", "-e", "trace=open,openat", "-o", trace.string()});
+  const Spawned traced =
+      spawnTool(margins, {}, {"strace", "-f", "-qq", "-e", "trace=%file", "-o", trace.string()});
   ASSERT_EQ(traced.code, 0) << traced.out;
   std::map<std::string, int> opens;
+  std::set<std::string> asked;
   std::istringstream lines(fwtest::readFile(trace));
   const std::string within = "\"" + notes.string() + "/";
   for (std::string line; std::getline(lines, line);)
     if (const std::size_t at = line.find(within); at != std::string::npos) {
       const std::size_t from = at + within.size();
-      ++opens[line.substr(from, line.find('"', from) - from)];
+      const std::string name = line.substr(from, line.find('"', from) - from);
+      if (std::binary_search(made.begin(), made.end(), name)) asked.insert(name);
+      if (line.find("open") < at) ++opens[name];
     }
   for (const std::string& note : made) EXPECT_LE(opens[note], 1) << note;
+  // Of the notes of other folders, the run opens or asks about no more than its end's sweep of
+  // every folder's notes reads, each with the note its note of an identity stands on.
+  EXPECT_LE(asked.size(), 2 * fw::platform::kNotesSweptAtOnce);
   EXPECT_EQ(noteNames(), made);
 }

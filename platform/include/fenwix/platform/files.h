@@ -275,13 +275,17 @@ bool IsNotedOwn(const std::filesystem::path& path, std::string_view tag = {});
 // The tag of the note of `path`; nullopt when there is none.
 std::optional<std::string> NotedTag(const std::filesystem::path& path);
 int ForgetOwn(const std::filesystem::path& path);
-// Removes the notes of the user's record whose file or folder in `folder` (or below it) is gone
-// from a folder that is there, or replaced by another; notes of folders not there now (a disk
-// not mounted) stay. Nothing outside `folder` is asked: a note of another folder waits for a run
-// there, so that a disk that has stopped answering (a stick whose driver hangs, a share whose
-// server is gone) holds up no run elsewhere. The record's own leftovers (a note a killed writer
-// left half made, a note of an identity whose note of its path is gone) go whatever they name,
-// as the record alone tells them. The number removed.
+// Removes the notes of the user's record whose file or folder in `folder` is gone from a folder
+// that is there, or replaced by another (with the note of the identity of what such a note
+// named); notes of folders not there now (a disk not mounted) stay. Nothing outside `folder` is
+// asked: a note of another folder waits for a run there, so that a disk that has stopped
+// answering (a stick whose driver hangs, a share whose server is gone) holds up no run
+// elsewhere. The notes of `folder`'s paths are found by their names: no note of another
+// folder's is read, nor asked about, except on a stick, where the notes named by their key
+// alone are read too (its tokens, the notes of identities, and the notes an earlier version
+// kept). A note a killed writer left half made goes whatever it names. The rest of the record
+// (notes of folders below `folder`, a note of an identity whose note of its path is gone) is
+// left to SweepStaleNotes. The number removed.
 int SweepOwnNotes(const std::filesystem::path& folder);
 // Removes the notes of the user's record, of any folder, that can prove nothing any more, asking
 // only disks of the types SweptDiskTypes names, which never hold a caller up (a stick, a share,
@@ -294,15 +298,17 @@ int SweepOwnNotes(const std::filesystem::path& folder);
 // folder gone notes that moment in the record, beside the note; one that finds it there again
 // forgets it. A folder renamed keeps its own notes that long, for a run there to move their proof
 // along. A note of a path on a disk not mounted now stays. One pass over at most
-// kNotesSweptAtOnce notes of the record (from a place that changes from sweep to sweep), with one
-// look at each path they name; the program and fenwix-run make it as they let their working
-// folder go. The number removed. `now` (seconds since the epoch) is the clock the ages are
+// kNotesSweptAtOnce notes of the record, in the order of their names from the one after the last
+// the sweep before read (named in a file beside the record), round to the first, with one look at
+// each path they name; the program and fenwix-run make it as they let their working folder go, so
+// that every note is read within a few runs, and a run's cost does not grow with the notes of
+// other folders. The number removed. `now` (seconds since the epoch) is the clock the ages are
 // counted by; without it, the system's.
 int SweepStaleNotes();
 int SweepStaleNotes(std::int64_t now);
 inline constexpr std::int64_t kStaleNoteAge = 24 * 60 * 60;          // seconds: a day
 inline constexpr std::int64_t kUnplacedNoteAge = 30 * 24 * 60 * 60;  // seconds: a month
-inline constexpr std::size_t kNotesSweptAtOnce = 128;
+inline constexpr std::size_t kNotesSweptAtOnce = 16;
 // A process reads a note of the record once, and knows what it holds from then on while the
 // file at its name is that very one, unchanged, when it was last changed this many seconds or
 // more before it was read (a later file at its name, on an inode given again, is then changed
