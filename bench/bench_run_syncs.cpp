@@ -14,10 +14,18 @@
 // working folders (their paths are printed), for timing the same run with hyperfine.
 // Each record gives the runs a record of the program's own files of its own (XDG_STATE_HOME):
 // BM_SmallRun an empty one, BM_SmallRunWithNotes one holding 150 notes of other folders (the
-// kept folders of 75 runs killed elsewhere, each noted by its path and its identity, left there
-// before the runs), whose fixed cost is to stay within 10 % of the first's:
+// kept folders of runs killed elsewhere, left there before the runs: one note each on a disk
+// that keeps the program's marks, as here), whose fixed cost is to stay within 10 % of the
+// first's:
 //   taskset -c 5 build/bench/bench_run_syncs --benchmark_filter='BM_SmallRun(WithNotes)?/'
 //
+// Figures with notes of other folders, 18 December, quiet (load 1.6 to 2.2), taskset -c 5, the
+// medians of the CPU of a run: 80 runs of this build alone, no notes 21.5 ms, 150 notes 21.3 ms
+// (before a run read its own folder's notes by their names and 16 at its end: 15.8 ms and
+// 24.6 ms, 60 runs). Beside 863d69c5 (FW_BENCH_BEFORE, 60 runs): no notes 18.57 ms before,
+// 18.96 ms now, paired +0.48 ms. Beside an earlier build the record is shared, and that build
+// takes the notes of identities of the new names for orphans and sweeps them (75 of the 150):
+// the record then holds fewer notes than it says, so the figure with notes is taken alone.//
 // Figures: taskset -c 5 on a shared 8-core virtual machine, 250 runs, the medians of the CPU of
 // a run and of the paired differences (after less before); "before" is the commit before the
 // program lock file on a stick was proved by its token and the note of its name alone (its
@@ -99,24 +107,27 @@ struct Folder {
 };
 
 // A record of the program's own files (XDG_STATE_HOME) for the runs of one benchmark, holding
-// the notes of `killedElsewhere` kept folders in folders of their own beside it, as runs killed
-// there leave them; removed, with those folders, at its end.
+// `notesElsewhere` notes of kept folders in folders of their own beside it, as runs killed there
+// leave them; removed, with those folders, at its end.
 class OwnRecord {
  public:
-  explicit OwnRecord(int killedElsewhere) {
+  explicit OwnRecord(int notesElsewhere) {
     std::string tmpl = (fs::temp_directory_path() / "fwbench-record-XXXXXX").string();
     root_ = ::mkdtemp(tmpl.data());
     const char* was = std::getenv("XDG_STATE_HOME");
     if (was) was_ = was;
     hadOne_ = was != nullptr;
     ::setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
-    for (int i = 0; i < killedElsewhere; ++i) {
+    // Kept folders until the record holds that many notes: one note each where the disk keeps
+    // the program's marks, two (the path's and the identity's) where it keeps none.
+    for (int i = 0; ok_ && static_cast<int>(notes()) < notesElsewhere; ++i) {
       const fs::path folder = root_ / ("field" + std::to_string(i));
       fs::create_directory(folder);
-      if (fw::platform::MakeNotedFolder(folder, ".fenwix5-kept.").empty()) ok_ = false;
+      if (i >= notesElsewhere || fw::platform::MakeNotedFolder(folder, ".fenwix5-kept.").empty())
+        ok_ = false;
     }
     // Left by runs before: a note just written is read again each time it is asked.
-    if (killedElsewhere > 0)
+    if (notesElsewhere > 0)
       std::this_thread::sleep_for(std::chrono::seconds(fw::platform::kSettledNoteAge + 1));
   }
   ~OwnRecord() {
@@ -146,9 +157,8 @@ class OwnRecord {
   bool hadOne_ = false, ok_ = true;
 };
 
-void smallRuns(benchmark::State& state, const fs::path& parent, bool keep,
-               int killedElsewhere = 0) {
-  const OwnRecord record(killedElsewhere);
+void smallRuns(benchmark::State& state, const fs::path& parent, bool keep, int notesElsewhere = 0) {
+  const OwnRecord record(notesElsewhere);
   if (!record.ok()) {
     state.SkipWithError("the notes of other folders could not be made");
     return;
@@ -180,7 +190,7 @@ void smallRuns(benchmark::State& state, const fs::path& parent, bool keep,
   }
   state.counters["cpu_ms"] = medianOfAll(cpu[0]);
   state.counters["syncs"] = folders[0].syncs();
-  state.counters["notes"] = static_cast<double>(record.notes());
+  state.counters["notes"] = static_cast<double>(record.notes());  // after the runs
   if (folders.size() < 2) return;
   std::vector<double> paired;
   for (std::size_t i = 0; i < cpu[0].size() && i < cpu[1].size(); ++i)
@@ -203,9 +213,9 @@ BENCHMARK(BM_SmallRun)
     ->UseRealTime()
     ->Iterations(fw::bench::runsChosen(40));
 
-// The same run with 150 notes of other folders in the record (75 kept folders, two notes each).
+// The same run with 150 notes of other folders in the record.
 void BM_SmallRunWithNotes(benchmark::State& state) {
-  smallRuns(state, fs::temp_directory_path(), keepFolders(), 75);
+  smallRuns(state, fs::temp_directory_path(), keepFolders(), 150);
 }
 BENCHMARK(BM_SmallRunWithNotes)
     ->Unit(benchmark::kMillisecond)
