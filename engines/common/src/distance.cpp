@@ -950,6 +950,7 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
       const auto rowAt = [&](int block) {
         return static_cast<int>(std::lround(std::sqrt(static_cast<double>(block) / blocks) * n));
       };
+      ticked();  // as the pass on one thread, before the first row
       parallelForPolled(
           0, blocks,
           [&](int b) {
