@@ -8,18 +8,28 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <thread>
 #include <type_traits>
 
 #include "fenwix/engine/exact_data.h"
+#include "fenwix/engine/parallel.h"
 #include "fenwix/formats/moments.h"
 #include "fenwix/formats/single_edges.h"
 
 namespace fw::eng {
 
 namespace {
+
+// Pairs times variables from which a wide pass asked for threads shares its rows among them.
+constexpr double kWideParallelWork = 1 << 20;
+// How often the calling thread of a shared wide pass, its own rows done, ticks while the
+// others finish theirs.
+constexpr std::chrono::milliseconds kWideTickEvery{100};
 
 // A measure's name as reports print it: a measure without its case does not build.
 constexpr std::string_view measureText(DistanceMeasure m) {
@@ -666,7 +676,7 @@ struct WidePair {
 // `withBounds`.
 EngineError wideDistances(DistanceMeasure measure, const DataView& data,
                           const DistanceOptions& options, WideDistances& out, const StepTick& tick,
-                          const CellValues* typed, bool withBounds) {
+                          const CellValues* typed, bool withBounds, int threads = 1) {
   EngineError err;
   const int n = data.items, p = data.variables;
   out = WideDistances{};
@@ -820,12 +830,8 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
                         : pairSumsOf.template operator()<false>(i, j);
     };
     const double u = kDoubleRoundoff;
-    for (int i = 1; i < n; ++i) {
-      if (tick && tick(2, n, i + 1)) {
-        out = WideDistances{};
-        err.set(kErrCancelled);
-        return err;
-      }
+    // Row i's pairs (i, 0..i-1), each pair on its own: the rows may go in any order.
+    const auto pairsOfRow = [&](int i) {
       for (int j = 0; j < i; ++j) {
         const WidePair pr = pairSums(i, j);
         double d = 0, b = 0;
@@ -916,6 +922,52 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
         out.values[at2] = d;
         if (withBounds) out.bounds[at2] = std::isnan(b) ? inf : b;
       }
+    };
+    if (threads != 1 && static_cast<double>(pairs) * p >= kWideParallelWork)
+      threads = threads > 0 ? threads : workerCount();
+    else
+      threads = 1;
+    if (threads == 1) {
+      for (int i = 1; i < n; ++i) {
+        if (tick && tick(2, n, i + 1)) {
+          out = WideDistances{};
+          err.set(kErrCancelled);
+          return err;
+        }
+        pairsOfRow(i);
+      }
+    } else {
+      // Rows in blocks of about equal work on all threads. The tick is called from the
+      // calling thread alone, before each of its rows and while it waits for the others, with
+      // the rows done so far; a cancel seen there stops every block at its next row.
+      const std::thread::id caller = std::this_thread::get_id();
+      std::atomic<int> done{0};
+      std::atomic<bool> stop{false};
+      const auto ticked = [&] {
+        if (tick && !stop.load() && tick(2, n, std::min(n, done.load() + 2))) stop.store(true);
+      };
+      const int blocks = std::max(1, std::min(8 * threads, n - 1));
+      const auto rowAt = [&](int block) {
+        return static_cast<int>(std::lround(std::sqrt(static_cast<double>(block) / blocks) * n));
+      };
+      ticked();  // as the pass on one thread, before the first row
+      parallelForPolled(
+          0, blocks,
+          [&](int b) {
+            const int first = std::max(1, rowAt(b)), last = b + 1 == blocks ? n : rowAt(b + 1);
+            for (int i = first; i < last && !stop.load(); ++i) {
+              if (std::this_thread::get_id() == caller) ticked();
+              if (stop.load()) break;
+              pairsOfRow(i);
+              done.fetch_add(1);
+            }
+          },
+          threads, ticked, kWideTickEvery);
+      if (stop.load()) {
+        out = WideDistances{};
+        err.set(kErrCancelled);
+        return err;
+      }
     }
   } catch (const std::bad_alloc&) {
     err.set(kErrMemory);
@@ -929,6 +981,12 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
                                  const DistanceOptions& options, WideDistances& out,
                                  const StepTick& tick, const CellValues* typed) {
   return wideDistances(measure, data, options, out, tick, typed, true);
+}
+
+EngineError computeWideValues(DistanceMeasure measure, const DataView& data,
+                              const DistanceOptions& options, WideDistances& out,
+                              const StepTick& tick, const CellValues* typed, int threads) {
+  return wideDistances(measure, data, options, out, tick, typed, false, threads);
 }
 
 namespace {

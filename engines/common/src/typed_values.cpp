@@ -22,10 +22,12 @@ bool singlesAreTyped(const Matrix& m) {
 
 EngineError retypeDistances(DistanceMeasure measure, const Matrix& m, const DataView& data,
                             const DistanceOptions& options, PackedDistances& d,
-                            const StepTick& tick) {
+                            const StepTick& tick, int threads) {
   if (singlesAreTyped(m)) return {};
+  // The values alone: no bound is read here.
   WideDistances wide;
-  if (const EngineError e = computeWideDistances(measure, data, options, wide, tick, &m.values))
+  if (const EngineError e =
+          computeWideValues(measure, data, options, wide, tick, &m.values, threads))
     return e;
   const std::span<float> out = d.values();
   if (wide.values.size() != out.size()) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fenwix/engine/exact_data.h"
@@ -592,6 +594,44 @@ TEST(Distances, FewerThanTwoItemsGiveADiagonalAndABlankName) {
   EXPECT_EQ(d.pairCount(), 0u);
   EXPECT_EQ(d(0, 0), 1.0f);
   EXPECT_EQ(name, std::string(kMeasureNameWidth, ' '));
+}
+
+// A wide pass shared among threads gives each pair the bits of the pass on one thread, in
+// every measure and form; its tick comes from the calling thread alone, and a cancel there
+// ends it with code 50 and no distances. Large enough for the rows to be shared.
+TEST(Distances, WideValuesSharedAmongThreadsAreThoseOfOneThread) {
+  std::mt19937 rng(17);
+  constexpr int kItems = 400, kVariables = 14;
+  std::vector<float> x(kItems * kVariables);
+  for (float& v : x) v = static_cast<float>(rng() % 9000) / 7.0f + 0.1f;
+  const DataView view = DataView::columnMajor(x, kItems, kVariables);
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const DistanceForm form : {DistanceForm::Full, DistanceForm::Pairs})
+    for (int code = 1; code <= 8; ++code) {
+      const auto measure = static_cast<M>(code);
+      SCOPED_TRACE(distanceName(measure, form));
+      DistanceOptions o;
+      o.form = form;
+      WideDistances one, shared;
+      ASSERT_EQ(computeWideDistances(measure, view, o, one).code, 0);
+      std::atomic<int> ticks{0}, elsewhere{0};
+      const StepTick tick = [&](int, int, int) {
+        ++ticks;
+        if (std::this_thread::get_id() != caller) ++elsewhere;
+        return false;
+      };
+      ASSERT_EQ(computeWideValues(measure, view, o, shared, tick, nullptr, 4).code, 0);
+      EXPECT_EQ(shared.values, one.values);
+      EXPECT_TRUE(shared.bounds.empty());
+      EXPECT_GT(ticks.load(), 0);
+      EXPECT_EQ(elsewhere.load(), 0);
+    }
+  WideDistances cancelled;
+  EXPECT_EQ(computeWideValues(
+                M::Sorensen, view, {}, cancelled, [](int, int, int) { return true; }, nullptr, 4)
+                .code,
+            50);
+  EXPECT_TRUE(cancelled.values.empty());
 }
 
 TEST(Distances, ProgressRowsOfEachFormAndCancel) {

@@ -466,7 +466,7 @@ void Scaler::typedDistances(const eng::DistanceOptions& o) {
   for (std::size_t k = 0; k < x_.size(); ++k) t.values.keep(k, x_[k], typed[k], x_.size());
   if (const eng::EngineError e = eng::retypeDistances(static_cast<eng::DistanceMeasure>(s_.measure),
                                                       t, eng::DataView::columnMajor(t.xmat, n_, p_),
-                                                      o, dist_, eng::gaugeTick(ctx_.progress())))
+                                                      o, dist_, eng::gaugeTick(ctx_.progress()), 0))
     failWith(e);
 }
 

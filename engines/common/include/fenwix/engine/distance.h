@@ -238,6 +238,16 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
                                  const DistanceOptions& options, WideDistances& out,
                                  const StepTick& tick = {}, const CellValues* typed = nullptr);
 
+// The wide distances of computeWideDistances without their bounds (`out.bounds` empty), for a
+// caller that takes the values alone. `threads` (0: the workerCount()) share the rows of a
+// large pass among them; each pair is computed as on one thread, so the values are the same.
+// With more than one thread the tick is called from the calling thread only, with the rows
+// done so far.
+EngineError computeWideValues(DistanceMeasure measure, const DataView& data,
+                              const DistanceOptions& options, WideDistances& out,
+                              const StepTick& tick = {}, const CellValues* typed = nullptr,
+                              int threads = 1);
+
 // The wide distances of computeWideDistances without their bounds (`out.bounds` empty),
 // with the checks and refusals of computeDistances and its codes, made without a pass of
 // its own: those of the data and its items first, then each pair's in its order, on the

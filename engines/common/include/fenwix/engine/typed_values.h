@@ -50,10 +50,11 @@ bool singlesAreTyped(const Matrix& m);
 // rounded once to single (squared first with `options.square`), where the singles are not the
 // values as typed; a matrix of counts keeps its distances as they are, at their cost. Code 0,
 // 50 when cancelled through `tick`, 9 out of memory, or 293 (51 with `options.square`) when
-// a distance as typed leaves single precision.
+// a distance as typed leaves single precision. `threads` share the pass as computeWideValues
+// does (0: the workerCount()), for a caller with nothing else running beside it.
 EngineError retypeDistances(DistanceMeasure measure, const Matrix& m, const DataView& data,
                             const DistanceOptions& options, PackedDistances& d,
-                            const StepTick& tick = {});
+                            const StepTick& tick = {}, int threads = 1);
 
 // The same for the squares of computeSquares: each the square of the distance as typed in
 // double, its rounding bound widened by the root taken and squared back. Code 0, 50 when
