@@ -335,10 +335,9 @@ int writeNote(const std::string& key, std::string_view tag, bool durable = true)
   if (error == 0 && ::rename(temp.c_str(), record.c_str()) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) static_cast<void>(RemoveFile(temp));
-  // The note an earlier version kept of the path, which this one now stands for (while both
-  // are there, this one is read).
-  if (const fs::path earlier = earlierRecord(key); error == 0 && !earlier.empty())
-    static_cast<void>(::unlink(earlier.c_str()));
+  // A note an earlier version kept of the path under its own name is left for the sweep of every
+  // folder's notes: while both are there, this one is read, and a kill between the two removals
+  // would leave a note that only such a sweep finds.
   return error;
 }
 

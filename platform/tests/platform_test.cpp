@@ -1016,13 +1016,16 @@ TEST(Platform, NotesOfPathsAnEarlierVersionNamedByTheirKeyAreStillReadAndSwept) 
   ASSERT_EQ(fw::platform::NoteOwn(b, "aside"), 0);
   EXPECT_EQ(fw::platform::NotedTag(b), "aside");
   EXPECT_TRUE(fs::exists(bNote));
-  EXPECT_FALSE(fs::exists(record / bNote.filename().string().substr(9)));
+  // The earlier version's note of b stays beside the new one until the sweep of every folder's
+  // notes: a kill between two removals could otherwise leave one only such a sweep finds.
 
   const auto [c, cNote] = keptAsEarlier("c");
   fs::remove(c);
   SweepWholeRecord(std::time(nullptr) + 60);
   EXPECT_EQ(naming(parent / "c"), std::vector<std::string>{});
   EXPECT_TRUE(fw::platform::IsNotedOwn(b, "aside"));
+  EXPECT_FALSE(fs::exists(record / bNote.filename().string().substr(9)))
+      << "the earlier version's note of b stayed beside its own";
 }
 
 // A note read once is known without reading it again only while its file is the very one read,
