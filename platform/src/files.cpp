@@ -534,16 +534,24 @@ bool nameWithToken(std::string_view name) {
   return (before == '.' || before == '-') && std::all_of(tail.begin(), tail.end(), tokenChar);
 }
 
-// The token written into the first line of the file at `path`; empty when it holds none.
-std::string contentToken(const fs::path& path) {
+// The first bytes, at most `most`, of the file at `path` (one read, never through a link or
+// waiting on a pipe); empty when it cannot be read.
+std::string fileHead(const fs::path& path, std::size_t most) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return {};
-  char head[32] = {};
-  const ssize_t n = ::read(fd, head, sizeof head);
+  std::string head(most, '\0');
+  const ssize_t n = ::read(fd, head.data(), head.size());
   ::close(fd);
+  head.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  return head;
+}
+
+// The token written into the first line of the file at `path`; empty when it holds none.
+std::string contentToken(const fs::path& path) {
+  const std::string head = fileHead(path, 32);
   const std::size_t line = kTokenLine.size() + kTokenLength + 1;
-  if (n < static_cast<ssize_t>(line)) return {};
-  const std::string_view text(head, line);
+  if (head.size() < line) return {};
+  const std::string_view text(head.data(), line);
   const std::string_view token = text.substr(kTokenLine.size(), kTokenLength);
   if (!text.starts_with(kTokenLine) || text.back() != '\n' ||
       !std::all_of(token.begin(), token.end(), tokenChar))
@@ -2340,12 +2348,8 @@ constexpr const char* kSweptUpTo = "own-swept-up-to";
 
 // The note `cursor` names; empty when there is none, or the file holds no note's name.
 std::string sweptUpTo(const fs::path& cursor) {
-  const int fd = ::open(cursor.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return {};
-  char text[64] = {};
-  const ssize_t n = ::read(fd, text, sizeof text);
-  ::close(fd);
-  const std::string_view held(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+  const std::string text = fileHead(cursor, 64);
+  const std::string_view held(text);
   const std::string_view name = held.substr(0, std::min(held.size(), held.find('\n')));
   return isNoteName(name) ? std::string(name) : std::string();
 }
