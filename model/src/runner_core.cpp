@@ -5,16 +5,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "fenwix/formats/engine_files.h"
@@ -176,6 +179,61 @@ std::string settleInterruptedRun(const fs::path& folder) {
     text +=
         (text.empty() ? "" : "\r") + msg::KeptFolderLeft(dir.string(), KeptOutputs::heldIn(dir));
   return text;
+}
+
+void settleOnceThisProcessEnds(const char* option) {
+  const FolderLockFiles* held = FolderLockFiles::Current();
+  if (held == nullptr) return;
+  // Made before the process is copied: the copy only starts the settle (a program of its own,
+  // with nothing of this one's state, much of which is gone this late in its end).
+  const std::string folder = held->folder().string();
+  char* const args[] = {const_cast<char*>("Fenwix5"), const_cast<char*>(option),
+                        const_cast<char*>(folder.c_str()), nullptr};
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return;
+  const pid_t middle = ::fork();
+  if (middle == 0) {
+    // Nothing of this process's but the pipe's reading end: every lock it holds through an open
+    // file (the run's, and each new file an engine was writing) goes as it ends.
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd < 3; ++fd)
+      if (null >= 0 && null != fd) ::dup2(null, fd);
+    if (::dup2(ends[0], kSettleEndedFd) != kSettleEndedFd) ::_exit(1);
+    ::close_range(kSettleEndedFd + 1, ~0U, 0);
+    if (::fork() != 0) ::_exit(0);
+    ::setsid();  // the end of the program's terminal or session does not end it
+    ::execv("/proc/self/exe", args);
+    ::_exit(1);
+  }
+  ::close(ends[0]);
+  if (middle < 0) {
+    ::close(ends[1]);
+    return;
+  }
+  // The middle process only starts the settle: it ends at once. The writing end stays open
+  // until this process ends.
+  int status = 0;
+  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+int settleOnceProgramEnded(const fs::path& folder) {
+  // The writing end goes with the program's last thread.
+  char byte = 0;
+  while (::read(kSettleEndedFd, &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::close(kSettleEndedFd);
+  const platform::FileLock program = TakeProgramLock(folder);
+  if (!program) return 1;  // another program holds the folder: it settles the run itself
+  const FolderLockFiles lockFiles(program, folder);
+  // The program's files are let go one after another as it ends, the pipe's end among them:
+  // the run lock may still be held a moment after it.
+  const auto until = std::chrono::steady_clock::now() + kHoldSettle;
+  while (TakeRunLock(folder).state() == platform::FileLock::State::Busy &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  static_cast<void>(settleInterruptedRun(folder));
+  return 0;
 }
 
 namespace {

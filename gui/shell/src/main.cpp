@@ -17,11 +17,13 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <string_view>
 
 #include "fenwix/animation/picture_classes.h"
 #include "fenwix/graph/graph_main_form.h"
 #include "fenwix/kit/menu_access_keys.h"
 #include "fenwix/kit/qt_services.h"
+#include "fenwix/model/runner_core.h"
 #include "fenwix/model/shell_messages.h"
 #include "fenwix/model/startin.h"
 #include "fenwix/platform/end_signals.h"
@@ -45,6 +47,9 @@ bool SaveScreenshot(const QImage& image, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started apart by a program that lost its display in the middle of a run: no window.
+  if (argc == 3 && std::string_view(argv[1]) == fw::gui::kSettleOption)
+    return fw::model::settleOnceProgramEnded(argv[2]);
   QApplication app(argc, argv);
   // Left by its display, the program lets its working folder go and ends at once with a status
   // of its own, running no exit handler over a loop cut off (program_end.h).

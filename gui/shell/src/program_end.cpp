@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "fenwix/model/runner_core.h"
 #include "fenwix/model/startin.h"
 #include "fenwix/platform/end_signals.h"
 
@@ -118,8 +119,11 @@ bool EndingWanted() { return gSignal != 0 || (gHolds > 0 && platform::EndSignals
 
 void EndWithoutDisplay() {
   // The lock files go, the run lock also at a run's message or question once its end is
-  // recorded; a run cut off while its files were in flux leaves it with them, for the next run
-  // to settle there as after a kill (model::RunUnderWay).
+  // recorded. A run cut off while its files were in flux (model::RunUnderWay) cannot be
+  // cancelled from here, its engine stopped in the middle of its work below: the set before is
+  // put back as after a kill, by a process of its own once this one has ended and every file
+  // the run held is free.
+  if (model::RunUnderWay::Now()) model::settleOnceThisProcessEnds(kSettleOption);
   model::LetTheWorkingFolderGoNow();
   ::_exit(kDisplayLostStatus);
 }

@@ -217,6 +217,9 @@ run_transpose() {
   wait_window '^Transformed Matrix' >/dev/null || { fail "the new matrix was never offered"; return 1; }
 }
 
+program_files() { (cd "$1" && find . -mindepth 1 -name '.fenwix5*' -printf '%P\n' | sort | tr '\n' ' '); }
+program_files_gone() { [ -z "$(program_files "$1")" ]; }
+
 # Ends the program by $1 (a signal's name, or "display"); checks its status against $2 and
 # that the folder holds nothing of the program's.
 end_program() {
@@ -228,8 +231,11 @@ end_program() {
   fi
   local status=0
   wait "$PID" || status=$?
+  # A run cut off with its display is settled by a process of its own once the program has
+  # ended: what it leaves goes moments later.
   local left
-  left="$(cd "$work" && find . -mindepth 1 -name '.fenwix5*' -printf '%P\n' | sort | tr '\n' ' ')"
+  wait_for program_files_gone "$work"
+  left="$(program_files "$work")"
   [ -z "$left" ] || fail "left in the folder: $left"
   [ "$status" -eq "$expected" ] || { fail "ended with status $status, not $expected"; cat "$ROOT/$CASE.log"; }
   echo "$CASE: status $status, left: ${left:-nothing}"
@@ -297,6 +303,17 @@ if new_work "$ROOT" && start_program "$WORK" "$DUNE"; then
   run_pca && end_program TERM 143 "$WORK"
   grep -q "PRINCIPAL COMPONENTS" "$WORK/RESULT.TXT" 2>/dev/null || fail "the PCA's report is not in place"
   [ -s "$WORK/GRAPHROW.GPH" ] || fail "the PCA's graph file is not in place"
+fi
+
+# The display lost while a run goes: the run is undone as a kill's is, the report before back.
+CASE="display-during-run"
+if new_work "$ROOT" && start_program "$WORK" "$DUNE"; then
+  printf 'the report before\r\n' >"$WORK/RESULT.TXT"
+  if run_waiting_engine "$WORK" && { wait_for compgen -G "$WORK/.fenwix5-kept.*/JOURNAL" ||
+    { fail "the run never recorded what it keeps"; false; }; }; then
+    end_program display 129 "$WORK"
+    [ "$(cat "$WORK/RESULT.TXT")" = $'the report before\r' ] || fail "the report before is not back"
+  fi
 fi
 
 # The display lost while a message or question is up.

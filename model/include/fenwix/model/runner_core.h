@@ -249,6 +249,19 @@ std::string refusedImportText(const std::vector<std::string>& lines, const fs::p
 // for the user: empty when nothing was left, or when another run holds the folder now.
 std::string settleInterruptedRun(const fs::path& folder);
 
+// For a program that ends at once while a run of it has its files in flux in its working folder
+// (its display lost in the middle of a run, where no Cancel can reach the engine): the program's
+// own executable, started apart as `Fenwix5 <option> <folder>` (its main hands such a start to
+// settleOnceProgramEnded), waits for this process to end and then settles that run as the next
+// start there would, unless another program holds the folder by then. Nothing when no working
+// folder is held. Safe to call from an exit handler.
+void settleOnceThisProcessEnds(const char* option);
+// The descriptor the settle started so reads the program's end from (its pipe's end of file).
+inline constexpr int kSettleEndedFd = 3;
+// The settle so started, in `folder`: the run's set before put back, its leftovers and the lock
+// files removed (settleInterruptedRun). 0 once settled; 1 when another program holds the folder.
+int settleOnceProgramEnded(const fs::path& folder);
+
 class EngineRunner {
  public:
   EngineRunner(fs::path programDir, fs::path startIn, RunnerHost& host);

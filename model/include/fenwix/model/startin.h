@@ -95,6 +95,7 @@ class FolderLockFiles {
   // before this object would, told by a signal or left by its display. `sweepNotes` also sweeps
   // the notes of folders since removed, as an ordinary end does.
   void LetGo(bool sweepNotes);
+  const std::filesystem::path& folder() const { return folder_; }
 
  private:
   const platform::FileLock& lock_;

@@ -17,6 +17,10 @@ namespace fw::gui {
 // 128 + SIGHUP, the status a shell gives a program whose terminal went.
 inline constexpr int kDisplayLostStatus = 129;
 
+// The start of the program that only settles a run cut off with its display, once the program
+// that ran it has ended (model::settleOnceThisProcessEnds): "Fenwix5 --settle-after-end FOLDER".
+inline constexpr const char* kSettleOption = "--settle-after-end";
+
 // While one of these lives, a signal to end waits for the last of them to go.
 class EndingHold {
  public:
