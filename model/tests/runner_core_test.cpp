@@ -222,9 +222,16 @@ TEST_F(RunnerTest, EveryFolderPathLengthRunsOrIsRefusedBeforeAnythingRuns) {
   req.mainMatrix = data / "main.wk1";
   req.expectGraphFiles = true;
   const auto deepFolder = [&](std::size_t length) {
+    // Names of at most 200 characters, the last never empty (that would end the path in "/").
     fs::path deep = work.path();
-    while (deep.string().size() + 201 < length) deep /= std::string(200, 'd');
-    deep /= std::string(length - deep.string().size() - 1, 'e');
+    for (;;) {
+      const std::size_t rest = length - deep.string().size() - 1;
+      if (rest <= 200) {
+        deep /= std::string(rest, 'e');
+        break;
+      }
+      deep /= std::string(std::min<std::size_t>(200, rest - 2), 'd');
+    }
     EXPECT_EQ(deep.string().size(), length);
     fs::create_directories(deep);
     return deep;
