@@ -44,8 +44,8 @@ std::string Unescaped(const std::string& field) {
   for (std::size_t i = 0; i < field.size(); ++i) {
     if (field[i] == '\\' && i + 3 < field.size()) {
       const std::string octal = field.substr(i + 1, 3);
-      if (octal.size() == 3 && std::all_of(octal.begin(), octal.end(),
-                                           [](char c) { return c >= '0' && c <= '7'; })) {
+      if (octal.size() == 3 &&
+          std::all_of(octal.begin(), octal.end(), [](char c) { return c >= '0' && c <= '7'; })) {
         out.push_back(static_cast<char>(std::stoi(octal, nullptr, 8)));
         i += 3;
         continue;
@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
   const char* base = std::getenv("TMPDIR");
   std::string root = std::string(base && *base ? base : "/tmp") + "/fwtest-run-XXXXXX";
   if (::mkdtemp(root.data()) == nullptr) {
-    std::fprintf(stderr, "fw-test-guard: no folder for the test in %s: %s\n",
-                 base ? base : "/tmp", std::strerror(errno));
+    std::fprintf(stderr, "fw-test-guard: no folder for the test in %s: %s\n", base ? base : "/tmp",
+                 std::strerror(errno));
     return 2;
   }
   ::setenv("TMPDIR", root.c_str(), 1);
