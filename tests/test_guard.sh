@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every test of the build runs under the test guard (cmake/FenwixTestGuard.cmake), as CTest's own
 # list of the tests says; and a test killed as CTest kills one at its limit (the guard itself,
-# with SIGKILL) leaves nothing: its processes, a stopped one among them, end, its mount (root
+# with SIGKILL) leaves nothing: its processes, a stopped one and a shell's job among them, end, its mount (root
 # only) is lifted, its loop device detached, and its folder goes.
 # Usage: test_guard.sh BUILD_DIR GUARD
 set -u
@@ -43,20 +43,21 @@ TOLD="$told" "$guard" bash -c '
   mkdir -p "$TMPDIR/deep/er" && echo data >"$TMPDIR/deep/er/file" && chmod 0500 "$TMPDIR/deep"
   sleep 1000 & running=$!
   sleep 1000 & stopped=$!; kill -STOP "$stopped"
+  set -m; sleep 1000 & job=$!; set +m  # a job of its own process group, as a shell with jobs starts it
   mounted=; loop=
   if [ "$(id -u)" -eq 0 ]; then
     mkdir -p "$TMPDIR/disk" && mount -t tmpfs none "$TMPDIR/disk" && mounted="$TMPDIR/disk"
     truncate -s 1M "$TMPDIR/img" && loop=$(losetup -f --show "$TMPDIR/img" 2>/dev/null)
   fi
-  printf "%s\n" "$TMPDIR" "$running" "$stopped" "$mounted" "$loop" >"$TOLD.part" && mv "$TOLD.part" "$TOLD"
+  printf "%s\n" "$TMPDIR" "$running" "$stopped" "$mounted" "$loop" "$job" >"$TOLD.part" && mv "$TOLD.part" "$TOLD"
   wait' &
 guardpid=$!
 if wait_for test -s "$told"; then
   mapfile -t left <"$told"
-  folder=${left[0]} running=${left[1]} stopped=${left[2]} mounted=${left[3]} loop=${left[4]}
+  folder=${left[0]} running=${left[1]} stopped=${left[2]} mounted=${left[3]} loop=${left[4]} job=${left[5]}
   kill -KILL "$guardpid"
   wait "$guardpid" 2>/dev/null
-  for pid in "$running" "$stopped"; do
+  for pid in "$running" "$stopped" "$job"; do
     wait_for eval "! kill -0 $pid" || fail "process $pid of the killed test still runs"
   done
   wait_for eval "! test -e '$folder'" || fail "the killed test's folder stays: $folder"
@@ -77,7 +78,17 @@ fi
 status=$?
 [ "$status" -eq 7 ] || fail "the guard ended with $status, not the test's 7"
 [ ! -e "$(cat "$here/folder")" ] || fail "the folder of a test that ended stays"
-"$guard" bash -c 'kill -TERM $$'
-status=$?
-[ "$status" -eq 143 ] || fail "a test ended by SIGTERM gave $status, not 143"
+ulimit -c 0  # no core of the crashes made here
+for signal in TERM SEGV; do
+  "$guard" bash -c "kill -$signal \$\$" 2>/dev/null
+  status=$?
+  expected=$((128 + $(kill -l "$signal")))
+  [ "$status" -eq "$expected" ] || fail "a test ended by SIG$signal gave $status, not $expected"
+done
+# Seen by the caller as that signal's end, as CTest tells a crash from a failure.
+python3 -c '
+import signal, subprocess, sys
+r = subprocess.run(sys.argv[1:])
+sys.exit(0 if r.returncode == -signal.SIGSEGV else 1)' "$guard" bash -c 'kill -SEGV $$' 2>/dev/null ||
+  fail "a test that crashed does not end the guard by its signal"
 exit $failed

@@ -26,16 +26,15 @@ set -uo pipefail
 set -m  # jobs of their own: a program started in the background here still takes SIGINT
 PROG="$1"; SAMPLES="$2"; DUNE="$3"; TESTENG="$4"
 ROOT="$(mktemp -d)"
-PIDS=()
 STICK_LOOP="" STICK=""
 cleanup() {
-  # What is still running is told to end, and made to if it does not within a few seconds.
+  # What is still running is told to end, and made to if it does not within a few seconds. Only
+  # the jobs this shell has not seen end: the number of one that ended long ago may be another
+  # program's by now (a busy machine goes through its process numbers within minutes).
   local p end=$((EPOCHSECONDS + 5))
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${PIDS[@]}"; do
-    while kill -0 "$p" 2>/dev/null && [ "$EPOCHSECONDS" -lt "$end" ]; do sleep 0.1; done
-    kill -KILL "$p" 2>/dev/null || true
-  done
+  for p in $(jobs -rp) $(jobs -sp); do kill "$p" 2>/dev/null || true; done
+  while [ -n "$(jobs -rp)" ] && [ "$EPOCHSECONDS" -lt "$end" ]; do sleep 0.1; done
+  for p in $(jobs -rp) $(jobs -sp); do kill -KILL "$p" 2>/dev/null || true; done
   if [ -n "$STICK" ]; then umount "$STICK" 2>/dev/null || umount -l "$STICK" 2>/dev/null || true; fi
   if [ -n "$STICK_LOOP" ]; then losetup -d "$STICK_LOOP" 2>/dev/null || true; fi
   rm -rf "$ROOT"
@@ -93,7 +92,6 @@ start_display() {
   mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   XPID=$!
-  PIDS+=("$XPID")
   local number=""
   # The display's number, or nothing if it did not start (a bound of its own: the read blocks).
   read -r -t "$STEP_LIMIT" number <"$fifo"
@@ -101,7 +99,6 @@ start_display() {
   [ -n "$number" ] || { fail "the virtual display did not start"; return 1; }
   export DISPLAY=":$number"
   openbox >/dev/null 2>&1 &
-  PIDS+=("$!")
   wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
     { fail "the window manager did not start"; return 1; }
 }
@@ -151,7 +148,6 @@ start_program() {
   start_display || return 1
   QT_QPA_PLATFORM=xcb "$PROG" --start-in "$work" >"$ROOT/$CASE.log" 2>&1 &
   PID=$!
-  PIDS+=("$PID")
   if ! MAIN=$(wait_window '^Fenwix 5'); then
     fail "the program's window never showed"; cat "$ROOT/$CASE.log"; return 1
   fi

@@ -1,18 +1,20 @@
 // Every test runs under this guard (cmake/FenwixTestGuard.cmake): however the test ends, killed
 // at its time limit among the rest, nothing of it stays on the machine.
 //   fw-test-guard COMMAND [ARGUMENTS...]
-// The test runs in a process group of its own, with TMPDIR a folder of its own (every temporary
+// The test runs in a session of its own, with TMPDIR a folder of its own (every temporary
 // folder and file of the test, and of each process it starts, is made there). At its end the
-// guard ends what is left of its group, lifts the mounts under that folder (a test's stick or
-// stalling disk among them, its driver stopped or not), detaches the loop devices whose files
-// are there, and removes the folder. A guard killed itself (CTest's limit kills it, not the
-// test) leaves that to the watcher it started, a process of its own that waits for the guard's
-// end. The status is the test's: its exit status, or 128 plus the signal that ended it.
+// guard ends what is left of its session (each process group of it, a shell's jobs too), lifts the
+// mounts under that folder (a test's stick or stalling disk among them, its driver stopped or not),
+// detaches the loop devices whose files are there, and removes the folder. A guard killed itself
+// (CTest's limit kills it, not the test) leaves that to the watcher it started, a process of its
+// own that waits for the guard's end. The status is the test's: its exit status, or its end by the
+// signal that ended it.
 #include <fcntl.h>
 #include <ftw.h>
 #include <linux/loop.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,9 +33,9 @@
 
 namespace {
 
-pid_t gTest = -1;  // the test's process, the leader of its group
+pid_t gTest = -1;  // the test's process, the leader of its session
 
-// A signal to end (Ctrl+C reaches the terminal's group only) goes on to the test's group.
+// A signal to end (Ctrl+C reaches the terminal's group only) goes on to the test's own group.
 void PassOn(int signal) {
   if (gTest > 0) ::kill(-gTest, signal);
 }
@@ -124,9 +126,43 @@ void RemoveFolder(const std::string& root) {
   ::nftw(root.c_str(), RemoveEntry, 32, FTW_PHYS | FTW_MOUNT | FTW_DEPTH);
 }
 
+// The session of process `pid` (from /proc/PID/stat), or -1.
+pid_t SessionOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  const std::size_t close = line.rfind(')');  // the name may hold anything, a ')' too
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 1));
+  std::string state;
+  long parent = 0, group = 0, session = -1;
+  fields >> state >> parent >> group >> session;
+  return fields ? static_cast<pid_t>(session) : -1;
+}
+
+// Every process of the session `session` ended, those a process of it starts meanwhile too:
+// the test's own process groups and those of its shells' jobs alike.
+void EndSession(pid_t session) {
+  for (int round = 0; round < 100; ++round) {
+    bool any = false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
+      const pid_t pid = static_cast<pid_t>(std::stol(name));
+      if (pid != session && SessionOf(pid) == session) {
+        ::kill(pid, SIGKILL);
+        any = true;
+      }
+    }
+    if (!any) return;
+  }
+}
+
 // What is left of the test: its processes (stopped ones too), its mounts, loop devices and folder.
-void CleanUp(pid_t group, const std::string& root) {
-  ::kill(-group, SIGKILL);
+void CleanUp(pid_t session, const std::string& root) {
+  ::kill(session, SIGKILL);
+  EndSession(session);
   LiftMounts(root);
   DetachLoops(root);
   RemoveFolder(root);
@@ -152,13 +188,12 @@ int main(int argc, char** argv) {
   if (::pipe2(ends, O_CLOEXEC) != 0) return 2;
   gTest = ::fork();
   if (gTest == 0) {
-    ::setpgid(0, 0);
+    ::setsid();  // a session of its own: the jobs of a shell among the test's are in it too
     ::execvp(argv[1], argv + 1);
     std::fprintf(stderr, "fw-test-guard: cannot start %s: %s\n", argv[1], std::strerror(errno));
     ::_exit(127);
   }
   if (gTest < 0) return 2;
-  ::setpgid(gTest, gTest);  // as the test does itself: whichever comes first
 
   const pid_t watcher = ::fork();
   if (watcher == 0) {
@@ -182,10 +217,16 @@ int main(int argc, char** argv) {
     pass.sa_handler = PassOn;
     ::sigaction(signal, &pass, nullptr);
   }
+  // The test's end waited for without taking it: until it is taken, its number (its session's)
+  // is nobody else's, so that the clean-up ends no other program.
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(gTest), &ended, WEXITED | WNOWAIT) < 0 &&
+         errno == EINTR) {
+  }
+  CleanUp(gTest, root);
   int status = 0;
   while (::waitpid(gTest, &status, 0) < 0 && errno == EINTR) {
   }
-  CleanUp(gTest, root);
   const char done = 1;
   static_cast<void>(::write(ends[1], &done, 1));
   ::close(ends[1]);
@@ -193,5 +234,14 @@ int main(int argc, char** argv) {
     while (::waitpid(watcher, nullptr, 0) < 0 && errno == EINTR) {
     }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
+  if (!WIFSIGNALED(status)) return 1;
+  // Ended by a signal: the guard ends by it too, so that CTest says which (a crash as a crash).
+  const int signal = WTERMSIG(status);
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  ::sigaction(signal, &plain, nullptr);
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);  // the test's own core, if any, is the one to keep
+  ::raise(signal);
+  return 128 + signal;
 }
