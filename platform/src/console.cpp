@@ -1,8 +1,10 @@
 // A program in a terminal window of its own (see console.h).
 #include "fenwix/platform/console.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +105,18 @@ bool readNumber(const fs::path& file, long& value) {
   return static_cast<bool>(in >> value);
 }
 
+// A handle on the process `pid` itself, which no later process can take over once the number
+// is free again; -1 where it is gone already (or the kernel has no such handles).
+int openProcess(pid_t pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// True once the process behind `handle` has ended.
+bool processEnded(int handle) {
+  pollfd p{handle, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
 }  // namespace
 
 Terminal FindTerminal() {
@@ -132,7 +146,13 @@ Terminal FindTerminal() {
 
 ConsoleProgram::~ConsoleProgram() {
   if (state_ == State::Starting || state_ == State::Running) {
-    if (waiterPid_ > 0) ::kill(-waiterPid_, SIGHUP);
+    // The waiter's group (its own in a terminal's window, the terminal's where a stand-in
+    // runs it in the background), and only while the waiter is seen to run: its number, read
+    // from a file, may be another program's once it has ended.
+    if (waiterFd_ >= 0 && !processEnded(waiterFd_)) {
+      const pid_t group = ::getpgid(waiterPid_);
+      if (group > 1 && group != ::getpgrp()) ::kill(-group, SIGHUP);
+    }
     if (terminalPid_ > 0 && !terminalEnded_) ::kill(terminalPid_, SIGHUP);
   }
   // A terminal closes as soon as its program has ended: it is reaped rather than left over.
@@ -141,6 +161,7 @@ ConsoleProgram::~ConsoleProgram() {
     if (!terminalEnded_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   removeFolder();
+  if (waiterFd_ >= 0) ::close(waiterFd_);
 }
 
 void ConsoleProgram::fail(const std::string& why) {
@@ -240,7 +261,15 @@ ConsoleProgram::State ConsoleProgram::poll() {
   if (state_ == State::Starting) {
     if (readNumber(dir_ / "pid", value) && value > 0) {
       waiterPid_ = static_cast<pid_t>(value);
+      // Taken at once, while the waiter that wrote the number still holds it (it ends only
+      // after it has noted a status, looked at again below).
+      waiterFd_ = openProcess(waiterPid_);
       state_ = State::Running;
+      if (waiterFd_ < 0 && readNumber(dir_ / "status", value)) {
+        status_ = static_cast<int>(value);
+        state_ = State::Ended;
+        removeFolder();
+      }
     } else if (terminalEnded_ && terminalStatus_ != 0) {
       fail("the terminal " + terminal_ + " ended at once (exit status " +
            std::to_string(terminalStatus_) + "). Set TERMINAL to a terminal program that works");
@@ -252,7 +281,7 @@ ConsoleProgram::State ConsoleProgram::poll() {
     return state_;
   }
   // The waiter gone without a status: killed before it could note one.
-  if (::kill(waiterPid_, 0) != 0 && errno == ESRCH) {
+  if (waiterFd_ < 0 || processEnded(waiterFd_)) {
     if (readNumber(dir_ / "status", value)) status_ = static_cast<int>(value);
     state_ = State::Ended;
     removeFolder();

@@ -210,12 +210,6 @@ bool FileLock::Displaced(const std::filesystem::path& file) {
              static_cast<unsigned long long>(st.st_ino)} != folder;
 }
 
-void FileLock::ForgetHoldersCopied() {
-  const std::lock_guard<std::mutex> lock(registryMutex());
-  registry().clear();
-  heldPaths().clear();
-}
-
 bool FileLock::HeldHere(const std::filesystem::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return false;

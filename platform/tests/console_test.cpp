@@ -1,7 +1,7 @@
 // A program in a terminal window of its own, with stand-in terminals: the terminal the
 // environment names, the program run at its exact path in the folder given and waited for
 // to its own end (also where the terminal returns at once), a terminal that fails, and a
-// program hung up once the process that started it is gone.
+// program hung up once the console is given up or the process that started it is gone.
 #include "fenwix/platform/console.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +135,30 @@ TEST(Console, ATerminalThatFailsIsReported) {
   EXPECT_EQ(waitFor(c), State::Failed);
   EXPECT_NE(c.error().find("ended at once (exit status 3)"), std::string::npos) << c.error();
   EXPECT_FALSE(fs::exists(work / "ran"));
+}
+
+// A console given up while its program runs hangs the program up, as closing its window
+// does, whether the terminal runs it itself or hands it to a server.
+TEST(Console, AConsoleGivenUpHangsItsProgramUp) {
+  fwtest::TempDir bin, work;
+  writeScript(work / "mod", "#!/bin/sh\necho $$ > pid.new\nmv pid.new pid\nsleep 30\ntouch late\n");
+  for (const char* terminal : {kDirect, kServer}) {
+    SCOPED_TRACE(terminal);
+    writeScript(bin / "term", terminal);
+    fs::remove(work / "pid");
+    fwtest::ScopedEnv env{{"DISPLAY", ":9"}, {"TERMINAL", (bin / "term").c_str()}};
+    {
+      ConsoleProgram c;
+      ASSERT_TRUE(c.start(work / "mod", work.path(), "mod")) << c.error();
+      ASSERT_TRUE(fwtest::WaitUntil([&] { return c.poll() == State::Running; }));
+      ASSERT_TRUE(fwtest::WaitUntil([&] { return fs::exists(work / "pid"); }));
+    }
+    const pid_t program = std::stoi(fwtest::readFile(work / "pid"));
+    const bool gone = fwtest::WaitUntil([program] { return ::kill(program, 0) != 0; });
+    EXPECT_TRUE(gone);
+    if (!gone) ::kill(program, SIGKILL);
+  }
+  EXPECT_FALSE(fs::exists(work / "late"));
 }
 
 // The program that started it killed: the add-in does not go on writing in the working

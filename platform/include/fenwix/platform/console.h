@@ -65,6 +65,7 @@ class ConsoleProgram {
   bool terminalEnded_ = false;
   int terminalStatus_ = 0;
   pid_t waiterPid_ = -1;
+  int waiterFd_ = -1;  // a handle on the waiter's process, held from its number on
   int status_ = -1;
   std::chrono::steady_clock::time_point started_;
 };

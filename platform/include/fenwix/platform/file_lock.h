@@ -75,10 +75,6 @@ class FileLock {
   // now; asked without making anything in it.
   static bool FolderHeld(const std::filesystem::path& folder);
 
-  // In a process forked from a holder: the holders it was copied with are not its own (their
-  // descriptors closed, or to be), and no file counts as held here until it takes one itself.
-  static void ForgetHoldersCopied();
-
  private:
   int fd_ = -1;
   int folderFd_ = -1;     // the folder, locked, with Hold::FileAndFolder
