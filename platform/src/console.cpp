@@ -4,8 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,9 +107,7 @@ bool readNumber(const fs::path& file, long& value) {
 
 // A handle on the process `pid` itself, which no later process can take over once the number
 // is free again; -1 where it is gone already (or the kernel has no such handles).
-int openProcess(pid_t pid) {
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
+int openProcess(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
 // True once the process behind `handle` has ended.
 bool processEnded(int handle) {
