@@ -672,11 +672,94 @@ struct WidePair {
   double e2 = 0;  // sum of squared bounds of the differences (Euclidean family)
 };
 
+// The wide kernel's data, each array column by column (element k * n + i): the values as
+// typed, and the items rescaled or centred where the measure takes them so.
+struct WideColumns {
+  const double* x = nullptr;
+  const double* r = nullptr;    // relative Sorensen, relative Euclidean, chi-squared, correlation
+  const double* c = nullptr;    // variable totals (chi-squared)
+  const double* rho = nullptr;  // bound of each item's divisor
+  const double* colRho = nullptr;  // bound of each variable total (chi-squared)
+  int n = 0, p = 0;
+};
+
+// The sums of the pairs (i, j), j in [j0, j1), into s[j - j0] (the measure's sum), mag[j - j0]
+// (its magnitude) and e2[j - j0] (the squared bounds of its differences), all zero on entry;
+// mag and e2 only where `bounded`. Each pair's sums take its terms one variable after
+// another, as a loop over that pair alone would: the pairs of the row go side by side within
+// each variable. Every term is symmetric in the two items to the bit, so a pair's sums are the
+// same from either of its rows.
+template <M m, bool bounded>
+void wideRowSums(const WideColumns& w, int i, int j0, int j1, double* __restrict s,
+                 double* __restrict mag, double* __restrict e2) {
+  const std::size_t n = static_cast<std::size_t>(w.n);
+  for (int k = 0; k < w.p; ++k) {
+    const std::size_t at = static_cast<std::size_t>(k) * n;
+    const double* __restrict x = w.x + at;
+    const double* __restrict r = w.r != nullptr ? w.r + at : nullptr;
+    const double xi = x[i];
+    if constexpr (m == M::Sorensen) {
+      for (int j = j0; j < j1; ++j) s[j - j0] += std::fabs(xi - x[j]);
+    } else if constexpr (m == M::RelativeSorensen) {
+      const double ri = r[i];
+      for (int j = j0; j < j1; ++j) {
+        s[j - j0] += std::fabs(ri - r[j]);
+        if constexpr (bounded) mag[j - j0] += std::fabs(ri) + std::fabs(r[j]);
+      }
+    } else if constexpr (m == M::Jaccard) {
+      for (int j = j0; j < j1; ++j) {
+        s[j - j0] += std::min(xi, x[j]);
+        if constexpr (bounded) mag[j - j0] += std::fabs(std::min(xi, x[j]));
+      }
+    } else if constexpr (m == M::Euclidean || m == M::SquaredEuclidean) {
+      for (int j = j0; j < j1; ++j) {
+        const double d = xi - x[j];
+        s[j - j0] += d * d;
+        if constexpr (bounded) {
+          const double e = std::fabs(xi) + std::fabs(x[j]);
+          e2[j - j0] += e * e;
+        }
+      }
+    } else if constexpr (m == M::RelativeEuclidean) {
+      const double ri = r[i];
+      for (int j = j0; j < j1; ++j) {
+        const double d = ri - r[j];
+        s[j - j0] += d * d;
+        if constexpr (bounded) {
+          const double e = std::fabs(ri) + std::fabs(r[j]);
+          e2[j - j0] += e * e;
+        }
+      }
+    } else if constexpr (m == M::ChiSquared) {
+      const double ri = r[i], ck = w.c[k];
+      for (int j = j0; j < j1; ++j) {
+        const double d = ri - r[j];
+        s[j - j0] += d * d / ck;
+        if constexpr (bounded) {
+          const double e = (w.rho[i] + w.rho[j] + roundingBound(4.0) + w.colRho[k]) *
+                           (std::fabs(ri) + std::fabs(r[j])) / std::sqrt(std::fabs(ck));
+          e2[j - j0] += e * e;
+        }
+      }
+    } else if constexpr (m == M::Correlation) {
+      const double ri = r[i];
+      for (int j = j0; j < j1; ++j) s[j - j0] += ri * r[j];
+    }
+  }
+}
+
+// Takes the wide distances of a row of the checks' order (see WideRows); false stops the pass.
+using WideRowSink = std::function<bool(int i, int j0, int j1, const double* d)>;
+
 // computeWideDistances, the bounds left out (none computed, `out.bounds` empty) unless
-// `withBounds`.
+// `withBounds`. With a `sink`, on one thread and without bounds, the distances are not held:
+// each row of the order in which computeDistances makes its checks (pairs (i, j), j < i, for
+// the Pairs form; (i, j), j > i, for the Full form) goes to the sink as it is computed, with
+// computeDistances' ticks.
 EngineError wideDistances(DistanceMeasure measure, const DataView& data,
                           const DistanceOptions& options, WideDistances& out, const StepTick& tick,
-                          const CellValues* typed, bool withBounds, int threads = 1) {
+                          const CellValues* typed, bool withBounds, int threads = 1,
+                          const WideRowSink* sink = nullptr) {
   EngineError err;
   const int n = data.items, p = data.variables;
   out = WideDistances{};
@@ -690,11 +773,16 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
     out.items = n;
     out.diagonal = measure == M::Correlation && options.similarity ? 1.0 : 0.0;
     const std::size_t pairs = n < 2 ? 0 : static_cast<std::size_t>(n) * (n - 1) / 2;
-    out.values.assign(pairs, 0.0);
-    out.bounds.assign(withBounds ? pairs : 0, 0.0);
-    // The values as typed by items, each within a unit roundoff of its value: the one its
-    // cell keeps beside its single (1000060.0027, held as 1000060), else the single's decimal.
+    out.values.assign(sink != nullptr ? 0 : pairs, 0.0);
+    out.bounds.assign(withBounds && sink == nullptr ? pairs : 0, 0.0);
+    // The values as typed, column by column, each within a unit roundoff of its value: the
+    // one its cell keeps beside its single (1000060.0027, held as 1000060), else the single's
+    // decimal.
     std::vector<double> w(static_cast<std::size_t>(n) * p);
+    const auto cell = [n](int i, int k) {
+      return static_cast<std::size_t>(k) * static_cast<std::size_t>(n) +
+             static_cast<std::size_t>(i);
+    };
     for (int k = 0; k < p; ++k)
       for (int i = 0; i < n; ++i) {
         const float single = data.at(i, k);
@@ -702,10 +790,10 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
                                  ? typed->find(static_cast<std::size_t>(i) * data.itemStride +
                                                static_cast<std::size_t>(k) * data.variableStride)
                                  : nullptr;
-        w[static_cast<std::size_t>(i) * p + k] =
+        w[cell(i, k)] =
             kept != nullptr && static_cast<float>(*kept) == single ? *kept : decimalValue(single);
       }
-    const auto at = [&](int i, int k) { return w[static_cast<std::size_t>(i) * p + k]; };
+    const auto at = [&](int i, int k) { return w[cell(i, k)]; };
     // Item totals a, their magnitudes A, sums of squares q; column totals c, magnitudes C.
     std::vector<double> a(n, 0.0), mag(n, 0.0), q(n, 0.0), c(p, 0.0), cmag(p, 0.0);
     for (int k = 0; k < p; ++k)
@@ -731,8 +819,7 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
           by = std::sqrt(q[i]);
           rho[i] = roundingBound(pd + 3.0);
         }
-        for (int k = 0; k < p; ++k)
-          rel[static_cast<std::size_t>(i) * p + k] = by != 0.0 ? at(i, k) / by : 0.0;
+        for (int k = 0; k < p; ++k) rel[cell(i, k)] = by != 0.0 ? at(i, k) / by : 0.0;
       }
     }
     // Correlation: the items less their means (rel), each item's sum of squared deviations
@@ -751,89 +838,50 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
         meanError[i] = roundingBound(pd + 2.0) * mag[i] / pd;
         for (int k = 0; k < p; ++k) {
           const double e = std::fabs(at(i, k)) + mag[i] / pd;
-          rel[static_cast<std::size_t>(i) * p + k] = at(i, k) - d.mean;
+          rel[cell(i, k)] = at(i, k) - d.mean;
           norm[i] += e * e;
         }
         norm[i] = std::sqrt(norm[i]) * (1.0 + roundingBound(pd + 2.0));
       }
     }
-    const auto r = [&](int i, int k) { return rel[static_cast<std::size_t>(i) * p + k]; };
     std::vector<double> colRho(p, 0.0);
     if (measure == M::ChiSquared)
       for (int k = 0; k < p; ++k)
         colRho[k] = c[k] != 0.0 ? roundingBound(nd + 3.0) * cmag[k] / std::fabs(c[k]) : inf;
-    // One pair's sums, the measure chosen at compile time so that the loop over the variables
-    // carries no choice (the terms and their order are the same for every measure).
-    const auto sumsOf = [&]<M m, bool bounded>(int i, int j) {
-      WidePair pr;
-      for (int k = 0; k < p; ++k) {
-        [[maybe_unused]] const double xi = at(i, k), xj = at(j, k);
-        if constexpr (m == M::Sorensen) {
-          pr.s += std::fabs(xi - xj);
-        } else if constexpr (m == M::RelativeSorensen) {
-          pr.s += std::fabs(r(i, k) - r(j, k));
-          if constexpr (bounded) pr.m += std::fabs(r(i, k)) + std::fabs(r(j, k));
-        } else if constexpr (m == M::Jaccard) {
-          pr.s += std::min(xi, xj);
-          if constexpr (bounded) pr.m += std::fabs(std::min(xi, xj));
-        } else if constexpr (m == M::Euclidean || m == M::SquaredEuclidean) {
-          const double d = xi - xj;
-          pr.s += d * d;
-          if constexpr (bounded) {
-            const double e = std::fabs(xi) + std::fabs(xj);
-            pr.e2 += e * e;
-          }
-        } else if constexpr (m == M::RelativeEuclidean) {
-          const double d = r(i, k) - r(j, k);
-          pr.s += d * d;
-          if constexpr (bounded) {
-            const double e = std::fabs(r(i, k)) + std::fabs(r(j, k));
-            pr.e2 += e * e;
-          }
-        } else if constexpr (m == M::ChiSquared) {
-          const double d = r(i, k) - r(j, k);
-          pr.s += d * d / c[k];
-          if constexpr (bounded) {
-            const double e = (rho[i] + rho[j] + roundingBound(4.0) + colRho[k]) *
-                             (std::fabs(r(i, k)) + std::fabs(r(j, k))) / std::sqrt(std::fabs(c[k]));
-            pr.e2 += e * e;
-          }
-        } else if constexpr (m == M::Correlation) {
-          pr.s += r(i, k) * r(j, k);
-        }
-      }
-      return pr;
-    };
-    const auto pairSumsOf = [&]<bool bounded>(int i, int j) {
-      switch (measure) {
-        case M::Sorensen:
-          return sumsOf.template operator()<M::Sorensen, bounded>(i, j);
-        case M::RelativeSorensen:
-          return sumsOf.template operator()<M::RelativeSorensen, bounded>(i, j);
-        case M::Jaccard:
-          return sumsOf.template operator()<M::Jaccard, bounded>(i, j);
-        case M::Euclidean:
-          return sumsOf.template operator()<M::Euclidean, bounded>(i, j);
-        case M::SquaredEuclidean:
-          return sumsOf.template operator()<M::SquaredEuclidean, bounded>(i, j);
-        case M::RelativeEuclidean:
-          return sumsOf.template operator()<M::RelativeEuclidean, bounded>(i, j);
-        case M::ChiSquared:
-          return sumsOf.template operator()<M::ChiSquared, bounded>(i, j);
-        case M::Correlation:
-          return sumsOf.template operator()<M::Correlation, bounded>(i, j);
-      }
-      return WidePair{};
-    };
-    const auto pairSums = [&](int i, int j) {
-      return withBounds ? pairSumsOf.template operator()<true>(i, j)
-                        : pairSumsOf.template operator()<false>(i, j);
+    WideColumns cols;
+    cols.x = w.data();
+    cols.r = rel.empty() ? nullptr : rel.data();
+    cols.c = c.data();
+    cols.rho = rho.data();
+    cols.colRho = colRho.data();
+    cols.n = n;
+    cols.p = p;
+    // The sums of row i's pairs, the measure chosen at compile time so that the loops over
+    // the variables carry no choice.
+    const auto rowSums = [&](int i, int j0, int j1, double* sum, double* mg, double* e2) {
+      withKnownMeasure(measure, [&](auto m) {
+        if (withBounds)
+          wideRowSums<decltype(m)::value, true>(cols, i, j0, j1, sum, mg, e2);
+        else
+          wideRowSums<decltype(m)::value, false>(cols, i, j0, j1, sum, mg, e2);
+      });
     };
     const double u = kDoubleRoundoff;
     // Row i's pairs (i, 0..i-1), each pair on its own: the rows may go in any order.
-    const auto pairsOfRow = [&](int i) {
-      for (int j = 0; j < i; ++j) {
-        const WidePair pr = pairSums(i, j);
+    // The pairs of `row` with the items j0..j1-1, their distances into dst[j - j0] and their
+    // bounds into bdst (where `withBounds`). Each pair is taken as (the later item, the earlier)
+    // whichever of them the row is, so that it has the same bits from either of its rows.
+    const auto pairsOfRow = [&](int row, int j0, int j1, double* dst, double* bdst) {
+      const std::size_t width = static_cast<std::size_t>(j1 - j0);
+      std::vector<double> acc(width * 3, 0.0);
+      double* const sum = acc.data();
+      double* const mags = sum + width;
+      double* const e2s = mags + width;
+      rowSums(row, j0, j1, sum, mags, e2s);
+      for (int other = j0; other < j1; ++other) {
+        const int i = std::max(row, other), j = std::min(row, other);
+        const std::size_t at2 = static_cast<std::size_t>(other - j0);
+        const WidePair pr{sum[at2], mags[at2], e2s[at2]};
         double d = 0, b = 0;
         const double t = a[i] + a[j], tBound = roundingBound(pd + 2.0) * (mag[i] + mag[j]);
         switch (measure) {
@@ -918,11 +966,31 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
             break;
           }
         }
-        const std::size_t at2 = PackedDistances::index(i, j);
-        out.values[at2] = d;
-        if (withBounds) out.bounds[at2] = std::isnan(b) ? inf : b;
+        dst[at2] = d;
+        if (withBounds) bdst[at2] = std::isnan(b) ? inf : b;
       }
     };
+    // Row i of the packed pairs (i, 0..i-1), in place.
+    const auto packedRow = [&](int i) {
+      const std::size_t first = PackedDistances::index(i, 0);
+      pairsOfRow(i, 0, i, out.values.data() + first,
+                 withBounds ? out.bounds.data() + first : nullptr);
+    };
+    if (sink != nullptr) {
+      const bool full = options.form == DistanceForm::Full;
+      std::vector<double> rowValues(static_cast<std::size_t>(n));
+      for (int i = full ? 0 : 1; i <= (full ? n - 2 : n - 1); ++i) {
+        const bool cancel = full ? (tick && tick(1, n - 1, i + 1)) : (tick && tick(2, n, i + 1));
+        if (cancel) {
+          err.set(kErrCancelled);
+          return err;
+        }
+        const int j0 = full ? i + 1 : 0, j1 = full ? n : i;
+        pairsOfRow(i, j0, j1, rowValues.data(), nullptr);
+        if (!(*sink)(i, j0, j1, rowValues.data())) return err;
+      }
+      return err;
+    }
     if (threads != 1 && static_cast<double>(pairs) * p >= kWideParallelWork)
       threads = threads > 0 ? threads : workerCount();
     else
@@ -934,7 +1002,7 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
           err.set(kErrCancelled);
           return err;
         }
-        pairsOfRow(i);
+        packedRow(i);
       }
     } else {
       // Rows in blocks of about equal work on all threads. The tick is called from the
@@ -958,7 +1026,7 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
             for (int i = first; i < last && !stop.load(); ++i) {
               if (std::this_thread::get_id() == caller) ticked();
               if (stop.load()) break;
-              pairsOfRow(i);
+              packedRow(i);
               done.fetch_add(1);
             }
           },
@@ -989,36 +1057,13 @@ EngineError computeWideValues(DistanceMeasure measure, const DataView& data,
   return wideDistances(measure, data, options, out, tick, typed, false, threads);
 }
 
-namespace {
-
-// The checks of each pair that the pass in single precision makes, in its order, on the
-// pair's wide distance: the refusals of its items (no sum of the pair enters them) and the
-// distance as single precision would store it. The measure's name once a pair is reached.
-template <M Measure>
-void pairChecks(const Prepared& w, const DistanceOptions& o, int emptyCode,
-                const WideDistances& wide, std::string& name, EngineError& err) {
-  const int n = w.n;
-  const bool full = o.form == DistanceForm::Full;
-  for (int i = full ? 0 : 1; i <= (full ? n - 2 : n - 1); ++i)
-    for (int j = full ? i + 1 : 0; j < (full ? n : i); ++j) {
-      double exact = 0.0;
-      if (!finish<Measure>(0.0, i, j, w, o, emptyCode, exact, err)) return;
-      if (name.front() == ' ') name = distanceName(Measure, o.form);
-      float d = 0.0f;
-      if (!store<Measure>(wide.value(i, j), o, d, err)) return;
-    }
-}
-
-}  // namespace
-
-EngineError computeCheckedWideDistances(DistanceMeasure measure, const DataView& data,
-                                        const DistanceOptions& options, WideDistances& out,
-                                        std::string& name,
-                                        std::span<const std::string> variableNames,
-                                        const StepTick& tick, const CellValues* typed) {
+EngineError computeTypedDistances(DistanceMeasure measure, const DataView& data,
+                                  const DistanceOptions& options, PackedDistances& out,
+                                  std::string& name, std::span<const std::string> variableNames,
+                                  const StepTick& tick, const CellValues* typed) {
   EngineError err;
   name.assign(kMeasureNameWidth, ' ');
-  out = WideDistances{};
+  out = PackedDistances();
   const int n = data.items, p = data.variables;
   if (!data.fits()) {
     err.set(kErrUnexpected);
@@ -1026,6 +1071,7 @@ EngineError computeCheckedWideDistances(DistanceMeasure measure, const DataView&
   }
   const bool full = options.form == DistanceForm::Full;
   const int emptyCode = full && options.itemsAreColumns ? kErrEmptyColumn : kErrEmptyRow;
+  const float diagonal = full && measure == M::Correlation && options.similarity ? 1.0f : 0.0f;
   try {
     Prepared w;
     std::vector<float> copy;
@@ -1049,14 +1095,33 @@ EngineError computeCheckedWideDistances(DistanceMeasure measure, const DataView&
       }
       return err;
     }
-    if ((err = wideDistances(measure, data, options, out, tick, typed, false))) return err;
+    out = PackedDistances(n, diagonal);
+    const std::span<float> values = out.values();
+    // The checks of each pair that the pass in single precision makes, in its order, on the
+    // pair's wide distance: the refusals of its items (no sum of the pair enters them) and the
+    // distance as single precision stores it. The measure's name once a pair is reached.
     withKnownMeasure(measure, [&](auto m) {
-      pairChecks<decltype(m)::value>(w, options, emptyCode, out, name, err);
+      constexpr M kMeasure = decltype(m)::value;
+      const WideRowSink sink = [&](int i, int j0, int j1, const double* d) {
+        for (int j = j0; j < j1; ++j) {
+          double exact = 0.0;
+          if (!finish<kMeasure>(0.0, i, j, w, options, emptyCode, exact, err)) return false;
+          if (name.front() == ' ') name = distanceName(kMeasure, options.form);
+          float single = 0.0f;
+          if (!store<kMeasure>(d[j - j0], options, single, err)) return false;
+          values[i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i)] = single;
+        }
+        return true;
+      };
+      WideDistances none;
+      if (const EngineError e =
+              wideDistances(measure, data, options, none, tick, typed, false, 1, &sink))
+        err = e;
     });
   } catch (const std::bad_alloc&) {
     err.set(kErrMemory);
   }
-  if (err) out = WideDistances{};
+  if (err) out = PackedDistances();
   return err;
 }
 

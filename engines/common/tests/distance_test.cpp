@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "fenwix/engine/cell_values.h"
 #include "fenwix/engine/exact_data.h"
 #include "fw_test.h"
 
@@ -409,10 +410,10 @@ TEST_P(Failures, CodeNumberAndName) {
   EXPECT_EQ(err.name, c.errName);
   EXPECT_FALSE(err.reported);
   // The same refusals made on the wide distances, without a pass of their own.
-  WideDistances wide;
+  PackedDistances typed;
   std::string wideName;
-  const EngineError checked = computeCheckedWideDistances(c.measure, DataView::columnMajor(x, n, 3),
-                                                          c.options, wide, wideName, names);
+  const EngineError checked = computeTypedDistances(c.measure, DataView::columnMajor(x, n, 3),
+                                                    c.options, typed, wideName, names);
   EXPECT_EQ(checked.code, c.code);
   EXPECT_EQ(checked.row, c.number);
   EXPECT_EQ(checked.name, c.errName);
@@ -447,6 +448,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Full form: pair (1,2) then (1,3): item 3 is the first empty one met.
         FailureCase{
             "relSorensenSecond", M::RelativeSorensen, {}, {1, 2, 3, 4, 5, 6, 0, 0, 0}, 77, 3, ""},
+        // Full form: pair (1,2) checks item 1 before item 2.
+        FailureCase{"relSorensenFullOrder",
+                    M::RelativeSorensen,
+                    {},
+                    {0, 0, 0, 0, 0, 0, 1, 1, 1},
+                    77,
+                    1,
+                    ""},
         // Pairs form: pair (2,1) checks item 2 before item 1.
         FailureCase{"relSorensenPairsOrder",
                     M::RelativeSorensen,
@@ -504,9 +513,9 @@ TEST(Distances, MagnitudesSinglePrecisionCannotCarryAreRefused) {
         computeDistances(c.measure, DataView::columnMajor(x, 2, 3), c.options, d, name);
     EXPECT_EQ(err.code, c.code);
     EXPECT_EQ(err.detail.empty(), c.code != 51) << err.detail;
-    WideDistances wide;
-    const EngineError checked = computeCheckedWideDistances(
-        c.measure, DataView::columnMajor(x, 2, 3), c.options, wide, name);
+    PackedDistances typed;
+    const EngineError checked =
+        computeTypedDistances(c.measure, DataView::columnMajor(x, 2, 3), c.options, typed, name);
     EXPECT_EQ(checked.code, c.code);
     EXPECT_EQ(checked.detail, err.detail);
     if (c.code == 0) {
@@ -536,38 +545,56 @@ TEST(Distances, MagnitudesSinglePrecisionCannotCarryAreRefused) {
         computeDistances(c.measure, DataView::columnMajor(x, 2, 3), c.options, d, name);
     EXPECT_EQ(err.code, 51);
     EXPECT_EQ(err.detail.rfind(c.detail, 0), 0u) << err.detail;
-    WideDistances wide;
-    const EngineError checked = computeCheckedWideDistances(
-        c.measure, DataView::columnMajor(x, 2, 3), c.options, wide, name);
+    PackedDistances typed;
+    const EngineError checked =
+        computeTypedDistances(c.measure, DataView::columnMajor(x, 2, 3), c.options, typed, name);
     EXPECT_EQ(checked.code, 51);
     EXPECT_EQ(checked.detail, err.detail);
   }
 }
 
-// The wide distances with the checks made on them are those of computeWideDistances to the
-// bit, without bounds, under the name computeDistances gives, for every measure in both forms.
-TEST(Distances, CheckedWideDistancesAreTheWideOnesWithoutBounds) {
+// The typed distances are the wide distances of computeWideDistances as single precision holds
+// them, to the bit, under the name computeDistances gives, for every measure in both forms
+// (whose checks go through the pairs in orders of their own) and with values kept beside
+// their singles (1e7 + x/10, which a single does not hold).
+TEST(Distances, TypedDistancesAreTheWideOnesInSingle) {
   std::mt19937 rng(9);
   constexpr int kItems = 9, kVariables = 5;
   std::vector<float> x(kItems * kVariables);
   for (float& v : x) v = static_cast<float>(rng() % 50) / 7.0f + 0.1f;
-  const DataView view = DataView::columnMajor(x, kItems, kVariables);
-  for (const DistanceForm form : {DistanceForm::Full, DistanceForm::Pairs})
-    for (int code = 1; code <= 8; ++code) {
-      const auto measure = static_cast<M>(code);
-      SCOPED_TRACE(distanceName(measure, form));
-      DistanceOptions o;
-      o.form = form;
-      PackedDistances single;
-      std::string name, checkedName;
-      ASSERT_EQ(computeDistances(measure, view, o, single, name).code, 0);
-      WideDistances wide, checked;
-      ASSERT_EQ(computeWideDistances(measure, view, o, wide).code, 0);
-      ASSERT_EQ(computeCheckedWideDistances(measure, view, o, checked, checkedName).code, 0);
-      EXPECT_EQ(checkedName, name);
-      EXPECT_EQ(checked.values, wide.values);
-      EXPECT_TRUE(checked.bounds.empty());
-    }
+  std::vector<float> big(x.size());
+  CellValues kept;
+  for (std::size_t e = 0; e < x.size(); ++e) {
+    const double v = 1e7 + static_cast<double>(rng() % 1000) / 10.0;
+    big[e] = static_cast<float>(v);
+    kept.keep(e, big[e], v, x.size());
+  }
+  for (const bool offset : {false, true})
+    for (const DistanceForm form : {DistanceForm::Full, DistanceForm::Pairs})
+      for (int code = 1; code <= 8; ++code) {
+        const auto measure = static_cast<M>(code);
+        SCOPED_TRACE(distanceName(measure, form) + (offset ? " at 1e7" : ""));
+        const DataView view = DataView::columnMajor(offset ? big : x, kItems, kVariables);
+        const CellValues* typed = offset ? &kept : nullptr;
+        DistanceOptions o;
+        o.form = form;
+        PackedDistances single, checked;
+        std::string name, checkedName;
+        const int code1 = computeDistances(measure, view, o, single, name).code;
+        WideDistances wide;
+        ASSERT_EQ(computeWideDistances(measure, view, o, wide, {}, typed).code, 0);
+        const EngineError e =
+            computeTypedDistances(measure, view, o, checked, checkedName, {}, {}, typed);
+        ASSERT_EQ(e.code, 0);
+        if (code1 == 0) {
+          EXPECT_EQ(checkedName, name);
+        }
+        for (int i = 1; i < kItems; ++i) {
+          for (int j = 0; j < i; ++j) {
+            EXPECT_EQ(checked(i, j), static_cast<float>(wide.value(i, j))) << i << "," << j;
+          }
+        }
+      }
 }
 
 TEST(Distances, GivenDistancesBelowTheNormalRangeAreRefused) {

@@ -140,8 +140,9 @@ bool readData(RunContext& ctx, WkInput& in, Matrix& x) {
 // kept in single, with the checks and refusals of the single-precision kernel made on them:
 // the distances among sample units of small spread beside their size (latitudes of 60.0027 to
 // 60.0036, or 1000060.0027 held as 1000060) keep their digits, and the endpoints, spreads and
-// scores built on them with them. Either way the pairs are held in single before the square is
-// made, so that the square never stands beside the wider pairs.
+// scores built on them with them, at the cost of the single-precision pass: each pair's wide
+// distance goes to single as it is computed. Either way the pairs are held in single before
+// the square is made.
 bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistances& dm,
                std::vector<std::string>& names) {
   if (!ctx.update(kCaptionDistances)) return false;
@@ -157,14 +158,7 @@ bool distances(RunContext& ctx, const PolarSettings& s, Matrix& x, SquareDistanc
   if (singlesAreTyped(x)) {
     e = computeDistances(measure, view, dopt, packed, name, x.colname);
   } else {
-    WideDistances wide;
-    e = computeCheckedWideDistances(measure, view, dopt, wide, name, x.colname, {}, &x.values);
-    if (!e) {
-      packed = PackedDistances(n);
-      const std::span<float> out = packed.values();
-      for (std::size_t k = 0; k < out.size() && k < wide.values.size(); ++k)
-        out[k] = static_cast<float>(wide.values[k]);
-    }
+    e = computeTypedDistances(measure, view, dopt, packed, name, x.colname, {}, &x.values);
   }
   if (e) {
     ctx.fail(e);

@@ -248,16 +248,15 @@ EngineError computeWideValues(DistanceMeasure measure, const DataView& data,
                               const StepTick& tick = {}, const CellValues* typed = nullptr,
                               int threads = 1);
 
-// The wide distances of computeWideDistances without their bounds (`out.bounds` empty),
-// with the checks and refusals of computeDistances and its codes, made without a pass of
-// its own: those of the data and its items first, then each pair's in its order, on the
-// pair's wide distance as single precision would hold it. `name` as computeDistances gives
-// it. For a caller that keeps only the distances in double and decides no tie.
-EngineError computeCheckedWideDistances(DistanceMeasure measure, const DataView& data,
-                                        const DistanceOptions& options, WideDistances& out,
-                                        std::string& name,
-                                        std::span<const std::string> variableNames = {},
-                                        const StepTick& tick = {},
-                                        const CellValues* typed = nullptr);
+// The distances of computeDistances, with its checks, refusals, codes and `name`, computed in
+// double precision from the values as typed (`typed` and the singles' decimals, as
+// computeWideDistances takes them) and each held as single precision holds it. Pair by pair
+// in computeDistances' order, each checked on its wide distance; the wide distances are never
+// held together. For a caller that keeps the distances in single and decides no tie.
+EngineError computeTypedDistances(DistanceMeasure measure, const DataView& data,
+                                  const DistanceOptions& options, PackedDistances& out,
+                                  std::string& name,
+                                  std::span<const std::string> variableNames = {},
+                                  const StepTick& tick = {}, const CellValues* typed = nullptr);
 
 }  // namespace fw::eng
