@@ -131,7 +131,8 @@ class Collector {
   }
 
   void finish(SheetParams& p) {
-    std::sort(places_.begin(), places_.end());
+    // A sheet written in place order (as most writers do) is in order already.
+    if (!std::is_sorted(places_.begin(), places_.end())) std::sort(places_.begin(), places_.end());
     // A data row's cells stand side by side from column B: the first gap before a cell is
     // a missing value (a label there is refused at its own place). A cell given twice is
     // refused at its place.
