@@ -711,22 +711,16 @@ void wideRowSums(const WideColumns& w, int i, int j0, int j1, double* __restrict
         s[j - j0] += std::min(xi, x[j]);
         if constexpr (bounded) mag[j - j0] += std::fabs(std::min(xi, x[j]));
       }
-    } else if constexpr (m == M::Euclidean || m == M::SquaredEuclidean) {
+    } else if constexpr (m == M::Euclidean || m == M::SquaredEuclidean ||
+                         m == M::RelativeEuclidean) {
+      // Relative Euclidean on the items rescaled to unit length.
+      const double* __restrict y = m == M::RelativeEuclidean ? r : x;
+      const double yi = y[i];
       for (int j = j0; j < j1; ++j) {
-        const double d = xi - x[j];
+        const double d = yi - y[j];
         s[j - j0] += d * d;
         if constexpr (bounded) {
-          const double e = std::fabs(xi) + std::fabs(x[j]);
-          e2[j - j0] += e * e;
-        }
-      }
-    } else if constexpr (m == M::RelativeEuclidean) {
-      const double ri = r[i];
-      for (int j = j0; j < j1; ++j) {
-        const double d = ri - r[j];
-        s[j - j0] += d * d;
-        if constexpr (bounded) {
-          const double e = std::fabs(ri) + std::fabs(r[j]);
+          const double e = std::fabs(yi) + std::fabs(y[j]);
           e2[j - j0] += e * e;
         }
       }
@@ -882,27 +876,32 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
         const int i = std::max(row, other), j = std::min(row, other);
         const std::size_t at2 = static_cast<std::size_t>(other - j0);
         const WidePair pr{sum[at2], mags[at2], e2s[at2]};
+        // The bounds only where they are kept: the distances do not depend on them.
         double d = 0, b = 0;
-        const double t = a[i] + a[j], tBound = roundingBound(pd + 2.0) * (mag[i] + mag[j]);
+        const double t = a[i] + a[j];
+        const auto tBound = [&] { return roundingBound(pd + 2.0) * (mag[i] + mag[j]); };
         switch (measure) {
           case M::Sorensen: {
-            // Each |x_i - x_j| within two roundoffs of |x_i| + |x_j|, p more on the sum.
-            const double sBound = roundingBound(pd + 2.0) * (mag[i] + mag[j]);
             d = quotientOrZero(pr.s, t);
-            b = std::fabs(t) > tBound
-                    ? (sBound + std::fabs(d) * tBound) / (std::fabs(t) - tBound) + u * std::fabs(d)
+            if (!withBounds) break;
+            // Each |x_i - x_j| within two roundoffs of |x_i| + |x_j|, p more on the sum.
+            const double sBound = roundingBound(pd + 2.0) * (mag[i] + mag[j]), tb = tBound();
+            b = std::fabs(t) > tb
+                    ? (sBound + std::fabs(d) * tb) / (std::fabs(t) - tb) + u * std::fabs(d)
                     : inf;
             break;
           }
           case M::RelativeSorensen:
             d = 0.5 * pr.s;
-            b = 0.5 * (rho[i] + rho[j] + roundingBound(pd + 4.0)) * pr.m;
+            if (withBounds) b = 0.5 * (rho[i] + rho[j] + roundingBound(pd + 4.0)) * pr.m;
             break;
           case M::Jaccard: {
-            const double sBound = roundingBound(pd + 1.0) * pr.m;
-            const double den = t - pr.s, denBound = tBound + sBound + u * std::fabs(den);
+            const double den = t - pr.s;
             const double ratio = quotientOrZero(pr.s, den);
             d = 1.0 - ratio;
+            if (!withBounds) break;
+            const double sBound = roundingBound(pd + 1.0) * pr.m;
+            const double denBound = tBound() + sBound + u * std::fabs(den);
             b = std::fabs(den) > denBound
                     ? (sBound + std::fabs(ratio) * denBound) / (std::fabs(den) - denBound) +
                           2.0 * u * (std::fabs(ratio) + 1.0)
@@ -918,12 +917,13 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
                                      ? rho[i] + rho[j] + roundingBound(3.0)
                                      : 1.0;
             d = std::sqrt(pr.s);
-            b = scale * std::sqrt(pr.e2) + roundingBound(pd + 2.0) * d;
+            if (withBounds) b = scale * std::sqrt(pr.e2) + roundingBound(pd + 2.0) * d;
             break;
           }
           case M::SquaredEuclidean: {
-            const double e = roundingBound(2.0) * std::sqrt(pr.e2);
             d = pr.s;
+            if (!withBounds) break;
+            const double e = roundingBound(2.0) * std::sqrt(pr.e2);
             b = 2.0 * (std::sqrt(d) + e) * e + e * e + roundingBound(pd + 1.0) * d;
             break;
           }
