@@ -94,6 +94,12 @@ constexpr std::uint64_t kNoRecord = UINT64_MAX;
 // records may come in any order, and a place may be given twice.
 class Collector {
  public:
+  // Room for the places of a file of `bytes`, whose cell records take 11 bytes or more. The
+  // room is had once, and only the pages the places fill are touched.
+  explicit Collector(std::uintmax_t bytes) {
+    places_.reserve(static_cast<std::size_t>(bytes / 11));
+  }
+
   void add(SheetParams& p, const Record& rec, const Cell& c) {
     const bool isLabel = c.kind == CellKind::Label;
     const int row = c.row, col = c.col;
@@ -232,11 +238,12 @@ void WkSheet::SetupIndex(bool fullScan) {
   File f = openRead(WkFileName);
   if (!f) return;
   std::error_code ec;
-  if (std::filesystem::file_size(WkFileName, ec) < 6 || ec) return;  // no worksheet head
+  const std::uintmax_t bytes = std::filesystem::file_size(WkFileName, ec);
+  if (ec || bytes < 6) return;  // no worksheet head
   RecordStream s(f.get(), 0, kBlock);
   Record rec;
   Cell c;
-  Collector found;
+  Collector found(fullScan ? bytes : 0);
   bool started = false;
   for (;;) {
     bool unreadable = false;
