@@ -36,18 +36,21 @@
 //
 // Figures: quiet shared 8-core virtual machine, 18 December (load 1 to 5, nothing else running),
 // medians of the rounds, time / peak resident set; "before" the build named beside each.
-// POLAR and MATCORR at 3,000 units, 3 rounds, beside 863d69c5 (before the values as typed):
+// POLAR and MATCORR at 3,000 units, 3 rounds, beside 863d69c5 (before the values as typed)
+// (POLAR taken again later that day: counts 5 rounds, non-integer 7):
 //                      1 thread: before     now           | 8 threads: before   now
-//   POLAR, counts          0.62 s 57 MB  0.61 s 59 MB  |   0.59 s 57 MB  0.61 s 59 MB
-//   POLAR, non-integer     0.59 s 57 MB  0.80 s 59 MB  |   0.58 s 57 MB  0.79 s 59 MB
+//   POLAR, counts          0.58 s 57 MB  0.60 s 59 MB  |   0.58 s 57 MB  0.60 s 59 MB
+//   POLAR, non-integer     0.59 s 57 MB  0.60 s 60 MB  |   0.59 s 57 MB  0.60 s 60 MB
 //   MATCORR, counts        4.93 s 642 MB 3.12 s 161 MB |   3.92 s 642 MB 1.87 s 161 MB
 //   MATCORR, non-integer   7.77 s 642 MB 4.75 s 161 MB |   5.51 s 642 MB 2.59 s 161 MB
-// (POLAR on non-integer singles computes its distances in double from the values as typed:
-// 0.2 s more, the memory within 2 MB; before its pairs were held in single ahead of the
-// square, 77 MB.)
+// (POLAR on non-integer singles computes its distances in double from the values as typed, a
+// row's pairs side by side as the single pass takes them, each pair to single as it is
+// computed: at 78e8a2cf, pair by pair into a wide array, 0.82 s on one thread; earlier still,
+// with its pairs held in single ahead of the square, 77 MB.)
 // Count matrices (FW_BENCH_COUNTS=1) at 1,000 units, 3 rounds (PAIRWISE and PERMANOVA 9),
 // beside 819da714 (before the distances took the values as typed):
 //   PAIRWISE    1 thread 0.27 s / 0.29 s, 8 MB both; 8 threads 0.29 s / 0.30 s, 8 MB both
+//               (taken again later that day, 9 rounds, 1 thread: 0.21 s / 0.22 s, 8 MB both)
 //   LINKAGE     1 thread 0.07 s / 0.08 s, 10 MB both; 8 threads 0.08 s / 0.08 s
 //   PERMANOVA   1 thread 0.10 s / 0.11 s, 11 MB both; 8 threads 0.11 s / 0.11 s, 12 MB both
 //   GRPDIFF     1 thread 0.12 s / 0.13 s, 17 MB both; 8 threads 0.11 s / 0.12 s
@@ -59,6 +62,7 @@
 //   counts, 8 threads        30.83 s 3084 MB / 31.21 s 2256 MB
 //   non-integer, 1 thread    154.52 s 1185 MB / 158.18 s 1147 MB
 //   non-integer, 8 threads   36.70-37.34 s 3139-3146 MB / 46.94-48.88 s 2309-2446 MB
+//     taken again at 80ff5a38: 36.02 s 3147 MB / 39.48 s 2397 MB (2 rounds)
 #include <sys/resource.h>
 #include <unistd.h>
 
