@@ -867,15 +867,16 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
     // whichever of them the row is, so that it has the same bits from either of its rows.
     const auto pairsOfRow = [&](int row, int j0, int j1, double* dst, double* bdst) {
       const std::size_t width = static_cast<std::size_t>(j1 - j0);
-      std::vector<double> acc(width * 3, 0.0);
+      // The magnitudes and squared bounds only where the bounds are kept.
+      std::vector<double> acc(width * (withBounds ? 3 : 1), 0.0);
       double* const sum = acc.data();
-      double* const mags = sum + width;
-      double* const e2s = mags + width;
+      double* const mags = withBounds ? sum + width : sum;
+      double* const e2s = withBounds ? mags + width : sum;
       rowSums(row, j0, j1, sum, mags, e2s);
       for (int other = j0; other < j1; ++other) {
         const int i = std::max(row, other), j = std::min(row, other);
         const std::size_t at2 = static_cast<std::size_t>(other - j0);
-        const WidePair pr{sum[at2], mags[at2], e2s[at2]};
+        const WidePair pr{sum[at2], withBounds ? mags[at2] : 0.0, withBounds ? e2s[at2] : 0.0};
         // The bounds only where they are kept: the distances do not depend on them.
         double d = 0, b = 0;
         const double t = a[i] + a[j];
