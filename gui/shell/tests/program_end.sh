@@ -98,9 +98,14 @@ start_display() {
   rm -f "$fifo"  # a case may start a second display
   [ -n "$number" ] || { fail "the virtual display did not start"; return 1; }
   export DISPLAY=":$number"
-  openbox >/dev/null 2>&1 &
-  wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-    { fail "the window manager did not start"; return 1; }
+  # A window manager that does not come up is started once more; its own words go with a failure.
+  for _ in 1 2; do
+    openbox >"$ROOT/openbox.$CASE.log" 2>&1 &
+    wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" && return 0
+    kill %openbox 2>/dev/null
+  done
+  fail "the window manager did not start: $(tail -n 3 "$ROOT/openbox.$CASE.log" | tr '\n' ' ')"
+  return 1
 }
 
 # The visible windows whose title matches $1, one a line. A window that goes while the search
