@@ -45,7 +45,8 @@ failed=0
 # a machine whose every core is busy; STEP_LIMIT is reached only by a step that will never come.
 # The run as a whole stops at four fifths of CTest's limit, every case after it reported.
 STEP_LIMIT=60
-RUN_END=$((EPOCHSECONDS + ${FW_TEST_LIMIT:-300} * 4 / 5))
+RUN_START=$EPOCHSECONDS
+RUN_END=$((RUN_START + ${FW_TEST_LIMIT:-300} * 4 / 5))
 
 for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "program_end: $tool is missing (scripts/install-deps.sh installs it)"; exit 1; }
@@ -86,6 +87,8 @@ wait_for() {
 # `wait`'s. Bash reaps an ended child at once (jobs are on), so `kill -0` fails from then on.
 wait_ended() { wait_for eval "! kill -0 $1"; }
 
+# Whether a window manager has taken the display.
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 # A virtual display of its own with a window manager: DISPLAY set, XPID kept.
 start_display() {
   local fifo="$ROOT/displayfd.$CASE"
@@ -98,13 +101,18 @@ start_display() {
   rm -f "$fifo"  # a case may start a second display
   [ -n "$number" ] || { fail "the virtual display did not start"; return 1; }
   export DISPLAY=":$number"
-  # A window manager that does not come up is started once more; its own words go with a failure.
-  for _ in 1 2; do
-    openbox >"$ROOT/openbox.$CASE.log" 2>&1 &
-    wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" && return 0
-    kill %openbox 2>/dev/null
+  # A window manager that ends or does not come up is started once more; its own words go with
+  # a failure, and with how long the run had been going (a wait cut short by the run's bound).
+  local wm try
+  for try in 1 2; do
+    openbox >>"$ROOT/openbox.$CASE.log" 2>&1 &
+    wm=$!
+    wait_for eval "wm_up || ! kill -0 $wm"
+    wm_up && return 0
+    kill "$wm" 2>/dev/null
+    echo "(try $try ended)" >>"$ROOT/openbox.$CASE.log"
   done
-  fail "the window manager did not start: $(tail -n 3 "$ROOT/openbox.$CASE.log" | tr '\n' ' ')"
+  fail "the window manager did not start ($((EPOCHSECONDS - RUN_START)) s into the run): $(tail -n 4 "$ROOT/openbox.$CASE.log" | tr '\n' ' ')"
   return 1
 }
 
