@@ -44,20 +44,26 @@ TOLD="$told" "$guard" bash -c '
   sleep 1000 & running=$!
   sleep 1000 & stopped=$!; kill -STOP "$stopped"
   set -m; sleep 1000 & job=$!; set +m  # a job of its own process group, as a shell with jobs starts it
+  # Two that leave the session and go on writing in the folder, one by its TMPDIR, one working
+  # there with TMPDIR gone from its environment.
+  setsid bash -c "while :; do : >\"\$TMPDIR/escaped.\$RANDOM\"; sleep 0.01; done" & escaped=$!
+  mkdir "$TMPDIR/work"
+  (cd "$TMPDIR/work" && exec setsid env -u TMPDIR bash -c "while :; do : >w.\$RANDOM; sleep 0.01; done") & working=$!
   mounted=; loop=
   if [ "$(id -u)" -eq 0 ]; then
     mkdir -p "$TMPDIR/disk" && mount -t tmpfs none "$TMPDIR/disk" && mounted="$TMPDIR/disk"
     truncate -s 1M "$TMPDIR/img" && loop=$(losetup -f --show "$TMPDIR/img" 2>/dev/null)
   fi
-  printf "%s\n" "$TMPDIR" "$running" "$stopped" "$mounted" "$loop" "$job" >"$TOLD.part" && mv "$TOLD.part" "$TOLD"
+  printf "%s\n" "$TMPDIR" "$running" "$stopped" "$mounted" "$loop" "$job" "$escaped" "$working" >"$TOLD.part" && mv "$TOLD.part" "$TOLD"
   wait' &
 guardpid=$!
 if wait_for test -s "$told"; then
   mapfile -t left <"$told"
   folder=${left[0]} running=${left[1]} stopped=${left[2]} mounted=${left[3]} loop=${left[4]} job=${left[5]}
+  escaped=${left[6]} working=${left[7]}
   kill -KILL "$guardpid"
   wait "$guardpid" 2>/dev/null
-  for pid in "$running" "$stopped" "$job"; do
+  for pid in "$running" "$stopped" "$job" "$escaped" "$working"; do
     wait_for eval "! kill -0 $pid" || fail "process $pid of the killed test still runs"
   done
   wait_for eval "! test -e '$folder'" || fail "the killed test's folder stays: $folder"
@@ -73,11 +79,15 @@ else
   kill -KILL "$guardpid" 2>/dev/null
 fi
 
-# A test that ends by itself: its status is the guard's, and its folder goes as well.
-"$guard" bash -c 'echo "$TMPDIR" >"'"$here"'/folder"; exit 7'
+# A test that ends by itself: its status is the guard's, and its folder goes as well, with a
+# process that left its session and still writes there.
+"$guard" bash -c 'echo "$TMPDIR" >"'"$here"'/folder"
+  setsid bash -c "while :; do : >\"\$TMPDIR/escaped.\$RANDOM\"; sleep 0.01; done" &
+  echo $! >"'"$here"'/escaped"; sleep 0.2; exit 7'
 status=$?
 [ "$status" -eq 7 ] || fail "the guard ended with $status, not the test's 7"
 [ ! -e "$(cat "$here/folder")" ] || fail "the folder of a test that ended stays"
+wait_for eval "! kill -0 $(cat "$here/escaped")" || fail "a process that left the ended test's session still runs"
 ulimit -c 0  # no core of the crashes made here
 for signal in TERM SEGV; do
   "$guard" bash -c "kill -$signal \$\$" 2>/dev/null

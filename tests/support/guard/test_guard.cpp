@@ -3,8 +3,8 @@
 //   fw-test-guard COMMAND [ARGUMENTS...]
 // The test runs in a session of its own, with TMPDIR a folder of its own (every temporary
 // folder and file of the test, and of each process it starts, is made there). At its end the
-// guard ends what is left of its session (each process group of it, a shell's jobs too), lifts the
-// mounts under that folder (a test's stick or stalling disk among them, its driver stopped or not),
+// guard ends what is left of its session (each process group of it, a shell's jobs too) and every
+// process that left the session but works in that folder, lifts the mounts under that folder (a test's stick or stalling disk among them, its driver stopped or not),
 // detaches the loop devices whose files are there, and removes the folder. A guard killed itself
 // (CTest's limit kills it, not the test) leaves that to the watcher it started, a process of its
 // own that waits for the guard's end. The status is the test's: its exit status, or its end by the
@@ -126,46 +126,80 @@ void RemoveFolder(const std::string& root) {
   ::nftw(root.c_str(), RemoveEntry, 32, FTW_PHYS | FTW_MOUNT | FTW_DEPTH);
 }
 
-// The session of process `pid` (from /proc/PID/stat), or -1.
-pid_t SessionOf(pid_t pid) {
+// Of process `pid` (from /proc/PID/stat): its session, and whether it has ended and only waits
+// to be taken (a zombie holds nothing). False if there is no such process.
+bool StatOf(pid_t pid, pid_t& session, bool& ended) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  if (!std::getline(stat, line)) return -1;
+  if (!std::getline(stat, line)) return false;
   const std::size_t close = line.rfind(')');  // the name may hold anything, a ')' too
-  if (close == std::string::npos) return -1;
+  if (close == std::string::npos) return false;
   std::istringstream fields(line.substr(close + 1));
   std::string state;
-  long parent = 0, group = 0, session = -1;
-  fields >> state >> parent >> group >> session;
-  return fields ? static_cast<pid_t>(session) : -1;
+  long parent = 0, group = 0, id = -1;
+  fields >> state >> parent >> group >> id;
+  if (!fields) return false;
+  session = static_cast<pid_t>(id);
+  ended = state == "Z" || state == "X";
+  return true;
 }
 
-// Every process of the session `session` ended, those a process of it starts meanwhile too:
-// the test's own process groups and those of its shells' jobs alike.
-void EndSession(pid_t session) {
-  for (int round = 0; round < 100; ++round) {
+// Whether process `pid` was started with TMPDIR in the test's folder, or works in it: a process
+// that left the test's session (a run that goes on by itself once its program has ended) is the
+// test's all the same.
+bool InFolder(pid_t pid, const std::string& root) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code ec;
+  const std::string cwd = std::filesystem::read_symlink(proc + "/cwd", ec).string();
+  if (!ec && (cwd == root || Under(cwd, root))) return true;
+  std::ifstream environ(proc + "/environ", std::ios::binary);
+  for (std::string entry; std::getline(environ, entry, '\0');) {
+    if (entry.rfind("TMPDIR=", 0) != 0) continue;
+    const std::string dir = entry.substr(7);
+    if (dir == root || Under(dir, root)) return true;
+  }
+  return false;
+}
+
+// Every process of the test ended: those of the session `session` (the test's own process groups
+// and those of its shells' jobs alike), those that left it but work in the test's folder, and
+// those they start meanwhile. Waits (at most 30 s) until each has ended, so that none writes in
+// the folder or mounts there once it is being taken away.
+void EndTest(pid_t session, const std::string& root) {
+  const pid_t self = ::getpid(), parent = ::getppid();
+  for (int round = 0; round < 1500; ++round) {
     bool any = false;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
       const std::string name = entry.path().filename().string();
       if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
       const pid_t pid = static_cast<pid_t>(std::stol(name));
-      if (pid != session && SessionOf(pid) == session) {
+      pid_t of = -1;
+      bool ended = false;
+      if (pid == self || pid == parent || pid == session || !StatOf(pid, of, ended) || ended)
+        continue;
+      if (of == session || InFolder(pid, root)) {
         ::kill(pid, SIGKILL);
         any = true;
       }
     }
     if (!any) return;
+    if (round >= 10) ::usleep(20000);  // killed, but still on its way out
   }
 }
 
 // What is left of the test: its processes (stopped ones too), its mounts, loop devices and folder.
+// A folder that stays (something wrote in it while it went) is taken again.
 void CleanUp(pid_t session, const std::string& root) {
   ::kill(session, SIGKILL);
-  EndSession(session);
-  LiftMounts(root);
-  DetachLoops(root);
-  RemoveFolder(root);
+  for (int pass = 0; pass < 3; ++pass) {
+    EndTest(session, root);
+    LiftMounts(root);
+    DetachLoops(root);
+    RemoveFolder(root);
+    struct stat st {};
+    if (::lstat(root.c_str(), &st) != 0) return;
+  }
 }
 
 }  // namespace
