@@ -4,11 +4,11 @@
 // The test runs in a session of its own, with TMPDIR a folder of its own (every temporary
 // folder and file of the test, and of each process it starts, is made there). At its end the
 // guard ends what is left of its session (each process group of it, a shell's jobs too) and every
-// process that left the session but works in that folder, lifts the mounts under that folder (a test's stick or stalling disk among them, its driver stopped or not),
-// detaches the loop devices whose files are there, and removes the folder. A guard killed itself
-// (CTest's limit kills it, not the test) leaves that to the watcher it started, a process of its
-// own that waits for the guard's end. The status is the test's: its exit status, or its end by the
-// signal that ended it.
+// process that left the session but works in that folder, lifts the mounts under that folder (a
+// test's stick or stalling disk among them, its driver stopped or not), detaches the loop devices
+// whose files are there, and removes the folder. A guard killed itself (CTest's limit kills it, not
+// the test) leaves that to the watcher it started, a process of its own that waits for the guard's
+// end. The status is the test's: its exit status, or its end by the signal that ended it.
 #include <fcntl.h>
 #include <ftw.h>
 #include <linux/loop.h>
