@@ -442,10 +442,12 @@ void Scaler::distances(bool randomized) {
     std::string name;
     eng::DistanceOptions o;
     o.form = eng::DistanceForm::Pairs;
-    const eng::EngineError de = eng::computeDistances(
-        static_cast<eng::DistanceMeasure>(s_.measure), eng::DataView::columnMajor(x_, n_, p_), o,
-        dist_, name, m_.colname, eng::gaugeTick(ctx_.progress()));
-    if (!de && !typed_.empty()) typedDistances(o);
+    const eng::EngineError de =
+        typed_.empty()
+            ? eng::computeDistances(static_cast<eng::DistanceMeasure>(s_.measure),
+                                    eng::DataView::columnMajor(x_, n_, p_), o, dist_, name,
+                                    m_.colname, eng::gaugeTick(ctx_.progress()))
+            : typedDistances(o, name);
     if (!de) {
       if (!randomized) refuseEqualDistances();
       break;
@@ -458,16 +460,15 @@ void Scaler::distances(bool randomized) {
   }
 }
 
-// The distances of x_ taken again from the values as typed, in double, each rounded once.
-void Scaler::typedDistances(const eng::DistanceOptions& o) {
-  eng::Matrix t;
-  t.xmat = x_;
+// The distances of x_ from the values as typed, in double, each held as single precision
+// holds it, with the checks, refusals and codes of the single-precision pass: one pass.
+eng::EngineError Scaler::typedDistances(const eng::DistanceOptions& o, std::string& name) {
   const std::vector<double> typed = typedData();
-  for (std::size_t k = 0; k < x_.size(); ++k) t.values.keep(k, x_[k], typed[k], x_.size());
-  if (const eng::EngineError e = eng::retypeDistances(static_cast<eng::DistanceMeasure>(s_.measure),
-                                                      t, eng::DataView::columnMajor(t.xmat, n_, p_),
-                                                      o, dist_, eng::gaugeTick(ctx_.progress()), 0))
-    failWith(e);
+  eng::CellValues kept;
+  for (std::size_t k = 0; k < x_.size(); ++k) kept.keep(k, x_[k], typed[k], x_.size());
+  return eng::computeTypedDistances(static_cast<eng::DistanceMeasure>(s_.measure),
+                                    eng::DataView::columnMajor(x_, n_, p_), o, dist_, name,
+                                    m_.colname, eng::gaugeTick(ctx_.progress()), &kept);
 }
 
 // Distances that are all the same (rows all zero or all identical) rank in no

@@ -101,10 +101,11 @@ class Scaler {
   void start();
   void saveData();
   void savedData();
-  // RELOADX: the data back into x (column by column), from the copy kept in memory.
-  void typedDistances(const eng::DistanceOptions& o);
+  // The distances of x_ from the values as typed (distances()).
+  eng::EngineError typedDistances(const eng::DistanceOptions& o, std::string& name);
   // The start of the column of x_ that place k lies in.
   std::size_t columnStart(std::size_t k) const { return k - k % static_cast<std::size_t>(n_); }
+  // RELOADX: the data back into x (column by column), from the copy kept in memory.
   void reloadData() {
     x_ = data_;
     if (!typed_.empty()) rowOf_ = rows_;
