@@ -63,6 +63,14 @@
 //   non-integer, 1 thread    154.52 s 1185 MB / 158.18 s 1147 MB
 //   non-integer, 8 threads   36.70-37.34 s 3139-3146 MB / 46.94-48.88 s 2309-2446 MB
 //     taken again at 80ff5a38: 36.02 s 3147 MB / 39.48 s 2397 MB (2 rounds)
+//   at 80efd03b (the distances of values as typed in one pass, not in single and then in
+//   double; the second pass was 2 s of the calling thread's work ahead of the rankings):
+//     non-integer, 8 threads  36.63 s 3147 MB / 37.43 s 2364 MB (2 rounds: 35.80-37.47 /
+//                             36.98-37.89)
+//     non-integer, 1 thread   139.79 s 1185 MB / 154.05 s 1177 MB, and again 157.17 s /
+//                             149.93 s (1 round each: the rounds differ by 10 % between
+//                             themselves; the profile of the second gives the later build
+//                             4 % fewer samples in SCALER)
 #include <sys/resource.h>
 #include <unistd.h>
 
