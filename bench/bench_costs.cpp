@@ -58,6 +58,10 @@
 //   PLACER      1 thread 9.68 s 66 MB / 9.52 s 62 MB; 8 threads 6.40 s 119 MB / 6.20 s 116 MB
 // (the first three rounds of PAIRWISE gave 0.22 s / 0.25 s; the nine alternate the builds and
 // differ by up to 0.06 s among themselves.)
+// Taken again at efd5e0d8, 9 rounds (PAIRWISE on one thread 21), 1 and 8 threads: PAIRWISE
+// 0.20 s / 0.20 s, GRPDIFF 0.12 / 0.12 (8 threads 0.11 / 0.11), FIDELITY 0.04 / 0.04,
+// PERMANOVA 0.07 / 0.08 (8 threads 0.08 / 0.08), LINKAGE 0.07 / 0.08, every peak the same;
+// LINKAGE under hyperfine, 40 runs each: 76.8 ms +- 2.2 both, 49.9 ms of CPU both.
 // SCALER at 3,000 units, beside 863d69c5, 1 round (8 threads, non-integer: 2):
 //   counts, 8 threads        30.83 s 3084 MB / 31.21 s 2256 MB
 //   non-integer, 1 thread    154.52 s 1185 MB / 158.18 s 1147 MB
