@@ -43,6 +43,10 @@
 //   POLAR, non-integer     0.59 s 57 MB  0.60 s 60 MB  |   0.59 s 57 MB  0.60 s 60 MB
 //   MATCORR, counts        4.93 s 642 MB 3.12 s 161 MB |   3.92 s 642 MB 1.87 s 161 MB
 //   MATCORR, non-integer   7.77 s 642 MB 4.75 s 161 MB |   5.51 s 642 MB 2.59 s 161 MB
+// POLAR taken again at ac7eb4dd, 5 rounds, 1 thread: counts 0.55 s 57 MB / 0.56 s 59 MB,
+// non-integer 0.55 s 57 MB / 0.55 s 59 MB. The heap's peak is the same to 16 bytes
+// (valgrind's massif on another 3,000-unit count matrix: 54,205,856 B before, 54,205,872 now,
+// the square and the pairs); the resident set's 0.3 to 2 MB more is the program's larger code.
 // (POLAR on non-integer singles computes its distances in double from the values as typed, a
 // row's pairs side by side as the single pass takes them, each pair to single as it is
 // computed: at 78e8a2cf, pair by pair into a wide array, 0.82 s on one thread; earlier still,
