@@ -443,11 +443,10 @@ void Scaler::distances(bool randomized) {
     eng::DistanceOptions o;
     o.form = eng::DistanceForm::Pairs;
     const eng::EngineError de =
-        typed_.empty()
-            ? eng::computeDistances(static_cast<eng::DistanceMeasure>(s_.measure),
-                                    eng::DataView::columnMajor(x_, n_, p_), o, dist_, name,
-                                    m_.colname, eng::gaugeTick(ctx_.progress()))
-            : typedDistances(o, name);
+        typed_.empty() ? eng::computeDistances(static_cast<eng::DistanceMeasure>(s_.measure),
+                                               eng::DataView::columnMajor(x_, n_, p_), o, dist_,
+                                               name, m_.colname, eng::gaugeTick(ctx_.progress()))
+                       : typedDistances(o, name);
     if (!de) {
       if (!randomized) refuseEqualDistances();
       break;
