@@ -95,9 +95,11 @@ constexpr std::uint64_t kNoRecord = UINT64_MAX;
 class Collector {
  public:
   // Room for the places of a file of `bytes`, whose cell records take 11 bytes or more. The
-  // room is had once, and only the pages the places fill are touched.
+  // room is had once, and only the pages the places fill are touched. A file larger than any
+  // worksheet (one that is no worksheet at all) has the room of the largest, and more as it
+  // comes.
   explicit Collector(std::uintmax_t bytes) {
-    places_.reserve(static_cast<std::size_t>(bytes / 11));
+    places_.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(bytes / 11, kRoomAtMost)));
   }
 
   void add(SheetParams& p, const Record& rec, const Cell& c) {
@@ -180,6 +182,8 @@ class Collector {
     return std::move(found);
   }
 
+  // The places of a sheet of 65,536 rows by 256 columns.
+  static constexpr std::uintmax_t kRoomAtMost = std::uintmax_t{1} << 24;
   std::vector<std::uint32_t> places_;  // row << 16 | column of every cell read
   Found<int> counts_;
   Found<std::string> entities_, colNames_, rowNames_;

@@ -320,6 +320,15 @@ TEST_F(WkSheetTest, DamagedAndUnusualFiles) {
     WkSheet sheet(put("U.WK1", s));
     sheet.SetupIndex(true);
     EXPECT_TRUE(sheet.Unreadable);
+    // The same file grown (sparse) past any worksheet, beyond what memory holds: no room is
+    // had for places it cannot hold, and it is unreadable as it was.
+    std::error_code ec;
+    fs::resize_file(sheet.WkFileName, std::uintmax_t{1} << 41, ec);
+    if (!ec) {
+      WkSheet huge(sheet.WkFileName);
+      huge.SetupIndex(true);
+      EXPECT_TRUE(huge.Unreadable);
+    }
   }
   {
     SCOPED_TRACE("no EOF record: read to the end, counts as with it; stores stay in the table");
