@@ -8,28 +8,18 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <new>
-#include <thread>
 #include <type_traits>
 
 #include "fenwix/engine/exact_data.h"
-#include "fenwix/engine/parallel.h"
 #include "fenwix/formats/moments.h"
 #include "fenwix/formats/single_edges.h"
 
 namespace fw::eng {
 
 namespace {
-
-// Pairs times variables from which a wide pass asked for threads shares its rows among them.
-constexpr double kWideParallelWork = 1 << 20;
-// How often the calling thread of a shared wide pass, its own rows done, ticks while the
-// others finish theirs.
-constexpr std::chrono::milliseconds kWideTickEvery{100};
 
 // A measure's name as reports print it: a measure without its case does not build.
 constexpr std::string_view measureText(DistanceMeasure m) {
@@ -231,6 +221,20 @@ bool store(double exact, const DistanceOptions& o, float& d, EngineError& err) {
   }
   // A sum beyond single precision (values from about 1e19 up) has no distance to store.
   if (!std::isfinite(d)) return overflow(err);
+  return true;
+}
+
+// The square of a wide distance as single precision stores it, rounded once (the pass in
+// single squares its single), with store's checks and codes.
+template <M Measure>
+bool storeSquare(double exact, float& d, EngineError& err) {
+  if (belowSingle(exact))
+    return err.set(Measure == M::SquaredEuclidean ? kErrUnderflow : kErrDistanceUnderflow), false;
+  const double square = exact * exact;
+  if (belowSingle(square)) return err.set(kErrUnderflow), false;
+  if (!std::isfinite(static_cast<float>(exact))) return overflow(err);
+  if (!std::isfinite(static_cast<float>(square))) return overflow(err, true);
+  d = static_cast<float>(square);
   return true;
 }
 
@@ -752,7 +756,7 @@ using WideRowSink = std::function<bool(int i, int j0, int j1, const double* d)>;
 // computeDistances' ticks.
 EngineError wideDistances(DistanceMeasure measure, const DataView& data,
                           const DistanceOptions& options, WideDistances& out, const StepTick& tick,
-                          const CellValues* typed, bool withBounds, int threads = 1,
+                          const CellValues* typed, bool withBounds,
                           const WideRowSink* sink = nullptr) {
   EngineError err;
   const int n = data.items, p = data.variables;
@@ -992,51 +996,13 @@ EngineError wideDistances(DistanceMeasure measure, const DataView& data,
       }
       return err;
     }
-    if (threads != 1 && static_cast<double>(pairs) * p >= kWideParallelWork)
-      threads = threads > 0 ? threads : workerCount();
-    else
-      threads = 1;
-    if (threads == 1) {
-      for (int i = 1; i < n; ++i) {
-        if (tick && tick(2, n, i + 1)) {
-          out = WideDistances{};
-          err.set(kErrCancelled);
-          return err;
-        }
-        packedRow(i);
-      }
-    } else {
-      // Rows in blocks of about equal work on all threads. The tick is called from the
-      // calling thread alone, before each of its rows and while it waits for the others, with
-      // the rows done so far; a cancel seen there stops every block at its next row.
-      const std::thread::id caller = std::this_thread::get_id();
-      std::atomic<int> done{0};
-      std::atomic<bool> stop{false};
-      const auto ticked = [&] {
-        if (tick && !stop.load() && tick(2, n, std::min(n, done.load() + 2))) stop.store(true);
-      };
-      const int blocks = std::max(1, std::min(8 * threads, n - 1));
-      const auto rowAt = [&](int block) {
-        return static_cast<int>(std::lround(std::sqrt(static_cast<double>(block) / blocks) * n));
-      };
-      ticked();  // as the pass on one thread, before the first row
-      parallelForPolled(
-          0, blocks,
-          [&](int b) {
-            const int first = std::max(1, rowAt(b)), last = b + 1 == blocks ? n : rowAt(b + 1);
-            for (int i = first; i < last && !stop.load(); ++i) {
-              if (std::this_thread::get_id() == caller) ticked();
-              if (stop.load()) break;
-              packedRow(i);
-              done.fetch_add(1);
-            }
-          },
-          threads, ticked, kWideTickEvery);
-      if (stop.load()) {
+    for (int i = 1; i < n; ++i) {
+      if (tick && tick(2, n, i + 1)) {
         out = WideDistances{};
         err.set(kErrCancelled);
         return err;
       }
+      packedRow(i);
     }
   } catch (const std::bad_alloc&) {
     err.set(kErrMemory);
@@ -1050,12 +1016,6 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
                                  const DistanceOptions& options, WideDistances& out,
                                  const StepTick& tick, const CellValues* typed) {
   return wideDistances(measure, data, options, out, tick, typed, true);
-}
-
-EngineError computeWideValues(DistanceMeasure measure, const DataView& data,
-                              const DistanceOptions& options, WideDistances& out,
-                              const StepTick& tick, const CellValues* typed, int threads) {
-  return wideDistances(measure, data, options, out, tick, typed, false, threads);
 }
 
 EngineError computeTypedDistances(DistanceMeasure measure, const DataView& data,
@@ -1109,14 +1069,16 @@ EngineError computeTypedDistances(DistanceMeasure measure, const DataView& data,
           if (!finish<kMeasure>(0.0, i, j, w, options, emptyCode, exact, err)) return false;
           if (name.front() == ' ') name = distanceName(kMeasure, options.form);
           float single = 0.0f;
-          if (!store<kMeasure>(d[j - j0], options, single, err)) return false;
+          if (!(options.square ? storeSquare<kMeasure>(d[j - j0], single, err)
+                               : store<kMeasure>(d[j - j0], options, single, err)))
+            return false;
           values[i > j ? PackedDistances::index(i, j) : PackedDistances::index(j, i)] = single;
         }
         return true;
       };
       WideDistances none;
       if (const EngineError e =
-              wideDistances(measure, data, options, none, tick, typed, false, 1, &sink))
+              wideDistances(measure, data, options, none, tick, typed, false, &sink))
         err = e;
     });
   } catch (const std::bad_alloc&) {

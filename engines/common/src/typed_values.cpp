@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "fenwix/engine/exact_data.h"
 
@@ -18,30 +17,6 @@ bool singlesAreTyped(const Matrix& m) {
   for (const float v : m.xmat)
     if (decimalValue(v) != static_cast<double>(v)) return false;
   return true;
-}
-
-EngineError retypeDistances(DistanceMeasure measure, const Matrix& m, const DataView& data,
-                            const DistanceOptions& options, PackedDistances& d,
-                            const StepTick& tick, int threads) {
-  if (singlesAreTyped(m)) return {};
-  // The values alone: no bound is read here.
-  WideDistances wide;
-  if (const EngineError e =
-          computeWideValues(measure, data, options, wide, tick, &m.values, threads))
-    return e;
-  const std::span<float> out = d.values();
-  if (wide.values.size() != out.size()) {
-    EngineError e;
-    e.set(kErrUnexpected);
-    return e;
-  }
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    const double v = options.square ? wide.values[k] * wide.values[k] : wide.values[k];
-    if (std::fabs(v) > std::numeric_limits<float>::max())
-      return distanceBeyondSingle(options.square ? BeyondSingle::Square : BeyondSingle::Distance);
-    out[k] = static_cast<float>(v);
-  }
-  return checkGivenDistances(out);
 }
 
 EngineError retypeSquares(DistanceMeasure measure, const Matrix& m, const DataView& data,

@@ -6,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fenwix/engine/cell_values.h"
@@ -556,7 +554,8 @@ TEST(Distances, MagnitudesSinglePrecisionCannotCarryAreRefused) {
 // The typed distances are the wide distances of computeWideDistances as single precision holds
 // them, to the bit, under the name computeDistances gives, for every measure in both forms
 // (whose checks go through the pairs in orders of their own) and with values kept beside
-// their singles (1e7 + x/10, which a single does not hold).
+// their singles (1e7 + x/10, which a single does not hold); asked for squares, the wide
+// distance squared in double and rounded once, as the clustering's squares were.
 TEST(Distances, TypedDistancesAreTheWideOnesInSingle) {
   std::mt19937 rng(9);
   constexpr int kItems = 9, kVariables = 5;
@@ -569,32 +568,38 @@ TEST(Distances, TypedDistancesAreTheWideOnesInSingle) {
     big[e] = static_cast<float>(v);
     kept.keep(e, big[e], v, x.size());
   }
-  for (const bool offset : {false, true})
-    for (const DistanceForm form : {DistanceForm::Full, DistanceForm::Pairs})
-      for (int code = 1; code <= 8; ++code) {
-        const auto measure = static_cast<M>(code);
-        SCOPED_TRACE(distanceName(measure, form) + (offset ? " at 1e7" : ""));
-        const DataView view = DataView::columnMajor(offset ? big : x, kItems, kVariables);
-        const CellValues* typed = offset ? &kept : nullptr;
-        DistanceOptions o;
-        o.form = form;
-        PackedDistances single, checked;
-        std::string name, checkedName;
-        const int code1 = computeDistances(measure, view, o, single, name).code;
-        WideDistances wide;
-        ASSERT_EQ(computeWideDistances(measure, view, o, wide, {}, typed).code, 0);
-        const EngineError e =
-            computeTypedDistances(measure, view, o, checked, checkedName, {}, {}, typed);
-        ASSERT_EQ(e.code, 0);
-        if (code1 == 0) {
-          EXPECT_EQ(checkedName, name);
-        }
-        for (int i = 1; i < kItems; ++i) {
-          for (int j = 0; j < i; ++j) {
-            EXPECT_EQ(checked(i, j), static_cast<float>(wide.value(i, j))) << i << "," << j;
+  for (const bool square : {false, true})
+    for (const bool offset : {false, true})
+      for (const DistanceForm form : {DistanceForm::Full, DistanceForm::Pairs})
+        for (int code = 1; code <= 8; ++code) {
+          const auto measure = static_cast<M>(code);
+          SCOPED_TRACE(distanceName(measure, form) + (offset ? " at 1e7" : "") +
+                       (square ? ", squared" : ""));
+          const DataView view = DataView::columnMajor(offset ? big : x, kItems, kVariables);
+          const CellValues* typed = offset ? &kept : nullptr;
+          DistanceOptions o;
+          o.form = form;
+          o.square = square;
+          PackedDistances single, checked;
+          std::string name, checkedName;
+          const int code1 = computeDistances(measure, view, o, single, name).code;
+          WideDistances wide;
+          DistanceOptions unsquared = o;
+          unsquared.square = false;
+          ASSERT_EQ(computeWideDistances(measure, view, unsquared, wide, {}, typed).code, 0);
+          const EngineError e =
+              computeTypedDistances(measure, view, o, checked, checkedName, {}, {}, typed);
+          ASSERT_EQ(e.code, 0);
+          if (code1 == 0) {
+            EXPECT_EQ(checkedName, name);
+          }
+          for (int i = 1; i < kItems; ++i) {
+            for (int j = 0; j < i; ++j) {
+              const double w = wide.value(i, j);
+              EXPECT_EQ(checked(i, j), static_cast<float>(square ? w * w : w)) << i << "," << j;
+            }
           }
         }
-      }
 }
 
 TEST(Distances, GivenDistancesBelowTheNormalRangeAreRefused) {
@@ -621,44 +626,6 @@ TEST(Distances, FewerThanTwoItemsGiveADiagonalAndABlankName) {
   EXPECT_EQ(d.pairCount(), 0u);
   EXPECT_EQ(d(0, 0), 1.0f);
   EXPECT_EQ(name, std::string(kMeasureNameWidth, ' '));
-}
-
-// A wide pass shared among threads gives each pair the bits of the pass on one thread, in
-// every measure and form; its tick comes from the calling thread alone, and a cancel there
-// ends it with code 50 and no distances. Large enough for the rows to be shared.
-TEST(Distances, WideValuesSharedAmongThreadsAreThoseOfOneThread) {
-  std::mt19937 rng(17);
-  constexpr int kItems = 400, kVariables = 14;
-  std::vector<float> x(kItems * kVariables);
-  for (float& v : x) v = static_cast<float>(rng() % 9000) / 7.0f + 0.1f;
-  const DataView view = DataView::columnMajor(x, kItems, kVariables);
-  const std::thread::id caller = std::this_thread::get_id();
-  for (const DistanceForm form : {DistanceForm::Full, DistanceForm::Pairs})
-    for (int code = 1; code <= 8; ++code) {
-      const auto measure = static_cast<M>(code);
-      SCOPED_TRACE(distanceName(measure, form));
-      DistanceOptions o;
-      o.form = form;
-      WideDistances one, shared;
-      ASSERT_EQ(computeWideDistances(measure, view, o, one).code, 0);
-      std::atomic<int> ticks{0}, elsewhere{0};
-      const StepTick tick = [&](int, int, int) {
-        ++ticks;
-        if (std::this_thread::get_id() != caller) ++elsewhere;
-        return false;
-      };
-      ASSERT_EQ(computeWideValues(measure, view, o, shared, tick, nullptr, 4).code, 0);
-      EXPECT_EQ(shared.values, one.values);
-      EXPECT_TRUE(shared.bounds.empty());
-      EXPECT_GT(ticks.load(), 0);
-      EXPECT_EQ(elsewhere.load(), 0);
-    }
-  WideDistances cancelled;
-  EXPECT_EQ(computeWideValues(
-                M::Sorensen, view, {}, cancelled, [](int, int, int) { return true; }, nullptr, 4)
-                .code,
-            50);
-  EXPECT_TRUE(cancelled.values.empty());
 }
 
 TEST(Distances, ProgressRowsOfEachFormAndCancel) {

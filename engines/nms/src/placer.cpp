@@ -374,12 +374,14 @@ class Placer {
     std::string name;
     const auto measure = static_cast<eng::DistanceMeasure>(r_.s.measure);
     const eng::DataView data = eng::DataView::rowMajor(r_.calib.xmat, r_.n + 1, r_.p);
-    eng::EngineError e = eng::computeDistances(measure, data, o, d, name, r_.calib.colname,
-                                               eng::gaugeTick(ctx_.progress()));
-    // The calibration units' distances again from their values as typed, in double, where
-    // their singles are not those (a matrix of counts keeps its distances).
-    if (!e)
-      e = eng::retypeDistances(measure, r_.calib, data, o, d, eng::gaugeTick(ctx_.progress()));
+    // The calibration units' distances from their values as typed, in double, where their
+    // singles are not those (a matrix of counts keeps the pass in single).
+    const eng::EngineError e =
+        eng::singlesAreTyped(r_.calib)
+            ? eng::computeDistances(measure, data, o, d, name, r_.calib.colname,
+                                    eng::gaugeTick(ctx_.progress()))
+            : eng::computeTypedDistances(measure, data, o, d, name, r_.calib.colname,
+                                         eng::gaugeTick(ctx_.progress()), &r_.calib.values);
     if (e) {
       ctx_.err = e;
       if (!e.reported) ctx_.fail(e);

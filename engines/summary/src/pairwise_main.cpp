@@ -137,12 +137,14 @@ void pairwise(RunContext& ctx) {
   std::string measureName;
   const auto measure = static_cast<DistanceMeasure>(s.measure);
   const DataView view = DataView::rowMajor(x.xmat, n, p);
-  if (const EngineError e = computeDistances(measure, view, dopt, d, measureName, x.colname,
-                                             gaugeTick(ctx.progress())))
-    return ctx.fail(e);
   // Written as typed: 10000002.7 is held as 10000003, and the singles of latitudes of 60.0027
-  // to 60.0036 keep a few digits of their differences.
-  if (const EngineError e = retypeDistances(measure, x, view, dopt, d, gaugeTick(ctx.progress())))
+  // to 60.0036 keep a few digits of their differences. A matrix of counts keeps the pass in
+  // single, at its cost.
+  if (const EngineError e =
+          singlesAreTyped(x) ? computeDistances(measure, view, dopt, d, measureName, x.colname,
+                                                gaugeTick(ctx.progress()))
+                             : computeTypedDistances(measure, view, dopt, d, measureName, x.colname,
+                                                     gaugeTick(ctx.progress()), &x.values))
     return ctx.fail(e);
   writeMeasureLine(ctx.result, measureName);
   if (!resultWritten(ctx)) return;

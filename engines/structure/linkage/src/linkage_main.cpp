@@ -222,22 +222,18 @@ bool Linkage::distances(const Matrix& m, UpperTriangle& d) {
   opt.itemsAreColumns = pass_ == 2;
   PackedDistances packed;
   std::string measureName;
-  const EngineError e = computeDistances(static_cast<DistanceMeasure>(s_.measure),
-                                         DataView::rowMajor(m.xmat, n_, m.ncols), opt, packed,
-                                         measureName, m.colname, gaugeTick(ctx_.progress()));
+  // As typed where the singles do not hold the values (10000002.7, held as 10000003); the
+  // relativized values are computed in double from them, their singles kept.
+  const auto measure = static_cast<DistanceMeasure>(s_.measure);
+  const DataView view = DataView::rowMajor(m.xmat, n_, m.ncols);
+  const EngineError e =
+      asTyped_ ? computeTypedDistances(measure, view, opt, packed, measureName, m.colname,
+                                       gaugeTick(ctx_.progress()), &m.values)
+               : computeDistances(measure, view, opt, packed, measureName, m.colname,
+                                  gaugeTick(ctx_.progress()));
   if (e) {
     ctx_.fail(e);  // with its detail lines
     return false;
-  }
-  // As typed where the singles do not hold the values (10000002.7, held as 10000003); the
-  // relativized values are computed in double from them, their singles kept.
-  if (asTyped_) {
-    if (const EngineError te = retypeDistances(static_cast<DistanceMeasure>(s_.measure), m,
-                                               DataView::rowMajor(m.xmat, n_, m.ncols), opt, packed,
-                                               gaugeTick(ctx_.progress()))) {
-      ctx_.fail(te);
-      return false;
-    }
   }
   for (int i = 0; i < n_; ++i)
     for (int j = i + 1; j < n_; ++j) d.at(i, j) = packed(j, i);

@@ -238,21 +238,12 @@ EngineError computeWideDistances(DistanceMeasure measure, const DataView& data,
                                  const DistanceOptions& options, WideDistances& out,
                                  const StepTick& tick = {}, const CellValues* typed = nullptr);
 
-// The wide distances of computeWideDistances without their bounds (`out.bounds` empty), for a
-// caller that takes the values alone. `threads` (0: the workerCount()) share the rows of a
-// large pass among them; each pair is computed as on one thread, so the values are the same.
-// With more than one thread the tick is called from the calling thread only, with the rows
-// done so far.
-EngineError computeWideValues(DistanceMeasure measure, const DataView& data,
-                              const DistanceOptions& options, WideDistances& out,
-                              const StepTick& tick = {}, const CellValues* typed = nullptr,
-                              int threads = 1);
-
 // The distances of computeDistances, with its checks, refusals, codes and `name`, computed in
 // double precision from the values as typed (`typed` and the singles' decimals, as
 // computeWideDistances takes them) and each held as single precision holds it. Pair by pair
 // in computeDistances' order, each checked on its wide distance; the wide distances are never
-// held together. For a caller that keeps the distances in single and decides no tie.
+// held together; with `options.square` each square taken in double and rounded once. For a
+// caller that keeps the distances in single and decides no tie.
 EngineError computeTypedDistances(DistanceMeasure measure, const DataView& data,
                                   const DistanceOptions& options, PackedDistances& out,
                                   std::string& name,

@@ -45,20 +45,11 @@ void typedValues(const Matrix& m, std::size_t first, std::size_t stride, std::sp
 // as they always have, at their cost.
 bool singlesAreTyped(const Matrix& m);
 
-// The distances `d` that computeDistances gave among the items of `data`, a view of `m`'s
-// singles, taken again from the values as typed in double (computeWideDistances) and each
-// rounded once to single (squared first with `options.square`), where the singles are not the
-// values as typed; a matrix of counts keeps its distances as they are, at their cost. Code 0,
-// 50 when cancelled through `tick`, 9 out of memory, or 293 (51 with `options.square`) when
-// a distance as typed leaves single precision. `threads` share the pass as computeWideValues
-// does (0: the workerCount()), for a caller with nothing else running beside it.
-EngineError retypeDistances(DistanceMeasure measure, const Matrix& m, const DataView& data,
-                            const DistanceOptions& options, PackedDistances& d,
-                            const StepTick& tick = {}, int threads = 1);
-
-// The same for the squares of computeSquares: each the square of the distance as typed in
-// double, its rounding bound widened by the root taken and squared back. Code 0, 50 when
-// cancelled through `tick`, or 9 out of memory.
+// The squares `d` that computeSquares gave among the items of `data`, a view of `m`'s singles,
+// taken again from the values as typed in double (computeWideDistances) where the singles
+// are not the values as typed (a matrix of counts keeps its squares): each the square of the
+// distance as typed in double, its rounding bound widened by the root taken and squared back. Code
+// 0, 50 when cancelled through `tick`, or 9 out of memory.
 EngineError retypeSquares(DistanceMeasure measure, const Matrix& m, const DataView& data,
                           PackedSquares& d, const StepTick& tick = {});
 
