@@ -24,6 +24,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -308,10 +309,7 @@ std::optional<std::string> noteFileText(const fs::path& file) {
 // file system before the entry made after it does (ext4, XFS and btrfs keep that order), so
 // its folder is not synced. A note made once its entry is there needs no sync: the note
 // made before proves the entry meanwhile.
-int writeNote(const std::string& key, std::string_view tag, bool durable = true) {
-  const fs::path record = ownRecord(key);
-  const std::string text = key + std::string(tag);
-  if (record.empty()) return ENOENT;
+int writeNoteOnce(const fs::path& record, const std::string& text, bool durable) {
   std::error_code ec;
   fs::create_directories(record.parent_path(), ec);
   if (ec) return ec.value();
@@ -335,6 +333,23 @@ int writeNote(const std::string& key, std::string_view tag, bool durable = true)
   if (error == 0 && ::rename(temp.c_str(), record.c_str()) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) static_cast<void>(RemoveFile(temp));
+  return error;
+}
+
+// Times a note is written again when what was written vanished before it had its name.
+constexpr int kNoteWriteAttempts = 3;
+
+int writeNote(const std::string& key, std::string_view tag, bool durable = true) {
+  const fs::path record = ownRecord(key);
+  const std::string text = key + std::string(tag);
+  if (record.empty()) return ENOENT;
+  // The new note is unlocked for a moment after it is made; a sweep of a version that took it
+  // then for one a killed writer left removed it (ENOENT at the rename): written again.
+  int error = 0;
+  for (int attempt = 0; attempt < kNoteWriteAttempts; ++attempt) {
+    error = writeNoteOnce(record, text, durable);
+    if (error != ENOENT) break;
+  }
   // A note an earlier version kept of the path under its own name is left for the sweep of every
   // folder's notes: while both are there, this one is read, and a kill between the two removals
   // would leave a note that only such a sweep finds.
@@ -2425,13 +2440,18 @@ int sweepNotes(const fs::path& folder, const std::timespec* writtenBefore, bool 
   };
   // The notes of paths first, then those of identities, which stand on them.
   std::vector<std::string> names;
+  const std::int64_t clock = now != 0 ? now : static_cast<std::int64_t>(std::time(nullptr));
   const fs::path record = ownRecordFolder();
   for (std::string& name : entryNames(record)) {
     if (!readsNote(name) && !isNoteTemporary(name)) continue;
     const fs::path entry = record / name;
     if (madeSince(entry)) continue;
-    // A note a killed writer left half made beside the one it replaced: never a note.
+    // A note a killed writer left half made beside the one it replaced: never a note. One being
+    // written has no lock for a moment after it is made, before its writer takes it: only one
+    // written kAfter ago or more is taken for a killed writer's.
     if (isNoteTemporary(name)) {
+      struct stat made {};
+      if (::lstat(entry.c_str(), &made) != 0 || clock - made.st_mtim.tv_sec < kAfter) continue;
       const int fd = ::open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
       struct flock lk {};
       lk.l_type = F_WRLCK;

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -1066,6 +1067,63 @@ TEST(Platform, ANoteAnotherProcessChangesIsReadAgain) {
   fs::remove(note);
   EXPECT_EQ(fw::platform::NotedTag(kept), std::nullopt);
   EXPECT_FALSE(fw::platform::IsNotedOwn(kept, "90 12"));
+}
+
+// A note being written has no lock for a moment after it is made, before its writer takes it
+// (two runs at once in two folders: one's sweep met the other's new note then, and that run was
+// refused, "no hidden folder could be made"). Such a file, unlocked and just written, stays
+// through the sweeps of one folder and of every folder; one a killed writer left a minute ago
+// goes, and a locked one stays however old.
+TEST(Platform, ANoteBeingWrittenIsNotTakenForOneAKilledWriterLeft) {
+  namespace fs = std::filesystem;
+  fwtest::TempDir dir, state;
+  const fwtest::ScopedEnv ownRecord{{"XDG_STATE_HOME", state.path().c_str()}};
+  const fs::path kept = dir / ".fenwix5-kept.Ab12Cd";
+  ASSERT_EQ(fw::platform::NoteOwn(kept, "12 34"), 0);
+  fs::create_directory(kept);
+  const fs::path record = fw::platform::OwnRecordFolder();
+  std::vector<fs::path> notes;
+  for (const auto& e : fs::directory_iterator(record)) notes.push_back(e.path());
+  ASSERT_EQ(notes.size(), 1u);
+  const std::string key = fwtest::readFile(notes[0]).substr(0, kept.string().size() + 1);
+  const std::int64_t now = std::time(nullptr);
+  const auto beside = [&](const char* tail, std::int64_t writtenAt) {
+    const fs::path file = notes[0].string() + tail;
+    fwtest::writeFile(file, key);
+    const timespec when[2] = {{writtenAt, 0}, {writtenAt, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), when, 0), 0);
+    return file;
+  };
+  struct Sweep {
+    const char* name;
+    std::function<void(std::int64_t at)> run;
+  };
+  const Sweep sweeps[] = {
+      {"of the folder", [&](std::int64_t) { fw::platform::SweepOwnNotes(dir.path()); }},
+      {"of every folder", [&](std::int64_t at) { fw::platform::SweepStaleNotes(at); }},
+  };
+  for (const Sweep& sweep : sweeps) {
+    SCOPED_TRACE(sweep.name);
+    // The time the sweep reads: the clock's, or the one it is given.
+    const std::int64_t at = sweep.name == sweeps[0].name ? now : now + 3600;
+    const fs::path justMade = beside(".Nw12Ab", at);
+    const fs::path left = beside(".Kd34Ef", at - 60);
+    const fs::path held = beside(".Hd56Gh", at - 3600);
+    const int fd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lk {};
+    lk.l_type = F_WRLCK;
+    lk.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lk), 0);
+    sweep.run(at);
+    EXPECT_TRUE(fs::exists(justMade));
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(held));
+    ::close(fd);
+    fs::remove(justMade);
+    fs::remove(held);
+    EXPECT_EQ(fw::platform::NotedTag(kept), "12 34");
+  }
 }
 
 // A note proves a path the program's own only at that path, with the tag it was made with.
