@@ -56,6 +56,9 @@ class Fitter {
             columns[static_cast<std::size_t>(c) * n + i] = r_.calib.x(i, c);
         tieData_ = std::make_unique<TieData>(measure, columns, n, p, r_.testPlace);
       }
+      // Room for the test item's keys too from the first: grown by them later, the keys
+      // would be had twice over.
+      keys_.reserve(pairCount_);
       tieData_->pairKeys(keys_);
       keys_.resize(pairCount_);
     }
