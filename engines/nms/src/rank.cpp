@@ -225,31 +225,34 @@ void ranked(const std::vector<Record<Value>, Uninitialized<Record<Value>>>& rec,
   rankFor(
       0, fillBlocks,
       [&](int b) {
-        for (std::int64_t q = m * b / fillBlocks; q < m * (b + 1) / fillBlocks; ++q) {
-          if ((q + 1) % kRecordsPerFill == 0) pollRanking(poll);
-          const std::int64_t pos = r[q].pos;
-          const auto hi = static_cast<std::int32_t>(
-              std::upper_bound(rowStart.begin() + 1, rowStart.end(), pos) - rowStart.begin() - 1);
-          pairs[q] = {hi, static_cast<std::int32_t>(pos - rowStart[hi])};
-          diss[q] = values[static_cast<std::size_t>(pos)];
+        const std::int64_t last = m * (b + 1) / fillBlocks;
+        for (std::int64_t from = m * b / fillBlocks; from < last; from += kRecordsPerFill) {
+          const std::int64_t to = std::min(last, from + kRecordsPerFill);
+          for (std::int64_t q = from; q < to; ++q) {
+            const std::int64_t pos = r[q].pos;
+            const auto hi = static_cast<std::int32_t>(
+                std::upper_bound(rowStart.begin() + 1, rowStart.end(), pos) - rowStart.begin() - 1);
+            pairs[q] = {hi, static_cast<std::int32_t>(pos - rowStart[hi])};
+            diss[q] = values[static_cast<std::size_t>(pos)];
+          }
+          pollRanking(poll);
         }
       },
       poll, threads);
-  if constexpr (std::is_same_v<Value, float>) {
-    // Given values tie where they are equal.
-    std::uint32_t g = 0;
-    for (std::int64_t q = 0; q < m; ++q) {
-      if ((q + 1) % kRecordsPerFill == 0) pollRanking(poll);
-      if (q > 0 && !(diss[q] == diss[q - 1])) ++g;
-      out.group[static_cast<std::size_t>(q)] = g;
+  std::uint32_t* const group = out.group.data();
+  for (std::int64_t from = 0; from < m; from += kRecordsPerFill) {
+    const std::int64_t to = std::min(m, from + kRecordsPerFill);
+    if constexpr (std::is_same_v<Value, float>) {
+      // Given values tie where they are equal.
+      for (std::int64_t q = from; q < to; ++q)
+        group[q] = q == 0 ? 0u : group[q - 1] + (diss[q] == diss[q - 1] ? 0u : 1u);
+    } else {
+      for (std::int64_t q = from; q < to; ++q) {
+        group[q] = r[q].value;
+        if (q > 0 && (r[q].value == r[q - 1].value || diss[q] < diss[q - 1])) diss[q] = diss[q - 1];
+      }
     }
-  } else {
-    for (std::int64_t q = 0; q < m; ++q) {
-      if ((q + 1) % kRecordsPerFill == 0) pollRanking(poll);
-      out.group[static_cast<std::size_t>(q)] = r[q].value;
-      if (q == 0) continue;
-      if (r[q].value == r[q - 1].value || diss[q] < diss[q - 1]) diss[q] = diss[q - 1];
-    }
+    pollRanking(poll);
   }
 }
 

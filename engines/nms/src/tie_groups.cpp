@@ -529,28 +529,60 @@ std::size_t tieGroupsBytes(std::size_t pairs) {
          tieGroupsAside(pairs) * sizeof(OrderEntry);
 }
 
+namespace {
+
+// The loops over every pair poll after each so many of them.
+constexpr std::size_t kPiece = std::size_t{1} << 18;
+
+// The groups of the pairs whose entries `order` holds sorted: a pair ties with the one before
+// it when their keys lie within their bounds of each other.
+void numberGroups(std::span<const TieKey> keys, std::span<const OrderEntry> order,
+                  std::vector<std::uint32_t>& groups, const RankPoll& poll) {
+  std::uint32_t group = 0;
+  groups[order[0].pos] = 0;
+  for (std::size_t q = 1; q < order.size(); ++q) {
+    const OrderEntry &prev = order[q - 1], &here = order[q];
+    const double prevBound = keys[prev.pos].bound, bound = keys[here.pos].bound;
+    const bool tie = prevBound == 0.0 && bound == 0.0
+                         ? here.value == prev.value && here.low == prev.low
+                         : (here.value - prev.value) + (here.low - prev.low) <= prevBound + bound;
+    if (!tie) ++group;
+    groups[here.pos] = group;
+    if (q % kPiece == 0) pollRanking(poll);
+  }
+}
+
+}  // namespace
+
 void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups,
                const RankPoll& poll) {
   const std::size_t m = keys.size();
   groups.resize(m);
   if (m == 0) return;
-  // The loops over every pair poll after each so many of them.
-  constexpr std::size_t kPiece = std::size_t{1} << 18;
   // Reserved, then filled (and so first touched) piece by piece.
   std::vector<OrderEntry> order;
   order.reserve(m);
-  for (std::size_t q = 0; q < m; ++q) {
-    order.push_back({keys[q].value, keys[q].low, static_cast<std::uint32_t>(q)});
-    if ((q + 1) % kPiece == 0) pollRanking(poll);
+  for (std::size_t from = 0; from < m; from += kPiece) {
+    const std::size_t to = std::min(m, from + kPiece);
+    for (std::size_t q = from; q < to; ++q)
+      order.push_back({keys[q].value, keys[q].low, static_cast<std::uint32_t>(q)});
+    pollRanking(poll);
   }
-  pollRanking(poll);
   const auto before = [](const OrderEntry& a, const OrderEntry& b) {
     if (a.value != b.value) return a.value < b.value;
     if (a.low != b.low) return a.low < b.low;
     return a.pos < b.pos;
   };
-  // Sorted in pieces, then the pieces merged, with a poll after each: no two entries are
-  // equal (their positions differ), so the order is the one sort of them all.
+  // No two entries are equal (their positions differ), so the order is the one sort of them
+  // all however it is reached. Without a poll, one sort in place: nothing aside, at the cost
+  // of a sort that does not answer until it ends (a new unit's placing, whose pairs are the
+  // calibration's and its own).
+  if (!poll) {
+    std::sort(order.begin(), order.end(), before);
+    numberGroups(keys, order, groups, poll);
+    return;
+  }
+  // Sorted in pieces, then the pieces merged, with a poll after each.
   constexpr std::size_t kSorted = std::size_t{1} << 16;
   for (std::size_t from = 0; from < m; from += kSorted) {
     std::sort(order.begin() + static_cast<std::ptrdiff_t>(from),
@@ -589,18 +621,7 @@ void tieGroups(std::span<const TieKey> keys, std::vector<std::uint32_t>& groups,
       }
       pollRanking(poll);
     }
-  std::uint32_t group = 0;
-  groups[order[0].pos] = 0;
-  for (std::size_t q = 1; q < m; ++q) {
-    const OrderEntry &prev = order[q - 1], &here = order[q];
-    const double prevBound = keys[prev.pos].bound, bound = keys[here.pos].bound;
-    const bool tie = prevBound == 0.0 && bound == 0.0
-                         ? here.value == prev.value && here.low == prev.low
-                         : (here.value - prev.value) + (here.low - prev.low) <= prevBound + bound;
-    if (!tie) ++group;
-    groups[here.pos] = group;
-    if (q % kPiece == 0) pollRanking(poll);
-  }
+  numberGroups(keys, order, groups, poll);
 }
 
 void exactTieGroups(std::span<const float> values, std::vector<std::uint32_t>& groups) {

@@ -78,8 +78,10 @@ TEST(RankingMemory, ARankingHoldsWhatItsBudgetCounts) {
     SCOPED_TRACE(threads);
     fw::nms::RankedPairs out;
     const long long held = peakOf([&] {
-      fw::nms::rankByTies(DistanceMeasure::Sorensen, data, kUnits, kSpecies, dist, out, {},
-                          threads);
+      // Polled, as a run's ranking is, so that it answers the gauge while it sorts.
+      fw::nms::rankByTies(
+          DistanceMeasure::Sorensen, data, kUnits, kSpecies, dist, out, [] { return false; },
+          threads);
     });
     const auto counted = static_cast<long long>(fw::nms::rankingBytes(kPairs, threads));
     EXPECT_LE(held, counted + kPerItem * kUnits) << counted;

@@ -370,9 +370,9 @@ TEST(TieGroups, EqualDecimalsTieAndNearValuesNever) {
 }  // namespace
 
 // A thousand units of counts (0 to 20, many zeros, 30 species, a fixed seed): the tie
-// groups partition and order the 499,500 pairs exactly as the integers' fractions do, at
-// the data's unit, at x 1e-30 and at x 0.0005 typed (Sorensen's quotients: sums of whole
-// squares are exact, as dune shows).
+// groups partition and order the 499,500 pairs exactly as the integers' fractions do, sorted
+// either way, at the data's unit, at x 1e-30 and at x 0.0005 typed (Sorensen's quotients: sums of
+// whole squares are exact, as dune shows).
 TEST(TieGroups, AThousandUnitsTieAsTheirIntegersAtEveryUnit) {
   constexpr int kUnits = 1000, kSpecies = 30;
   std::mt19937 rng(11);
@@ -401,15 +401,23 @@ TEST(TieGroups, AThousandUnitsTieAsTheirIntegersAtEveryUnit) {
         }
       std::vector<fw::nms::TieKey> keys;
       fw::nms::dissimilarityKeys(measure, columns, kUnits, kSpecies, keys);
-      std::vector<std::uint32_t> groups;
-      fw::nms::tieGroups(keys, groups);
-      int wrong = 0;
-      for (std::size_t q = 1; q < order.size(); ++q) {
-        const int want = compareExact(exact[order[q - 1]], exact[order[q]]);
-        const std::uint32_t a = groups[order[q - 1]], b = groups[order[q]];
-        wrong += want == 0 ? a != b : !(a < b);
+      // Sorted in one piece (no poll, a new unit's placing) and in pieces merged with a poll
+      // after each (a ranking that answers the gauge).
+      int polls = 0;
+      for (const fw::nms::RankPoll& poll :
+           {fw::nms::RankPoll{}, fw::nms::RankPoll{[&polls] { return ++polls, false; }}}) {
+        SCOPED_TRACE(poll ? "in pieces" : "in one sort");
+        std::vector<std::uint32_t> groups;
+        fw::nms::tieGroups(keys, groups, poll);
+        int wrong = 0;
+        for (std::size_t q = 1; q < order.size(); ++q) {
+          const int want = compareExact(exact[order[q - 1]], exact[order[q]]);
+          const std::uint32_t a = groups[order[q - 1]], b = groups[order[q]];
+          wrong += want == 0 ? a != b : !(a < b);
+        }
+        EXPECT_EQ(wrong, 0);
       }
-      EXPECT_EQ(wrong, 0);
+      EXPECT_GT(polls, 1);
     }
   }
 }
