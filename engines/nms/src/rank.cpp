@@ -147,15 +147,16 @@ void shellRank(std::span<const Value> values,
       poll, threads);
   pollRanking(poll);
   // One insertion step of the pass with this gap: record u + gap moves down its chain.
-  // Returns the moves it made.
+  // Returns how far it moved, gap times its moves: a pass's work in steps and moves, times
+  // its gap, counted without a count in the loop.
   const auto insert = [r](std::int64_t u, std::int64_t gap) {
-    std::int64_t moves = 0;
-    for (std::int64_t v = u; v >= 0; v -= gap, ++moves) {
+    std::int64_t v = u;
+    for (; v >= 0; v -= gap) {
       // Equal values never swap.
       if (!less(r[v + gap].value, r[v].value)) break;
       std::swap(r[v], r[v + gap]);
     }
-    return moves;
+    return u - v;
   };
   // The segments' merges need an order: values that are not numbers keep the steps.
   const bool segmented = segmentedRanking(m, threads) &&
@@ -173,11 +174,17 @@ void shellRank(std::span<const Value> values,
           0, static_cast<int>(blocks),
           [&](int b) {
             const std::int64_t c0 = gap * b / blocks, c1 = gap * (b + 1) / blocks;
+            if (!poll) {
+              for (std::int64_t row = 0; row < m - gap; row += gap)
+                for (std::int64_t u = row + c0; u < std::min(row + c1, m - gap); ++u)
+                  insert(u, gap);
+              return;
+            }
             std::int64_t work = 0;
             for (std::int64_t row = 0; row < m - gap; row += gap) {
               for (std::int64_t u = row + c0; u < std::min(row + c1, m - gap); ++u)
-                work += 1 + insert(u, gap);
-              if (work >= kStepsPerPoll) {
+                work += gap + insert(u, gap);
+              if (work >= kStepsPerPoll * gap) {
                 pollRanking(poll);
                 work = 0;
               }
@@ -187,12 +194,15 @@ void shellRank(std::span<const Value> values,
           poll, threads);
     } else if (segmented) {
       segmentedPass(r, m, gap, threads, held, merged, poll);
+    } else if (!poll) {
+      // Nothing to answer (a new unit's placing): the steps alone.
+      for (std::int64_t u = 0; u < m - gap; ++u) insert(u, gap);
     } else {
       // Polled every so much work: a pass of one thread over many records is long.
       std::int64_t work = 0;
       for (std::int64_t u = 0; u < m - gap; ++u) {
-        work += 1 + insert(u, gap);
-        if (work >= kStepsPerPoll) {
+        work += gap + insert(u, gap);
+        if (work >= kStepsPerPoll * gap) {
           pollRanking(poll);
           work = 0;
         }

@@ -33,34 +33,39 @@ TEST(RankPairs, SmallTriangleByHand) {
 // Ties decide the order in which the monotone regression sums a tied run, so the
 // permutation must be the one the indexed sort gives, for many ties and few, on one
 // thread and with the long passes shared out over several (400 units: the passes of
-// few chains sorted in segments and merged).
+// few chains sorted in segments and merged), polled as a run's ranking is and without a poll
+// as a new unit's placing is.
 TEST(RankPairs, SamePermutationAsTheIndexedSort) {
   std::mt19937 rng(5);
-  for (const char* threads : {"1", "4", "3"})
-    for (const int n : {1, 2, 3, 17, 64, 301, 400}) {
-      for (const int levels : {2, 7, 1000000}) {
-        setenv("FW_THREADS", threads, 1);
-        SCOPED_TRACE(testing::Message()
-                     << "n " << n << ", levels " << levels << ", threads " << threads);
-        const std::size_t m = static_cast<std::size_t>(n) * (n - 1) / 2;
-        std::vector<float> d(m);
-        for (float& v : d) v = static_cast<float>(rng() % levels) / static_cast<float>(levels);
-        RankedPairs r;
-        fw::nms::rankPairs(d, n, r);
-        unsetenv("FW_THREADS");
-        std::vector<float> a = d, sorted(m);
-        std::vector<std::int32_t> idx(m);
-        fw::eng::rankIndex(a, idx, sorted, fw::eng::RankOrder::Ascending);
-        ASSERT_EQ(std::vector<float>(r.diss.begin(), r.diss.end()), sorted);
-        for (std::size_t q = 0; q < m; ++q) {
-          const Pair p = r.pairs[q];
-          ASSERT_EQ(static_cast<std::size_t>(p.hi) * (p.hi - 1) / 2 + p.lo,
-                    static_cast<std::size_t>(idx[q]))
-              << q;
-          ASSERT_LT(p.lo, p.hi);
+  int polls = 0;
+  const fw::nms::RankPoll poll = [&polls] { return ++polls, false; };
+  for (const bool polled : {false, true})
+    for (const char* threads : {"1", "4", "3"})
+      for (const int n : {1, 2, 3, 17, 64, 301, 400}) {
+        for (const int levels : {2, 7, 1000000}) {
+          setenv("FW_THREADS", threads, 1);
+          SCOPED_TRACE(testing::Message() << "n " << n << ", levels " << levels << ", threads "
+                                          << threads << (polled ? ", polled" : ""));
+          const std::size_t m = static_cast<std::size_t>(n) * (n - 1) / 2;
+          std::vector<float> d(m);
+          for (float& v : d) v = static_cast<float>(rng() % levels) / static_cast<float>(levels);
+          RankedPairs r;
+          fw::nms::rankPairs(d, n, r, polled ? poll : fw::nms::RankPoll{});
+          unsetenv("FW_THREADS");
+          std::vector<float> a = d, sorted(m);
+          std::vector<std::int32_t> idx(m);
+          fw::eng::rankIndex(a, idx, sorted, fw::eng::RankOrder::Ascending);
+          ASSERT_EQ(std::vector<float>(r.diss.begin(), r.diss.end()), sorted);
+          for (std::size_t q = 0; q < m; ++q) {
+            const Pair p = r.pairs[q];
+            ASSERT_EQ(static_cast<std::size_t>(p.hi) * (p.hi - 1) / 2 + p.lo,
+                      static_cast<std::size_t>(idx[q]))
+                << q;
+            ASSERT_LT(p.lo, p.hi);
+          }
         }
       }
-    }
+  EXPECT_GT(polls, 0);
 }
 
 }  // namespace
