@@ -79,6 +79,26 @@
 //                             149.93 s (1 round each: the rounds differ by 10 % between
 //                             themselves; the profile of the second gives the later build
 //                             4 % fewer samples in SCALER)
+// PAIRWISE, LINKAGE and PLACER on non-integer values at 1,000 units, 5 rounds, 18 December
+// (load 1.6 to 3.6), after their distances of values as typed came in one pass (439ccabb) and
+// PLACER's keys, grouping and ranking were held to what they were before the rankings polled
+// (27604b13, a224a657, f735a410). Beside 863d69c5 (before the values as typed):
+//   PAIRWISE   1 and 8 threads  0.20 s 8 MB / 0.20 s 9 MB
+//   LINKAGE    1 and 8 threads  0.07 s 10 MB / 0.08 s 11 MB
+//   PLACER     1 thread         18.48 s 56 MB / 18.52 s 56 MB
+//              8 threads        7.24 s 110 MB / 7.53 s 110 MB (rounds 7.11-7.33 / 7.19-7.95)
+//   PLACER, counts  1 thread    8.79 s 56 MB / 8.87 s 57 MB
+//                   8 threads   5.90 s 110 MB / 5.71 s 110 MB
+// Beside a87cdb7c (each distance in single and then again in double), 5 rounds, taken after the
+// one pass and before PLACER's three changes:
+//   PAIRWISE   1 thread 0.23 s 13 MB / 0.21 s 9 MB; 8 threads 0.23 s 13 MB / 0.20 s 9 MB
+//   LINKAGE    1 thread 0.11 s 15 MB / 0.08 s 11 MB; 8 threads 0.11 s 15 MB / 0.09 s 11 MB
+//   PLACER     1 thread 19.27 s 62 MB / 19.28 s 62 MB; 8 threads 7.21 s / 7.18 s, 115 MB
+// Before the three, PLACER held the calibration pairs' keys twice over when a new unit's were
+// added (24 MB at 1,000 units), sorted their groups in pieces merged through 6 MB aside, and
+// counted the work of every insertion step of its ranking: 62 MB and 3 to 4 % of the time more
+// than 863d69c5, on counts as on non-integer values. Instructions of a placing of 5 units into
+// 300 of counts under callgrind: 1,468 M at 863d69c5, 1,565 M before the three, 1,470 M after.
 #include <sys/resource.h>
 #include <unistd.h>
 
